@@ -1,0 +1,142 @@
+// Thread pool behind platform::parallel_for. Each call posts one Loop with an atomic
+// cursor; pool workers and the caller claim indices from it until it is exhausted.
+#include "platform/dispatch.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/c_locale.hpp"
+
+namespace platform {
+namespace {
+
+struct Loop {
+    std::size_t count = 0;
+    const std::function<void(std::size_t)>* fn = nullptr;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::mutex error_mutex;
+    std::exception_ptr error;
+    std::mutex done_mutex;
+    std::condition_variable done_cv;
+
+    // Claims and runs indices until none is left; returns when this thread can claim no more.
+    void work() {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= count) return;
+            try {
+                (*fn)(i);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(error_mutex);
+                if (!error) error = std::current_exception();
+            }
+            if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+                const std::lock_guard<std::mutex> lock(done_mutex);
+                done_cv.notify_all();
+            }
+        }
+    }
+    bool exhausted() const { return next.load(std::memory_order_relaxed) >= count; }
+};
+
+class ThreadPool {
+public:
+    static ThreadPool& sharedInstance() {
+        static ThreadPool pool;
+        return pool;
+    }
+
+    ~ThreadPool() { resize(0); }
+
+    void resize(std::size_t threads) {
+        std::vector<std::thread> old;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            stopping_ = true;
+            cv_.notify_all();
+            old.swap(workers_);
+        }
+        for (auto& t : old) t.join();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = false;
+        for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { run(); });
+        size_ = threads;
+    }
+
+    std::size_t size() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return size_;
+    }
+
+    void post(const std::shared_ptr<Loop>& loop) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (workers_.empty()) return;
+        loops_.push_back(loop);
+        cv_.notify_all();
+    }
+
+private:
+    ThreadPool() { resize(default_size()); }
+
+    static std::size_t default_size() {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return cores > 1 ? cores - 1 : 0;
+    }
+
+    void run() {
+        const ScopedCLocale c_locale;  // iterations may format or parse numbers
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            cv_.wait(lock, [this] { return stopping_ || !loops_.empty(); });
+            if (stopping_) return;
+            std::shared_ptr<Loop> loop = loops_.front();
+            if (loop->exhausted()) {
+                loops_.pop_front();
+                continue;
+            }
+            lock.unlock();
+            loop->work();
+            lock.lock();
+            if (!loops_.empty() && loops_.front() == loop) loops_.pop_front();
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<std::shared_ptr<Loop>> loops_;
+    std::vector<std::thread> workers_;
+    std::size_t size_ = 0;
+    bool stopping_ = false;
+};
+
+}  // namespace
+
+void parallel_for(std::size_t count, const std::function<void(std::size_t)>& fn) {
+    if (count == 0) return;
+    auto loop = std::make_shared<Loop>();
+    loop->count = count;
+    loop->fn = &fn;
+    if (count > 1) ThreadPool::sharedInstance().post(loop);
+    loop->work();
+    {
+        std::unique_lock<std::mutex> lock(loop->done_mutex);
+        loop->done_cv.wait(lock, [&] { return loop->done.load(std::memory_order_acquire) == count; });
+    }
+    if (loop->error) std::rethrow_exception(loop->error);
+}
+
+void set_thread_count(std::size_t threads) {
+    ThreadPool::sharedInstance().resize(threads > 0 ? threads - 1 : 0);
+}
+
+std::size_t thread_count() { return ThreadPool::sharedInstance().size() + 1; }
+
+}  // namespace platform

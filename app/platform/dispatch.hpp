@@ -1,0 +1,25 @@
+#pragma once
+// Parallel-for over one persistent, process-wide thread pool: our stand-in for a
+// concurrent global dispatch queue. The calling thread takes part in the work and
+// returns only when every iteration has finished, so callers need no lock as long as
+// each iteration writes its own data. Several threads may call parallel_for at once
+// (frequency jobs each fill their own matrix); nested calls from inside an iteration
+// are allowed and cannot deadlock because the caller works its own loop.
+
+#include <cstddef>
+#include <functional>
+
+namespace platform {
+
+// Runs fn(0) ... fn(count - 1), each exactly once, spread over the pool; blocks until
+// all are done. An exception thrown by an iteration is rethrown in the caller after the
+// loop has drained (the first one wins).
+void parallel_for(std::size_t count, const std::function<void(std::size_t)>& fn);
+
+// Number of pool threads that run iterations beside the caller's own thread. Defaults to
+// the machine's core count minus one; benchmarks set it to measure scaling
+// (set_thread_count(1) runs everything on the calling thread).
+void set_thread_count(std::size_t threads);
+std::size_t thread_count();
+
+}  // namespace platform
