@@ -159,7 +159,8 @@ KernelIntegral kernel_integral(int ij, real lo, real hi, real rhk, real zpk, std
         }
     }
 
-    KernelIntegral out{sum.real(), sum.imag()};
+    // The integrand is co - j si, so the sine integral is minus the imaginary part of the sum.
+    KernelIntegral out{sum.real(), -sum.imag()};
     if (ij == 0) {
         out.cint = 2 * (out.cint + dlog((dsqrt(rhk * rhk + length * length) + length) / rhk));
         out.sint = 2 * out.sint;
