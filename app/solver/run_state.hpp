@@ -1,0 +1,84 @@
+#pragma once
+// The state of one solver run: its files, the structure, the run settings and the work
+// arrays of every stage. One RunState lives on the stack of solver_run for the run's
+// duration and is passed by reference to every stage, so two runs (of the same build or
+// of both) never share data. A run ends early by throwing RunUnwind (solver_stop,
+// solver_exit), which solver_run catches; the destructor closes the files.
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "solver/basis_set.hpp"
+#include "solver/geometry_store.hpp"
+#include "solver/precision.hpp"
+#include "solver/run_settings.hpp"
+#include "solver/shared/card_line.hpp"
+
+namespace qir2c::QIR2C_BUILD {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f != nullptr) std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Upper bound on the segments plus patches of one structure, and on the entries of any
+// work buffer sized from a card. A request beyond it is treated as an allocation
+// failure: such a structure could never be solved, and the bound keeps a hostile deck
+// from exhausting memory or running the quadratic connection search for hours.
+struct RunLimits {
+    std::int64_t max_elements = 1'000'000;
+    std::int64_t max_buffer_entries = std::int64_t{1} << 26;
+};
+
+// Counters of the geometry section of the current structure.
+struct GeometrySection {
+    int wire_number = 0;
+    bool first_card = true;
+    int junction_count = 0;
+};
+
+struct RunState {
+    DeckReader deck;
+    FilePtr listing;
+    FilePtr plot_file;
+    std::string deck_path;
+
+    GeometryStore geometry;
+    RunSettings settings;
+    BasisSet basis;
+    GeometrySection section;
+
+    RunLimits limits;
+    std::chrono::steady_clock::time_point start_time = std::chrono::steady_clock::now();
+    std::uint64_t termination_epoch = 0;
+
+    // printf-style text to the listing (C locale set by solver_run).
+    void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Closes the deck, listing and plot files and ends the run with the status.
+    [[noreturn]] void stop(int status);
+
+    // Ends the run with status 15 when a termination request arrived since it started.
+    void poll_termination() const;
+
+    // Ends the run as an allocation failure when `count` exceeds the element limit.
+    void check_element_count(std::int64_t count) const;
+    void check_buffer_entries(std::int64_t count) const;
+
+    // Releases every array of the structure (start of a structure, end of a run).
+    void release_structure();
+};
+
+// Listing arguments are printed as double in both builds.
+inline double pd(real value) { return static_cast<double>(value); }
+
+// Number of termination requests made so far for this build (see request_termination).
+std::uint64_t termination_requests();
+
+}  // namespace qir2c::QIR2C_BUILD
