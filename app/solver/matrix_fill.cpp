@@ -59,6 +59,10 @@ void entries_to_unknowns(BasisSet& set, int np, int mp) {
     }
 }
 
+// Source segments per parallel loop: enough work per loop to hide the cost of waking the
+// pool, little enough memory for the batch's basis entries.
+constexpr int kSourceBatch = 32;
+
 void wire_sources(RunState& state, MatrixRef M) {
     const GeometryStore& g = state.geometry;
     const SolutionState& sol = state.solution;
@@ -66,42 +70,51 @@ void wire_sources(RunState& state, MatrixRef M) {
     const WireGeometry view = view_of(g);
     BasisSet& set = state.basis;
     const int np = g.np, mp = g.mp;
-    std::vector<FillRecord> records(static_cast<std::size_t>(np));
     const bool loaded = state.settings.load_count() != 0;
     std::FILE* listing = state.listing.get();
+    std::vector<StripeSource> batch;
+    batch.reserve(kSourceBatch);
 
-    for (int j = 1; j <= g.n; ++j) {
+    for (int j0 = 1; j0 <= g.n; j0 += kSourceBatch) {
         state.poll_termination();
-        TRIO(state, j);
-        entries_to_unknowns(set, np, mp);
-        SourceSegment src = source_of(g, j - 1);
-        if (env.extended_kernel == 1) {
-            src.end1_kind = extended_end_kind(g, j, 1);
-            src.end2_kind = extended_end_kind(g, j, 2);
+        const int j1 = std::min(g.n, j0 + kSourceBatch - 1);
+        batch.resize(static_cast<std::size_t>(j1 - j0 + 1));
+        for (int j = j0; j <= j1; ++j) {
+            TRIO(state, j);
+            entries_to_unknowns(set, np, mp);
+            StripeSource& b = batch[static_cast<std::size_t>(j - j0)];
+            b.index = j - 1;
+            b.source = source_of(g, j - 1);
+            if (env.extended_kernel == 1) {
+                b.source.end1_kind = extended_end_kind(g, j, 1);
+                b.source.end2_kind = extended_end_kind(g, j, 2);
+            }
+            b.rows.assign(set.segment.begin(), set.segment.begin() + set.count);
+            for (int& r : b.rows) r -= 1;
+            b.const_coef.assign(set.const_coef.begin(), set.const_coef.begin() + set.count);
+            b.sin_coef.assign(set.sin_coef.begin(), set.sin_coef.begin() + set.count);
+            b.cos_coef.assign(set.cos_coef.begin(), set.cos_coef.begin() + set.count);
+            b.loaded = loaded && j <= np;
+            b.load = b.loaded ? sol.segment_load_impedance[j - 1] : complex(0, 0);
         }
         if (np >= 1) {
             StripeContext ctx;
-            ctx.records = records;
             ctx.first = 1;
             ctx.last = np;
-            ctx.source_index = j - 1;
+            ctx.sources = batch;
             ctx.geometry = &view;
-            ctx.source = &src;
             ctx.environment = &env;
+            ctx.matrix = M.a;
+            ctx.ld = M.ld;
             ctx.listing = listing;
             platform::parallel_for(kFillStripes, [&](std::size_t s) { fill_stripe(ctx, static_cast<int>(s)); });
-            for (int i = 0; i < np; ++i) {
-                const FillRecord& r = records[i];
-                for (int k = 0; k < set.count; ++k) {
-                    M(set.segment[k] - 1, i) +=
-                        set.const_coef[k] * r.et_const + set.sin_coef[k] * r.et_sin + set.cos_coef[k] * r.et_cos;
-                }
-            }
         }
-        if (mp >= 1) {
+        if (mp < 1) continue;
+        for (const StripeSource& b : batch) {
             for (int r = 1; r <= 2 * mp; r += 2) {
                 const int p = (r + 1) / 2 - 1;
-                const SegmentField h = segment_h_field_at(src, env, g.patch_x[p], g.patch_y[p], g.patch_z[p], 0, listing);
+                const SegmentField h =
+                    segment_h_field_at(b.source, env, g.patch_x[p], g.patch_y[p], g.patch_z[p], 0, listing);
                 for (int half = 0; half < 2; ++half) {
                     // Odd equations project on tangent 2, even ones on tangent 1.
                     const real tx = half == 0 ? g.t2x[p] : g.t1x[p];
@@ -111,16 +124,11 @@ void wire_sources(RunState& state, MatrixRef M) {
                     const complex ek = -(tx * h.ex_const + ty * h.ey_const + tz * h.ez_const) * sign;
                     const complex es = -(tx * h.ex_sin + ty * h.ey_sin + tz * h.ez_sin) * sign;
                     const complex ec = -(tx * h.ex_cos + ty * h.ey_cos + tz * h.ez_cos) * sign;
-                    for (int k = 0; k < set.count; ++k) {
-                        M(set.segment[k] - 1, np + r - 1 + half) +=
-                            set.const_coef[k] * ek + set.sin_coef[k] * es + set.cos_coef[k] * ec;
+                    for (std::size_t k = 0; k < b.rows.size(); ++k) {
+                        M(b.rows[k], np + r - 1 + half) += b.const_coef[k] * ek + b.sin_coef[k] * es + b.cos_coef[k] * ec;
                     }
                 }
             }
-        }
-        if (loaded && j <= np) {
-            const complex z = sol.segment_load_impedance[j - 1];
-            for (int k = 0; k < set.count; ++k) M(set.segment[k] - 1, j - 1) -= (set.const_coef[k] + set.cos_coef[k]) * z;
         }
     }
 }
