@@ -7,6 +7,7 @@
 
 #include "solver/basis_functions.hpp"
 #include "solver/math.hpp"
+#include "solver/matrix_fill.hpp"
 #include "solver/segment_field_at.hpp"
 #include "solver/vec3.hpp"
 
@@ -20,12 +21,6 @@ complex dotc(const cvec& a, Vec3 d) { return a[0] * d.x + a[1] * d.y + a[2] * d.
 Vec3 seg_dir(const GeometryStore& g, int i) { return {g.cab[i], g.sab[i], g.salp[i]}; }
 Vec3 tangent1(const GeometryStore& g, int p) { return {g.t1x[p], g.t1y[p], g.t1z[p]}; }
 Vec3 tangent2(const GeometryStore& g, int p) { return {g.t2x[p], g.t2y[p], g.t2z[p]}; }
-
-bool parallel_and_equal(const GeometryStore& g, int j, int k) {
-    const real d = g.cab[j - 1] * g.cab[k - 1] + g.sab[j - 1] * g.sab[k - 1] + g.salp[j - 1] * g.salp[k - 1];
-    const real ratio = g.bi[k - 1] / g.bi[j - 1] - 1;
-    return (d < 0 ? -d : d) >= real(0.999999) && (ratio < 0 ? -ratio : ratio) <= real(1e-6);
-}
 
 void write_heading(RunState& state) {
     const RunSettings& s = state.settings;
@@ -57,7 +52,7 @@ void applied_field_sources(RunState& state, std::vector<complex>& v) {
 
 void slope_sources(RunState& state, std::vector<complex>& v) {
     const GeometryStore& g = state.geometry;
-    SolutionState& sol = state.solution;
+    SolutionWork& sol = state.solution.work;
     for (const SourceEntry& src : state.settings.slope_sources) {
         check_segment_number(state, src.segment);
         const complex id = slope_current_factor(state, src.segment, src.voltage);
@@ -69,7 +64,7 @@ void slope_sources(RunState& state, std::vector<complex>& v) {
             const real a = basis.const_coef[e], b = basis.sin_coef[e], c = basis.cos_coef[e];
             const SourceSegment source = source_segment_of(state, j);
             for (int i = 0; i < g.n; ++i) {
-                const SegmentField f = segment_field_at(source, sol.environment, i - (j - 1), g.x[i], g.y[i], g.z[i],
+                const SegmentField f = segment_field_at(source, state.solution.environment, i - (j - 1), g.x[i], g.y[i], g.z[i],
                                                         g.bi[i], state.listing.get());
                 const Vec3 d = seg_dir(g, i);
                 const complex e0 = f.ex_const * d.x + f.ey_const * d.y + f.ez_const * d.z;
@@ -79,8 +74,8 @@ void slope_sources(RunState& state, std::vector<complex>& v) {
             }
             // The magnetic field of the source at the patches belongs to the patch field
             // routines; structures with patches get it once they are in place.
-            if (state.settings.load_count() > 0 && !sol.segment_load_impedance.empty())
-                v[j - 1] += sol.segment_load_impedance[j - 1] * id * (a + c);
+            if (state.settings.load_count() > 0 && !state.solution.segment_load_impedance.empty())
+                v[j - 1] += state.solution.segment_load_impedance[j - 1] * id * (a + c);
         }
     }
 }
@@ -207,22 +202,6 @@ void check_segment_number(RunState& state, int segment) {
     }
 }
 
-int extended_end_kind(const GeometryStore& g, int j, int end) {
-    const int c = end == 1 ? g.icon1[j - 1] : g.icon2[j - 1];
-    if (c > kPatchCodeBase) return 2;
-    if (c == 0) return 1;
-    if (c == j) return g.cab[j - 1] * g.cab[j - 1] + g.sab[j - 1] * g.sab[j - 1] <= real(1e-8) ? 0 : 2;
-    const int k = c < 0 ? -c : c;
-    if (k > g.n) return 2;
-    bool back = false;
-    if (c < 0) {
-        back = (end == 1 ? g.icon1[k - 1] : g.icon2[k - 1]) == -j;
-    } else {
-        back = (end == 1 ? g.icon2[k - 1] : g.icon1[k - 1]) == j;
-    }
-    return back && parallel_and_equal(g, j, k) ? 0 : 2;
-}
-
 SourceSegment source_segment_of(const RunState& state, int j) {
     const GeometryStore& g = state.geometry;
     SourceSegment s;
@@ -260,7 +239,7 @@ complex slope_current_factor(RunState& state, int s, complex v) {
 
 void set_up_excitation(RunState& state) {
     const GeometryStore& g = state.geometry;
-    SolutionState& sol = state.solution;
+    SolutionWork& sol = state.solution.work;
     write_heading(state);
     sol.applied_slope_segment.clear();
     sol.applied_slope_voltage.clear();

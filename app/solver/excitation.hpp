@@ -16,11 +16,6 @@ const char* polarisation_name(int excitation_type);
 // number checks it first.
 void check_segment_number(RunState& state, int segment);
 
-// Extended-kernel end condition of end 1 or 2 of segment j (1-based): 0 the current runs
-// on into a parallel wire of equal radius (or an image through the ground), 1 a free end,
-// 2 any other junction.
-int extended_end_kind(const GeometryStore& g, int j, int end);
-
 // Loads the source-segment record of segment j (1-based), end kinds included when the
 // extended kernel is on.
 SourceSegment source_segment_of(const RunState& state, int j);

@@ -17,7 +17,7 @@ Reflection fresnel(const complex& u, real cth, real sth) {
 real sinc_small(real t) { return (t < 0 ? -t : t) >= real(1e-7) ? dsin(t) / t : 1 - t * t / 6; }
 
 // Segment factor and phase of one segment in the direction (rox, roy, roz).
-complex segment_term(const GeometryStore& g, const SolutionState& sol, std::size_t i, real rox, real roy, real roz,
+complex segment_term(const GeometryStore& g, const SolutionWork& sol, std::size_t i, real rox, real roy, real roz,
                      real extra_phase) {
     const real omega = -(rox * g.cab[i] + roy * g.sab[i] + roz * g.salp[i]);
     const real e = kPi * g.si[i];
@@ -36,7 +36,7 @@ complex segment_term(const GeometryStore& g, const SolutionState& sol, std::size
 
 FarFieldValue far_field(const FarFieldContext& ctx, real theta, real phi) {
     const GeometryStore& g = *ctx.geometry;
-    const SolutionState& sol = *ctx.solution;
+    const SolutionWork& sol = *ctx.solution;
     const FieldEnvironment& env = *ctx.environment;
     const real sth = dsin(theta), cth = dcos(theta), sph = dsin(phi), cph = dcos(phi);
     const real phx = -sph, phy = cph;

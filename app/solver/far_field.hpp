@@ -12,7 +12,7 @@ namespace qir2c::QIR2C_BUILD {
 
 struct FarFieldContext {
     const GeometryStore* geometry = nullptr;
-    const SolutionState* solution = nullptr;  // current coefficients and patch currents
+    const SolutionWork* solution = nullptr;  // current coefficients and patch currents
     const FieldEnvironment* environment = nullptr;
     int pattern_mode = 0;
     real medium2_distance_wl = 0;

@@ -18,7 +18,7 @@ namespace {
 void save_geometry(RunState& state) {
     GeometryStore& g = state.geometry;
     RunSettings& s = state.settings;
-    SavedGeometry& sv = state.solution.saved;
+    SavedGeometry& sv = state.solution.work.saved;
     if (g.n > 0 && !s.wire_geometry_saved) {
         sv.x = g.x;
         sv.y = g.y;
@@ -38,7 +38,7 @@ void save_geometry(RunState& state) {
 
 void scale_geometry(RunState& state) {
     GeometryStore& g = state.geometry;
-    const SavedGeometry& sv = state.solution.saved;
+    const SavedGeometry& sv = state.solution.work.saved;
     const real fr = state.settings.frequency_mhz / real(299.7925);
     if (sv.x.size() >= static_cast<std::size_t>(g.n)) {
         for (std::size_t i = 0; i < static_cast<std::size_t>(g.n); ++i) {
@@ -65,7 +65,7 @@ enum class LoopEnd { kSweepDone, kExecutionEnded };
 // position `first` on entry.
 LoopEnd frequency_range(RunState& state, int stage, int first, int last, int count, const FrequencyStages& stages) {
     RunSettings& s = state.settings;
-    SolutionState& sol = state.solution;
+    SolutionWork& sol = state.solution.work;
     for (int k = first; k <= last; ++k) {
         state.poll_termination();
         if (stage <= 1) {
@@ -137,13 +137,20 @@ std::unique_ptr<RunState> job_copy(const RunState& from) {
     st->limits = from.limits;
     st->start_time = from.start_time;
     st->termination_epoch = from.termination_epoch;
-    st->solution = from.solution;
+    // The matrix storage is the job's own (set up in its thread); the rest is copied.
+    st->solution.environment = from.solution.environment;
+    st->solution.ground_epsc = from.solution.ground_epsc;
+    st->solution.gw_u = from.solution.gw_u;
+    st->solution.gw_u2 = from.solution.gw_u2;
+    st->solution.segment_load_impedance = from.solution.segment_load_impedance;
+    st->solution.work = from.solution.work;
     return st;
 }
 
 void run_job(Job& job, int stage, int count, const FrequencyStages& stages) {
     RunState& st = *job.state;
     try {
+        stages.set_up_matrix(st);
         frequency_range(st, stage, job.first, job.last, count, stages);
     } catch (const RunUnwind& end) {
         job.stopped = true;

@@ -21,10 +21,13 @@ public:
     virtual void fill_and_factor(RunState& state) const = 0;  // stage <= 2
 };
 
+// The loading, ground and matrix stages of the solver.
+const FrequencyStages& standard_frequency_stages();
+
 // Runs the execution from `stage` on.
 void run_sweep(RunState& state, int stage, const FrequencyStages& stages);
 
-// Frequency of sweep position k (1-based) counted from the frequency at position `from`.
+// The frequency `steps` sweep steps after frequency_mhz.
 real step_frequency(const RunSettings& settings, real frequency_mhz, int steps);
 
 }  // namespace qir2c::QIR2C_BUILD

@@ -21,7 +21,7 @@ int end_code(RunState& state, int sweep_count) {
 
 int frequency_solution(RunState& state, int stage, int frequency_index, int sweep_count) {
     RunSettings& s = state.settings;
-    SolutionState& sol = state.solution;
+    SolutionWork& sol = state.solution.work;
     for (;;) {
         const bool plane_wave = s.excitation_type >= 1 && s.excitation_type <= 3;
         if (stage <= 3) {

@@ -12,8 +12,8 @@ void input_row(RunState& state, int seg, complex v, complex i) {
     const complex z = v / i;
     const complex y = i / v;
     const real p = real(0.5) * (v * std::conj(i)).real();
-    state.solution.input_impedance = z;
-    state.solution.input_power += p;
+    state.solution.work.input_impedance = z;
+    state.solution.work.input_power += p;
     state.print("\n %4d %5d %11.4E %11.4E %11.4E %11.4E %11.4E %11.4E %11.4E %11.4E %11.4E",
                 state.geometry.itag[seg - 1], seg, pd(v.real()), pd(v.imag()), pd(i.real()), pd(i.imag()),
                 pd(z.real()), pd(z.imag()), pd(y.real()), pd(y.imag()), pd(p));
@@ -33,7 +33,7 @@ struct Selection {
 void list_currents(RunState& state) {
     const GeometryStore& g = state.geometry;
     RunSettings& s = state.settings;
-    SolutionState& sol = state.solution;
+    SolutionWork& sol = state.solution.work;
     const int flag = s.print_current_flag;
     if (flag == 0 || (flag < 0 && flag != -1)) {
         state.print(
@@ -51,14 +51,14 @@ void list_currents(RunState& state) {
     }
     sol.structure_loss = 0;
     Selection sel{s.print_current_tag, s.print_current_first, s.print_current_last};
-    const bool loads = s.load_count() != 0 && sol.segment_load_impedance.size() >= static_cast<std::size_t>(g.n);
+    const bool loads = s.load_count() != 0 && state.solution.segment_load_impedance.size() >= static_cast<std::size_t>(g.n);
     for (int i = 0; i < g.n; ++i) {
         const std::size_t ii = static_cast<std::size_t>(i);
         const complex cur = s.wavelength * sol.solution_vector[ii];
         const real mag = cabs(cur);
         const real ph = phase_deg(cur);
         if (loads) {
-            const real rl = sol.segment_load_impedance[ii].real();
+            const real rl = state.solution.segment_load_impedance[ii].real();
             if ((rl < 0 ? -rl : rl) >= real(1e-20)) sol.structure_loss += real(0.5) * mag * mag * rl * g.si[ii];
         }
         if (flag == -1) continue;
@@ -92,7 +92,7 @@ void list_currents(RunState& state) {
 void list_charges(RunState& state) {
     const GeometryStore& g = state.geometry;
     const RunSettings& s = state.settings;
-    const SolutionState& sol = state.solution;
+    const SolutionWork& sol = state.solution.work;
     state.print(
         "\n\n\n                                  ------ CHARGE DENSITIES ------\n                                     "
         "DISTANCES IN WAVELENGTHS\n\n   SEG   TAG    COORDINATES OF SEG CENTER     SEG          CHARGE DENSITY "
@@ -113,7 +113,7 @@ void list_charges(RunState& state) {
 void list_patch_currents(RunState& state) {
     const GeometryStore& g = state.geometry;
     const RunSettings& s = state.settings;
-    const SolutionState& sol = state.solution;
+    const SolutionWork& sol = state.solution.work;
     state.print(
         "\n\n\n                                       --------- SURFACE PATCH CURRENTS ---------\n                     "
         "                            DISTANCE IN WAVELENGTHS\n                                                 CURRENT "
@@ -149,7 +149,7 @@ void list_patch_currents(RunState& state) {
 
 void list_input_parameters(RunState& state, int frequency_index) {
     RunSettings& s = state.settings;
-    SolutionState& sol = state.solution;
+    SolutionWork& sol = state.solution.work;
     const real lam = s.wavelength;
     if (s.voltage_source_count() + s.slope_source_count() != 0) {
         state.print("\n\n\n                        --------- ANTENNA INPUT PARAMETERS ---------");
@@ -205,7 +205,7 @@ void list_input_parameters(RunState& state, int frequency_index) {
 
 void list_currents_and_charges(RunState& state) {
     const GeometryStore& g = state.geometry;
-    state.solution.structure_loss = 0;
+    state.solution.work.structure_loss = 0;
     if (g.n != 0) {
         list_currents(state);
         if (state.settings.print_charge_flag != -1) list_charges(state);

@@ -25,12 +25,12 @@ struct Field3 {
 
 Field3 electric_field(const RunState& state, real x, real y, real z) {
     const GeometryStore& g = state.geometry;
-    const SolutionState& sol = state.solution;
+    const SolutionWork& sol = state.solution.work;
     const real radius = radius_at(g, x, y, z);
     Field3 e{};
     for (int j = 1; j <= g.n; ++j) {
         const std::size_t i = static_cast<std::size_t>(j - 1);
-        const SegmentField f = segment_field_at(source_segment_of(state, j), sol.environment, 1, x, y, z, radius,
+        const SegmentField f = segment_field_at(source_segment_of(state, j), state.solution.environment, 1, x, y, z, radius,
                                                 state.listing.get());
         const complex a = sol.seg_current_a[i], b = sol.seg_current_b[i], c = sol.seg_current_c[i];
         e.x += f.ex_const * a + f.ex_sin * b + f.ex_cos * c;

@@ -117,7 +117,7 @@ int port_row(NetworkWork& w, const RunSettings& s, int seg, bool& source_port) {
 void build_network_equations(RunState& state) {
     const RunSettings& s = state.settings;
     const GeometryStore& g = state.geometry;
-    NetworkWork& w = state.solution.network;
+    NetworkWork& w = state.solution.work.network;
     const int dim = w.dimension;
     w.matrix.assign(static_cast<std::size_t>(dim) * static_cast<std::size_t>(dim), complex(0, 0));
     w.source_terms.assign(static_cast<std::size_t>(dim), complex(0, 0));
@@ -177,7 +177,7 @@ void build_network_equations(RunState& state) {
 }
 
 void port_row_line(RunState& state, int seg, complex v) {
-    SolutionState& sol = state.solution;
+    SolutionWork& sol = state.solution.work;
     const complex i = sol.solution_vector[static_cast<std::size_t>(seg - 1)] * state.settings.wavelength;
     const complex z = v / i;
     const complex y = i / v;
@@ -191,7 +191,7 @@ void port_row_line(RunState& state, int seg, complex v) {
 }
 
 void network_solve(RunState& state) {
-    SolutionState& sol = state.solution;
+    SolutionWork& sol = state.solution.work;
     NetworkWork& w = sol.network;
     const GeometryStore& g = state.geometry;
     std::vector<complex> scratch = sol.solution_vector;
@@ -221,7 +221,7 @@ void network_solve(RunState& state) {
 
 void currents_from_solution(RunState& state, std::vector<complex>& vec) {
     const GeometryStore& g = state.geometry;
-    SolutionState& sol = state.solution;
+    SolutionWork& sol = state.solution.work;
     const std::size_t n = static_cast<std::size_t>(g.n);
     if (g.n > 0) {
         sol.seg_current_a.assign(n, complex(0, 0));
@@ -261,16 +261,16 @@ void currents_from_solution(RunState& state, std::vector<complex>& vec) {
 
 void solve_structure(RunState& state, std::vector<complex>& v) {
     const GeometryStore& g = state.geometry;
-    const FactoredMatrix& f = state.solution.factored;
+    const SolutionState& f = state.solution;
     v.resize(static_cast<std::size_t>(g.n + 3 * g.m));
-    symmetric_solve(f.matrix.data(), f.pivots.data(), v.data(), g.neq, g.np, g.n, g.mp, g.m, f.nop,
-                    f.transform.data());
+    symmetric_solve(f.interaction_matrix(), f.pivot_rows.data(), v.data(), g.neq, g.np, g.n, g.mp, g.m, f.nop,
+                    f.symmetry_transform.data());
     currents_from_solution(state, v);
 }
 
 void solve_with_networks(RunState& state) {
     RunSettings& s = state.settings;
-    SolutionState& sol = state.solution;
+    SolutionWork& sol = state.solution.work;
     sol.input_power = 0;
     sol.network_loss = 0;
     for (const NetworkEntry& n : s.networks) {

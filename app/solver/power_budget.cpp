@@ -9,7 +9,7 @@ namespace {
 
 void isolation_table(RunState& state, const std::vector<int>& segments) {
     const RunSettings& s = state.settings;
-    const SolutionState& sol = state.solution;
+    const SolutionWork& sol = state.solution.work;
     state.print(
         "\n\n\n                        ----------- ISOLATION DATA -----------\n\n ------- COUPLING BETWEEN ------     "
         "MAXIMUM     ---------- FOR MAXIMUM COUPLING ----------\n            SEG              SEG    COUPLING  LOAD "
@@ -54,7 +54,7 @@ void isolation_table(RunState& state, const std::vector<int>& segments) {
 
 void list_power_budget(RunState& state) {
     RunSettings& s = state.settings;
-    const SolutionState& sol = state.solution;
+    const SolutionWork& sol = state.solution.work;
     if (s.excitation_type == 0 || s.excitation_type == 5) {
         const real radiated = (sol.input_power - sol.network_loss) - sol.structure_loss;
         state.print(
@@ -70,7 +70,7 @@ void list_power_budget(RunState& state) {
 
 void collect_coupling(RunState& state) {
     RunSettings& s = state.settings;
-    SolutionState& sol = state.solution;
+    SolutionWork& sol = state.solution.work;
     const int c = s.coupling_count();
     if (c <= 0 || s.voltage_source_count() != 1 || s.slope_source_count() != 0) return;
     // A request already complete collects nothing more: the tables hold one block per port.

@@ -191,7 +191,7 @@ void normalised_gain(RunState& state, const std::vector<real>& gains, const std:
 FarFieldContext far_field_context(const RunState& state) {
     FarFieldContext c;
     c.geometry = &state.geometry;
-    c.solution = &state.solution;
+    c.solution = &state.solution.work;
     c.environment = &state.solution.environment;
     c.pattern_mode = state.settings.pattern_mode;
     return c;
@@ -199,7 +199,7 @@ FarFieldContext far_field_context(const RunState& state) {
 
 void list_radiation_patterns(RunState& state) {
     RunSettings& s = state.settings;
-    SolutionState& sol = state.solution;
+    SolutionWork& sol = state.solution.work;
     if (s.pattern_mode == -1) return;
     sol.pattern_input_power = sol.input_power;
     sol.pattern_network_loss = sol.network_loss;

@@ -37,7 +37,6 @@ void RunState::check_buffer_entries(std::int64_t count) const {
 void RunState::release_structure() {
     geometry.clear();
     basis.release();
-    solution = SolutionState{};
 }
 
 }  // namespace qir2c::QIR2C_BUILD

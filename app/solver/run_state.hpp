@@ -75,8 +75,8 @@ struct RunState {
     // Releases every array of the structure (start of a structure, end of a run).
     void release_structure();
 
-    // Solution of the current frequency: matrix, currents, powers, network equations
-    // (appended by the solution stages).
+    // Added for the fill and solution stages: per-frequency ground constants, loads,
+    // interaction matrix, pivots and symmetry transform.
     SolutionState solution;
 };
 

@@ -23,7 +23,7 @@ void print_receiving_pattern(RunState& state) {
         " AXIAL RATIO: %6.3f\n                      SEGMENT No: %d\n\n                      THETA     PHI       ---- "
         "PATTERN ----\n                      (DEG)    (DEG)       DB     MAGNITUDE",
         pd(factor), pd(s.excitation_params[2]), polarisation_name(s.excitation_type), pd(s.excitation_params[5]),
-        state.solution.receive_segment);
+        state.solution.work.receive_segment);
     real phi = s.receive_phi_start;
     for (int j = 0; j < s.receive_phi_count; ++j) {
         for (int i = 0; i < s.receive_theta_count; ++i) {

@@ -3,7 +3,7 @@
 // power budget, two-port reciprocity.
 #include <gtest/gtest.h>
 
-#include "reference_stages.hpp"
+#include "solution_deck_runner.hpp"
 
 namespace solver_test {
 namespace {
