@@ -102,6 +102,8 @@ TEST(SolverEntry, FatalConditionsReturnTheirStatusWithTheirMessage) {
         {"wg_card", "GW 1 1 0 0 0 0 0 1 0.001\nGE 0\nWG\n", -5,
          "qir2c: NGF solution option not supported - aborting\n"},
         {"xt_card", "XT\n", 0, "\nqir2c: Exiting after an \"XT\" command in main()\n"},
+        {"structure_too_large", "GW 1 10 0 0 0 0 0 1 0.001\nGM 1 2147483647 0 0 0 1 0 0 0\n", -4,
+         "qir2c: A memory allocation request has failed - aborting\n"},
     };
     for (const Build& b : kBuilds) {
         for (const FatalCase& c : cases) {
