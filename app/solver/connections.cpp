@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "solver/end_index.hpp"
 #include "solver/geometry_cards.hpp"
 
 namespace qir2c::QIR2C_BUILD {
@@ -44,30 +45,61 @@ void settle_ground_symmetry(RunState& state, int ground_flag) {
 
 bool is_finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// Segments whose ends are all finite numbers; the others can match nothing, and
-// leaving them out keeps a broken structure from making the search crawl.
-std::vector<char> finite_segments(const GeometryStore& g) {
-    std::vector<char> finite(static_cast<std::size_t>(g.n));
-    for (int k = 0; k < g.n; ++k) finite[static_cast<std::size_t>(k)] = is_finite(end1(g, k)) && is_finite(end2(g, k));
-    return finite;
-}
+// What the end searches of one structure share: which segments have finite ends (the
+// others can match nothing, and leaving them out keeps a broken structure from making
+// the search crawl), the grid of ends, and a buffer for the candidates of one query.
+struct EndSearch {
+    explicit EndSearch(const GeometryStore& g) : finite(finite_segments(g)), index(g, spacing(g)) {}
 
-// Connection code of end 1 (or end 2) of segment i found among the other segments.
-int find_end_match(const GeometryStore& g, const std::vector<char>& finite, int i, Vec3 end, real tolerance,
-                   bool is_end1) {
-    if (g.n <= 1 || !std::isfinite(tolerance) || !is_finite(end)) return 0;
-    for (int step = 1; step < g.n; ++step) {
-        const int k = (i + step) % g.n;
-        if (!finite[static_cast<std::size_t>(k)]) continue;
-        if (l1_distance(end, end1(g, k)) <= tolerance) return is_end1 ? -(k + 1) : k + 1;
-        if (l1_distance(end, end2(g, k)) <= tolerance) return is_end1 ? k + 1 : -(k + 1);
+    static std::vector<char> finite_segments(const GeometryStore& g) {
+        std::vector<char> f(static_cast<std::size_t>(g.n));
+        for (int k = 0; k < g.n; ++k) f[static_cast<std::size_t>(k)] = is_finite(end1(g, k)) && is_finite(end2(g, k));
+        return f;
     }
-    return 0;
+    static real spacing(const GeometryStore& g) {
+        std::vector<real> tolerances(static_cast<std::size_t>(g.n));
+        for (int k = 0; k < g.n; ++k) tolerances[static_cast<std::size_t>(k)] = real(0.001) * norm(end2(g, k) - end1(g, k));
+        return EndIndex::spacing_for(tolerances);
+    }
+
+    std::vector<char> finite;
+    EndIndex index;
+    std::vector<int> candidates;
+};
+
+// Connection code for `end` (end 1 or end 2 of segment i): the first other segment in
+// cyclic order after i with an end within the tolerance, its end 1 tried before its end 2.
+int find_end_match(const GeometryStore& g, EndSearch& search, int i, Vec3 end, real tolerance, bool is_end1) {
+    if (g.n <= 1 || !std::isfinite(tolerance) || !is_finite(end)) return 0;
+    int best_step = g.n;  // cyclic distance from i of the best match so far
+    bool best_is_end1 = false;
+    auto consider = [&](int k, bool candidate_is_end1) {
+        if (k == i || !search.finite[static_cast<std::size_t>(k)]) return;
+        const int step = (k - i + g.n) % g.n;
+        if (step > best_step || (step == best_step && (best_is_end1 || !candidate_is_end1))) return;
+        const Vec3 other = candidate_is_end1 ? end1(g, k) : end2(g, k);
+        if (l1_distance(end, other) <= tolerance) {
+            best_step = step;
+            best_is_end1 = candidate_is_end1;
+        }
+    };
+    search.candidates.clear();
+    if (search.index.collect_near(end, tolerance, search.candidates)) {
+        for (const int entry : search.candidates) consider(entry / 2, entry % 2 == 0);
+    } else {
+        for (int k = 0; k < g.n; ++k) {
+            consider(k, true);
+            consider(k, false);
+        }
+    }
+    if (best_step == g.n) return 0;
+    const int k = (i + best_step) % g.n + 1;
+    return best_is_end1 == is_end1 ? -k : k;
 }
 
 void wire_pass(RunState& state, int ground_flag) {
     GeometryStore& g = state.geometry;
-    const std::vector<char> finite = finite_segments(g);
+    EndSearch search(g);
     for (int i = 0; i < g.n; ++i) {
         if ((i & 1023) == 0) state.poll_termination();
         const auto k = static_cast<std::size_t>(i);
@@ -82,11 +114,13 @@ void wire_pass(RunState& state, int ground_flag) {
             }
             if (g.z[k] <= tolerance) {
                 g.icon1[k] = i + 1;
-                g.z[k] = 0;
+                const Vec3 before = end1(g, i);
+                g.z[k] = 0;  // later segments see the end on the ground
+                search.index.move(2 * i, before, end1(g, i));
                 end1_done = true;
             }
         }
-        if (!end1_done) g.icon1[k] = find_end_match(g, finite, i, end1(g, i), tolerance, true);
+        if (!end1_done) g.icon1[k] = find_end_match(g, search, i, end1(g, i), tolerance, true);
         if (ground_flag > 0) {
             if (g.z2[k] <= -tolerance) {
                 state.print("\n  GEOMETRY DATA ERROR -- SEGMENT %d EXTENDS BELOW GROUND", i + 1);
@@ -98,11 +132,13 @@ void wire_pass(RunState& state, int ground_flag) {
                     state.stop(-1);
                 }
                 g.icon2[k] = i + 1;
+                const Vec3 before = end2(g, i);
                 g.z2[k] = 0;
+                search.index.move(2 * i + 1, before, end2(g, i));
                 continue;
             }
         }
-        g.icon2[k] = find_end_match(g, finite, i, end2(g, i), tolerance, false);
+        g.icon2[k] = find_end_match(g, search, i, end2(g, i), tolerance, false);
     }
 }
 
@@ -126,30 +162,50 @@ void split_patch(RunState& state, int p) {
     }
 }
 
+// The first segment (in store order) with an end not yet on a patch that lies at the
+// centre within that segment's tolerance (0.001 of its L1 length) takes the patch.
 void patch_pass(RunState& state) {
     GeometryStore& g = state.geometry;
-    const std::vector<char> finite = finite_segments(g);
+    EndSearch search(g);
+    std::vector<real> tolerance(static_cast<std::size_t>(g.n));
+    real widest = 0;
+    for (int k = 0; k < g.n; ++k) {
+        const auto s = static_cast<std::size_t>(k);
+        tolerance[s] = real(0.001) * l1_distance(end2(g, k), end1(g, k));
+        if (search.finite[s]) widest = std::max(widest, tolerance[s]);
+    }
     for (int p = 0; p < g.m; ++p) {
-        const Vec3 centre{g.patch_x[static_cast<std::size_t>(p)], g.patch_y[static_cast<std::size_t>(p)],
-                          g.patch_z[static_cast<std::size_t>(p)]};
+        const auto pi = static_cast<std::size_t>(p);
+        const Vec3 centre{g.patch_x[pi], g.patch_y[pi], g.patch_z[pi]};
         if (!is_finite(centre)) continue;
-        const int code = kPatchCodeBase + p + 1;
-        bool attached = false;
-        for (int k = 0; k < g.n && !attached; ++k) {
+        // An end already on a patch stays there: attaching it again would only split the
+        // patches under it without end.
+        auto takes = [&](int k, bool is_end1) {
             const auto s = static_cast<std::size_t>(k);
-            if (!finite[s]) continue;
-            const real tolerance = real(0.001) * l1_distance(end2(g, k), end1(g, k));
-            // An end already on a patch stays there: attaching it again would only split
-            // the patches under it without end.
-            if (g.icon1[s] <= kPatchCodeBase && l1_distance(end1(g, k), centre) <= tolerance) {
-                g.icon1[s] = code;
-                attached = true;
-            } else if (g.icon2[s] <= kPatchCodeBase && l1_distance(end2(g, k), centre) <= tolerance) {
-                g.icon2[s] = code;
-                attached = true;
+            if (!search.finite[s] || (is_end1 ? g.icon1[s] : g.icon2[s]) > kPatchCodeBase) return false;
+            return l1_distance(is_end1 ? end1(g, k) : end2(g, k), centre) <= tolerance[s];
+        };
+        int best = g.n;
+        bool best_is_end1 = false;
+        auto consider = [&](int k, bool is_end1) {
+            if (k > best || (k == best && (best_is_end1 || !is_end1))) return;
+            if (takes(k, is_end1)) {
+                best = k;
+                best_is_end1 = is_end1;
+            }
+        };
+        search.candidates.clear();
+        if (search.index.collect_near(centre, widest, search.candidates)) {
+            for (const int entry : search.candidates) consider(entry / 2, entry % 2 == 0);
+        } else {
+            for (int k = 0; k < g.n; ++k) {
+                consider(k, true);
+                consider(k, false);
             }
         }
-        if (attached) split_patch(state, p);
+        if (best == g.n) continue;
+        (best_is_end1 ? g.icon1 : g.icon2)[static_cast<std::size_t>(best)] = kPatchCodeBase + p + 1;
+        split_patch(state, p);
     }
 }
 
