@@ -15,7 +15,8 @@ constexpr long double kKeyLimit = 4e18L;
 
 }  // namespace
 
-EndIndex::EndIndex(const GeometryStore& g, real cell) : cell_(cell > 0 && std::isfinite(cell) ? cell : real(1)) {
+EndIndex::EndIndex(const GeometryStore& g, real cell)
+    : cell_(cell > 0 && std::isfinite(cell) ? cell : real(1)) {
     cells_.reserve(2 * static_cast<std::size_t>(g.n));
     for (int k = 0; k < g.n; ++k) {
         const auto s = static_cast<std::size_t>(k);
@@ -65,7 +66,8 @@ bool EndIndex::collect_near(Vec3 p, real radius, std::vector<int>& out) const {
     const real r = radius + pad;
     const Key lo = key_of({p.x - r, p.y - r, p.z - r});
     const Key hi = key_of({p.x + r, p.y + r, p.z + r});
-    if (hi.x - lo.x >= kMaxCellsPerAxis || hi.y - lo.y >= kMaxCellsPerAxis || hi.z - lo.z >= kMaxCellsPerAxis) {
+    if (hi.x - lo.x >= kMaxCellsPerAxis || hi.y - lo.y >= kMaxCellsPerAxis ||
+        hi.z - lo.z >= kMaxCellsPerAxis) {
         return false;
     }
     for (std::int64_t x = lo.x; x <= hi.x; ++x) {

@@ -15,7 +15,7 @@
 namespace qir2c::QIR2C_BUILD {
 
 class EndIndex {
-public:
+  public:
     // Entry numbers: 2k for end 1 of segment k (0-based), 2k + 1 for its end 2. Ends with
     // a coordinate that is not a finite number are left out (they can match nothing).
     // `cell` is the grid spacing; queries wider than a few cells report failure.
@@ -32,7 +32,7 @@ public:
     // there is no usable tolerance.
     static real spacing_for(const std::vector<real>& tolerances);
 
-private:
+  private:
     struct Key {
         std::int64_t x, y, z;
         bool operator==(const Key&) const = default;
