@@ -110,9 +110,13 @@ LoopEnd frequency_range(RunState& state, int stage, int first, int last, int cou
 }
 
 // A memory stream that a job's listing (or plot file) writes into.
+// The stream keeps the addresses of `data` and `size`, so the object never moves.
 struct MemoryText {
     char* data = nullptr;
     std::size_t size = 0;
+    MemoryText() = default;
+    MemoryText(const MemoryText&) = delete;
+    MemoryText& operator=(const MemoryText&) = delete;
     ~MemoryText() { std::free(data); }
     std::FILE* open() { return open_memstream(&data, &size); }
     std::string take() const { return data != nullptr ? std::string(data, size) : std::string(); }
@@ -168,12 +172,12 @@ void split_sweep(RunState& state, int stage, int job_count, const FrequencyStage
     RunSettings& s = state.settings;
     const int count = s.frequency_count;
     const int share = (job_count + count - 1) / job_count;
-    std::vector<Job> jobs;
+    std::vector<std::unique_ptr<Job>> jobs;
     real f = s.frequency_mhz;
     for (int d = 0; d < job_count; ++d) {
         const int first = d * share + 1;
         if (first > count) break;
-        Job& job = jobs.emplace_back();
+        Job& job = *jobs.emplace_back(std::make_unique<Job>());
         job.first = first;
         job.last = std::min(count, first + share - 1);
         job.state = job_copy(state);
@@ -187,10 +191,11 @@ void split_sweep(RunState& state, int stage, int job_count, const FrequencyStage
     if (state.plot_file) std::fflush(state.plot_file.get());
     std::vector<std::thread> threads;
     threads.reserve(jobs.size());
-    for (Job& job : jobs) threads.emplace_back([&job, stage, count, &stages] { run_job(job, stage, count, stages); });
+    for (auto& job : jobs) threads.emplace_back([&job = *job, stage, count, &stages] { run_job(job, stage, count, stages); });
     for (std::thread& t : threads) t.join();
 
-    for (Job& job : jobs) {
+    for (const auto& owned : jobs) {
+        Job& job = *owned;
         const std::string text = job.listing.take();
         if (state.listing) std::fwrite(text.data(), 1, text.size(), state.listing.get());
         const std::string plot = job.plot.take();
@@ -200,10 +205,11 @@ void split_sweep(RunState& state, int stage, int job_count, const FrequencyStage
     }
     // The sweep's end state is the last job's; the impedance entries and their running
     // maximum come from every job.
-    RunState& last = *jobs.back().state;
+    RunState& last = *jobs.back()->state;
     std::vector<real> buffer = last.settings.normalisation_buffer;
     real norm = last.settings.impedance_normalisation;
-    for (const Job& job : jobs) {
+    for (const auto& owned : jobs) {
+        const Job& job = *owned;
         const RunSettings& js = job.state->settings;
         norm = std::max(norm, js.impedance_normalisation);
         for (int k = job.first; k <= job.last; ++k) {

@@ -15,7 +15,7 @@
 
 namespace solver_test {
 
-// The command section with each execution run through run_sweep.
+// The command section with each execution run through run_sweep; returns after NX.
 inline void run_commands(RunState& state, const FrequencyStages& stages) {
     RunSettings& s = state.settings;
     s.reset_for_structure();
@@ -23,6 +23,7 @@ inline void run_commands(RunState& state, const FrequencyStages& stages) {
         const CommandCard c = read_command_card(state);
         CardEffect effect = CardEffect::kNext;
         if (c.is("EN")) state.stop(0);
+        if (c.is("NX")) return;
         if (c.is("FR")) effect = card_fr(state, c);
         else if (c.is("LD")) effect = card_ld(state, c);
         else if (c.is("GN")) effect = card_gn(state, c);
@@ -50,6 +51,17 @@ inline void run_commands(RunState& state, const FrequencyStages& stages) {
     }
 }
 
+// The listing with the figures of MATRIX TIMING masked.
+inline std::string without_timings(const std::string& listing) {
+    std::string out;
+    std::stringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("FILL=") != std::string::npos && line.find("msec") != std::string::npos) line = "<timing>";
+        out += line + "\n";
+    }
+    return out;
+}
+
 struct SweepRun {
     int status = 0;
     std::string listing;
@@ -62,8 +74,12 @@ inline SweepRun run_reference_deck(const std::string& deck_text, long jobs = 1) 
     const FrequencyStages& stages = standard_frequency_stages();
     SweepRun out;
     out.status = run.run([&](RunState& st) {
-        run_geometry_section(st);
-        run_commands(st, stages);
+        for (;;) {
+            st.release_structure();
+            st.section = GeometrySection{};
+            run_geometry_section(st);
+            run_commands(st, stages);
+        }
     });
     out.listing = run.listing();
     return out;
