@@ -118,6 +118,13 @@ TEST(NearFields, FarOutTheyAgreeWithTheFarField) {
     EXPECT_NEAR(near[7], far[8], 0.01 * far[8]);
     double dphase = std::remainder(near[8] - (far[9] + 180), 360.0);  // Ez = -E(theta) on the x axis
     EXPECT_LT(std::abs(dphase), 1.0);
+    // And H is E over the free-space impedance, along y.
+    const SweepRun h = run_reference_deck(kDipole + "NH 0 1 1 1 40. 0. 0. 0. 0. 0.\nEN\n");
+    ASSERT_EQ(h.status, 0) << h.listing;
+    const std::vector<double> hrow = row_after(h.listing, "AMPS/M  DEGREES      AMPS/M  DEGREES      AMPS/M  DEGREES", 0);
+    ASSERT_EQ(hrow.size(), 9u) << h.listing;
+    EXPECT_NEAR(hrow[5], near[7] / 376.73, 0.01 * hrow[5]);
+    EXPECT_LT(hrow[7], 1e-3 * hrow[5]);
 }
 
 }  // namespace
