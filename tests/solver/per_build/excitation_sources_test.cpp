@@ -98,3 +98,56 @@ TEST(CardSegments, NumbersBeyondTheStructureStopTheRun) {
 
 }  // namespace
 }  // namespace solver_test
+
+namespace solver_test {
+namespace {
+
+TEST(SolutionStores, StayInsideTheirTables) {
+    // PT 2 keeps received values only for a plane-wave sweep (the buffer is empty for a
+    // voltage source), and a CP request already complete collects nothing more.
+    const std::string two_dipoles = "GW 1 9 0. 0. -0.25 0. 0. 0.25 0.001\nGW 2 9 0.4 0. -0.25 0.4 0. 0.25 0.001\nGE 0\n"
+                                    "FR 0 1 0 0 299.7925 0.\n";
+    struct Case {
+        const char* name;
+        std::string cards;
+        int isolation_tables;
+    };
+    const Case cases[] = {
+        {"receiving flag with a voltage source", "PT 2 1 5 5\nEX 0 1 5 0 1. 0.\nXQ\n", 0},
+        {"coupling driven three times", "CP 1 5 2 5\nEX 0 1 5 0 1. 0.\nXQ\nEX 0 2 5 0 1. 0.\nXQ\nEX 0 1 5 0 1. 0.\nXQ\n", 1},
+    };
+    for (const Case& c : cases) {
+        const SweepRun run = run_reference_deck(two_dipoles + c.cards + "EN\n");
+        EXPECT_EQ(run.status, 0) << c.name << run.listing;
+        int tables = 0;
+        for (std::size_t at = 0; (at = run.listing.find("ISOLATION DATA", at)) != std::string::npos; ++at) ++tables;
+        EXPECT_EQ(tables, c.isolation_tables) << c.name;
+    }
+}
+
+TEST(PlotFile, HoldsOneRecordPerPatternPointAndCurrent) {
+    // PL 3: a pattern line (theta, E-theta magnitude and phase) and a gain line per point;
+    // PL 1: one current record per segment.
+    struct Case {
+        const char* name;
+        const char* cards;
+        std::size_t records;
+    };
+    const Case cases[] = {
+        {"pattern", "PL 3 1 1 3\nRP 0 7 2 1000 0. 0. 30. 90.\n", 2 * 14},
+        {"currents", "PL 1 1 0 0\nXQ\n", 9},
+    };
+    for (const Case& c : cases) {
+        TempFile deck(".deck");
+        TempFile listing(".txt");
+        write_file(deck.path(), "CM plot\nCE\n" + dipole(1) + "EX 0 1 5 0 1. 0.\nFR 0 1 0 0 299.7925 0.\n" + c.cards + "EN\n");
+        ASSERT_EQ(solver_run(deck.path().c_str(), listing.path().c_str(), 1), 0) << c.name;
+        const std::string plot_path = deck.path() + ".plt";
+        const std::vector<std::string> lines = split_lines(read_file(plot_path));
+        std::remove(plot_path.c_str());
+        EXPECT_EQ(lines.size(), c.records) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace solver_test

@@ -23,6 +23,12 @@ TEST(FrequencyJobs, ListingIsTheSameForOneAndSeveralJobs) {
         {"multiplicative sweep, later pattern", "EX 0 1 5 0 1. 0.\nFR 1 3 0 0 150. 1.5\nXQ\nRP 0 3 1 1000 0. 0. 30. 0.\n", 3},
         // A normalised impedance table and a pattern with normalised gain per frequency.
         {"normalised table", "EX 0 1 5 2 1. 0. 50.\nFR 0 4 0 0 280. 10.\nRP 0 4 1 0100 0. 0. 30. 0.\n", 4},
+        // A plane-wave receiving sweep per frequency with its normalised receiving pattern.
+        {"receiving sweep", "PT 2 1 5 5\nEX 1 3 2 0 60. 0. 0. 30. 90. 0.\nFR 0 3 0 0 250. 25.\nXQ\n", 3},
+        // Near fields at every frequency (cleared after the last), then a pattern that the
+        // last frequency's currents give.
+        {"near fields then pattern", "EX 0 1 5 0 1. 0.\nFR 0 3 0 0 250. 25.\nNE 0 2 1 1 1. 0. 0. 1. 0. 0.\nXQ\n"
+                                     "RP 0 3 1 1000 0. 0. 45. 0.\n", 3},
     };
     for (const Case& c : cases) {
         const std::string deck = kDipole + c.cards + "EN\n";
