@@ -25,7 +25,8 @@ std::string array_deck(int segments, bool pattern) {
     for (int k = 0; k < dipoles; ++k) {
         const double x = 0.55 * (k % side), y = 0.55 * (k / side);
         char card[160];
-        std::snprintf(card, sizeof card, "GW %d 20 %.4f %.4f -0.24 %.4f %.4f 0.24 0.002\n", k + 1, x, y, x, y);
+        std::snprintf(card, sizeof card, "GW %d 20 %.4f %.4f -0.24 %.4f %.4f 0.24 0.002\n", k + 1, x, y, x,
+                      y);
         deck << card;
     }
     deck << "GE 0\n";

@@ -30,7 +30,7 @@ struct NetworkWork {
 
 // Metre copies of the geometry, the source of every per-frequency scaling.
 struct SavedGeometry {
-    std::vector<real> x, y, z, si, bi;                         // segments
+    std::vector<real> x, y, z, si, bi;                        // segments
     std::vector<real> patch_x, patch_y, patch_z, patch_area;  // patches
 };
 
@@ -84,7 +84,9 @@ struct SolutionState {
     std::vector<complex> symmetry_transform;  // nop x nop, entry (i, j) at i + j * nop
 
     complex* interaction_matrix() { return reinterpret_cast<complex*>(matrix_storage.get()); }
-    const complex* interaction_matrix() const { return reinterpret_cast<const complex*>(matrix_storage.get()); }
+    const complex* interaction_matrix() const {
+        return reinterpret_cast<const complex*>(matrix_storage.get());
+    }
 
     // Start of a structure: the layout is worked out again; the storage goes.
     void release() { *this = SolutionState{}; }
