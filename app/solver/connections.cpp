@@ -42,11 +42,23 @@ void settle_ground_symmetry(RunState& state, int ground_flag) {
     }
 }
 
+bool is_finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Segments whose ends are all finite numbers; the others can match nothing, and
+// leaving them out keeps a broken structure from making the search crawl.
+std::vector<char> finite_segments(const GeometryStore& g) {
+    std::vector<char> finite(static_cast<std::size_t>(g.n));
+    for (int k = 0; k < g.n; ++k) finite[static_cast<std::size_t>(k)] = is_finite(end1(g, k)) && is_finite(end2(g, k));
+    return finite;
+}
+
 // Connection code of end 1 (or end 2) of segment i found among the other segments.
-int find_end_match(const GeometryStore& g, int i, Vec3 end, real tolerance, bool is_end1) {
-    if (g.n <= 1) return 0;
+int find_end_match(const GeometryStore& g, const std::vector<char>& finite, int i, Vec3 end, real tolerance,
+                   bool is_end1) {
+    if (g.n <= 1 || !std::isfinite(tolerance) || !is_finite(end)) return 0;
     for (int step = 1; step < g.n; ++step) {
         const int k = (i + step) % g.n;
+        if (!finite[static_cast<std::size_t>(k)]) continue;
         if (l1_distance(end, end1(g, k)) <= tolerance) return is_end1 ? -(k + 1) : k + 1;
         if (l1_distance(end, end2(g, k)) <= tolerance) return is_end1 ? k + 1 : -(k + 1);
     }
@@ -55,6 +67,7 @@ int find_end_match(const GeometryStore& g, int i, Vec3 end, real tolerance, bool
 
 void wire_pass(RunState& state, int ground_flag) {
     GeometryStore& g = state.geometry;
+    const std::vector<char> finite = finite_segments(g);
     for (int i = 0; i < g.n; ++i) {
         if ((i & 1023) == 0) state.poll_termination();
         const auto k = static_cast<std::size_t>(i);
@@ -73,7 +86,7 @@ void wire_pass(RunState& state, int ground_flag) {
                 end1_done = true;
             }
         }
-        if (!end1_done) g.icon1[k] = find_end_match(g, i, end1(g, i), tolerance, true);
+        if (!end1_done) g.icon1[k] = find_end_match(g, finite, i, end1(g, i), tolerance, true);
         if (ground_flag > 0) {
             if (g.z2[k] <= -tolerance) {
                 state.print("\n  GEOMETRY DATA ERROR -- SEGMENT %d EXTENDS BELOW GROUND", i + 1);
@@ -89,7 +102,7 @@ void wire_pass(RunState& state, int ground_flag) {
                 continue;
             }
         }
-        g.icon2[k] = find_end_match(g, i, end2(g, i), tolerance, false);
+        g.icon2[k] = find_end_match(g, finite, i, end2(g, i), tolerance, false);
     }
 }
 
@@ -115,13 +128,16 @@ void split_patch(RunState& state, int p) {
 
 void patch_pass(RunState& state) {
     GeometryStore& g = state.geometry;
+    const std::vector<char> finite = finite_segments(g);
     for (int p = 0; p < g.m; ++p) {
         const Vec3 centre{g.patch_x[static_cast<std::size_t>(p)], g.patch_y[static_cast<std::size_t>(p)],
                           g.patch_z[static_cast<std::size_t>(p)]};
+        if (!is_finite(centre)) continue;
         const int code = kPatchCodeBase + p + 1;
         bool attached = false;
         for (int k = 0; k < g.n && !attached; ++k) {
             const auto s = static_cast<std::size_t>(k);
+            if (!finite[s]) continue;
             const real tolerance = real(0.001) * l1_distance(end2(g, k), end1(g, k));
             // An end already on a patch stays there: attaching it again would only split
             // the patches under it without end.
@@ -172,9 +188,22 @@ void write_junction(RunState& state, const std::vector<int>& ends) {
     }
 }
 
+// Which segment ends are in the junction list being built: ends[] of a walk are
+// marked with the walk's number, so membership costs nothing per step.
+struct EndMarks {
+    std::vector<int> walk_of_end;  // index 2(k-1) for end 1 of segment k, 2(k-1)+1 for end 2
+    int walk = 0;
+
+    static std::size_t index(int entry) {
+        return entry < 0 ? 2 * static_cast<std::size_t>(-entry - 1) : 2 * static_cast<std::size_t>(entry - 1) + 1;
+    }
+    void add(int entry) { walk_of_end[index(entry)] = walk; }
+    bool has(int entry) const { return walk_of_end[index(entry)] == walk; }
+};
+
 // Walks the chain of connection codes from one end of segment j; the junction is
 // handled from its lowest-numbered segment.
-void join_junction(RunState& state, int j, bool from_end1, std::vector<int>& ends) {
+void join_junction(RunState& state, int j, bool from_end1, std::vector<int>& ends, EndMarks& marks) {
     GeometryStore& g = state.geometry;
     BasisSet& basis = state.basis;
     const int J = j + 1;
@@ -182,6 +211,8 @@ void join_junction(RunState& state, int j, bool from_end1, std::vector<int>& end
     int ix = from_end1 ? g.icon1[static_cast<std::size_t>(j)] : g.icon2[static_cast<std::size_t>(j)];
     if (ix == 0 || ix == J || ix > kPatchCodeBase) return;
     ends.assign(1, side * J);
+    ++marks.walk;
+    marks.add(side * J);
     Vec3 sum = list_end(g, ends[0]);
     for (;;) {
         if (ix > 0) side = -side;
@@ -191,11 +222,12 @@ void join_junction(RunState& state, int j, bool from_end1, std::vector<int>& end
         const int c = static_cast<int>(ends.size());
         if (basis.capacity <= c + 1) basis.capacity = c + 2;
         ends.push_back(K * side);
+        marks.add(K * side);
         sum = sum + list_end(g, K * side);
         ix = side > 0 ? g.icon2[static_cast<std::size_t>(K - 1)] : g.icon1[static_cast<std::size_t>(K - 1)];
         if (ix == 0 || ix > kPatchCodeBase || ix == K) break;
         const int next = std::abs(ix) * (ix > 0 ? -side : side);
-        if (std::find(ends.begin(), ends.end(), next) != ends.end()) break;
+        if (marks.has(next)) break;
     }
     const Vec3 average = sum / real(static_cast<int>(ends.size()));
     for (const int e : ends) {
@@ -210,11 +242,12 @@ void join_junction(RunState& state, int j, bool from_end1, std::vector<int>& end
 
 void junction_pass(RunState& state) {
     std::vector<int> ends;
-    ends.reserve(static_cast<std::size_t>(state.basis.capacity));
+    EndMarks marks;
+    marks.walk_of_end.assign(2 * static_cast<std::size_t>(state.geometry.n), 0);
     for (int j = 0; j < state.geometry.n; ++j) {
         if ((j & 1023) == 0) state.poll_termination();
-        join_junction(state, j, true, ends);
-        join_junction(state, j, false, ends);
+        join_junction(state, j, true, ends, marks);
+        join_junction(state, j, false, ends, marks);
     }
     state.basis.segment.assign(static_cast<std::size_t>(state.basis.capacity), 0);
 }

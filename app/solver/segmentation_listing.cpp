@@ -1,6 +1,7 @@
 // The geometry tables of the listing: SEGMENTATION DATA (which also turns end 1 into
 // the segment centre and computes lengths and directions) and SURFACE PATCH DATA.
 #include <algorithm>
+#include <cmath>
 
 #include "solver/geometry_cards.hpp"
 
@@ -45,8 +46,8 @@ void list_segments(RunState& state) {
                          pd(centre.y), pd(centre.z), pd(length), pd(alpha), pd(beta), pd(g.bi[k]), g.icon1[k], i + 1,
                          g.icon2[k]);
         }
-        // A zero length gives no number here, so the test is written to refuse that too.
-        if (!(length > real(1e-20)) || !(g.bi[k] > 0)) {
+        // Written so that a zero length (no number here) and non-finite data are refused too.
+        if (!(length > real(1e-20)) || !std::isfinite(length) || !(g.bi[k] > 0)) {
             state.print("\n SEGMENT DATA ERROR");
             state.stop(-1);
         }
