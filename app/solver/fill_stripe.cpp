@@ -1,0 +1,146 @@
+// Field of a source segment at the observation segment centres: lumped element far away,
+// thin-wire or extended kernel close by, then the ground image (perfect ground or Fresnel
+// reflection coefficients with the optional radial screen) and the Sommerfeld correction.
+#include "solver/fill_stripe.hpp"
+
+#include "solver/math.hpp"
+#include "solver/wire_kernels.hpp"
+
+namespace qir2c::QIR2C_BUILD {
+namespace {
+
+struct Vec3c {
+    complex x, y, z;
+};
+
+// Reflection coefficients of the image pass for one observation point.
+struct ImageReflection {
+    complex refs, refps;
+    real px = 0, py = 0;
+};
+
+ImageReflection reflection_for(const FieldEnvironment& env, real xi, real yi, real zi, real xs, real ys, real zs,
+                               real xij, real yij, real zij, real r) {
+    complex zr = env.ground_zrati;
+    if (env.radial_count > 0) {
+        const real xspec = (xi * zs + zi * xs) / (zi + zs);
+        const real yspec = (yi * zs + zi * ys) / (zi + zs);
+        const real rs = dsqrt(xspec * xspec + yspec * yspec + env.screen_t2 * env.screen_t2);
+        if (rs <= env.screen_length_wl) {
+            const complex zscrn = env.screen_t1 * rs * dlog(rs / env.screen_t2);
+            zr = zscrn * env.ground_zrati / (kEta * env.ground_zrati + zscrn);
+        }
+    }
+    ImageReflection out;
+    const real xymag = dsqrt(xij * xij + yij * yij);
+    real cth = 1;
+    complex zrsin = 1;
+    if (xymag > 1e-6) {
+        out.px = -yij / xymag;
+        out.py = xij / xymag;
+        cth = zij / r;
+        zrsin = csqrt(real(1) - zr * zr * (1 - cth * cth));
+    }
+    out.refs = (cth - zr * zrsin) / (cth + zr * zrsin);
+    out.refps = -(zr * cth - zrsin) / (zr * cth + zrsin) - out.refs;
+    return out;
+}
+
+}  // namespace
+
+FillRecord segment_pair_field(const SourceSegment& src, int source_index, const WireGeometry& g, int i,
+                              const FieldEnvironment& env, std::FILE* listing) {
+    const real xi = g.x[i], yi = g.y[i], zi = g.z[i], ai = g.bi[i];
+    const real xs = src.x, ys = src.y, zs = src.z;
+    const real dx = src.dir_x, dy = src.dir_y, dz = src.dir_z;
+    const real s = src.length;
+    const real xij = xi - xs;
+    const real yij = yi - ys;
+
+    Vec3c acc[3] = {};  // constant, sine, cosine part
+    for (int pass = 0; pass < env.ground_kind; ++pass) {
+        const real rfl = pass == 0 ? real(1) : real(-1);
+        const int ij = pass == 0 ? i - source_index : 1;
+        const real dzr = dz * rfl;
+        const real zij = zi - rfl * zs;
+        const real zp = xij * dx + yij * dy + zij * dzr;
+        const real rx = xij - dx * zp, ry = yij - dy * zp, rz = zij - dzr * zp;
+        const real rh = dsqrt(rx * rx + ry * ry + rz * rz + ai * ai);
+        real ux = 0, uy = 0, uz = 0;
+        if (rh > 1e-10) {
+            ux = rx / rh;
+            uy = ry / rh;
+            uz = rz / rh;
+        }
+        const real r = dsqrt(zp * zp + rh * rh);
+
+        KernelFields k;
+        if (r >= env.approximate_integration_distance) {
+            // Far apart: the source is a lumped current element at its centre.
+            const real rmag = kTwoPi * r;
+            const real cth = zp / r;
+            const real sth = rh / r;
+            const complex e = cexp(complex(0, -rmag));
+            const real py = kTwoPi * r * r;
+            const complex ty = kEta * cth * e * complex(1, -1 / rmag) / py;
+            const complex tz = kEta * sth * e * complex(1, rmag - 1 / rmag) / (2 * py);
+            const complex ez0 = ty * cth - tz * sth;
+            const complex er0 = ty * sth + tz * cth;
+            const real f = dsin(kPi * s) / kPi;
+            k.ezc = ez0 * f;
+            k.erc = er0 * f;
+            k.ezk = ez0 * s;
+            k.erk = er0 * s;
+            k.ezs = k.ers = 0;
+        } else if (env.extended_kernel == 1) {
+            k = extended_thin_wire_kernel(ij, src.end1_kind, src.end2_kind, src.radius, s, zp, rh, listing);
+        } else {
+            k = thin_wire_kernel(ij, s, zp, rh, listing);
+        }
+
+        const complex ez[3] = {k.ezk, k.ezs, k.ezc};
+        const complex er[3] = {k.erk, k.ers, k.erc};
+        Vec3c t[3];
+        for (int q = 0; q < 3; ++q) {
+            t[q] = {ez[q] * dx + er[q] * ux, ez[q] * dy + er[q] * uy, ez[q] * dzr + er[q] * uz};
+        }
+        if (pass == 0) {
+            for (int q = 0; q < 3; ++q) acc[q] = t[q];
+            continue;
+        }
+        if (env.ground_type <= 0) {
+            const ImageReflection refl = reflection_for(env, xi, yi, zi, xs, ys, zs, xij, yij, zij, r);
+            for (auto& v : t) {
+                const complex ep = refl.px * v.x + refl.py * v.y;
+                v.x = refl.refs * v.x + refl.refps * refl.px * ep;
+                v.y = refl.refs * v.y + refl.refps * refl.py * ep;
+                v.z = refl.refs * v.z;
+            }
+        }
+        for (int q = 0; q < 3; ++q) {
+            acc[q].x -= env.ground_frati * t[q].x;
+            acc[q].y -= env.ground_frati * t[q].y;
+            acc[q].z -= env.ground_frati * t[q].z;
+        }
+    }
+    FillRecord rec{acc[0].x, acc[0].y, acc[0].z, acc[1].x, acc[1].y, acc[1].z, acc[2].x, acc[2].y, acc[2].z,
+                   0, 0, 0};
+    if (env.ground_type == 2 && env.ground_interaction != nullptr) {
+        env.ground_interaction->add_correction(src, g, i, rec);
+    }
+    const real cx = g.cab[i], cy = g.sab[i], cz = g.salp[i];
+    rec.et_const = cx * rec.ex_const + cy * rec.ey_const + cz * rec.ez_const;
+    rec.et_sin = cx * rec.ex_sin + cy * rec.ey_sin + cz * rec.ez_sin;
+    rec.et_cos = cx * rec.ex_cos + cy * rec.ey_cos + cz * rec.ez_cos;
+    return rec;
+}
+
+void fill_stripe(const StripeContext& c, int stripe) {
+    for (int i = c.first - 1; i <= c.last - 1; ++i) {
+        if (i % kFillStripes != stripe) continue;
+        c.records[i - (c.first - 1)] =
+            segment_pair_field(*c.source, c.source_index, *c.geometry, i, *c.environment, c.listing);
+    }
+}
+
+}  // namespace qir2c::QIR2C_BUILD

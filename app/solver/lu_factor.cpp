@@ -1,0 +1,342 @@
+// Blocked, parallel LU factorisation that reproduces the plain column algorithm exactly.
+//
+// Partition (right-looking over panels, recursive inside a panel):
+//
+//        j0     j1          n
+//     j0 +------+-----------+
+//        | L11\ |  U12      |   1. factor the steps j0..j1-1 (recursion, leaves of kLeaf
+//        |  U11 |           |      columns by the plain column algorithm)
+//     j1 +------+-----------+   2. U12: interchanges of the steps, then U12 = L11^-1 A12
+//        | L21  |  A22      |   3. A22 -= L21 * U12, one product at a time, j ascending
+//        |      |           |
+//      n +------+-----------+
+//
+// The plain algorithm applies the interchange of step t to a column only when it reaches
+// step t, and never permutes the L columns of earlier steps. Applying all interchanges of
+// j0..j1-1 to a column first is the same as long as every L column j used in 2. and 3. has
+// the interchanges t = j+1 .. j1-1 applied to it: that permuted copy is built per update and
+// the stored L keeps the plain layout. Each element therefore sees the same products in the
+// same order, so the result does not depend on blocking or on the thread count.
+#include "solver/lu_factor.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/dispatch.hpp"
+#include "solver/lu_update_kernel.hpp"
+
+namespace qir2c::QIR2C_BUILD {
+namespace {
+
+constexpr int kPanel = 96;      // columns per top-level panel
+constexpr int kLeaf = 8;        // columns factored by the plain column algorithm
+constexpr int kRowBlock = 256;  // rows per work item of the trailing update (multiple of kLuTileRows)
+constexpr int kColBlock = 32;   // columns per work item (multiple of kLuTileCols)
+constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
+
+// s -= l * v with the complex product written out (no library complex multiply).
+inline void sub_product(real* s, const real* l, real vr, real vi) {
+    const real lr = l[0], li = l[1];
+    s[0] = s[0] - (lr * vr - li * vi);
+    s[1] = s[1] - (lr * vi + li * vr);
+}
+
+void run_items(long work, std::size_t count, const std::function<void(std::size_t)>& fn) {
+    if (work < kParallelWork || count < 2) {
+        for (std::size_t i = 0; i < count; ++i) fn(i);
+    } else {
+        platform::parallel_for(count, fn);
+    }
+}
+
+class Factorer {
+public:
+    Factorer(int n, complex* a, int lda, int* piv, std::FILE* listing)
+        : n_(n), a_(reinterpret_cast<real*>(a)), lda_(lda), piv_(piv), listing_(listing) {}
+
+    bool factor_all() {
+        transpose();
+        for (int k0 = 0; k0 < n_; k0 += kPanel) {
+            const int k1 = std::min(n_, k0 + kPanel);
+            if (!factor(k0, k1)) return false;
+            apply_steps(k0, k1, k1, n_);
+        }
+        return true;
+    }
+
+private:
+    real* col(int j) { return a_ + 2 * static_cast<std::size_t>(j) * lda_; }
+
+    void transpose() {
+        constexpr int kTile = 32;
+        for (int jb = 0; jb < n_; jb += kTile) {
+            for (int ib = jb; ib < n_; ib += kTile) {
+                for (int j = jb; j < std::min(n_, jb + kTile); ++j) {
+                    for (int i = std::max(ib, j + 1); i < std::min(n_, ib + kTile); ++i) {
+                        real* x = col(j) + 2 * i;
+                        real* y = col(i) + 2 * j;
+                        std::swap(x[0], y[0]);
+                        std::swap(x[1], y[1]);
+                    }
+                }
+            }
+        }
+    }
+
+    bool factor(int c0, int c1) {
+        if (c1 - c0 <= kLeaf) return leaf(c0, c1);
+        const int mid = c0 + ((c1 - c0 + 2 * kLeaf - 1) / (2 * kLeaf)) * kLeaf;
+        if (!factor(c0, mid)) return false;
+        apply_steps(c0, mid, mid, c1);
+        return factor(mid, c1);
+    }
+
+    // The plain column algorithm for columns c0..c1-1, whose steps before c0 are applied.
+    bool leaf(int c0, int c1) {
+        for (int r = c0; r < c1; ++r) {
+            real* s = col(r);
+            for (int j = c0; j < r; ++j) {
+                const int p = piv_[j] - 1;
+                const real vr = s[2 * p], vi = s[2 * p + 1];
+                s[2 * p] = s[2 * j];
+                s[2 * p + 1] = s[2 * j + 1];
+                s[2 * j] = vr;
+                s[2 * j + 1] = vi;
+                const real* l = col(j);
+                for (int i = j + 1; i < n_; ++i) sub_product(s + 2 * i, l + 2 * i, vr, vi);
+            }
+            real d = s[2 * r] * s[2 * r] + s[2 * r + 1] * s[2 * r + 1];
+            int p = r;
+            for (int i = r + 1; i < n_; ++i) {
+                const real di = s[2 * i] * s[2 * i] + s[2 * i + 1] * s[2 * i + 1];
+                if (di >= d) {
+                    d = di;
+                    p = i;
+                }
+            }
+            piv_[r] = p + 1;
+            std::swap(s[2 * r], s[2 * p]);
+            std::swap(s[2 * r + 1], s[2 * p + 1]);
+            const bool singular = !(d > 0) || !std::isfinite(static_cast<double>(d));
+            if (r < n_ - 1 && !singular) {
+                const real rr = s[2 * r] / d, ri = -s[2 * r + 1] / d;
+                for (int i = r + 1; i < n_; ++i) {
+                    const real xr = s[2 * i], xi = s[2 * i + 1];
+                    s[2 * i] = xr * rr - xi * ri;
+                    s[2 * i + 1] = xr * ri + xi * rr;
+                }
+            }
+            if (!(d >= 1e-10) && listing_ != nullptr) {
+                std::fprintf(listing_, "\n  PIVOT(%d)= %16.8E", r, static_cast<double>(d));
+            }
+            if (singular) return false;
+        }
+        return true;
+    }
+
+    // Applies steps j0..j1-1 to columns q0..q1-1 (rows j0..n-1).
+    void apply_steps(int j0, int j1, int q0, int q1) {
+        if (q0 >= q1 || j0 >= j1) return;
+        const int k = j1 - j0;
+        const int rows = n_ - j0;
+        // L columns with the later interchanges of this step range applied.
+        lperm_.resize(2 * static_cast<std::size_t>(rows) * k);
+        for (int j = 0; j < k; ++j) {
+            const real* src = col(j0 + j) + 2 * j0;
+            std::copy(src, src + 2 * rows, lperm_.data() + 2 * static_cast<std::size_t>(j) * rows);
+        }
+        auto lp = [&](int i, int j) { return lperm_.data() + 2 * (static_cast<std::size_t>(j - j0) * rows + (i - j0)); };
+        for (int t = j0 + 1; t < j1; ++t) {
+            const int p = piv_[t] - 1;
+            if (p == t) continue;
+            for (int j = j0; j < t; ++j) {
+                std::swap(lp(t, j)[0], lp(p, j)[0]);
+                std::swap(lp(t, j)[1], lp(p, j)[1]);
+            }
+        }
+
+        // Interchanges and U12 = L11^-1 A12, column by column.
+        const int ncols = q1 - q0;
+        const std::size_t col_items = static_cast<std::size_t>((ncols + kColBlock - 1) / kColBlock);
+        run_items(static_cast<long>(k) * k * ncols / 2, col_items, [&](std::size_t item) {
+            const int qa = q0 + static_cast<int>(item) * kColBlock;
+            const int qb = std::min(q1, qa + kColBlock);
+            for (int q = qa; q < qb; ++q) {
+                real* s = col(q);
+                for (int t = j0; t < j1; ++t) {
+                    const int p = piv_[t] - 1;
+                    std::swap(s[2 * t], s[2 * p]);
+                    std::swap(s[2 * t + 1], s[2 * p + 1]);
+                }
+                for (int j = j0; j < j1; ++j) {
+                    const real vr = s[2 * j], vi = s[2 * j + 1];
+                    for (int i = j + 1; i < j1; ++i) sub_product(s + 2 * i, lp(i, j), vr, vi);
+                }
+            }
+        });
+
+        // A22 -= L21 * U12 over register tiles.
+        const int grows = n_ - j1;
+        if (grows <= 0) return;
+        const int tiles = (grows + kLuTileRows - 1) / kLuTileRows;
+        const std::size_t tile_reals = 2 * static_cast<std::size_t>(kLuTileRows) * k;
+        packed_.assign(tile_reals * tiles, real(0));
+        swapped_.assign(tile_reals * tiles, real(0));
+        for (int t = 0; t < tiles; ++t) {
+            for (int j = 0; j < k; ++j) {
+                real* pk = packed_.data() + t * tile_reals + 2 * kLuTileRows * j;
+                real* sw = swapped_.data() + t * tile_reals + 2 * kLuTileRows * j;
+                for (int r = 0; r < kLuTileRows; ++r) {
+                    const int i = j1 + t * kLuTileRows + r;
+                    if (i >= n_) break;
+                    const real* l = lp(i, j0 + j);
+                    pk[2 * r] = l[0];
+                    pk[2 * r + 1] = l[1];
+                    sw[2 * r] = l[1];
+                    sw[2 * r + 1] = l[0];
+                }
+            }
+        }
+        zeros_.assign(static_cast<std::size_t>(k), complex(0));
+        const int row_items = (grows + kRowBlock - 1) / kRowBlock;
+        const std::size_t items = static_cast<std::size_t>(row_items) * col_items;
+        run_items(static_cast<long>(k) * grows * ncols, items, [&](std::size_t item) {
+            const int rb = static_cast<int>(item % static_cast<std::size_t>(row_items));
+            const int cb = static_cast<int>(item / static_cast<std::size_t>(row_items));
+            const int qa = q0 + cb * kColBlock;
+            const int qb = std::min(q1, qa + kColBlock);
+            const int ta = rb * (kRowBlock / kLuTileRows);
+            const int tb = std::min(tiles, ta + kRowBlock / kLuTileRows);
+            complex tile[kLuTileRows * kLuTileCols];
+            const complex* ucol[kLuTileCols];
+            for (int q = qa; q < qb; q += kLuTileCols) {
+                const int nc = std::min(kLuTileCols, qb - q);
+                for (int c = 0; c < kLuTileCols; ++c) {
+                    ucol[c] = c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : zeros_.data();
+                }
+                for (int t = ta; t < tb; ++t) {
+                    const int i0 = j1 + t * kLuTileRows;
+                    const int nr = std::min(kLuTileRows, n_ - i0);
+                    for (int c = 0; c < kLuTileCols; ++c) {
+                        for (int r = 0; r < kLuTileRows; ++r) {
+                            tile[c * kLuTileRows + r] =
+                                (c < nc && r < nr) ? reinterpret_cast<const complex*>(col(q + c))[i0 + r]
+                                                   : complex(0);
+                        }
+                    }
+                    lu_tile_update(k, packed_.data() + t * tile_reals, swapped_.data() + t * tile_reals, ucol,
+                                   tile);
+                    for (int c = 0; c < nc; ++c) {
+                        complex* dst = reinterpret_cast<complex*>(col(q + c)) + i0;
+                        for (int r = 0; r < nr; ++r) dst[r] = tile[c * kLuTileRows + r];
+                    }
+                }
+            }
+        });
+    }
+
+    int n_;
+    real* a_;
+    int lda_;
+    int* piv_;
+    std::FILE* listing_;
+    std::vector<real> lperm_, packed_, swapped_;
+    std::vector<complex> zeros_;
+};
+
+// x * conj(t) and x * t written out, as the transforms use them.
+inline complex mul(const complex& x, const complex& t) {
+    return {x.real() * t.real() - x.imag() * t.imag(), x.real() * t.imag() + x.imag() * t.real()};
+}
+inline complex mul_conj(const complex& x, const complex& t) { return mul(x, std::conj(t)); }
+
+}  // namespace
+
+bool lu_factor(int order, complex* block, int* pivots, int ndim, std::FILE* listing) {
+    if (order <= 0) return true;
+    Factorer f(order, block, ndim, pivots, listing);
+    return f.factor_all();
+}
+
+void lu_solve(int order, const complex* block, const int* pivots, complex* rhs, int ndim) {
+    const real* a = reinterpret_cast<const real*>(block);
+    real* b = reinterpret_cast<real*>(rhs);
+    std::vector<real> y(2 * static_cast<std::size_t>(order));
+    for (int i = 0; i < order; ++i) {
+        const int p = pivots[i] - 1;
+        y[2 * i] = b[2 * p];
+        y[2 * i + 1] = b[2 * p + 1];
+        b[2 * p] = b[2 * i];
+        b[2 * p + 1] = b[2 * i + 1];
+        const real* l = a + 2 * static_cast<std::size_t>(i) * ndim;
+        for (int k = i + 1; k < order; ++k) sub_product(b + 2 * k, l + 2 * k, y[2 * i], y[2 * i + 1]);
+    }
+    for (int k = order - 1; k >= 0; --k) {
+        complex sum(y[2 * k], y[2 * k + 1]);
+        for (int c = k + 1; c < order; ++c) {
+            const complex u = block[k + static_cast<std::size_t>(c) * ndim];
+            sum -= mul(u, rhs[c]);
+        }
+        rhs[k] = sum / block[k + static_cast<std::size_t>(k) * ndim];
+    }
+}
+
+void symmetric_solve(const complex* matrix, const int* pivots, complex* rhs, int neq, int np, int n, int mp,
+                     int m, int nop, const complex* transform) {
+    if (nop <= 1) {
+        lu_solve(neq, matrix, pivots, rhs, neq);
+        return;
+    }
+    const int npeq = np + 2 * mp;
+    std::vector<complex> scratch(static_cast<std::size_t>(neq));
+    const bool reorder = n != 0 && m != 0;
+    if (reorder) {
+        // Structure order (all segments, then all patch unknowns) -> section order.
+        std::copy(rhs, rhs + neq, scratch.begin());
+        int out = np;
+        for (int k = 0; k < nop; ++k) {
+            if (k != 0) {
+                for (int i = 0; i < np; ++i) rhs[out++] = scratch[k * np + i];
+            }
+            if (k == nop - 1) break;
+            for (int i = 0; i < 2 * mp; ++i) rhs[out++] = scratch[n + 2 * k * mp + i];
+        }
+    }
+    auto T = [&](int k, int j) { return transform[k + j * nop]; };
+    std::vector<complex> x(static_cast<std::size_t>(nop));
+    for (int i = 0; i < npeq; ++i) {
+        for (int k = 0; k < nop; ++k) x[k] = rhs[i + k * npeq];
+        complex sum = 0;
+        for (int k = 0; k < nop; ++k) sum += x[k];
+        rhs[i] = sum / static_cast<real>(nop);
+        for (int k = 1; k < nop; ++k) {
+            complex s = x[0];
+            for (int j = 1; j < nop; ++j) s += mul_conj(x[j], T(k, j));
+            rhs[i + k * npeq] = s / static_cast<real>(nop);
+        }
+    }
+    for (int k = 0; k < nop; ++k) {
+        lu_solve(npeq, matrix + static_cast<std::size_t>(k) * npeq, pivots + k * npeq, rhs + k * npeq, neq);
+    }
+    for (int i = 0; i < npeq; ++i) {
+        for (int k = 0; k < nop; ++k) x[k] = rhs[i + k * npeq];
+        complex sum = 0;
+        for (int k = 0; k < nop; ++k) sum += x[k];
+        rhs[i] = sum;
+        for (int k = 1; k < nop; ++k) {
+            complex s = x[0];
+            for (int j = 1; j < nop; ++j) s += mul(x[j], T(k, j));
+            rhs[i + k * npeq] = s;
+        }
+    }
+    if (reorder) {
+        std::copy(rhs, rhs + neq, scratch.begin());
+        for (int k = 0; k < nop; ++k) {
+            for (int i = 0; i < np; ++i) rhs[k * np + i] = scratch[k * npeq + i];
+            for (int i = 0; i < 2 * mp; ++i) rhs[n + 2 * k * mp + i] = scratch[k * npeq + np + i];
+        }
+    }
+}
+
+}  // namespace qir2c::QIR2C_BUILD

@@ -1,0 +1,211 @@
+// The blocked LU against the plain column algorithm (bit for bit, serial and parallel, at
+// every block threshold, with interchanges and ties), the solves, and the singular and
+// small-pivot reports.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lu_reference.hpp"
+#include "platform/dispatch.hpp"
+#include "solver/lu_factor.hpp"
+
+namespace qir2c::QIR2C_BUILD {
+namespace {
+
+enum class Fill { Random, Ties, Graded };
+
+// order x order matrix inside an array of leading dimension ndim (extra rows hold junk that
+// must stay untouched).
+std::vector<complex> make_matrix(int order, int ndim, Fill fill, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::uniform_int_distribution<int> pick(0, 3);
+    std::vector<complex> a(static_cast<std::size_t>(ndim) * order);
+    for (int j = 0; j < order; ++j) {
+        for (int i = 0; i < ndim; ++i) {
+            complex v;
+            if (i >= order) {
+                v = complex(1234.5, -i);
+            } else if (fill == Fill::Ties) {
+                // Entries of equal magnitude in every column: every pivot search meets ties.
+                const complex units[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+                v = units[pick(gen)];
+            } else if (fill == Fill::Graded) {
+                // Large entries below the diagonal force an interchange at nearly every step.
+                v = complex(u(gen), u(gen)) * static_cast<real>(i > j ? 1 + i : 1);
+            } else {
+                v = complex(u(gen), u(gen));
+            }
+            a[i + static_cast<std::size_t>(j) * ndim] = v;
+        }
+    }
+    return a;
+}
+
+// Same value and same sign of zero in every part (long double storage has padding bytes, so
+// the comparison goes by value rather than by memory).
+bool identical(const std::vector<complex>& a, const std::vector<complex>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const real parts[4] = {a[i].real(), b[i].real(), a[i].imag(), b[i].imag()};
+        if (!(parts[0] == parts[1]) || !(parts[2] == parts[3])) return false;
+        if (std::signbit(parts[0]) != std::signbit(parts[1]) || std::signbit(parts[2]) != std::signbit(parts[3]))
+            return false;
+    }
+    return true;
+}
+
+std::string listing_text(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, f) != nullptr) text += buf;
+    return text;
+}
+
+class LuBitIdentity : public ::testing::TestWithParam<int> {};
+
+TEST_P(LuBitIdentity, MatchesPlainColumnAlgorithmSerialAndParallel) {
+    const int order = GetParam();
+    const int ndim = order + 3;
+    for (const Fill fill : {Fill::Random, Fill::Ties, Fill::Graded}) {
+        const auto original = make_matrix(order, ndim, fill, 17u + static_cast<unsigned>(order));
+        auto expected = original;
+        std::vector<int> expected_piv(order);
+        const bool ref_ok = testing::reference_lu(order, expected.data(), expected_piv.data(), ndim);
+
+        const std::size_t saved_threads = platform::thread_count();
+        for (const std::size_t threads : {std::size_t{0}, saved_threads}) {
+            platform::set_thread_count(threads);
+            auto a = original;
+            std::vector<int> piv(order);
+            const bool ok = lu_factor(order, a.data(), piv.data(), ndim, nullptr);
+            ASSERT_EQ(ok, ref_ok) << "order " << order;
+            EXPECT_EQ(piv, expected_piv) << "order " << order << " threads " << threads;
+            EXPECT_TRUE(identical(a, expected))
+                << "order " << order << " fill " << static_cast<int>(fill) << " threads " << threads;
+        }
+        platform::set_thread_count(saved_threads);
+    }
+}
+
+// Around the leaf (8), panel (96), row-block (256) and recursion splits.
+INSTANTIATE_TEST_SUITE_P(AroundBlockThresholds, LuBitIdentity,
+                         ::testing::Values(1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 95,
+                                           96, 97, 127, 128, 129, 191, 192, 193, 255, 256, 257, 300));
+
+TEST(LuFactor, TieGoesToTheLaterRow) {
+    // Column 0 after the transposition is (1, -1, 1): the last row of equal magnitude wins.
+    std::vector<complex> a = {1, 2, 3, -1, 5, 1, 1, 0, 2};  // transposed input: row r is equation r
+    std::vector<int> piv(3);
+    ASSERT_TRUE(lu_factor(3, a.data(), piv.data(), 3, nullptr));
+    EXPECT_EQ(piv[0], 3);
+}
+
+TEST(LuSolve, SolvesTheEquationsAsGiven) {
+    // Equation r is stored in column r: sum_c a(c, r) x_c = b_r.
+    for (const int order : {1, 5, 40, 130}) {
+        const auto a = make_matrix(order, order, Fill::Graded, 5);
+        std::vector<complex> x(order);
+        for (int i = 0; i < order; ++i) x[i] = complex(i % 7 - 3, 0.5 * i);
+        std::vector<complex> b(order);
+        for (int r = 0; r < order; ++r)
+            for (int c = 0; c < order; ++c) b[r] += a[c + static_cast<std::size_t>(r) * order] * x[c];
+        auto f = a;
+        std::vector<int> piv(order);
+        ASSERT_TRUE(lu_factor(order, f.data(), piv.data(), order, nullptr));
+        lu_solve(order, f.data(), piv.data(), b.data(), order);
+        for (int i = 0; i < order; ++i) EXPECT_LT(std::abs(b[i] - x[i]), 1e-9) << "order " << order << " i " << i;
+    }
+}
+
+TEST(LuFactor, SingularBlockStopsAfterThePivotLine) {
+    std::FILE* listing = std::tmpfile();
+    ASSERT_NE(listing, nullptr);
+    // The third unknown appears in no equation: its pivot is exactly zero in any precision.
+    std::vector<complex> a = {1, 2, 0, 0, 1, 0, 3, 1, 0};
+    std::vector<int> piv(3);
+    EXPECT_FALSE(lu_factor(3, a.data(), piv.data(), 3, listing));
+    EXPECT_EQ(listing_text(listing), "\n  PIVOT(2)=   0.00000000E+00");
+    std::fclose(listing);
+}
+
+TEST(LuFactor, SmallPivotIsReportedAndFactorisationGoesOn) {
+    std::FILE* listing = std::tmpfile();
+    ASSERT_NE(listing, nullptr);
+    std::vector<complex> a = {complex(1e-6, 0)};
+    std::vector<int> piv(1);
+    EXPECT_TRUE(lu_factor(1, a.data(), piv.data(), 1, listing));
+    EXPECT_EQ(piv[0], 1);
+    EXPECT_EQ(listing_text(listing), "\n  PIVOT(0)=   1.00000000E-12");
+    std::fclose(listing);
+}
+
+TEST(SymmetricSolve, ModeSolveOfACirculantMatchesTheFullSolve) {
+    // A structure of nop identical sections with rotational symmetry: its full matrix is
+    // block circulant; the mode reduction must give the same solution as the full solve.
+    const int nop = 3, np = 2, mp = 1, npeq = np + 2 * mp, neq = nop * npeq, n = nop * np, m = nop * mp;
+    const real tp = 6.28318530717958;
+    std::vector<complex> T(nop * nop, complex(1, 0));
+    for (int i = 1; i < nop; ++i)
+        for (int j = i; j < nop; ++j) T[i + j * nop] = T[j + i * nop] = std::polar<real>(1, tp / nop * i * j);
+    // Coupling blocks between section q (rows) and section 0's equations (columns).
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::vector<std::vector<complex>> blocks(nop, std::vector<complex>(npeq * npeq));
+    for (auto& b : blocks)
+        for (auto& v : b) v = complex(u(gen), u(gen));
+    for (int i = 0; i < npeq; ++i) blocks[0][i + i * npeq] += complex(8, 0);
+    // Unknowns and equations in section order; block (eq section e, unknown section q) =
+    // blocks[(q - e) mod nop].
+    std::vector<complex> full(neq * neq);
+    for (int e = 0; e < nop; ++e)
+        for (int q = 0; q < nop; ++q)
+            for (int r = 0; r < npeq; ++r)
+                for (int c = 0; c < npeq; ++c)
+                    full[(q * npeq + c) + (e * npeq + r) * neq] = blocks[(q - e + nop) % nop][c + r * npeq];
+    // Mode matrix as the fill driver reduces it: rows j + k*npeq of the first section's columns.
+    std::vector<complex> modes(neq * npeq);
+    for (int col = 0; col < npeq; ++col)
+        for (int j = 0; j < npeq; ++j) {
+            std::vector<complex> s(nop);
+            for (int k = 0; k < nop; ++k) s[k] = full[(j + k * npeq) + col * neq];
+            complex sum = 0;
+            for (int k = 0; k < nop; ++k) sum += s[k];
+            modes[j + col * neq] = sum;
+            for (int k = 1; k < nop; ++k) {
+                complex v = s[0];
+                for (int kk = 1; kk < nop; ++kk) v += s[kk] * T[k + kk * nop];
+                modes[(j + k * npeq) + col * neq] = v;
+            }
+        }
+    std::vector<int> piv(neq);
+    for (int k = 0; k < nop; ++k) ASSERT_TRUE(lu_factor(npeq, modes.data() + k * npeq, piv.data() + k * npeq, neq, nullptr));
+    std::vector<int> fpiv(neq);
+    auto ffull = full;
+    ASSERT_TRUE(lu_factor(neq, ffull.data(), fpiv.data(), neq, nullptr));
+
+    std::vector<complex> b_section(neq);
+    for (int i = 0; i < neq; ++i) b_section[i] = complex(i + 1, -i);
+    auto x_full = b_section;
+    lu_solve(neq, ffull.data(), fpiv.data(), x_full.data(), neq);
+    // Structure order of the same right-hand side: all segments, then all patch unknowns.
+    std::vector<complex> b_struct(neq);
+    for (int k = 0; k < nop; ++k) {
+        for (int i = 0; i < np; ++i) b_struct[k * np + i] = b_section[k * npeq + i];
+        for (int i = 0; i < 2 * mp; ++i) b_struct[n + 2 * k * mp + i] = b_section[k * npeq + np + i];
+    }
+    symmetric_solve(modes.data(), piv.data(), b_struct.data(), neq, np, n, mp, m, nop, T.data());
+    for (int k = 0; k < nop; ++k) {
+        for (int i = 0; i < np; ++i) EXPECT_LT(std::abs(b_struct[k * np + i] - x_full[k * npeq + i]), 1e-9);
+        for (int i = 0; i < 2 * mp; ++i)
+            EXPECT_LT(std::abs(b_struct[n + 2 * k * mp + i] - x_full[k * npeq + np + i]), 1e-9);
+    }
+}
+
+}  // namespace
+}  // namespace qir2c::QIR2C_BUILD
