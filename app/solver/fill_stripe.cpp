@@ -136,10 +136,23 @@ FillRecord segment_pair_field(const SourceSegment& src, int source_index, const 
 }
 
 void fill_stripe(const StripeContext& c, int stripe) {
-    for (int i = c.first - 1; i <= c.last - 1; ++i) {
-        if (i % kFillStripes != stripe) continue;
-        c.records[i - (c.first - 1)] =
-            segment_pair_field(*c.source, c.source_index, *c.geometry, i, *c.environment, c.listing);
+    const int begin = c.first - 1;
+    // First observation index of this stripe.
+    const int start = begin + ((stripe - begin % kFillStripes) % kFillStripes + kFillStripes) % kFillStripes;
+    for (const StripeSource& src : c.sources) {
+        const std::size_t entries = src.rows.size();
+        for (int i = start; i <= c.last - 1; i += kFillStripes) {
+            const FillRecord r = segment_pair_field(src.source, src.index, *c.geometry, i, *c.environment, c.listing);
+            complex* column = c.matrix + c.ld * static_cast<std::size_t>(i);
+            for (std::size_t k = 0; k < entries; ++k) {
+                column[src.rows[k]] += src.const_coef[k] * r.et_const + src.sin_coef[k] * r.et_sin +
+                                       src.cos_coef[k] * r.et_cos;
+            }
+            if (src.loaded && i == src.index) {
+                for (std::size_t k = 0; k < entries; ++k)
+                    column[src.rows[k]] -= (src.const_coef[k] + src.cos_coef[k]) * src.load;
+            }
+        }
     }
 }
 

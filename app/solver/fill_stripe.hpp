@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <span>
+#include <vector>
 
 #include "solver/field_environment.hpp"
 #include "solver/field_records.hpp"
@@ -28,13 +29,27 @@ public:
                                 FillRecord& record) const = 0;
 };
 
+// One source segment of a batch: its record and its TRIO entries as matrix rows.
+struct StripeSource {
+    SourceSegment source;
+    int index = 0;  // 0-based segment index
+    std::vector<int> rows;  // 0-based unknowns of the basis functions that overlap it
+    std::vector<real> const_coef, sin_coef, cos_coef;
+    complex load{0, 0};  // load impedance per wavelength; subtracted in the source's own column
+    bool loaded = false;
+};
+
+// A batch of source segments filled by one parallel loop of 16 stripes. A stripe owns the
+// matrix columns (observation segments) whose 0-based index is congruent to it mod 16, so
+// the stripes write disjoint columns, and each element receives its additions in source
+// order exactly as a serial fill would make them.
 struct StripeContext {
-    std::span<FillRecord> records;  // record 0 belongs to observation segment `first`
-    int first = 1, last = 0;        // 1-based, inclusive
-    int source_index = 0;           // 0-based index of the source segment
+    int first = 1, last = 0;  // observation segments, 1-based, inclusive
+    std::span<const StripeSource> sources;
     const WireGeometry* geometry = nullptr;
-    const SourceSegment* source = nullptr;
     const FieldEnvironment* environment = nullptr;
+    complex* matrix = nullptr;  // column-major, leading dimension ld
+    std::size_t ld = 0;
     std::FILE* listing = nullptr;  // step-size warnings
 };
 
@@ -43,7 +58,8 @@ struct StripeContext {
 FillRecord segment_pair_field(const SourceSegment& source, int source_index, const WireGeometry& geometry,
                               int obs, const FieldEnvironment& environment, std::FILE* listing);
 
-// Processes the observation segments of the context whose 0-based index is stripe mod 16.
+// For every source of the context, the fields at the observation segments whose 0-based
+// index is congruent to stripe mod 16, spread over the source's basis functions.
 void fill_stripe(const StripeContext& context, int stripe);
 
 }  // namespace qir2c::QIR2C_BUILD

@@ -218,19 +218,21 @@ private:
                 for (int t = ta; t < tb; ++t) {
                     const int i0 = j1 + t * kLuTileRows;
                     const int nr = std::min(kLuTileRows, n_ - i0);
-                    for (int c = 0; c < kLuTileCols; ++c) {
-                        for (int r = 0; r < kLuTileRows; ++r) {
-                            tile[c * kLuTileRows + r] =
-                                (c < nc && r < nr) ? reinterpret_cast<const complex*>(col(q + c))[i0 + r]
-                                                   : complex(0);
-                        }
+                    const real* pk = packed_.data() + t * tile_reals;
+                    const real* sw = swapped_.data() + t * tile_reals;
+                    complex* c0 = reinterpret_cast<complex*>(col(q)) + i0;
+                    if (nr == kLuTileRows && nc == kLuTileCols) {
+                        lu_tile_update(k, pk, sw, ucol, c0, lda_);
+                        continue;
                     }
-                    lu_tile_update(k, packed_.data() + t * tile_reals, swapped_.data() + t * tile_reals, ucol,
-                                   tile);
-                    for (int c = 0; c < nc; ++c) {
-                        complex* dst = reinterpret_cast<complex*>(col(q + c)) + i0;
-                        for (int r = 0; r < nr; ++r) dst[r] = tile[c * kLuTileRows + r];
-                    }
+                    // Edge tile: through a padded copy.
+                    for (int c = 0; c < kLuTileCols; ++c)
+                        for (int r = 0; r < kLuTileRows; ++r)
+                            tile[c * kLuTileRows + r] = (c < nc && r < nr) ? c0[r + static_cast<std::size_t>(c) * lda_]
+                                                                           : complex(0);
+                    lu_tile_update(k, pk, sw, ucol, tile, kLuTileRows);
+                    for (int c = 0; c < nc; ++c)
+                        for (int r = 0; r < nr; ++r) c0[r + static_cast<std::size_t>(c) * lda_] = tile[c * kLuTileRows + r];
                 }
             }
         });

@@ -28,18 +28,21 @@ __attribute__((always_inline)) inline void store(double* p, v8d v) { std::memcpy
 __attribute__((target_clones("avx512f", "avx2", "default"))) void lu_tile_update(int k, const real* packed,
                                                                                    const real* swapped,
                                                                                    const complex* const* ucol,
-                                                                                   complex* tile) {
+                                                                                   complex* tile, int ldt) {
     static_assert(kVecPerCol == 2, "tile of two vectors per column");
     const v8d sign = {-1, 1, -1, 1, -1, 1, -1, 1};
-    double* t = reinterpret_cast<double*>(tile);
+    double* t0 = reinterpret_cast<double*>(tile);
+    double* t1 = reinterpret_cast<double*>(tile + ldt);
+    double* t2 = reinterpret_cast<double*>(tile + 2 * ldt);
+    double* t3 = reinterpret_cast<double*>(tile + 3 * ldt);
     const double* u0 = reinterpret_cast<const double*>(ucol[0]);
     const double* u1 = reinterpret_cast<const double*>(ucol[1]);
     const double* u2 = reinterpret_cast<const double*>(ucol[2]);
     const double* u3 = reinterpret_cast<const double*>(ucol[3]);
-    v8d a00 = load(t + 0), a01 = load(t + 8);
-    v8d a10 = load(t + 16), a11 = load(t + 24);
-    v8d a20 = load(t + 32), a21 = load(t + 40);
-    v8d a30 = load(t + 48), a31 = load(t + 56);
+    v8d a00 = load(t0), a01 = load(t0 + 8);
+    v8d a10 = load(t1), a11 = load(t1 + 8);
+    v8d a20 = load(t2), a21 = load(t2 + 8);
+    v8d a30 = load(t3), a31 = load(t3 + 8);
     for (int j = 0; j < k; ++j) {
         const v8d l0 = load(packed + 16 * j), l1 = load(packed + 16 * j + 8);
         const v8d s0 = load(swapped + 16 * j), s1 = load(swapped + 16 * j + 8);
@@ -66,25 +69,25 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void lu_tile_update
         a30 = a30 - (l0 * vr + s0 * vi);
         a31 = a31 - (l1 * vr + s1 * vi);
     }
-    store(t + 0, a00);
-    store(t + 8, a01);
-    store(t + 16, a10);
-    store(t + 24, a11);
-    store(t + 32, a20);
-    store(t + 40, a21);
-    store(t + 48, a30);
-    store(t + 56, a31);
+    store(t0, a00);
+    store(t0 + 8, a01);
+    store(t1, a10);
+    store(t1 + 8, a11);
+    store(t2, a20);
+    store(t2 + 8, a21);
+    store(t3, a30);
+    store(t3 + 8, a31);
 }
 #pragma GCC diagnostic pop
 
 #else
 
-void lu_tile_update(int k, const real* packed, const real* swapped, const complex* const* ucol, complex* tile) {
+void lu_tile_update(int k, const real* packed, const real* swapped, const complex* const* ucol, complex* tile,
+                    int ldt) {
     (void)swapped;
-    real* t = reinterpret_cast<real*>(tile);
     for (int c = 0; c < kLuTileCols; ++c) {
         const real* u = reinterpret_cast<const real*>(ucol[c]);
-        real* col = t + 2 * kLuTileRows * c;
+        real* col = reinterpret_cast<real*>(tile + static_cast<std::size_t>(ldt) * c);
         for (int j = 0; j < k; ++j) {
             const real vr = u[2 * j], vi = u[2 * j + 1];
             const real* l = packed + 2 * kLuTileRows * j;

@@ -16,8 +16,9 @@ namespace qir2c::QIR2C_BUILD {
 inline constexpr int kLuTileRows = 8;
 inline constexpr int kLuTileCols = 4;
 
-// tile: kLuTileCols columns of kLuTileRows complex values, contiguous (column c at
-// tile + c * kLuTileRows); ucol[c]: U(0 .. k-1, column c), contiguous. Updates tile in place.
-void lu_tile_update(int k, const real* packed, const real* swapped, const complex* const* ucol, complex* tile);
+// tile: kLuTileCols columns of kLuTileRows complex values, column c at tile + c * ldt;
+// ucol[c]: U(0 .. k-1, column c), contiguous. Updates the tile in place.
+void lu_tile_update(int k, const real* packed, const real* swapped, const complex* const* ucol, complex* tile,
+                    int ldt);
 
 }  // namespace qir2c::QIR2C_BUILD

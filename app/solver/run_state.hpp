@@ -18,6 +18,7 @@
 #include "solver/run_settings.hpp"
 #include "solver/shared/card_line.hpp"
 #include "solver/shared/ground_grid.hpp"
+#include "solver/solution_state.hpp"
 
 namespace qir2c::QIR2C_BUILD {
 
@@ -80,6 +81,10 @@ struct RunState {
 
     // Releases every array of the structure (start of a structure, end of a run).
     void release_structure();
+
+    // Added for the fill and solution stages: per-frequency ground constants, loads,
+    // interaction matrix, pivots and symmetry transform.
+    SolutionState solution;
 };
 
 // Listing arguments are printed as double in both builds.

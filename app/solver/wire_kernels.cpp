@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "solver/math.hpp"
+#include "solver/romberg.hpp"
 
 namespace qir2c::QIR2C_BUILD {
 namespace {
@@ -12,9 +13,7 @@ namespace {
 constexpr real kTwoPiSquared = 39.478417604357354;
 // Field factor j * eta / (8 pi^2) as the kernels use it (a single-precision value widened).
 const complex kFieldFactor{0, 4.771341323852539};
-constexpr complex kJ{0, 1};
 
-real abs_real(real v) { return v < 0 ? -v : v; }
 
 // Integrand co(t) - j si(t) of the constant part.
 struct ConstantPartIntegrand {
@@ -36,14 +35,6 @@ struct ConstantPartIntegrand {
         return {co, -si};
     }
 };
-
-// Relative agreement of two Romberg estimates, real and imaginary parts separately.
-bool agrees(const complex& coarse, const complex& fine) {
-    const real den = std::max(abs_real(fine.real()), abs_real(fine.imag()));
-    if (den < 1e-37) return true;
-    const complex diff = coarse - fine;
-    return abs_real(diff.real()) / den <= 1e-4 && abs_real(diff.imag()) / den <= 1e-4;
-}
 
 }  // namespace
 
@@ -92,73 +83,10 @@ ExtendedGreen extended_green(real zz, real rh, real a, real a2, bool inside) {
 
 KernelIntegral kernel_integral(int ij, real lo, real hi, real rhk, real zpk, std::FILE* listing) {
     const ConstantPartIntegrand f{ij == 0, rhk, zpk};
-    const real lower = lo;
+    // The self term is symmetric: integrate one half and double it.
     const real upper = ij == 0 ? real(0) : hi;
-    const real length = upper - lower;
-    const real ep = length / 655360;
-    const real zend = upper - ep;
-
-    complex sum = 0;
-    long ns = 1;
-    int nt = 0;
-    real z = lower;
-    complex g1 = f(z);
-    for (;;) {
-        real dz = length / static_cast<real>(ns);
-        if (z + dz > upper) {
-            dz = upper - z;
-            if (abs_real(dz) <= ep) break;
-        }
-        complex g3 = f(z + dz / 2);
-        complex g5 = f(z + dz);
-        complex accepted;
-        int accepted_steps;
-        for (;;) {
-            const complex t00 = (g1 + g5) * dz / real(2);
-            const complex t01 = (t00 + dz * g3) / real(2);
-            const complex t10 = (real(4) * t01 - t00) / real(3);
-            if (agrees(t01, t10)) {
-                accepted = t10;
-                accepted_steps = 2;
-                break;
-            }
-            const complex g2 = f(z + dz / 4);
-            const complex g4 = f(z + 3 * dz / 4);
-            const complex t02 = (t01 + (dz / 2) * (g2 + g4)) / real(2);
-            const complex t11 = (real(4) * t02 - t01) / real(3);
-            const complex t20 = (real(16) * t11 - t10) / real(15);
-            if (agrees(t11, t20)) {
-                accepted = t20;
-                accepted_steps = 1;
-                break;
-            }
-            if (ns < 65536) {
-                // Halve the step and retry on its first half; the values at the quarter and
-                // half points become the new midpoint and end.
-                ns *= 2;
-                nt = 0;
-                dz /= 2;
-                g5 = g3;
-                g3 = g2;
-                continue;
-            }
-            if (listing != nullptr) std::fprintf(listing, "\n  STEP SIZE LIMITED AT z = %10.5f", static_cast<double>(z));
-            nt = 0;
-            accepted = t20;
-            accepted_steps = 1;
-            break;
-        }
-        sum += accepted;
-        nt += accepted_steps;
-        z += dz;
-        if (z >= zend) break;
-        g1 = g5;
-        if (nt >= 4 && ns > 1) {
-            ns /= 2;
-            nt = 1;
-        }
-    }
-
+    const real length = upper - lo;
+    const complex sum = romberg_integral(f, lo, upper, listing, "\n  STEP SIZE LIMITED AT z = %10.5f");
     // The integrand is co - j si, so the sine integral is minus the imaginary part of the sum.
     KernelIntegral out{sum.real(), -sum.imag()};
     if (ij == 0) {

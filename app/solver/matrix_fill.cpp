@@ -1,0 +1,391 @@
+// Matrix set-up, fill, symmetry reduction and factorisation of one frequency.
+#include "solver/matrix_fill.hpp"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "platform/dispatch.hpp"
+#include "solver/basis_functions.hpp"
+#include "solver/fill_stripe.hpp"
+#include "solver/lu_factor.hpp"
+#include "solver/math.hpp"
+#include "solver/segment_patch_fields.hpp"
+#include "solver/shared/cpu_clock.hpp"
+#include "solver/shared/solver_exit.hpp"
+#include "solver/wire_geometry.hpp"
+
+namespace qir2c::QIR2C_BUILD {
+namespace {
+
+struct MatrixRef {
+    complex* a;
+    std::size_t ld;
+    complex& operator()(int row, int col) const { return a[static_cast<std::size_t>(row) + ld * col]; }
+};
+
+SourceSegment source_of(const GeometryStore& g, int j) {  // j 0-based
+    SourceSegment s;
+    s.length = g.si[j];
+    s.radius = g.bi[j];
+    s.x = g.x[j];
+    s.y = g.y[j];
+    s.z = g.z[j];
+    s.dir_x = g.cab[j];
+    s.dir_y = g.sab[j];
+    s.dir_z = g.salp[j];
+    return s;
+}
+
+void patch_source(const GeometryStore& g, int p, SourceSegment& s, SourcePatch& t) {  // p 0-based
+    s = SourceSegment{};
+    s.length = g.patch_area[p];
+    s.x = g.patch_x[p];
+    s.y = g.patch_y[p];
+    s.z = g.patch_z[p];
+    t.tan1_x = g.t1x[p];
+    t.tan1_y = g.t1y[p];
+    t.tan1_z = g.t1z[p];
+    t.tan2_x = g.t2x[p];
+    t.tan2_y = g.t2y[p];
+    t.tan2_z = g.t2z[p];
+}
+
+// Rewrites the basis entries of TRIO from segment numbers into unknown numbers (plus 1).
+void entries_to_unknowns(BasisSet& set, int np, int mp) {
+    for (int k = 0; k < set.count; ++k) {
+        const int s = set.segment[k];
+        set.segment[k] = s + 2 * mp * ((s - 1) / np);
+    }
+}
+
+// Source segments per parallel loop: enough work per loop to hide the cost of waking the
+// pool, little enough memory for the batch's basis entries.
+constexpr int kSourceBatch = 32;
+
+void wire_sources(RunState& state, MatrixRef M) {
+    const GeometryStore& g = state.geometry;
+    const SolutionState& sol = state.solution;
+    const FieldEnvironment& env = sol.environment;
+    const WireGeometry view = view_of(g);
+    BasisSet& set = state.basis;
+    const int np = g.np, mp = g.mp;
+    const bool loaded = state.settings.load_count() != 0;
+    std::FILE* listing = state.listing.get();
+    std::vector<StripeSource> batch;
+    batch.reserve(kSourceBatch);
+
+    for (int j0 = 1; j0 <= g.n; j0 += kSourceBatch) {
+        state.poll_termination();
+        const int j1 = std::min(g.n, j0 + kSourceBatch - 1);
+        batch.resize(static_cast<std::size_t>(j1 - j0 + 1));
+        for (int j = j0; j <= j1; ++j) {
+            TRIO(state, j);
+            entries_to_unknowns(set, np, mp);
+            StripeSource& b = batch[static_cast<std::size_t>(j - j0)];
+            b.index = j - 1;
+            b.source = source_of(g, j - 1);
+            if (env.extended_kernel == 1) {
+                b.source.end1_kind = extended_end_kind(g, j, 1);
+                b.source.end2_kind = extended_end_kind(g, j, 2);
+            }
+            b.rows.assign(set.segment.begin(), set.segment.begin() + set.count);
+            for (int& r : b.rows) r -= 1;
+            b.const_coef.assign(set.const_coef.begin(), set.const_coef.begin() + set.count);
+            b.sin_coef.assign(set.sin_coef.begin(), set.sin_coef.begin() + set.count);
+            b.cos_coef.assign(set.cos_coef.begin(), set.cos_coef.begin() + set.count);
+            b.loaded = loaded && j <= np;
+            b.load = b.loaded ? sol.segment_load_impedance[j - 1] : complex(0, 0);
+        }
+        if (np >= 1) {
+            StripeContext ctx;
+            ctx.first = 1;
+            ctx.last = np;
+            ctx.sources = batch;
+            ctx.geometry = &view;
+            ctx.environment = &env;
+            ctx.matrix = M.a;
+            ctx.ld = M.ld;
+            ctx.listing = listing;
+            platform::parallel_for(kFillStripes, [&](std::size_t s) { fill_stripe(ctx, static_cast<int>(s)); });
+        }
+        if (mp < 1) continue;
+        for (const StripeSource& b : batch) {
+            for (int r = 1; r <= 2 * mp; r += 2) {
+                const int p = (r + 1) / 2 - 1;
+                const SegmentField h =
+                    segment_h_field_at(b.source, env, g.patch_x[p], g.patch_y[p], g.patch_z[p], 0, listing);
+                for (int half = 0; half < 2; ++half) {
+                    // Odd equations project on tangent 2, even ones on tangent 1.
+                    const real tx = half == 0 ? g.t2x[p] : g.t1x[p];
+                    const real ty = half == 0 ? g.t2y[p] : g.t1y[p];
+                    const real tz = half == 0 ? g.t2z[p] : g.t1z[p];
+                    const real sign = g.patch_sign[p];
+                    const complex ek = -(tx * h.ex_const + ty * h.ey_const + tz * h.ez_const) * sign;
+                    const complex es = -(tx * h.ex_sin + ty * h.ey_sin + tz * h.ez_sin) * sign;
+                    const complex ec = -(tx * h.ex_cos + ty * h.ey_cos + tz * h.ez_cos) * sign;
+                    for (std::size_t k = 0; k < b.rows.size(); ++k) {
+                        M(b.rows[k], np + r - 1 + half) += b.const_coef[k] * ek + b.sin_coef[k] * es + b.cos_coef[k] * ec;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Field of a patch with a wire attached at its centre: the four quarter patches integrated
+// together over the undivided patch on a 10 x 10 grid. e[0..3]: tangent-1 current of the
+// quarters, e[4..7]: tangent-2 current, e[8]: the wire's own current spreading into the patch.
+void attached_patch_fields(const GeometryStore& g, int jp, int seg, const SourcePatch& patch,
+                           const FieldEnvironment& env, complex e[9]) {
+    const real area = g.patch_area[jp];
+    const real d = dsqrt(area) * real(0.5);
+    const real ds = 4 * d / 10;
+    const real gcon = 1 / area;
+    const real fcon = 1 / (real(12.56637061435916) * d);
+    SourceSegment src;
+    src.length = ds * ds;
+    const real cx = g.cab[seg], cy = g.sab[seg], cz = g.salp[seg];
+    for (int q = 0; q < 9; ++q) e[q] = 0;
+    SegmentField f{};
+    for (int a = 0; a < 10; ++a) {
+        for (int b = 0; b < 10; ++b) {
+            const real s1 = 2 * d + ds / 2 - (a + 1) * ds;
+            const real s2 = 2 * d + ds / 2 - (b + 1) * ds;
+            const real u = d + ds / 2 - (a + 1) * ds;
+            const real v = d + ds / 2 - (b + 1) * ds;
+            src.x = g.patch_x[jp] + u * g.t1x[jp] + v * g.t2x[jp];
+            src.y = g.patch_y[jp] + u * g.t1y[jp] + v * g.t2y[jp];
+            src.z = g.patch_z[jp] + u * g.t1z[jp] + v * g.t2z[jp];
+            patch_e_field_at(src, patch, env, g.x[seg], g.y[seg], g.z[seg], f);
+            const complex ek = f.ex_const * cx + f.ey_const * cy + f.ez_const * cz;
+            const complex es = f.ex_sin * cx + f.ey_sin * cy + f.ez_sin * cz;
+            const real g1 = (d + s1) * (d + s2) * gcon, g2 = (d - s1) * (d + s2) * gcon;
+            const real g3 = (d - s1) * (d - s2) * gcon, g4 = (d + s1) * (d - s2) * gcon;
+            const real F = (s1 * s1 + s2 * s2) * kTwoPi;
+            const real f1 = s1 / F - (g1 - g2 - g3 + g4) * fcon;
+            const real f2 = s2 / F - (g1 + g2 - g3 - g4) * fcon;
+            const real gs[4] = {g1, g2, g3, g4};
+            for (int q = 0; q < 4; ++q) {
+                e[q] += ek * gs[q];
+                e[4 + q] += es * gs[q];
+            }
+            e[8] += ek * f1 + es * f2;
+        }
+    }
+}
+
+void patch_sources(RunState& state, MatrixRef M) {
+    const GeometryStore& g = state.geometry;
+    const FieldEnvironment& env = state.solution.environment;
+    const int np = g.np, mp = g.mp, npeq = g.npeq;
+    const int nop = state.solution.nop;
+    for (int q = 0; q < nop; ++q) {
+        state.poll_termination();
+        real fsign = 1;
+        int icgo = 0;
+        complex e[9];
+        for (int i = 1; i <= np; ++i) {
+            int ipch = 0;
+            if (g.icon2[i - 1] >= kPatchCodeBase) {
+                ipch = g.icon2[i - 1] - kPatchCodeBase;
+                fsign = 1;
+            } else if (g.icon1[i - 1] >= kPatchCodeBase) {
+                ipch = g.icon1[i - 1] - kPatchCodeBase;
+                fsign = -1;
+            }
+            const real cx = g.cab[i - 1], cy = g.sab[i - 1], cz = g.salp[i - 1];
+            for (int jp = q * mp + 1; jp <= q * mp + mp; ++jp) {
+                const int u1 = q * npeq + np + 2 * (jp - q * mp - 1);
+                const int u2 = u1 + 1;
+                SourceSegment src;
+                SourcePatch patch;
+                patch_source(g, jp - 1, src, patch);
+                for (int pass = 1; pass <= env.ground_kind; ++pass) {
+                    patch.image_pass = pass;
+                    if (pass != 2 && (ipch == jp || icgo != 0)) {
+                        if (icgo == 0) {
+                            attached_patch_fields(g, jp - 1, i - 1, patch, env, e);
+                            TRIO(state, i);
+                            const BasisSet& set = state.basis;
+                            const int last = set.count - 1;
+                            const real arg = kPi * g.si[i - 1] * fsign;
+                            const complex exc = e[8] * fsign;
+                            M(i - 1, i - 1) += exc * (set.const_coef[last] + set.sin_coef[last] * dsin(arg) +
+                                                      set.cos_coef[last] * dcos(arg));
+                        }
+                        M(u1, i - 1) = e[icgo];
+                        M(u2, i - 1) = e[icgo + 4];
+                        icgo = (icgo + 1) % 4;
+                    } else {
+                        SegmentField f{};
+                        patch_e_field_at(src, patch, env, g.x[i - 1], g.y[i - 1], g.z[i - 1], f);
+                        M(u1, i - 1) += f.ex_const * cx + f.ey_const * cy + f.ez_const * cz;
+                        M(u2, i - 1) += f.ex_sin * cx + f.ey_sin * cy + f.ez_sin * cz;
+                    }
+                }
+            }
+        }
+        for (int p = 1; p <= mp; ++p) {
+            const real sign = g.patch_sign[p - 1];
+            const real t1[3] = {g.t1x[p - 1] * sign, g.t1y[p - 1] * sign, g.t1z[p - 1] * sign};
+            const real t2[3] = {g.t2x[p - 1] * sign, g.t2y[p - 1] * sign, g.t2z[p - 1] * sign};
+            const int col1 = np + 2 * (p - 1), col2 = col1 + 1;
+            for (int jp = q * mp + 1; jp <= q * mp + mp; ++jp) {
+                const int u1 = q * npeq + np + 2 * (jp - q * mp - 1);
+                const int u2 = u1 + 1;
+                SourceSegment src;
+                SourcePatch patch;
+                patch_source(g, jp - 1, src, patch);
+                SegmentField h{};
+                patch_h_field_at(src, patch, env, g.patch_x[p - 1], g.patch_y[p - 1], g.patch_z[p - 1], h);
+                complex g11 = -(t2[0] * h.ex_const + t2[1] * h.ey_const + t2[2] * h.ez_const);
+                const complex g12 = -(t2[0] * h.ex_sin + t2[1] * h.ey_sin + t2[2] * h.ez_sin);
+                const complex g21 = -(t1[0] * h.ex_const + t1[1] * h.ey_const + t1[2] * h.ez_const);
+                complex g22 = -(t1[0] * h.ex_sin + t1[1] * h.ey_sin + t1[2] * h.ez_sin);
+                if (p == jp) {
+                    g11 -= real(0.5);
+                    g22 += real(0.5);
+                }
+                M(u1, col1) = g11;
+                M(u2, col1) = g12;
+                M(u1, col2) = g21;
+                M(u2, col2) = g22;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int extended_end_kind(const GeometryStore& g, int j, int end) {
+    const int code = end == 1 ? g.icon1[j - 1] : g.icon2[j - 1];
+    if (code > kPatchCodeBase) return 2;
+    if (code == 0) return 1;
+    if (code == j) {
+        const real c = g.cab[j - 1], s = g.sab[j - 1];
+        return c * c + s * s > 1e-8 ? 2 : 0;
+    }
+    const int k = code < 0 ? -code : code;
+    if (k > g.n) return 2;
+    // A smooth continuation: the neighbour names j back, runs parallel and has the same radius.
+    const int back = end == 1 ? (code < 0 ? -g.icon1[k - 1] : g.icon2[k - 1])
+                              : (code < 0 ? -g.icon2[k - 1] : g.icon1[k - 1]);
+    const real dot = g.cab[j - 1] * g.cab[k - 1] + g.sab[j - 1] * g.sab[k - 1] + g.salp[j - 1] * g.salp[k - 1];
+    const real ratio = g.bi[k - 1] / g.bi[j - 1] - 1;
+    const bool parallel = (dot < 0 ? -dot : dot) >= 0.999999;
+    const bool same_radius = (ratio < 0 ? -ratio : ratio) <= 1e-6;
+    return back == j && parallel && same_radius ? 0 : 2;
+}
+
+void matrix_setup(RunState& state) {
+    const GeometryStore& g = state.geometry;
+    SolutionState& sol = state.solution;
+    const std::int64_t entries = static_cast<std::int64_t>(g.npeq) * g.neq;
+    state.check_buffer_entries(2 * entries);
+    if (sol.matrix_entries != entries || !sol.matrix_storage) {
+        sol.matrix_storage.reset();
+        // Left uninitialised: every fill clears it before use.
+        sol.matrix_storage.reset(new (std::nothrow) real[static_cast<std::size_t>(2 * entries)]);
+        if (!sol.matrix_storage && entries > 0) solver_exit(kExitAllocationFailed);
+        sol.matrix_entries = entries;
+    }
+    sol.nop = g.npeq > 0 ? g.neq / g.npeq : 1;
+    const int nop = sol.nop;
+    sol.symmetry_transform.assign(static_cast<std::size_t>(nop) * nop, complex(0, 0));
+    sol.pivot_rows.assign(static_cast<std::size_t>(g.neq), 0);
+    // The layout follows from the counts of the structure, so it is the same at every
+    // stage-1 execution of one structure.
+    sol.block_rows = g.npeq;
+    sol.matrix_size = entries;
+    sol.matrix_layout = g.npeq == g.neq ? 1 : 2;
+    if (sol.matrix_layout == 1) return;
+    if (static_cast<std::int64_t>(nop) * g.npeq != g.neq) {
+        state.print("\n  SYMMETRY ERROR - NROW: %d NCOL: %d", g.npeq, g.neq);
+        state.stop(-1);
+    }
+    auto T = [&](int i, int j) -> complex& { return sol.symmetry_transform[i + static_cast<std::size_t>(j) * nop]; };
+    if (g.ipsym >= 1) {
+        T(0, 0) = 1;
+        for (int kk = 1; kk < nop; kk *= 2) {
+            for (int i = 0; i < kk; ++i) {
+                for (int j = 0; j < kk; ++j) {
+                    const complex d = T(i, j);
+                    T(i, j + kk) = d;
+                    T(i + kk, j + kk) = -d;
+                    T(i + kk, j) = d;
+                }
+            }
+        }
+    } else if (nop >= 2) {
+        const real phaz = kTwoPi / nop;
+        for (int i = 1; i < nop; ++i) {
+            for (int j = i; j < nop; ++j) {
+                const real arg = phaz * i * j;
+                T(i, j) = T(j, i) = complex(dcos(arg), dsin(arg));
+            }
+        }
+    }
+}
+
+void fill_matrix(RunState& state) {
+    const GeometryStore& g = state.geometry;
+    SolutionState& sol = state.solution;
+    complex* a = sol.interaction_matrix();
+    std::fill(a, a + static_cast<std::size_t>(g.npeq) * g.neq, complex(0, 0));
+    const MatrixRef M{a, static_cast<std::size_t>(g.neq)};
+    wire_sources(state, M);
+    if (g.m >= 1) patch_sources(state, M);
+}
+
+void reduce_to_modes(RunState& state) {
+    const GeometryStore& g = state.geometry;
+    SolutionState& sol = state.solution;
+    if (sol.matrix_layout == 1) return;
+    const int nop = sol.nop, npeq = g.npeq;
+    const MatrixRef M{sol.interaction_matrix(), static_cast<std::size_t>(g.neq)};
+    const complex* T = sol.symmetry_transform.data();
+    std::vector<complex> s(static_cast<std::size_t>(nop));
+    for (int i = 0; i < npeq; ++i) {
+        for (int j = 0; j < npeq; ++j) {
+            for (int k = 0; k < nop; ++k) s[k] = M(j + k * npeq, i);
+            complex sum = 0;
+            for (int k = 0; k < nop; ++k) sum += s[k];
+            M(j, i) = sum;
+            for (int k = 1; k < nop; ++k) {
+                complex v = s[0];
+                for (int kk = 1; kk < nop; ++kk) v += s[kk] * T[k + kk * nop];
+                M(j + k * npeq, i) = v;
+            }
+        }
+    }
+}
+
+void factor_mode_blocks(RunState& state) {
+    const GeometryStore& g = state.geometry;
+    SolutionState& sol = state.solution;
+    bool ok = true;
+    for (int b = 0; b < sol.nop && ok; ++b) {
+        ok = lu_factor(g.npeq, sol.interaction_matrix() + static_cast<std::size_t>(b) * g.npeq,
+                       sol.pivot_rows.data() + static_cast<std::size_t>(b) * g.npeq, g.neq, state.listing.get());
+    }
+    // An exactly singular block has no solution: the run stops after its "PIVOT" line
+    // rather than going on with non-finite currents.
+    if (!ok) state.stop(-1);
+}
+
+void fill_and_factor(RunState& state) {
+    const double t0 = cpu_msec();
+    fill_matrix(state);
+    reduce_to_modes(state);
+    const double t1 = cpu_msec();
+    factor_mode_blocks(state);
+    const double t2 = cpu_msec();
+    state.print("\n\n\n                             ---------- MATRIX TIMING ----------\n"
+                "                               FILL= %d msec  FACTOR: %d msec",
+                static_cast<int>(t1 - t0), static_cast<int>(t2 - t1));
+    state.settings.restart_stage = 3;
+    state.settings.network_solution_valid = false;
+}
+
+}  // namespace qir2c::QIR2C_BUILD

@@ -1,0 +1,116 @@
+// LU factorisation of dense complex matrices: the solver's blocked LU in the double and the
+// extended build against LAPACK zgetrf of OpenBLAS (when available) with the same thread
+// count. Run with --benchmark_counters_tabular=true; the "vs_openblas" counter of the double
+// runs is their time divided by OpenBLAS's time on the same size and thread count.
+#include <benchmark/benchmark.h>
+
+#include <complex>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "platform/dispatch.hpp"
+
+namespace qir2c::dbl {
+bool lu_factor(int order, std::complex<double>* block, int* pivots, int ndim, std::FILE* listing);
+}
+namespace qir2c::ext {
+bool lu_factor(int order, std::complex<long double>* block, int* pivots, int ndim, std::FILE* listing);
+}
+
+#if KALVOR_HAVE_OPENBLAS
+extern "C" {
+void zgetrf_(const int* m, const int* n, std::complex<double>* a, const int* lda, int* ipiv, int* info);
+void openblas_set_num_threads(int threads);
+}
+#endif
+
+namespace {
+
+template <class T>
+std::vector<std::complex<T>> random_matrix(int n) {
+    std::mt19937 gen(42);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::vector<std::complex<T>> a(static_cast<std::size_t>(n) * n);
+    for (auto& v : a) v = std::complex<T>(static_cast<T>(u(gen)), static_cast<T>(u(gen)));
+    for (int i = 0; i < n; ++i) a[i + static_cast<std::size_t>(i) * n] += std::complex<T>(static_cast<T>(n) / 4, 0);
+    return a;
+}
+
+// Threads in total (the caller plus the pool).
+int all_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+void use_threads(int threads) { platform::set_thread_count(static_cast<std::size_t>(threads - 1)); }
+
+std::map<std::pair<int, int>, double>& openblas_seconds() {
+    static std::map<std::pair<int, int>, double> times;
+    return times;
+}
+
+template <class T>
+void run_ours(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int threads = state.range(1) == 0 ? all_threads() : static_cast<int>(state.range(1));
+    use_threads(threads);
+    const auto original = random_matrix<T>(n);
+    std::vector<int> piv(n);
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = original;
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (std::is_same_v<T, double>) {
+            qir2c::dbl::lu_factor(n, reinterpret_cast<std::complex<double>*>(a.data()), piv.data(), n, nullptr);
+        } else {
+            qir2c::ext::lu_factor(n, reinterpret_cast<std::complex<long double>*>(a.data()), piv.data(), n,
+                                  nullptr);
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double per_run = seconds / static_cast<double>(state.iterations());
+    state.counters["threads"] = threads;
+    state.counters["seconds"] = per_run;
+    const auto it = openblas_seconds().find({n, threads});
+    if (std::is_same_v<T, double> && it != openblas_seconds().end()) state.counters["vs_openblas"] = per_run / it->second;
+}
+
+#if KALVOR_HAVE_OPENBLAS
+void BM_OpenBlasZgetrf(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int threads = state.range(1) == 0 ? all_threads() : static_cast<int>(state.range(1));
+    openblas_set_num_threads(threads);
+    const auto original = random_matrix<double>(n);
+    std::vector<int> piv(n);
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = original;
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        int info = 0;
+        zgetrf_(&n, &n, a.data(), &n, piv.data(), &info);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double per_run = seconds / static_cast<double>(state.iterations());
+    openblas_seconds()[{n, threads}] = per_run;
+    state.counters["threads"] = threads;
+    state.counters["seconds"] = per_run;
+}
+#endif
+
+void BM_LuDouble(benchmark::State& state) { run_ours<double>(state); }
+void BM_LuExtended(benchmark::State& state) { run_ours<long double>(state); }
+
+// Args: order, threads (0 = all). OpenBLAS runs first so the ratio can be formed.
+#define KALVOR_LU_SIZES ->Args({1000, 0})->Args({2000, 0})->Args({3000, 0})->Args({3000, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)
+#if KALVOR_HAVE_OPENBLAS
+BENCHMARK(BM_OpenBlasZgetrf) KALVOR_LU_SIZES;
+#endif
+BENCHMARK(BM_LuDouble) KALVOR_LU_SIZES;
+BENCHMARK(BM_LuExtended)->Args({1000, 0})->Args({2000, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

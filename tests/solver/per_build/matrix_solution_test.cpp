@@ -1,0 +1,137 @@
+// Solved currents of whole structures: a dipole's impedance, image theory (a monopole on
+// perfect ground is half the dipole), symmetry reduction against the flat structure, loads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "solve_fixture.hpp"
+#include "solver/math.hpp"
+
+namespace qir2c::QIR2C_BUILD {
+namespace {
+
+using testing::Ground;
+using testing::Structure;
+
+std::string wire(int tag, int segs, real x1, real y1, real z1, real x2, real y2, real z2, real radius) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "GW %d %d %.12f %.12f %.12f %.12f %.12f %.12f %.12f\n", tag, segs,
+                  static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(z1), static_cast<double>(x2),
+                  static_cast<double>(y2), static_cast<double>(z2), static_cast<double>(radius));
+    return buf;
+}
+
+TEST(MatrixSolution, HalfWaveDipoleHasItsKnownImpedance) {
+    Structure st(wire(1, 21, 0, 0, -0.25, 0, 0, 0.25, 0.001) + "GE 0\n");
+    testing::fill_structure(st, Ground::Free);
+    const auto sol = testing::solve_delta_gap(st, {11});
+    const complex z = real(1) / sol.centre_current[10];
+    // A thin half-wave dipole: about 80 + j45 ohms.
+    EXPECT_NEAR(z.real(), 82, 8);
+    EXPECT_NEAR(z.imag(), 45, 12);
+    // The current is symmetric about the feed.
+    for (int k = 0; k < 10; ++k) EXPECT_LT(cabs(sol.centre_current[k] - sol.centre_current[20 - k]), 1e-9);
+    EXPECT_NE(st.text().find("MATRIX TIMING"), std::string::npos);
+}
+
+TEST(MatrixSolution, MonopoleOnPerfectGroundIsTheUpperHalfOfItsImageDipole) {
+    // Image theory, exactly: a monopole of N segments on perfect ground fed at its base
+    // segment carries the currents of the 2N-segment dipole fed at its two middle segments.
+    const int n = 10;
+    Structure mono(wire(1, n, 0, 0, 0, 0, 0, 0.25, 0.001) + "GE 1\n");
+    testing::fill_structure(mono, Ground::Perfect);
+    const auto m = testing::solve_delta_gap(mono, {1});
+    Structure dip(wire(1, 2 * n, 0, 0, -0.25, 0, 0, 0.25, 0.001) + "GE 0\n");
+    testing::fill_structure(dip, Ground::Free);
+    const auto d = testing::solve_delta_gap(dip, {n, n + 1});
+    for (int k = 0; k < n; ++k) {
+        EXPECT_LT(cabs(m.centre_current[k] - d.centre_current[n + k]), 1e-6 * cabs(d.centre_current[n]))
+            << "segment " << k + 1;
+    }
+}
+
+TEST(MatrixSolution, MonopoleImpedanceIsHalfTheDipoleImpedance) {
+    // A 0.25 wavelength monopole against the centre-fed 0.5 wavelength dipole of the same
+    // radius and segment density: the base current is not forced toward zero.
+    Structure mono(wire(1, 20, 0, 0, 0, 0, 0, 0.25, 0.001) + "GE 1\n");
+    testing::fill_structure(mono, Ground::Perfect);
+    const complex zm = real(1) / testing::solve_delta_gap(mono, {1}).centre_current[0];
+    Structure dip(wire(1, 41, 0, 0, -0.25, 0, 0, 0.25, 0.001) + "GE 0\n");
+    testing::fill_structure(dip, Ground::Free);
+    const complex zd = real(1) / testing::solve_delta_gap(dip, {21}).centre_current[20];
+    EXPECT_LT(cabs(zm - zd / real(2)), 0.01 * cabs(zd / real(2))) << zm << " vs " << zd;
+}
+
+// The same structure with its symmetry used and entered flat solves to the same currents.
+struct SymmetryCase {
+    const char* name;
+    std::string symmetric, flat;
+    Ground ground;
+};
+
+class SymmetryReduction : public ::testing::TestWithParam<SymmetryCase> {};
+
+TEST_P(SymmetryReduction, SameSolutionAsTheFlatStructure) {
+    const SymmetryCase& c = GetParam();
+    Structure sym(c.symmetric);
+    ASSERT_NE(sym.geometry().np, sym.geometry().n) << "symmetry not in use";
+    Structure flat(c.flat);
+    ASSERT_EQ(flat.geometry().np, flat.geometry().n);
+    ASSERT_EQ(sym.geometry().n, flat.geometry().n);
+    testing::fill_structure(sym, c.ground);
+    testing::fill_structure(flat, c.ground);
+    // Feeds in two sections, so every symmetry mode is excited.
+    const int n = flat.geometry().n;
+    const auto a = testing::solve_delta_gap(sym, {2, n - 1});
+    const auto b = testing::solve_delta_gap(flat, {2, n - 1});
+    real scale = 0;
+    for (const complex& v : b.amplitudes) scale = std::max(scale, cabs(v));
+    for (int k = 0; k < n; ++k) EXPECT_LT(cabs(a.amplitudes[k] - b.amplitudes[k]), 1e-10 * scale) << c.name << " " << k;
+}
+
+std::string rotated_copies(int copies) {
+    std::string cards;
+    const real tp = 6.28318530717958;
+    for (int k = 0; k < copies; ++k) {
+        const real c = std::cos(tp * k / copies), s = std::sin(tp * k / copies);
+        cards += wire(k + 1, 3, 0.1 * c, 0.1 * s, 0.05, 0.3 * c - 0.1 * s, 0.3 * s + 0.1 * c, 0.2, 0.002);
+    }
+    return cards;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Structures, SymmetryReduction,
+    ::testing::Values(
+        // A bent wire and its mirror image in the XZ plane, joined on the plane.
+        SymmetryCase{"plane", wire(1, 3, 0.1, 0.02, 0, 0.3, 0.2, 0.3, 0.002) + "GX 1 010\nGE 0\n",
+                     wire(1, 3, 0.1, 0.02, 0, 0.3, 0.2, 0.3, 0.002) + wire(2, 3, 0.1, -0.02, 0, 0.3, -0.2, 0.3, 0.002) +
+                         "GE 0\n",
+                     Ground::Free},
+        SymmetryCase{"two_planes_over_ground",
+                     wire(1, 3, 0.1, 0.1, 0.1, 0.3, 0.2, 0.3, 0.002) + "GX 1 110\nGE 0\n",
+                     wire(1, 3, 0.1, 0.1, 0.1, 0.3, 0.2, 0.3, 0.002) +
+                         wire(2, 3, 0.1, -0.1, 0.1, 0.3, -0.2, 0.3, 0.002) +
+                         wire(3, 3, -0.1, 0.1, 0.1, -0.3, 0.2, 0.3, 0.002) +
+                         wire(4, 3, -0.1, -0.1, 0.1, -0.3, -0.2, 0.3, 0.002) + "GE 0\n",
+                     Ground::Perfect},
+        SymmetryCase{"rotation", rotated_copies(1) + "GR 1 3\nGE 0\n", rotated_copies(3) + "GE 0\n", Ground::Free}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MatrixSolution, SingularMatrixStopsTheRunAfterThePivotLine) {
+    // A basis function that no equation sees (its row cleared after the fill) leaves an
+    // exactly zero pivot: the run stops with the data-error status after the PIVOT line.
+    Structure st(wire(1, 4, 0, 0, 0, 0, 0, 0.3, 0.001) + "GE 0\n");
+    RunState& s = *st.state;
+    s.settings.wavelength = 1;
+    matrix_setup(s);
+    antenna_environment(s);
+    fill_matrix(s);
+    for (int c = 0; c < s.geometry.npeq; ++c) s.solution.interaction_matrix()[2 + c * s.geometry.neq] = 0;
+    st.open_listing();
+    EXPECT_EQ(testing::stop_status([&] { factor_mode_blocks(s); }), -1);
+    EXPECT_EQ(st.text(), "\n  PIVOT(2)=   0.00000000E+00");
+}
+
+}  // namespace
+}  // namespace qir2c::QIR2C_BUILD
