@@ -17,6 +17,7 @@
 #include "solver/precision.hpp"
 #include "solver/run_settings.hpp"
 #include "solver/shared/card_line.hpp"
+#include "solver/shared/ground_grid.hpp"
 #include "solver/solution_state.hpp"
 
 namespace qir2c::QIR2C_BUILD {
@@ -54,6 +55,12 @@ struct RunState {
     RunSettings settings;
     BasisSet basis;
     GeometrySection section;
+
+    // Sommerfeld ground: the fixed layout of the interpolation grids, and the grids of the
+    // current ground and frequency (immutable and shared with the process cache; empty until
+    // the ground set-up asks for them).
+    GroundGridLayout ground_grid_layout{};
+    std::shared_ptr<const GroundGrid> ground_grid;
 
     RunLimits limits;
     std::chrono::steady_clock::time_point start_time = std::chrono::steady_clock::now();
