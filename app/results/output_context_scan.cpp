@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "results/field_scanner.hpp"
-#include "results/saturating.hpp"
 #include "results/output_context.hpp"
+#include "results/saturating.hpp"
 
 namespace kalvor {
 namespace {
@@ -17,7 +17,9 @@ std::string_view skipBlanks(std::string_view line) {
     return line.substr(i);
 }
 
-bool contains(std::string_view line, std::string_view text) { return line.find(text) != std::string_view::npos; }
+bool contains(std::string_view line, std::string_view text) {
+    return line.find(text) != std::string_view::npos;
+}
 
 // No solver prints a structure of anywhere near this many wires; a listing that asks for
 // more copies than this gets only as many as fit.
@@ -149,7 +151,8 @@ void OutputContext::collectPatternRows(ListingReader& listing) {
     std::vector<PatternElement> rows;
     std::string line;
     while (listing.next(line)) {
-        std::optional<PatternElement> e = PatternElement::initWithLine(line, geometryOptions_.azimuthPlotRotation);
+        std::optional<PatternElement> e =
+            PatternElement::initWithLine(line, geometryOptions_.azimuthPlotRotation);
         if (!e) break;
         rows.push_back(std::move(*e));
     }
@@ -213,7 +216,8 @@ void OutputContext::parseStructureSpecification(ListingReader& listing) {
         if (contains(line, "STRUCTURE REFLECTED")) generateReflectedStructure(line);
         // Continuation lines of helices, spirals, tapers and moves belong to the table.
         const bool continuation = contains(line, "RADIUS X1") || contains(line, "THE PITCH ANGLE IS") ||
-                                  contains(line, "THE CONE ANGLE") || contains(line, "THE STRUCTURE HAS BEEN MOVED") ||
+                                  contains(line, "THE CONE ANGLE") ||
+                                  contains(line, "THE STRUCTURE HAS BEEN MOVED") ||
                                   contains(line, "ABOVE WIRE IS TAPERED") || contains(line, "RADIUS FROM:");
         if (!continuation) return;
     }

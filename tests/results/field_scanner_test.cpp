@@ -21,12 +21,29 @@ TEST(FieldScanner, ReadsDoublesIncludingNonFiniteValues) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const RealCase cases[] = {
-        {"  1.2345E+02", 1, 123.45},  {"-4.5e-3x", 1, -4.5e-3},  {".5", 1, 0.5},      {"7.", 1, 7.0},
-        {"+3", 1, 3.0},               {"1.0E", 1, 1.0},          {"2e+", 1, 2.0},     {"nan", 1, nan},
-        {"-nan", 1, nan},             {"NAN", 1, nan},           {"nan(0x1)", 1, nan}, {"inf", 1, inf},
-        {"-INF", 1, -inf},            {"Infinity", 1, inf},      {"1e400", 1, inf},   {"-1e400", 1, -inf},
-        {"1e-400", 1, 0.0},           {"-", 0, 0.0},             {".", 0, 0.0},       {"", 0, 0.0},
-        {"   ", 0, 0.0},              {"E5", 0, 0.0},            {"in", 0, 0.0},
+        {"  1.2345E+02", 1, 123.45},
+        {"-4.5e-3x", 1, -4.5e-3},
+        {".5", 1, 0.5},
+        {"7.", 1, 7.0},
+        {"+3", 1, 3.0},
+        {"1.0E", 1, 1.0},
+        {"2e+", 1, 2.0},
+        {"nan", 1, nan},
+        {"-nan", 1, nan},
+        {"NAN", 1, nan},
+        {"nan(0x1)", 1, nan},
+        {"inf", 1, inf},
+        {"-INF", 1, -inf},
+        {"Infinity", 1, inf},
+        {"1e400", 1, inf},
+        {"-1e400", 1, -inf},
+        {"1e-400", 1, 0.0},
+        {"-", 0, 0.0},
+        {".", 0, 0.0},
+        {"", 0, 0.0},
+        {"   ", 0, 0.0},
+        {"E5", 0, 0.0},
+        {"in", 0, 0.0},
     };
     for (const RealCase& c : cases) {
         double value = 0;

@@ -15,7 +15,9 @@
 
 namespace kalvor::testing {
 
-inline std::string fixturePath(const std::string& name) { return std::string(KALVOR_FIXTURES) + "/results/" + name; }
+inline std::string fixturePath(const std::string& name) {
+    return std::string(KALVOR_FIXTURES) + "/results/" + name;
+}
 
 inline std::string writeTempFile(std::string_view text) {
     static std::atomic<int> counter{0};
@@ -25,13 +27,15 @@ inline std::string writeTempFile(std::string_view text) {
     return path;
 }
 
-inline std::unique_ptr<OutputContext> parseInProcess(std::string_view text, const std::vector<Exception>& exceptions = {},
+inline std::unique_ptr<OutputContext> parseInProcess(std::string_view text,
+                                                     const std::vector<Exception>& exceptions = {},
                                                      const GeometryOptions& options = {}) {
     const std::string path = writeTempFile(text);
     return OutputContext::create("run", "", path, "model.kq", exceptions, options);
 }
 
-inline std::unique_ptr<QIR4Context> parseExternal(std::string_view text, const GeometryOptions& options = {}) {
+inline std::unique_ptr<QIR4Context> parseExternal(std::string_view text,
+                                                  const GeometryOptions& options = {}) {
     const std::string path = writeTempFile(text);
     return QIR4Context::create("run", "", path, "model.kq", {}, options, OutputContext::kExternalEngine);
 }
