@@ -220,6 +220,8 @@ void OutputContext::parseStructureSpecification(ListingReader& listing) {
                                   contains(line, "THE STRUCTURE HAS BEEN MOVED") ||
                                   contains(line, "ABOVE WIRE IS TAPERED") || contains(line, "RADIUS FROM:");
         if (!continuation) return;
+        // The move card's own numbers follow its note on the next line: they are no wire.
+        if (contains(line, "THE STRUCTURE HAS BEEN MOVED") && !listing.next(line)) return;
     }
 }
 

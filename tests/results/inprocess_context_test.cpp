@@ -270,10 +270,25 @@ TEST(InProcessListing, RotatedAndReflectedStructuresAreCopied) {
                                         "0.6000     0.0010     5    33    37    3\n"));
     EXPECT_EQ(ended->structureElements().size(), 8u);
     // Absurd copy counts stay bounded.
-    const auto many = parseInProcess(
-        structureListing(std::string(kTwoWires) + "  STRUCTURE ROTATED ABOUT Z-AXIS 9223372036854775807 "
-                                                  "TIMES - LABELS INCREMENTED BY 9223372036854775807\n"));
+    const auto many = parseInProcess(structureListing(std::string(kTwoWires) +
+                                                      "  STRUCTURE ROTATED ABOUT Z-AXIS 9223372036854775807 "
+                                                      "TIMES - LABELS INCREMENTED BY 9223372036854775807\n"));
     EXPECT_LE(many->structureElements().size(), std::size_t{1} << 20);
+}
+
+TEST(InProcessListing, AMoveCardsNumbersAreNoWire) {
+    char move[256];
+    std::snprintf(move, sizeof move,
+                  "     THE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS:\n   %3d %5d %10.5f %10.5f %10.5f "
+                  "%10.5f %10.5f "
+                  "%10.5f %10.5f\n",
+                  10, 1, 0.0, 0.0, 30.0, 0.0, 0.0, 0.0, 1.0);
+    const auto c = parseInProcess(
+        structureListing(std::string(kTwoWires) + move +
+                         "  STRUCTURE REFLECTED ALONG THE AXES X * * - TAGS INCREMENTED BY 100\n"));
+    // The reflected copy continues right after segment 8, wire by wire.
+    EXPECT_EQ(ranges(*c),
+              (std::vector<std::array<std::int64_t, 3>>{{1, 1, 5}, {2, 6, 8}, {101, 9, 13}, {102, 14, 16}}));
 }
 
 TEST(InProcessListing, CurrentsAreMatchedToTheStructureWithCopies) {
