@@ -107,8 +107,17 @@ void OutputContext::parseGround(ListingReader& listing) {
     dielectric_ = 10.0;
     conductivity_ = 0.04;
     std::string line;
+    int screenLines = 0;  // > 0 while inside the lines of a radial-wire screen
     for (int counted = 0; counted < 5 && listing.next(line);) {
         const std::string_view text = skipBlanks(line);
+        // A radial-wire ground screen prints five lines of its own before the ground's:
+        // they are not counted, so that the ground constants after them are still read.
+        if (screenLines == 0 && beginsWith(text, "RADIAL WIRE GROUND SCREEN")) screenLines = 1;
+        if (screenLines > 0 && screenLines <= 5) {
+            ++screenLines;
+            if (beginsWith(text, "MEDIUM UNDER SCREEN")) screenLines = 6;
+            continue;
+        }
         if (beginsWith(text, "FREE SPACE")) {
             freespace_ = true;
             return;

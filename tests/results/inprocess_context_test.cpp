@@ -192,6 +192,16 @@ TEST(InProcessListing, GroundBlocks) {
         {"                            FINITE GROUND - SOMMERFELD SOLUTION\n"
          "                            CONDUCTIVITY:  1.000E-03 MHOS/METER\n",
          false, false, true, 10.0, 0.001},
+        // The lines of a radial-wire screen come before the ground's own.
+        {"                            RADIAL WIRE GROUND SCREEN\n"
+         "                            120 WIRES\n"
+         "                            WIRE LENGTH:    10.00 METERS\n"
+         "                            WIRE RADIUS:  1.000E-03 METERS\n"
+         "                            MEDIUM UNDER SCREEN -\n"
+         "                            FINITE GROUND - SOMMERFELD SOLUTION\n"
+         "                            RELATIVE DIELECTRIC CONST: 13.000\n"
+         "                            CONDUCTIVITY:  5.000E-03 MHOS/METER\n",
+         false, false, true, 13.0, 0.005},
         // Only five lines are looked at.
         {"a\nb\nc\nd\ne\n                            CONDUCTIVITY:  1.000E-03 MHOS/METER\n", false, false,
          false, 10.0, 0.04},
