@@ -70,6 +70,21 @@ TEST(InProcessListing, SweepOfThreeFrequencies) {
     EXPECT_NE(c->qirOutput()->find("TOTAL RUN TIME"), std::string::npos);
 }
 
+TEST(InProcessListing, ParsesTheSameUnderACommaDecimalLocale) {
+    const auto reference =
+        OutputContext::create("run", "", fixturePath("inprocess_sweep.txt"), "m.kq", {}, {});
+    testing::CommaDecimalLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale is installed";
+    const auto c = OutputContext::create("run", "", fixturePath("inprocess_sweep.txt"), "m.kq", {}, {});
+    EXPECT_EQ(c->frequencies(), reference->frequencies());
+    EXPECT_EQ(c->arrayOfFeedpoints()[1]->front().info()->zi,
+              reference->arrayOfFeedpoints()[1]->front().info()->zi);
+    EXPECT_EQ(c->efficiency(), reference->efficiency());
+    EXPECT_EQ(c->conductivity(), reference->conductivity());
+    EXPECT_EQ(c->radiationPatterns()[1]->maxDBt(), reference->radiationPatterns()[1]->maxDBt());
+    EXPECT_EQ(c->geometryElements().size(), reference->geometryElements().size());
+}
+
 // Headings and column titles as the in-process solver prints them.
 const char* const kFrequency =
     "\n                               --------- FREQUENCY --------\n"
