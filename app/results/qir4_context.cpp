@@ -146,8 +146,11 @@ void QIR4Context::parseStructureSpecification(ListingReader& listing) {
     if (!skipLines(listing, line, 7) || !beginsWith(line, "  WIRE")) return;
     if (!listing.next(line) || !beginsWith(line, "  NO.")) return;
     while (listing.next(line)) {
+        // The wire number fills the first six columns (1X,I5). A move card's numbers
+        // start in the seventh (6X,I3): with a tag increment of 100 or more it must not
+        // read as a wire number.
         std::int64_t wire = -1;
-        scan(std::string_view(line).substr(0, 7), "%ld", &wire);
+        scan(std::string_view(line).substr(0, 6), "%ld", &wire);
         if (wire <= 0) {
             // Notes, copies and blank lines are indented: pass over them. Anything else
             // (the next table's column titles) ends the table.

@@ -147,6 +147,8 @@ TEST(ExternalListing, StructureTablePassesOverIndentedLines) {
         "\n"
         "      THE STRUCTURE HAS BEEN MOVED, GM COMMAND DATA IS -\n"
         "        0    1   0.00000  90.00000\n"
+        "      THE STRUCTURE HAS BEEN MOVED, GM COMMAND DATA IS -\n"
+        "      100    1   0.00000   0.00000  30.00000   0.00000   0.00000   0.00000    1    1    0    5\n"
         "     2    0.00000    0.00000    1.50000     0.00000    1.00000    1.50000    0.00100      4        "
         "6     9       2\n"
         "     3P   0.00000    0.00000    0.00000     0.00000    0.00000    0.00000\n"
