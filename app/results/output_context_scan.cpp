@@ -283,6 +283,9 @@ void OutputContext::duplicateStructure(std::int64_t instances, std::int64_t incr
     for (std::int64_t k = 1; k < instances; ++k) {
         for (std::size_t i = 0; i < given; ++i) {
             if (structureArray_.size() >= kMaxStructureElements) return;
+            // Patch lines (and their corner lines) read as elements without segments:
+            // they take no segment numbers in a copy either.
+            if (structureArray_[i].info()->startSegment < 1) continue;
             StructureElement copy = StructureElement::initWithStructureElement(structureArray_[i]);
             StructureInfo* g = copy.info();
             const std::int64_t length = saturatingSub(g->endSegment, g->startSegment);

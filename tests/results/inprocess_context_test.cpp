@@ -316,6 +316,21 @@ TEST(InProcessListing, AMoveCardsNumbersAreNoWire) {
               (std::vector<std::array<std::int64_t, 3>>{{1, 1, 5}, {2, 6, 8}, {101, 9, 13}, {102, 14, 16}}));
 }
 
+TEST(InProcessListing, PatchLinesTakeNoSegmentsInCopies) {
+    char patch[256];
+    std::snprintf(
+        patch, sizeof patch,
+        " %5d%c %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f\n      %11.5f %11.5f %11.5f %11.5f %11.5f %11.5f\n",
+        1, 'R', 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0, 1.0, 0.0);
+    const auto c = parseInProcess(
+        structureListing(std::string(kTwoWires) + patch +
+                         "  STRUCTURE ROTATED ABOUT Z-AXIS 2 TIMES - LABELS INCREMENTED BY 10\n"));
+    const auto all = ranges(*c);
+    ASSERT_EQ(all.size(), 6u);  // two wires, the patch and its corner line, two wire copies
+    EXPECT_EQ(all[4], (std::array<std::int64_t, 3>{11, 9, 13}));
+    EXPECT_EQ(all[5], (std::array<std::int64_t, 3>{12, 14, 16}));
+}
+
 TEST(InProcessListing, CurrentsAreMatchedToTheStructureWithCopies) {
     std::string currents =
         "                           -------- CURRENTS AND LOCATION --------\n"
