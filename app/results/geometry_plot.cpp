@@ -39,7 +39,8 @@ bool GeometryPlot::validateTag(std::int64_t tag, const std::vector<Exception>& e
     return true;
 }
 
-void GeometryPlot::updateGeometryInfo(const std::vector<WireArray>& wires, const std::vector<Exception>& exceptions,
+void GeometryPlot::updateGeometryInfo(const std::vector<WireArray>& wires,
+                                      const std::vector<Exception>& exceptions,
                                       const GeometryOptions& options, float frequency) {
     for (const WireArray& wire : wires) {
         for (std::size_t i = 0; i < wire.size(); ++i) {
@@ -161,12 +162,14 @@ void Transform::reset(const std::vector<GeometryElementPtr>& elements) {
 
 void Transform::rotateZ(const std::vector<GeometryElementPtr>& elements, float degrees) {
     const float a = radians(degrees), cs = std::cos(a), sn = std::sin(a);
-    for (const GeometryElementPtr& e : elements) forEachPoint(*e->info(), [&](GeometryCoord& c) { rotateUV(c, cs, sn); });
+    for (const GeometryElementPtr& e : elements)
+        forEachPoint(*e->info(), [&](GeometryCoord& c) { rotateUV(c, cs, sn); });
 }
 
 void Transform::rotateX(const std::vector<GeometryElementPtr>& elements, float degrees) {
     const float a = radians(degrees), cs = std::cos(a), sn = std::sin(a);
-    for (const GeometryElementPtr& e : elements) forEachPoint(*e->info(), [&](GeometryCoord& c) { rotateVW(c, cs, sn); });
+    for (const GeometryElementPtr& e : elements)
+        forEachPoint(*e->info(), [&](GeometryCoord& c) { rotateVW(c, cs, sn); });
 }
 
 void Transform::initializeUnitVectors(std::array<GeometryInfo, 4>* axes) {
