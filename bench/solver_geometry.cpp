@@ -37,8 +37,18 @@ void BM_ReadGeometry(benchmark::State& state) {
     std::remove(path.c_str());
 }
 
-BENCHMARK_TEMPLATE(BM_ReadGeometry, qir2c::dbl::solver_run)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_ReadGeometry, qir2c::ext::solver_run)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ReadGeometry, qir2c::dbl::solver_run)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ReadGeometry, qir2c::ext::solver_run)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -30,7 +30,7 @@ const Build kBuilds[] = {{"double", qir2c::dbl::solver_run, qir2c::dbl::request_
 
 // A private scratch directory, removed with its files.
 class ScratchDir {
-public:
+  public:
     ScratchDir() {
         std::string pattern = testing::TempDir() + "kalvor_entry_XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -40,7 +40,7 @@ public:
     ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -51,7 +51,9 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -60,7 +62,8 @@ std::string without_run_time(const std::string& listing) {
     return std::regex_replace(listing, std::regex("TOTAL RUN TIME: [0-9]+ msec"), "TOTAL RUN TIME");
 }
 
-constexpr const char* kDeck = "CM dipole\nCE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 5 0 1\nFR 0 1 0 0 299.8\nEN\n";
+constexpr const char* kDeck =
+    "CM dipole\nCE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 5 0 1\nFR 0 1 0 0 299.8\nEN\n";
 
 TEST(SolverEntry, FilesThatCannotBeOpenedGiveMinusOneAndWriteNothing) {
     for (const Build& b : kBuilds) {
@@ -110,14 +113,16 @@ TEST(SolverEntry, FatalConditionsReturnTheirStatusWithTheirMessage) {
             ScratchDir dir;
             write_file(dir.file("d.deck"), c.deck);
             testing::internal::CaptureStderr();
-            EXPECT_EQ(b.run(dir.file("d.deck").c_str(), dir.file("l.txt").c_str(), 4), c.status) << b.name << c.what;
+            EXPECT_EQ(b.run(dir.file("d.deck").c_str(), dir.file("l.txt").c_str(), 4), c.status)
+                << b.name << c.what;
             EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << b.name << c.what;
         }
     }
 }
 
 TEST(SolverEntry, PlotFileIsTheDeckPathWithPltAndEachRunOpensItsOwn) {
-    const std::string deck = "GW 1 2 0 0 0 0 0 1 0.001\nGE 0\nPL 1 0 0 0\nNX\nGW 1 1 0 0 0 0 0 1 0.001\nGE 0 1\nEN\n";
+    const std::string deck =
+        "GW 1 2 0 0 0 0 0 1 0.001\nGE 0\nPL 1 0 0 0\nNX\nGW 1 1 0 0 0 0 0 1 0.001\nGE 0 1\nEN\n";
     for (const Build& b : kBuilds) {
         ScratchDir dir;
         write_file(dir.file("a.deck"), deck);
@@ -139,7 +144,8 @@ TEST(SolverEntry, PlotFileThatCannotBeCreatedReturnsMinusOne) {
         mkdir(dir.file("a.deck.plt").c_str(), 0700);  // a directory in the plot file's place
         testing::internal::CaptureStderr();
         EXPECT_EQ(b.run(dir.file("a.deck").c_str(), dir.file("a.txt").c_str(), 1), -1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "qir2c: " + dir.file("a.deck.plt") + ": Is a directory\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "qir2c: " + dir.file("a.deck.plt") + ": Is a directory\n");
     }
 }
 
@@ -192,12 +198,14 @@ TEST(SolverEntry, RunsSideBySideDoNotDisturbEachOther) {
                 const std::size_t d = static_cast<std::size_t>(t + r) % std::size(decks);
                 const std::string listing = dir.file("t" + std::to_string(t));
                 kBuilds[d % 2].run(dir.file("deck" + std::to_string(d)).c_str(), listing.c_str(), 1);
-                if (without_run_time(read_file(listing)) != expected[d]) ++mismatches[static_cast<std::size_t>(t)];
+                if (without_run_time(read_file(listing)) != expected[d])
+                    ++mismatches[static_cast<std::size_t>(t)];
             }
         });
     }
     for (std::thread& t : threads) t.join();
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[static_cast<std::size_t>(t)], 0) << "thread " << t;
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(mismatches[static_cast<std::size_t>(t)], 0) << "thread " << t;
 }
 
 TEST(SolverEntry, NextStructureAfterNxStartsAtItsFirstCard) {
@@ -205,7 +213,8 @@ TEST(SolverEntry, NextStructureAfterNxStartsAtItsFirstCard) {
         ScratchDir dir;
         // Without comment cards the second structure begins with a geometry card; it must
         // be read as such, not send the reader back to the top of the deck.
-        write_file(dir.file("d.deck"), "GW 1 1 0 0 0 0 0 1 0.001\nGE 0\nNX\nGW 1 3 0 0 0 0 0 1 0.001\nGE 0\nEN\n");
+        write_file(dir.file("d.deck"),
+                   "GW 1 1 0 0 0 0 0 1 0.001\nGE 0\nNX\nGW 1 3 0 0 0 0 0 1 0.001\nGE 0\nEN\n");
         EXPECT_EQ(b.run(dir.file("d.deck").c_str(), dir.file("l.txt").c_str(), 1), 0) << b.name;
         const std::string listing = read_file(dir.file("l.txt"));
         EXPECT_NE(listing.find("TOTAL SEGMENTS USED: 1 "), std::string::npos);
@@ -230,7 +239,8 @@ const char* comma_locale(const ScratchDir& dir) {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
         if (std::setlocale(LC_ALL, name) != nullptr) return name;
     }
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + dir.file("de_DE.UTF-8") + "' >/dev/null 2>&1";
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + dir.file("de_DE.UTF-8") + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return nullptr;
     setenv("LOCPATH", dir.file("").c_str(), 1);
     return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr ? "de_DE.UTF-8" : nullptr;
@@ -239,7 +249,8 @@ const char* comma_locale(const ScratchDir& dir) {
 TEST(SolverEntry, ProcessLocaleChangesNoFieldAndNoListingLine) {
     ScratchDir dir;
     const std::string deck = std::string(KALVOR_FIXTURES) + "/solver/wires.deck";
-    const std::string expected = without_run_time(read_file(std::string(KALVOR_FIXTURES) + "/solver/wires.listing"));
+    const std::string expected =
+        without_run_time(read_file(std::string(KALVOR_FIXTURES) + "/solver/wires.listing"));
     const char* name = comma_locale(dir);
     if (name == nullptr) GTEST_SKIP() << "no comma-decimal locale could be made";
     char probe[16];

@@ -3,7 +3,6 @@
 #include "solver/command_section.hpp"
 #include "solver/geometry_section.hpp"
 #include "solver/run_driver.hpp"
-
 #include "solver_test_support.hpp"
 
 namespace solver_test {
@@ -180,10 +179,11 @@ TEST(CommandCards, SecondNearFieldCardOfASweepReplacesTheFirst) {
     const std::string listing = c.run.listing();
     const auto echo = listing.find("\n  DATA CARD No:   3 NH");
     ASSERT_NE(echo, std::string::npos);
-    EXPECT_NE(listing.find("\n\n  WHEN MULTIPLE FREQUENCIES ARE REQUESTED, ONLY ONE NEAR FIELD CARD CAN BE USED -\n"
-                           "  LAST CARD READ WILL BE USED",
-                           echo),
-              std::string::npos);
+    EXPECT_NE(
+        listing.find("\n\n  WHEN MULTIPLE FREQUENCIES ARE REQUESTED, ONLY ONE NEAR FIELD CARD CAN BE USED -\n"
+                     "  LAST CARD READ WILL BE USED",
+                     echo),
+        std::string::npos);
 }
 
 TEST(CommandCards, EnWritesTheRunTimeAndEndsNormally) {
@@ -197,7 +197,8 @@ TEST(CommandCards, EnWritesTheRunTimeAndEndsNormally) {
 
 TEST(CommandCards, NextStructureKeepsOnlyTheCarriedSettings) {
     StateRun run(std::string(kStructure) +
-                 "FR 1 3 0 0 10 2\nLD 0 1 1 1 50\nPT 2 1 1 1\nEX 1 4 5 0 10 20\nNX\nGW 1 1 0 0 0 0 0 1 0.001\nGE 0\nEN\n");
+                 "FR 1 3 0 0 10 2\nLD 0 1 1 1 50\nPT 2 1 1 1\nEX 1 4 5 0 10 20\nNX\nGW 1 1 0 0 0 0 0 1 "
+                 "0.001\nGE 0\nEN\n");
     ASSERT_EQ(run.run(solver_main), 0);
     const RunSettings& s = run.state.settings;
     EXPECT_EQ(s.frequency_step_kind, 1);

@@ -1,7 +1,8 @@
 // The connection analysis at GE: which ends join, junction averaging, the ground plane
 // and patch attachment, and the segment tables it writes.
-#include "solver/geometry_section.hpp"
+#include <cmath>
 
+#include "solver/geometry_section.hpp"
 #include "solver_test_support.hpp"
 
 namespace solver_test {
@@ -45,9 +46,11 @@ TEST(Connections, ThreeWiresMeetAtTheirAveragePoint) {
     ASSERT_EQ(j.status, StateRun::kReturned);
     EXPECT_EQ(j.run.state.basis.capacity, 4);
     const std::string listing = j.run.listing();
-    EXPECT_NE(listing.find("\n\n    ---------- MULTIPLE WIRE JUNCTIONS ----------\n    JUNCTION  SEGMENTS (- FOR END 1, "
-                           "+ FOR END 2)\n       1          4   -5    9"),
-              std::string::npos)
+    EXPECT_NE(
+        listing.find(
+            "\n\n    ---------- MULTIPLE WIRE JUNCTIONS ----------\n    JUNCTION  SEGMENTS (- FOR END 1, "
+            "+ FOR END 2)\n       1          4   -5    9"),
+        std::string::npos)
         << listing;
     // All three ends were moved to their average point.
     const GeometryStore& g = j.g();
@@ -70,9 +73,10 @@ TEST(Connections, GroundPlaneTakesTheEndsOnIt) {
     ASSERT_EQ(vertical.status, StateRun::kReturned);
     EXPECT_EQ(vertical.icon1(1), 1);  // its own number: connected to its image
     const std::string listing = vertical.run.listing();
-    EXPECT_NE(listing.find("\n\n     GROUND PLANE SPECIFIED.\n     WHERE WIRE ENDS TOUCH GROUND, CURRENT WILL BE "
-                           "INTERPOLATED TO IMAGE IN GROUND PLANE.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        listing.find("\n\n     GROUND PLANE SPECIFIED.\n     WHERE WIRE ENDS TOUCH GROUND, CURRENT WILL BE "
+                     "INTERPOLATED TO IMAGE IN GROUND PLANE.\n"),
+        std::string::npos);
     Connected no_image("GW 1 2 0 0 0 0 0 1 0.001\nGE -1\n");
     EXPECT_EQ(no_image.icon1(1), 0);
     const std::string plain = no_image.run.listing();
@@ -109,9 +113,11 @@ TEST(Connections, SymmetryReport) {
     };
     const Case cases[] = {
         {"GW 1 2 1 0 0 1 0 1 0.001\nGR 1 4\nGE 0\n", "\n  STRUCTURE HAS 4 FOLD ROTATIONAL SYMMETRY\n"},
-        {"GW 1 1 0.2 0.3 0.1 0.2 0.3 0.5 0.001\nGX 0 111\nGE 0\n", "\n  STRUCTURE HAS 3 PLANES OF SYMMETRY\n"},
+        {"GW 1 1 0.2 0.3 0.1 0.2 0.3 0.5 0.001\nGX 0 111\nGE 0\n",
+         "\n  STRUCTURE HAS 3 PLANES OF SYMMETRY\n"},
         {"GW 1 1 0.2 0.3 0.1 0.2 0.3 0.5 0.001\nGX 0 11\nGE 0\n", "\n  STRUCTURE HAS 2 PLANES OF SYMMETRY\n"},
-        {"GW 1 1 0.2 0.3 0.1 0.2 0.3 0.5 0.001\nGX 0 100\nGE 0\n", "\n  STRUCTURE HAS 1 PLANES OF SYMMETRY\n"},
+        {"GW 1 1 0.2 0.3 0.1 0.2 0.3 0.5 0.001\nGX 0 100\nGE 0\n",
+         "\n  STRUCTURE HAS 1 PLANES OF SYMMETRY\n"},
     };
     for (const Case& c : cases) {
         Connected s(c.deck);
@@ -119,9 +125,10 @@ TEST(Connections, SymmetryReport) {
     }
     Connected empty("GE 0\n");
     EXPECT_EQ(empty.status, StateRun::kReturned);
-    EXPECT_NE(empty.run.listing().find(
-                  "\n\n     TOTAL SEGMENTS USED: 0   SEGMENTS IN A SYMMETRIC CELL: 0   SYMMETRY FLAG: 0\n\n\n"),
-              std::string::npos);
+    EXPECT_NE(
+        empty.run.listing().find(
+            "\n\n     TOTAL SEGMENTS USED: 0   SEGMENTS IN A SYMMETRIC CELL: 0   SYMMETRY FLAG: 0\n\n\n"),
+        std::string::npos);
 }
 
 TEST(Connections, SegmentLinesGoToAnOpenPlotFileWhenGeAsks) {
@@ -131,12 +138,96 @@ TEST(Connections, SegmentLinesGoToAnOpenPlotFileWhenGeAsks) {
     run.state.plot_file.reset(std::fopen(plot.path().c_str(), "w"));
     ASSERT_EQ(run.run(run_geometry_section), StateRun::kReturned);
     run.state.plot_file.reset();
-    EXPECT_EQ(read_file(plot.path()),
-              "  0.0000E+00   0.0000E+00   2.5000E-01   5.0000E-01   9.0000E+01   0.0000E+00   1.0000E-03     0"
-              "     1     2\n"
-              "  0.0000E+00   0.0000E+00   7.5000E-01   5.0000E-01   9.0000E+01   0.0000E+00   1.0000E-03     1"
-              "     2     0\n");
+    EXPECT_EQ(
+        read_file(plot.path()),
+        "  0.0000E+00   0.0000E+00   2.5000E-01   5.0000E-01   9.0000E+01   0.0000E+00   1.0000E-03     0"
+        "     1     2\n"
+        "  0.0000E+00   0.0000E+00   7.5000E-01   5.0000E-01   9.0000E+01   0.0000E+00   1.0000E-03     1"
+        "     2     0\n");
     EXPECT_EQ(run.state.settings.plot_flags, (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+// The rule that decides which ends join, written out plainly: for each end in turn the
+// first other segment in cyclic order with an end within 0.001 of the segment's length
+// (L1 distance, end 1 before end 2), ends on or near the ground taken by the ground.
+struct ReferenceEnds {
+    std::vector<int> icon1, icon2;
+};
+
+ReferenceEnds reference_connections(std::vector<std::array<double, 6>> seg, int ground_flag) {
+    const int n = static_cast<int>(seg.size());
+    auto l1 = [](const double* a, const double* b) {
+        const long double s = std::fabs(static_cast<long double>(a[0]) - b[0]) +
+                              std::fabs(static_cast<long double>(a[1]) - b[1]) +
+                              std::fabs(static_cast<long double>(a[2]) - b[2]);
+        return static_cast<real>(s);
+    };
+    ReferenceEnds r{std::vector<int>(static_cast<std::size_t>(n)),
+                    std::vector<int>(static_cast<std::size_t>(n))};
+    for (int i = 0; i < n; ++i) {
+        auto& s = seg[static_cast<std::size_t>(i)];
+        const real t = real(0.001) * std::hypot(s[3] - s[0], s[4] - s[1], s[5] - s[2]);
+        for (int end = 0; end < 2; ++end) {
+            double* p = s.data() + 3 * end;
+            int code = 0;
+            if (ground_flag > 0 && p[2] <= t) {
+                p[2] = 0;
+                code = i + 1;
+            } else {
+                for (int step = 1; step < n && code == 0; ++step) {
+                    const int k = (i + step) % n;
+                    const auto& o = seg[static_cast<std::size_t>(k)];
+                    if (l1(p, o.data()) <= t)
+                        code = end == 0 ? -(k + 1) : k + 1;
+                    else if (l1(p, o.data() + 3) <= t)
+                        code = end == 0 ? k + 1 : -(k + 1);
+                }
+            }
+            (end == 0 ? r.icon1 : r.icon2)[static_cast<std::size_t>(i)] = code;
+        }
+    }
+    return r;
+}
+
+TEST(Connections, MatchTheReferenceRuleOnARandomLatticeStructure) {
+    // Ends on a coarse lattice meet often; some are nudged 0.3 mm aside (still joined:
+    // every tolerance here is 1 mm or more), some pushed 1 cm aside (beyond every
+    // tolerance, at most 7 mm), so no comparison is a near tie.
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    for (const int ground_flag : {0, 1}) {
+        std::vector<std::array<double, 6>> seg;
+        std::string deck;
+        while (seg.size() < 300) {
+            std::array<double, 6> s{};
+            for (double& c : s) c = next(5);
+            if (s[0] == s[3] && s[1] == s[4] && s[2] == s[5]) continue;
+            if (s[2] == 0 && s[5] == 0) continue;  // not along the ground
+            for (int e = 0; e < 2; ++e) {
+                const std::uint32_t kind = next(10);
+                const double shift = kind < 2 ? 0.01 : kind < 5 ? 0.0003 : 0.0;
+                s[static_cast<std::size_t>(3 * e + next(2))] += next(2) ? shift : -shift;
+            }
+            seg.push_back(s);
+            char line[200];
+            std::snprintf(line, sizeof line, "GW %zu 1 %.17g %.17g %.17g %.17g %.17g %.17g 0.001\n",
+                          seg.size(), s[0], s[1], s[2], s[3], s[4], s[5]);
+            deck += line;
+        }
+        Connected c(deck + "GE " + std::to_string(ground_flag) + "\n");
+        ASSERT_EQ(c.status, StateRun::kReturned) << c.run.listing();
+        const ReferenceEnds expected = reference_connections(seg, ground_flag);
+        int joined = 0;
+        for (int i = 1; i <= 300; ++i) {
+            EXPECT_EQ(c.icon1(i), expected.icon1[static_cast<std::size_t>(i - 1)]) << "segment " << i;
+            EXPECT_EQ(c.icon2(i), expected.icon2[static_cast<std::size_t>(i - 1)]) << "segment " << i;
+            joined += c.icon1(i) != 0;
+        }
+        EXPECT_GT(joined, 150);  // the structure really is full of junctions
+    }
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // What the geometry cards build: segment ends, lengths, radii, tags and the symmetric
 // cell, checked on the store itself (the fixture listings check the printed lines).
-#include "solver/geometry_section.hpp"
-
 #include <cmath>
 
+#include "solver/geometry_section.hpp"
 #include "solver/segment_lookup.hpp"
 #include "solver_test_support.hpp"
 
@@ -22,9 +21,7 @@ struct Geometry {
     double y2(int i) const { return static_cast<double>(g().y2[static_cast<std::size_t>(i)]); }
     double z2(int i) const { return static_cast<double>(g().z2[static_cast<std::size_t>(i)]); }
     double bi(int i) const { return static_cast<double>(g().bi[static_cast<std::size_t>(i)]); }
-    double length(int i) const {
-        return std::hypot(x2(i) - x(i), y2(i) - y(i), z2(i) - z(i));
-    }
+    double length(int i) const { return std::hypot(x2(i) - x(i), y2(i) - y(i), z2(i) - z(i)); }
     int tag(int i) const { return g().itag[static_cast<std::size_t>(i)]; }
     StateRun run;
     int status = 0;
@@ -61,8 +58,9 @@ TEST(StraightWire, UnitRatioTapersOnlyTheRadiusAndZeroSegmentsAddNothing) {
         EXPECT_NEAR(w.bi(i), 0.001 * std::pow(2.0, i), 1e-15);
     }
     EXPECT_EQ(w.run.state.section.wire_number, 2);
-    EXPECT_NE(w.run.listing().find("\n     2      0.0000     0.0000     0.0000     1.0000     0.0000     0.0000     0.0010"
-                                   "     0     4     3    2"),
+    EXPECT_NE(w.run.listing().find(
+                  "\n     2      0.0000     0.0000     0.0000     1.0000     0.0000     0.0000     0.0010"
+                  "     0     4     3    2"),
               std::string::npos);
 }
 
@@ -70,7 +68,7 @@ TEST(Arc, FullCircleClosesTheRing) {
     Geometry ring("GA 1 36 1 0 360 0.001\nGE 0\n");
     ASSERT_EQ(ring.status, StateRun::kReturned);
     EXPECT_EQ(ring.g().n, 36);
-    EXPECT_EQ(ring.g().icon1[0], 36);   // end 2 of segment 36 meets end 1 of segment 1
+    EXPECT_EQ(ring.g().icon1[0], 36);  // end 2 of segment 36 meets end 1 of segment 1
     EXPECT_EQ(ring.g().icon2[35], 1);
 }
 
@@ -163,8 +161,9 @@ TEST(Reflect, SegmentTouchingThePlaneIsAcceptedAndCodeZeroCopiesNothing) {
     Geometry none("GW 1 1 0.1 0 0 0.1 0 1 0.001\nGX 3 0\n");
     EXPECT_EQ(none.g().n, 1);
     EXPECT_EQ(none.g().ipsym, 0);
-    EXPECT_NE(none.run.listing().find("\n  STRUCTURE REFLECTED ALONG THE AXES * * * - TAGS INCREMENTED BY 3\n"),
-              std::string::npos);
+    EXPECT_NE(
+        none.run.listing().find("\n  STRUCTURE REFLECTED ALONG THE AXES * * * - TAGS INCREMENTED BY 3\n"),
+        std::string::npos);
 }
 
 TEST(Rotate, CopiesTheCellAroundZ) {
@@ -202,8 +201,10 @@ struct LookupErrorCase {
 TEST(SegmentByTag, RefusesPositionsThatNameNoSegment) {
     const LookupErrorCase cases[] = {
         {5, 8, "\n\n  NO SEGMENT HAS AN ITAG OF 5"},
-        {3, 0, "\n  CHECK DATA, PARAMETER SPECIFYING SEGMENT POSITION IN A GROUP OF EQUAL TAGS MUST NOT BE ZERO"},
-        {0, -2, "\n  CHECK DATA, PARAMETER SPECIFYING SEGMENT POSITION IN A GROUP OF EQUAL TAGS MUST NOT BE ZERO"},
+        {3, 0,
+         "\n  CHECK DATA, PARAMETER SPECIFYING SEGMENT POSITION IN A GROUP OF EQUAL TAGS MUST NOT BE ZERO"},
+        {0, -2,
+         "\n  CHECK DATA, PARAMETER SPECIFYING SEGMENT POSITION IN A GROUP OF EQUAL TAGS MUST NOT BE ZERO"},
         // Absolute numbers are checked against the structure: later stages index with them.
         {0, 12, "\n\n  CHECK DATA, SEGMENT NUMBER 12 IS GREATER THAN THE NUMBER OF SEGMENTS 7"},
     };
