@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/dispatch.hpp"
+#include "solver/lu_arithmetic.hpp"
 #include "solver/lu_update_kernel.hpp"
 
 namespace qir2c::QIR2C_BUILD {
@@ -34,13 +35,6 @@ constexpr int kLeaf = 8;        // columns factored by the plain column algorith
 constexpr int kRowBlock = 256;  // rows per work item of the trailing update (multiple of kLuTileRows)
 constexpr int kColBlock = 32;   // columns per work item (multiple of kLuTileCols)
 constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
-
-// s -= l * v with the complex product written out (no library complex multiply).
-inline void sub_product(real* s, const real* l, real vr, real vi) {
-    const real lr = l[0], li = l[1];
-    s[0] = s[0] - (lr * vr - li * vi);
-    s[1] = s[1] - (lr * vi + li * vr);
-}
 
 void run_items(long work, std::size_t count, const std::function<void(std::size_t)>& fn) {
     if (work < kParallelWork || count < 2) {
@@ -104,7 +98,7 @@ private:
                 s[2 * j] = vr;
                 s[2 * j + 1] = vi;
                 const real* l = col(j);
-                for (int i = j + 1; i < n_; ++i) sub_product(s + 2 * i, l + 2 * i, vr, vi);
+                lu_axpy(n_ - j - 1, s + 2 * (j + 1), l + 2 * (j + 1), vr, vi);
             }
             real d = s[2 * r] * s[2 * r] + s[2 * r + 1] * s[2 * r + 1];
             int p = r;
@@ -171,7 +165,7 @@ private:
                 }
                 for (int j = j0; j < j1; ++j) {
                     const real vr = s[2 * j], vi = s[2 * j + 1];
-                    for (int i = j + 1; i < j1; ++i) sub_product(s + 2 * i, lp(i, j), vr, vi);
+                    lu_axpy(j1 - j - 1, s + 2 * (j + 1), lp(j + 1, j), vr, vi);
                 }
             }
         });
@@ -191,10 +185,10 @@ private:
                     const int i = j1 + t * kLuTileRows + r;
                     if (i >= n_) break;
                     const real* l = lp(i, j0 + j);
-                    pk[2 * r] = l[0];
-                    pk[2 * r + 1] = l[1];
+                    pk[2 * r] = -l[0];
+                    pk[2 * r + 1] = -l[1];
                     sw[2 * r] = l[1];
-                    sw[2 * r + 1] = l[0];
+                    sw[2 * r + 1] = -l[0];
                 }
             }
         }
@@ -272,7 +266,7 @@ void lu_solve(int order, const complex* block, const int* pivots, complex* rhs, 
         b[2 * p] = b[2 * i];
         b[2 * p + 1] = b[2 * i + 1];
         const real* l = a + 2 * static_cast<std::size_t>(i) * ndim;
-        for (int k = i + 1; k < order; ++k) sub_product(b + 2 * k, l + 2 * k, y[2 * i], y[2 * i + 1]);
+        lu_axpy(order - i - 1, b + 2 * (i + 1), l + 2 * (i + 1), y[2 * i], y[2 * i + 1]);
     }
     for (int k = order - 1; k >= 0; --k) {
         complex sum(y[2 * k], y[2 * k + 1]);
