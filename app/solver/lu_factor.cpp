@@ -45,7 +45,7 @@ void run_items(long work, std::size_t count, const std::function<void(std::size_
 }
 
 class Factorer {
-public:
+  public:
     Factorer(int n, complex* a, int lda, int* piv, std::FILE* listing)
         : n_(n), a_(reinterpret_cast<real*>(a)), lda_(lda), piv_(piv), listing_(listing) {}
 
@@ -59,7 +59,7 @@ public:
         return true;
     }
 
-private:
+  private:
     real* col(int j) { return a_ + 2 * static_cast<std::size_t>(j) * lda_; }
 
     void transpose() {
@@ -140,7 +140,9 @@ private:
             const real* src = col(j0 + j) + 2 * j0;
             std::copy(src, src + 2 * rows, lperm_.data() + 2 * static_cast<std::size_t>(j) * rows);
         }
-        auto lp = [&](int i, int j) { return lperm_.data() + 2 * (static_cast<std::size_t>(j - j0) * rows + (i - j0)); };
+        auto lp = [&](int i, int j) {
+            return lperm_.data() + 2 * (static_cast<std::size_t>(j - j0) * rows + (i - j0));
+        };
         for (int t = j0 + 1; t < j1; ++t) {
             const int p = piv_[t] - 1;
             if (p == t) continue;
@@ -222,11 +224,12 @@ private:
                     // Edge tile: through a padded copy.
                     for (int c = 0; c < kLuTileCols; ++c)
                         for (int r = 0; r < kLuTileRows; ++r)
-                            tile[c * kLuTileRows + r] = (c < nc && r < nr) ? c0[r + static_cast<std::size_t>(c) * lda_]
-                                                                           : complex(0);
+                            tile[c * kLuTileRows + r] =
+                                (c < nc && r < nr) ? c0[r + static_cast<std::size_t>(c) * lda_] : complex(0);
                     lu_tile_update(k, pk, sw, ucol, tile, kLuTileRows);
                     for (int c = 0; c < nc; ++c)
-                        for (int r = 0; r < nr; ++r) c0[r + static_cast<std::size_t>(c) * lda_] = tile[c * kLuTileRows + r];
+                        for (int r = 0; r < nr; ++r)
+                            c0[r + static_cast<std::size_t>(c) * lda_] = tile[c * kLuTileRows + r];
                 }
             }
         });

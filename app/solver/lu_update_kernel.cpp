@@ -44,7 +44,8 @@ namespace {
 void axpy_scalar(int count, double* s, const double* l, double vr, double vi) {
     for (int i = 0; i < count; ++i) lu_sub_product(s + 2 * i, l + 2 * i, vr, vi);
 }
-void tile_scalar(int k, const double* packed, const double*, const complex* const* ucol, complex* tile, int ldt) {
+void tile_scalar(int k, const double* packed, const double*, const complex* const* ucol, complex* tile,
+                 int ldt) {
     for (int c = 0; c < kLuTileCols; ++c) {
         const double* u = reinterpret_cast<const double*>(ucol[c]);
         double* col = reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c);
@@ -62,7 +63,8 @@ void tile_scalar(int k, const double* packed, const double*, const complex* cons
 // Column update: acc = fma(l, -vr, acc) then fma(swap(l), (vi, -vi), acc); tile update:
 // acc = fma(-l, vr, acc) then fma((li, -lr), vi, acc) from the packed copies. Per lane both
 // are exactly the two fmas of lu_sub_product.
-__attribute__((target("avx2,fma"))) void axpy_avx2(int count, double* s, const double* l, double vr, double vi) {
+__attribute__((target("avx2,fma"))) void axpy_avx2(int count, double* s, const double* l, double vr,
+                                                   double vi) {
     const __m256d nvr = _mm256_set1_pd(-vr);
     const __m256d vis = _mm256_setr_pd(vi, -vi, vi, -vi);
     int i = 0;
@@ -78,14 +80,15 @@ __attribute__((target("avx2,fma"))) void axpy_avx2(int count, double* s, const d
 }
 
 __attribute__((target("avx2,fma"))) void tile_avx2(int k, const double* packed, const double* swapped,
-                                                     const complex* const* ucol, complex* tile, int ldt) {
+                                                   const complex* const* ucol, complex* tile, int ldt) {
     constexpr int kVec = 2 * kLuTileRows / 4;  // vectors per column
     __m256d acc[kLuTileCols][kVec];
 #pragma GCC unroll 8
     for (int c = 0; c < kLuTileCols; ++c)
 #pragma GCC unroll 8
         for (int v = 0; v < kVec; ++v)
-            acc[c][v] = _mm256_loadu_pd(reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c) + 4 * v);
+            acc[c][v] =
+                _mm256_loadu_pd(reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c) + 4 * v);
     for (int j = 0; j < k; ++j) {
         __m256d lv[kVec], ls[kVec];
 #pragma GCC unroll 8
@@ -98,8 +101,8 @@ __attribute__((target("avx2,fma"))) void tile_avx2(int k, const double* packed, 
             const double* u = reinterpret_cast<const double*>(ucol[c]) + 2 * j;
             const __m256d vr = _mm256_set1_pd(u[0]);
             const __m256d vi = _mm256_set1_pd(u[1]);
-    #pragma GCC unroll 8
-        for (int v = 0; v < kVec; ++v) {
+#pragma GCC unroll 8
+            for (int v = 0; v < kVec; ++v) {
                 acc[c][v] = _mm256_fmadd_pd(lv[v], vr, acc[c][v]);
                 acc[c][v] = _mm256_fmadd_pd(ls[v], vi, acc[c][v]);
             }
@@ -109,11 +112,13 @@ __attribute__((target("avx2,fma"))) void tile_avx2(int k, const double* packed, 
     for (int c = 0; c < kLuTileCols; ++c)
 #pragma GCC unroll 8
         for (int v = 0; v < kVec; ++v)
-            _mm256_storeu_pd(reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c) + 4 * v, acc[c][v]);
+            _mm256_storeu_pd(reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c) + 4 * v,
+                             acc[c][v]);
 }
 
 // --- AVX-512 (four complex values per vector) --------------------------------------------
-__attribute__((target("avx512f"))) void axpy_avx512(int count, double* s, const double* l, double vr, double vi) {
+__attribute__((target("avx512f"))) void axpy_avx512(int count, double* s, const double* l, double vr,
+                                                    double vi) {
     const __m512d nvr = _mm512_set1_pd(-vr);
     const __m512d vis = _mm512_setr_pd(vi, -vi, vi, -vi, vi, -vi, vi, -vi);
     int i = 0;
@@ -129,14 +134,15 @@ __attribute__((target("avx512f"))) void axpy_avx512(int count, double* s, const 
 }
 
 __attribute__((target("avx512f"))) void tile_avx512(int k, const double* packed, const double* swapped,
-                                                      const complex* const* ucol, complex* tile, int ldt) {
+                                                    const complex* const* ucol, complex* tile, int ldt) {
     constexpr int kVec = 2 * kLuTileRows / 8;
     __m512d acc[kLuTileCols][kVec];
 #pragma GCC unroll 8
     for (int c = 0; c < kLuTileCols; ++c)
 #pragma GCC unroll 8
         for (int v = 0; v < kVec; ++v)
-            acc[c][v] = _mm512_loadu_pd(reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c) + 8 * v);
+            acc[c][v] =
+                _mm512_loadu_pd(reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c) + 8 * v);
     for (int j = 0; j < k; ++j) {
         __m512d lv[kVec], ls[kVec];
 #pragma GCC unroll 8
@@ -149,8 +155,8 @@ __attribute__((target("avx512f"))) void tile_avx512(int k, const double* packed,
             const double* u = reinterpret_cast<const double*>(ucol[c]) + 2 * j;
             const __m512d vr = _mm512_set1_pd(u[0]);
             const __m512d vi = _mm512_set1_pd(u[1]);
-    #pragma GCC unroll 8
-        for (int v = 0; v < kVec; ++v) {
+#pragma GCC unroll 8
+            for (int v = 0; v < kVec; ++v) {
                 acc[c][v] = _mm512_fmadd_pd(lv[v], vr, acc[c][v]);
                 acc[c][v] = _mm512_fmadd_pd(ls[v], vi, acc[c][v]);
             }
@@ -160,7 +166,8 @@ __attribute__((target("avx512f"))) void tile_avx512(int k, const double* packed,
     for (int c = 0; c < kLuTileCols; ++c)
 #pragma GCC unroll 8
         for (int v = 0; v < kVec; ++v)
-            _mm512_storeu_pd(reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c) + 8 * v, acc[c][v]);
+            _mm512_storeu_pd(reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c) + 8 * v,
+                             acc[c][v]);
 }
 
 using AxpyFn = void (*)(int, double*, const double*, double, double);
@@ -175,7 +182,8 @@ const Kernels& kernels() {
     static const Kernels chosen = [] {
         __builtin_cpu_init();
         if (__builtin_cpu_supports("avx512f")) return Kernels{axpy_avx512, tile_avx512};
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Kernels{axpy_avx2, tile_avx2};
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+            return Kernels{axpy_avx2, tile_avx2};
         return Kernels{axpy_scalar, tile_scalar};
     }();
     return chosen;

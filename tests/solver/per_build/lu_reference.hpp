@@ -25,8 +25,8 @@ inline bool reference_lu(int order, complex* a, int* piv, int ndim) {
             at(j, r) = v;
             s[p] = s[j];
             for (int i = j + 1; i < order; ++i) {
-                lu_sub_product(reinterpret_cast<real*>(&s[i]), reinterpret_cast<const real*>(&at(i, j)), v.real(),
-                               v.imag());
+                lu_sub_product(reinterpret_cast<real*>(&s[i]), reinterpret_cast<const real*>(&at(i, j)),
+                               v.real(), v.imag());
             }
         }
         real d = s[r].real() * s[r].real() + s[r].imag() * s[r].imag();
