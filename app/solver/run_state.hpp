@@ -33,7 +33,7 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // failure: such a structure could never be solved, and the bound keeps a hostile deck
 // from exhausting memory or running the quadratic connection search for hours.
 struct RunLimits {
-    std::int64_t max_elements = 1'000'000;
+    std::int64_t max_elements = 100'000;
     std::int64_t max_buffer_entries = std::int64_t{1} << 26;
 };
 

@@ -24,7 +24,8 @@ std::uint64_t termination_requests() { return g_termination_requests.load(std::m
 
 void request_termination() { g_termination_requests.fetch_add(1, std::memory_order_acq_rel); }
 
-int solver_run_limited(const char* deck_path, const char* listing_path, long job_count, const RunLimits& limits) {
+int solver_run_limited(const char* deck_path, const char* listing_path, long job_count,
+                       const RunLimits& limits) {
     const platform::ScopedCLocale c_locale;
     if (deck_path == nullptr || listing_path == nullptr) return -1;
     if (std::strlen(deck_path) > kDeckPathMax) {
