@@ -64,7 +64,11 @@ class Factorer {
 
     void transpose() {
         constexpr int kTile = 32;
-        for (int jb = 0; jb < n_; jb += kTile) {
+        const int blocks = (n_ + kTile - 1) / kTile;
+        // Block row jb swaps the pairs (i, j), (j, i) with j in its rows and i >= j: every pair
+        // belongs to exactly one block row.
+        run_items(static_cast<long>(n_) * n_, static_cast<std::size_t>(blocks), [&](std::size_t item) {
+            const int jb = static_cast<int>(item) * kTile;
             for (int ib = jb; ib < n_; ib += kTile) {
                 for (int j = jb; j < std::min(n_, jb + kTile); ++j) {
                     for (int i = std::max(ib, j + 1); i < std::min(n_, ib + kTile); ++i) {
@@ -75,7 +79,7 @@ class Factorer {
                     }
                 }
             }
-        }
+        });
     }
 
     bool factor(int c0, int c1) {
@@ -136,21 +140,19 @@ class Factorer {
         const int rows = n_ - j0;
         // L columns with the later interchanges of this step range applied.
         lperm_.resize(2 * static_cast<std::size_t>(rows) * k);
-        for (int j = 0; j < k; ++j) {
-            const real* src = col(j0 + j) + 2 * j0;
-            std::copy(src, src + 2 * rows, lperm_.data() + 2 * static_cast<std::size_t>(j) * rows);
-        }
         auto lp = [&](int i, int j) {
             return lperm_.data() + 2 * (static_cast<std::size_t>(j - j0) * rows + (i - j0));
         };
-        for (int t = j0 + 1; t < j1; ++t) {
-            const int p = piv_[t] - 1;
-            if (p == t) continue;
-            for (int j = j0; j < t; ++j) {
+        run_items(static_cast<long>(rows) * k, static_cast<std::size_t>(k), [&](std::size_t item) {
+            const int j = j0 + static_cast<int>(item);
+            const real* src = col(j) + 2 * j0;
+            std::copy(src, src + 2 * rows, lp(j0, j));
+            for (int t = j + 1; t < j1; ++t) {
+                const int p = piv_[t] - 1;
                 std::swap(lp(t, j)[0], lp(p, j)[0]);
                 std::swap(lp(t, j)[1], lp(p, j)[1]);
             }
-        }
+        });
 
         // Interchanges and U12 = L11^-1 A12, column by column.
         const int ncols = q1 - q0;
@@ -177,23 +179,24 @@ class Factorer {
         if (grows <= 0) return;
         const int tiles = (grows + kLuTileRows - 1) / kLuTileRows;
         const std::size_t tile_reals = 2 * static_cast<std::size_t>(kLuTileRows) * k;
-        packed_.assign(tile_reals * tiles, real(0));
-        swapped_.assign(tile_reals * tiles, real(0));
-        for (int t = 0; t < tiles; ++t) {
+        packed_.resize(tile_reals * tiles);
+        swapped_.resize(tile_reals * tiles);
+        run_items(static_cast<long>(grows) * k, static_cast<std::size_t>(tiles), [&](std::size_t item) {
+            const int t = static_cast<int>(item);
             for (int j = 0; j < k; ++j) {
                 real* pk = packed_.data() + t * tile_reals + 2 * kLuTileRows * j;
                 real* sw = swapped_.data() + t * tile_reals + 2 * kLuTileRows * j;
                 for (int r = 0; r < kLuTileRows; ++r) {
                     const int i = j1 + t * kLuTileRows + r;
-                    if (i >= n_) break;
-                    const real* l = lp(i, j0 + j);
+                    const real zero[2] = {0, 0};
+                    const real* l = i < n_ ? lp(i, j0 + j) : zero;
                     pk[2 * r] = -l[0];
                     pk[2 * r + 1] = -l[1];
                     sw[2 * r] = l[1];
                     sw[2 * r + 1] = -l[0];
                 }
             }
-        }
+        });
         zeros_.assign(static_cast<std::size_t>(k), complex(0));
         const int row_items = (grows + kRowBlock - 1) / kRowBlock;
         const std::size_t items = static_cast<std::size_t>(row_items) * col_items;

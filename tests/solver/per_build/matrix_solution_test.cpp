@@ -170,6 +170,22 @@ TEST(MatrixFill, ResultDoesNotDependOnTheThreadCount) {
     }
 }
 
+TEST(MatrixSetup, StorageIsKeptAcrossExecutionsOfOneStructure) {
+    // Two stage-1 executions of one structure (two FR cards each followed by XQ) reuse the
+    // matrix storage and rebuild the same layout and transform.
+    Structure st(wire(1, 3, 0.1, 0.02, 0, 0.3, 0.2, 0.3, 0.002) + "GX 1 010\nGE 0\n");
+    RunState& s = *st.state;
+    matrix_setup(s);
+    const complex* first = s.solution.interaction_matrix();
+    const auto transform = s.solution.symmetry_transform;
+    matrix_setup(s);
+    EXPECT_EQ(s.solution.interaction_matrix(), first);
+    EXPECT_EQ(s.solution.symmetry_transform, transform);
+    EXPECT_EQ(s.solution.nop, 2);
+    EXPECT_EQ(s.solution.matrix_layout, 2);
+    EXPECT_EQ(transform, (std::vector<complex>{1, 1, 1, -1}));
+}
+
 TEST(MatrixSolution, SingularMatrixStopsTheRunAfterThePivotLine) {
     // A basis function that no equation sees (its row cleared after the fill) leaves an
     // exactly zero pivot: the run stops with the data-error status after the PIVOT line.
