@@ -69,7 +69,14 @@ void BM_Fill2000Segments(benchmark::State& bench) {
     if (one_thread_seconds() > 0) bench.counters["speedup"] = one_thread_seconds() / per_run;
 }
 
-BENCHMARK(BM_Fill2000Segments)->Arg(1)->Arg(8)->Arg(16)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Fill2000Segments)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

@@ -21,7 +21,7 @@ inline constexpr int kFillStripes = 16;
 // ground model). An implementation keeps its per-evaluation state on its own stack, since
 // the stripes call it concurrently.
 class GroundInteraction {
-public:
+  public:
     virtual ~GroundInteraction() = default;
     // Adds the correction of the source's field at the centre of observation segment obs
     // (0-based) to the record; the record already holds the direct and the image field.
@@ -32,7 +32,7 @@ public:
 // One source segment of a batch: its record and its TRIO entries as matrix rows.
 struct StripeSource {
     SourceSegment source;
-    int index = 0;  // 0-based segment index
+    int index = 0;          // 0-based segment index
     std::vector<int> rows;  // 0-based unknowns of the basis functions that overlap it
     std::vector<real> const_coef, sin_coef, cos_coef;
     complex load{0, 0};  // load impedance per wavelength; subtracted in the source's own column

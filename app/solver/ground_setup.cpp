@@ -67,7 +67,8 @@ void antenna_environment(RunState& state) {
         state.print("\n                            FINITE GROUND - REFLECTION COEFFICIENT APPROXIMATION");
     }
     state.print(
-        "\n                            RELATIVE DIELECTRIC CONST: %.3f\n                            CONDUCTIVITY: "
+        "\n                            RELATIVE DIELECTRIC CONST: %.3f\n                            "
+        "CONDUCTIVITY: "
         "%10.3E MHOS/METER\n                            COMPLEX DIELECTRIC CONSTANT: %11.4E%+11.4Ej",
         pd(s.ground_epsr), pd(s.ground_sigma), pd(sol.ground_epsc.real()), pd(sol.ground_epsc.imag()));
 }

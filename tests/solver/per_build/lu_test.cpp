@@ -3,8 +3,8 @@
 // small-pivot reports.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,7 +53,8 @@ bool identical(const std::vector<complex>& a, const std::vector<complex>& b) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         const real parts[4] = {a[i].real(), b[i].real(), a[i].imag(), b[i].imag()};
         if (!(parts[0] == parts[1]) || !(parts[2] == parts[3])) return false;
-        if (std::signbit(parts[0]) != std::signbit(parts[1]) || std::signbit(parts[2]) != std::signbit(parts[3]))
+        if (std::signbit(parts[0]) != std::signbit(parts[1]) ||
+            std::signbit(parts[2]) != std::signbit(parts[3]))
             return false;
     }
     return true;
@@ -95,8 +96,8 @@ TEST_P(LuBitIdentity, MatchesPlainColumnAlgorithmSerialAndParallel) {
 
 // Around the leaf (8), panel (96), row-block (256) and recursion splits.
 INSTANTIATE_TEST_SUITE_P(AroundBlockThresholds, LuBitIdentity,
-                         ::testing::Values(1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 95,
-                                           96, 97, 127, 128, 129, 191, 192, 193, 255, 256, 257, 300));
+                         ::testing::Values(1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65,
+                                           95, 96, 97, 127, 128, 129, 191, 192, 193, 255, 256, 257, 300));
 
 TEST(LuFactor, TieGoesToTheLaterRow) {
     // Column 0 after the transposition is (1, -1, 1): the last row of equal magnitude wins.
@@ -119,7 +120,8 @@ TEST(LuSolve, SolvesTheEquationsAsGiven) {
         std::vector<int> piv(order);
         ASSERT_TRUE(lu_factor(order, f.data(), piv.data(), order, nullptr));
         lu_solve(order, f.data(), piv.data(), b.data(), order);
-        for (int i = 0; i < order; ++i) EXPECT_LT(std::abs(b[i] - x[i]), 1e-9) << "order " << order << " i " << i;
+        for (int i = 0; i < order; ++i)
+            EXPECT_LT(std::abs(b[i] - x[i]), 1e-9) << "order " << order << " i " << i;
     }
 }
 
@@ -184,7 +186,8 @@ TEST(SymmetricSolve, ModeSolveOfACirculantMatchesTheFullSolve) {
             }
         }
     std::vector<int> piv(neq);
-    for (int k = 0; k < nop; ++k) ASSERT_TRUE(lu_factor(npeq, modes.data() + k * npeq, piv.data() + k * npeq, neq, nullptr));
+    for (int k = 0; k < nop; ++k)
+        ASSERT_TRUE(lu_factor(npeq, modes.data() + k * npeq, piv.data() + k * npeq, neq, nullptr));
     std::vector<int> fpiv(neq);
     auto ffull = full;
     ASSERT_TRUE(lu_factor(neq, ffull.data(), fpiv.data(), neq, nullptr));
