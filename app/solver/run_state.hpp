@@ -59,8 +59,10 @@ struct RunState {
     // Sommerfeld ground: the fixed layout of the interpolation grids, and the grids of the
     // current ground and frequency (immutable and shared with the process cache; empty until
     // the ground set-up asks for them).
-    GroundGridLayout ground_grid_layout{};
+    GroundGridLayout ground_grid_layout = kGroundGridLayout;
     std::shared_ptr<const GroundGrid> ground_grid;
+    // The fill's ground correction over those grids (SolutionState's environment points at it).
+    std::shared_ptr<const GroundInteraction> sommerfeld_interaction;
 
     RunLimits limits;
     std::chrono::steady_clock::time_point start_time = std::chrono::steady_clock::now();
