@@ -46,6 +46,11 @@ bool KQCompiler::compile() {
     token_ = parser_->newCompile();
     while (externalDeclaration()) {
     }
+    // A parse that stopped before the end of the text always leaves an error.
+    if (parser_->token() != tok::kEnd && parser_->errors().empty()) {
+        parser_->setError(format("syntax error near %s", parser_->tokenType(parser_->token()).c_str()),
+                          false);
+    }
     parser_->mergeErrors(preParser_->errors());
     locateErrors();
     return parser_->errors().empty();

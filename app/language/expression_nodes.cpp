@@ -53,8 +53,10 @@ bool KQExpression::assignmentExpression() {
     }
     op_ = tok::kAssign;
     parser_->nextToken();
+    const std::size_t errorsBefore = parser_->errors().size();
     right_ = std::make_unique<KQExpression>(*parser_, symbols_, enclosingFunction_, iterateLevel_);
     if (!right_->parse()) return false;
+    const bool rightReported = parser_->errors().size() > errorsBefore;
     const TypeCode l = left_->type();
     const TypeCode r = right_->type();
     const std::string name = left_->symbolName();
@@ -79,7 +81,10 @@ bool KQExpression::assignmentExpression() {
             if (r != type::kElement) return refuse("error: assigning a non-geometry element to '%s'", true);
             break;
         case type::kVector:
-            if (r == type::kUndefined) return false;
+            // A right side without a valid type (v * t) is refused too, with the message
+            // unless the right side reported its own, so the compile never ends early
+            // without an error.
+            if (r == type::kUndefined && rightReported) return false;
             if (r != type::kVector) {
                 return refuse("error: assigning a value that is not a vector to variable '%s'", true);
             }

@@ -173,9 +173,8 @@ bool KQStatement::parseKeyword() {
                 return false;
             }
             op_ = tok::kBreak;
-            if (parser_->nextToken() != tok::kSemicolon) return false;
             parser_->nextToken();
-            return true;
+            return expectSemicolon();
         case tok::kReturn:
             return parseReturn();
         default:
