@@ -116,12 +116,7 @@ bool KQCompiler::identifierlist(TypeCode type) {
                 return false;
             }
             const std::int64_t dimension = parser_->tokenInt();
-            if (dimension < 0 || dimension > kMaxArrayDimension) {
-                parser_->setError(format("array dimension %ld is out of range (0 to %ld)",
-                                         static_cast<long>(dimension), static_cast<long>(kMaxArrayDimension)),
-                                  true);
-                return false;
-            }
+            if (!acceptArrayDimension(*parser_, dimension)) return false;
             if (parser_->nextToken() != tok::kRBracket) {
                 parser_->setError("array dimension requires an ending right bracket", true);
                 return false;
