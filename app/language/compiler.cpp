@@ -44,12 +44,16 @@ bool KQCompiler::compile() {
     platform::ScopedCLocale cLocale;
     if (system_) system_->setHasFrequencyDependentNetwork(false);
     token_ = parser_->newCompile();
-    while (externalDeclaration()) {
+    bool stopped = false;
+    while (parser_->token() != tok::kEnd) {
+        if (!externalDeclaration()) {
+            stopped = true;
+            break;
+        }
     }
     // A parse that stopped before the end of the text always leaves an error.
-    if (parser_->token() != tok::kEnd && parser_->errors().empty()) {
-        parser_->setError(format("syntax error near %s", parser_->tokenType(parser_->token()).c_str()),
-                          false);
+    if (stopped && parser_->errors().empty()) {
+        parser_->setError(format("syntax error near %s", parser_->tokenType(parser_->token()).c_str()), false);
     }
     parser_->mergeErrors(preParser_->errors());
     locateErrors();
