@@ -274,7 +274,10 @@ void OutputContext::generateReflectedStructure(std::string_view line) {
 
 void OutputContext::duplicateStructure(std::int64_t instances, std::int64_t increment) {
     const std::size_t given = structureArray_.size();
-    if (given == 0) return;
+    // Patch lines (and their corner lines) read as elements without segments: they take
+    // no segment numbers in a copy either.
+    const auto hasSegments = [](const StructureElement& e) { return e.info()->startSegment >= 1; };
+    if (std::none_of(structureArray_.begin(), structureArray_.end(), hasSegments)) return;
     std::int64_t next = 0;
     for (std::size_t i = 0; i < given; ++i) next = std::max(next, structureArray_[i].info()->endSegment);
     next = saturatingAdd(next, 1);
@@ -283,9 +286,7 @@ void OutputContext::duplicateStructure(std::int64_t instances, std::int64_t incr
     for (std::int64_t k = 1; k < instances; ++k) {
         for (std::size_t i = 0; i < given; ++i) {
             if (structureArray_.size() >= kMaxStructureElements) return;
-            // Patch lines (and their corner lines) read as elements without segments:
-            // they take no segment numbers in a copy either.
-            if (structureArray_[i].info()->startSegment < 1) continue;
+            if (!hasSegments(structureArray_[i])) continue;
             StructureElement copy = StructureElement::initWithStructureElement(structureArray_[i]);
             StructureInfo* g = copy.info();
             const std::int64_t length = saturatingSub(g->endSegment, g->startSegment);

@@ -325,6 +325,11 @@ TEST(InProcessListing, PatchLinesTakeNoSegmentsInCopies) {
     const auto c = parseInProcess(
         structureListing(std::string(kTwoWires) + patch +
                          "  STRUCTURE ROTATED ABOUT Z-AXIS 2 TIMES - LABELS INCREMENTED BY 10\n"));
+    // Nothing to copy and an absurd count: no copies, and no endless loop.
+    const auto patchesOnly = parseInProcess(structureListing(
+        std::string(patch) +
+        "  STRUCTURE ROTATED ABOUT Z-AXIS 9223372036854775807 TIMES - LABELS INCREMENTED BY 1\n"));
+    EXPECT_EQ(patchesOnly->structureElements().size(), 2u);
     const auto all = ranges(*c);
     ASSERT_EQ(all.size(), 6u);  // two wires, the patch and its corner line, two wire copies
     EXPECT_EQ(all[4], (std::array<std::int64_t, 3>{11, 9, 13}));
