@@ -3,6 +3,9 @@
 // the segment loads, and the interaction matrix with its pivots and symmetry transform.
 // The matrix storage is allocated once per structure at its final size and is left
 // uninitialised there: the fill clears it, once, at the start of every frequency.
+// After the fill: the excitation and solution vector, the segment current coefficients,
+// the power accumulators, the receiving-sweep counters, the network equations and the
+// coupling admittances of the solution stages.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +15,52 @@
 #include "solver/precision.hpp"
 
 namespace qir2c::QIR2C_BUILD {
+
+// Network equations of the current matrix (kept while network_solution_valid is set).
+struct NetworkWork {
+    int dimension = 0;
+    std::vector<int> equation_segments;  // ports without a voltage source (1-based segments)
+    std::vector<int> source_segments;    // ports on a voltage-source segment
+    std::vector<complex> source_voltages;
+    std::vector<complex> matrix;  // dimension x dimension, column-major
+    std::vector<int> pivots;
+    std::vector<complex> source_terms;
+    std::vector<complex> port_values;
+};
+
+// Metre copies of the geometry, the source of every per-frequency scaling.
+struct SavedGeometry {
+    std::vector<real> x, y, z, si, bi;                         // segments
+    std::vector<real> patch_x, patch_y, patch_z, patch_area;  // patches
+};
+
+// The solution stages' part of the state: plain copyable data.
+struct SolutionWork {
+    SavedGeometry saved;
+
+    std::vector<complex> solution_vector;  // n + 3m entries
+    std::vector<complex> seg_current_a, seg_current_b, seg_current_c;
+    std::vector<int> applied_slope_segment;
+    std::vector<complex> applied_slope_voltage;
+
+    real input_power = 0;
+    real network_loss = 0;
+    real structure_loss = 0;
+    complex input_impedance{0, 0};
+    bool suppress_port_table = false;
+
+    int receive_point_index = 1;
+    int receive_theta_index = 1;
+    int receive_phi_index = 1;
+    int receive_segment = 0;
+
+    NetworkWork network;
+    std::vector<complex> coupling_self_admittance;
+    std::vector<complex> coupling_mutual_admittance;
+
+    real pattern_input_power = 0;
+    real pattern_network_loss = 0;
+};
 
 struct SolutionState {
     // Ground constants of the current frequency (with the kernel settings the fill uses).
@@ -41,6 +90,9 @@ struct SolutionState {
 
     // Start of a structure: the layout is worked out again; the storage goes.
     void release() { *this = SolutionState{}; }
+
+    // Solution stages (excitation to patterns).
+    SolutionWork work;
 };
 
 }  // namespace qir2c::QIR2C_BUILD

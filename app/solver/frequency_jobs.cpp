@@ -1,0 +1,264 @@
+#include "solver/frequency_jobs.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "solver/frequency_solution.hpp"
+#include "solver/shared/solver_exit.hpp"
+#include "solver/sweep_summaries.hpp"
+
+namespace qir2c::QIR2C_BUILD {
+namespace {
+
+void save_geometry(RunState& state) {
+    GeometryStore& g = state.geometry;
+    RunSettings& s = state.settings;
+    SavedGeometry& sv = state.solution.work.saved;
+    if (g.n > 0 && !s.wire_geometry_saved) {
+        sv.x = g.x;
+        sv.y = g.y;
+        sv.z = g.z;
+        sv.si = g.si;
+        sv.bi = g.bi;
+        s.wire_geometry_saved = true;
+    }
+    if (g.m > 0 && !s.patch_geometry_saved) {
+        sv.patch_x = g.patch_x;
+        sv.patch_y = g.patch_y;
+        sv.patch_z = g.patch_z;
+        sv.patch_area = g.patch_area;
+        s.patch_geometry_saved = true;
+    }
+}
+
+void scale_geometry(RunState& state) {
+    GeometryStore& g = state.geometry;
+    const SavedGeometry& sv = state.solution.work.saved;
+    const real fr = state.settings.frequency_mhz / real(299.7925);
+    if (sv.x.size() >= static_cast<std::size_t>(g.n)) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(g.n); ++i) {
+            g.x[i] = sv.x[i] * fr;
+            g.y[i] = sv.y[i] * fr;
+            g.z[i] = sv.z[i] * fr;
+            g.si[i] = sv.si[i] * fr;
+            g.bi[i] = sv.bi[i] * fr;
+        }
+    }
+    if (sv.patch_x.size() >= static_cast<std::size_t>(g.m)) {
+        for (std::size_t p = 0; p < static_cast<std::size_t>(g.m); ++p) {
+            g.patch_x[p] = sv.patch_x[p] * fr;
+            g.patch_y[p] = sv.patch_y[p] * fr;
+            g.patch_z[p] = sv.patch_z[p] * fr;
+            g.patch_area[p] = sv.patch_area[p] * fr * fr;
+        }
+    }
+}
+
+enum class LoopEnd { kSweepDone, kExecutionEnded };
+
+// Frequencies first..last (1-based positions of a sweep of `count`); the frequency stands at
+// position `first` on entry.
+LoopEnd frequency_range(RunState& state, int stage, int first, int last, int count, const FrequencyStages& stages) {
+    RunSettings& s = state.settings;
+    SolutionWork& sol = state.solution.work;
+    for (int k = first; k <= last; ++k) {
+        state.poll_termination();
+        if (stage <= 1) {
+            if (k != first) s.frequency_mhz = step_frequency(s, s.frequency_mhz, 1);
+            s.wavelength = real(299.7925) / s.frequency_mhz;
+            state.print(
+                "\n\n\n                               --------- FREQUENCY --------\n                                "
+                "FREQUENCY= %11.4E MHz\n                                WAVELENGTH=%11.4E Mtr",
+                pd(s.frequency_mhz), pd(s.wavelength));
+            state.print(
+                "\n\n                        APPROXIMATE INTEGRATION EMPLOYED FOR SEGMENTS \n                        "
+                "THAT ARE MORE THAN %.3f WAVELENGTHS APART",
+                pd(s.approximate_integration_distance));
+            if (s.extended_kernel == 1) state.print("\n                        THE EXTENDED THIN WIRE KERNEL WILL BE USED");
+            scale_geometry(state);
+            s.restart_stage = 2;
+        }
+        if (stage <= 2) {
+            stages.load_structure(state);
+            stages.set_up_ground(state);
+            stages.fill_and_factor(state);
+        }
+        if (stage <= 3) {
+            sol.receive_point_index = 1;
+            sol.receive_theta_index = 1;
+            sol.receive_phi_index = 1;
+            sol.suppress_port_table = false;
+        }
+        const int r = frequency_solution(state, stage, k, count);
+        if (r == kExecutionEnds) return LoopEnd::kExecutionEnded;
+        if (r == kReceivingSweepDone) {
+            if (s.print_current_flag >= 2) print_receiving_pattern(state);
+            s.excitation_params[1] = s.receive_phi_start;
+            if (k == count) s.pattern_mode = -1;
+            if (count == 1) {
+                state.print("\n\n\n");
+                return LoopEnd::kExecutionEnded;
+            }
+        }
+    }
+    return LoopEnd::kSweepDone;
+}
+
+// A memory stream that a job's listing (or plot file) writes into.
+// The stream keeps the addresses of `data` and `size`, so the object never moves.
+struct MemoryText {
+    char* data = nullptr;
+    std::size_t size = 0;
+    MemoryText() = default;
+    MemoryText(const MemoryText&) = delete;
+    MemoryText& operator=(const MemoryText&) = delete;
+    ~MemoryText() { std::free(data); }
+    std::FILE* open() { return open_memstream(&data, &size); }
+    std::string take() const { return data != nullptr ? std::string(data, size) : std::string(); }
+};
+
+struct Job {
+    int first = 0, last = 0;
+    std::unique_ptr<RunState> state;
+    MemoryText listing, plot;
+    int status = 0;  // 0 normal, otherwise the status the job stopped the run with
+    bool stopped = false;
+    std::exception_ptr failure;
+};
+
+std::unique_ptr<RunState> job_copy(const RunState& from) {
+    auto st = std::make_unique<RunState>();
+    st->deck_path = from.deck_path;
+    st->geometry = from.geometry;
+    st->settings = from.settings;
+    st->basis = from.basis;
+    st->section = from.section;
+    st->limits = from.limits;
+    st->start_time = from.start_time;
+    st->termination_epoch = from.termination_epoch;
+    // The matrix storage is the job's own (set up in its thread); the rest is copied.
+    st->solution.environment = from.solution.environment;
+    st->solution.ground_epsc = from.solution.ground_epsc;
+    st->solution.gw_u = from.solution.gw_u;
+    st->solution.gw_u2 = from.solution.gw_u2;
+    st->solution.segment_load_impedance = from.solution.segment_load_impedance;
+    st->solution.work = from.solution.work;
+    return st;
+}
+
+void run_job(Job& job, int stage, int count, const FrequencyStages& stages) {
+    RunState& st = *job.state;
+    try {
+        stages.set_up_matrix(st);
+        frequency_range(st, stage, job.first, job.last, count, stages);
+    } catch (const RunUnwind& end) {
+        job.stopped = true;
+        job.status = end.status;
+    } catch (...) {
+        job.failure = std::current_exception();
+    }
+    st.listing.reset();
+    st.plot_file.reset();
+}
+
+// The sweep over `jobs` threads. Returns normally with the caller holding the state of the
+// sweep's last frequency; a job that stopped stops the run after the text up to it.
+void split_sweep(RunState& state, int stage, int job_count, const FrequencyStages& stages) {
+    RunSettings& s = state.settings;
+    const int count = s.frequency_count;
+    const int share = (job_count + count - 1) / job_count;
+    std::vector<std::unique_ptr<Job>> jobs;
+    real f = s.frequency_mhz;
+    for (int d = 0; d < job_count; ++d) {
+        const int first = d * share + 1;
+        if (first > count) break;
+        Job& job = *jobs.emplace_back(std::make_unique<Job>());
+        job.first = first;
+        job.last = std::min(count, first + share - 1);
+        job.state = job_copy(state);
+        job.state->settings.frequency_mhz = f;
+        job.state->listing.reset(job.listing.open());
+        if (state.plot_file) job.state->plot_file.reset(job.plot.open());
+        if (!job.state->listing || (state.plot_file && !job.state->plot_file)) throw std::bad_alloc();
+        f = step_frequency(s, f, share);
+    }
+    if (state.listing) std::fflush(state.listing.get());
+    if (state.plot_file) std::fflush(state.plot_file.get());
+    std::vector<std::thread> threads;
+    threads.reserve(jobs.size());
+    for (auto& job : jobs) threads.emplace_back([&job = *job, stage, count, &stages] { run_job(job, stage, count, stages); });
+    for (std::thread& t : threads) t.join();
+
+    for (const auto& owned : jobs) {
+        Job& job = *owned;
+        const std::string text = job.listing.take();
+        if (state.listing) std::fwrite(text.data(), 1, text.size(), state.listing.get());
+        const std::string plot = job.plot.take();
+        if (state.plot_file) std::fwrite(plot.data(), 1, plot.size(), state.plot_file.get());
+        if (job.failure) std::rethrow_exception(job.failure);
+        if (job.stopped) state.stop(job.status);
+    }
+    // The sweep's end state is the last job's; the impedance entries and their running
+    // maximum come from every job.
+    RunState& last = *jobs.back()->state;
+    std::vector<real> buffer = last.settings.normalisation_buffer;
+    real norm = last.settings.impedance_normalisation;
+    for (const auto& owned : jobs) {
+        const Job& job = *owned;
+        const RunSettings& js = job.state->settings;
+        norm = std::max(norm, js.impedance_normalisation);
+        for (int k = job.first; k <= job.last; ++k) {
+            const std::size_t at = 4 * static_cast<std::size_t>(k - 1);
+            for (std::size_t e = at; e < at + 4 && e < buffer.size() && e < js.normalisation_buffer.size(); ++e)
+                buffer[e] = js.normalisation_buffer[e];
+        }
+    }
+    const long lowered_jobs = s.job_count;
+    state.geometry = std::move(last.geometry);
+    state.settings = std::move(last.settings);
+    state.basis = std::move(last.basis);
+    state.solution = std::move(last.solution);
+    state.settings.normalisation_buffer = std::move(buffer);
+    if (state.settings.impedance_print != 2) state.settings.impedance_normalisation = norm;
+    state.settings.job_count = lowered_jobs;
+}
+
+}  // namespace
+
+real step_frequency(const RunSettings& s, real frequency_mhz, int steps) {
+    real f = frequency_mhz;
+    for (int i = 0; i < steps; ++i) f = s.frequency_step_kind == 1 ? f * s.frequency_step : f + s.frequency_step;
+    return f;
+}
+
+void run_sweep(RunState& state, int stage, const FrequencyStages& stages) {
+    RunSettings& s = state.settings;
+    int start = s.frequency_index < 1 ? 1 : s.frequency_index;
+    if (stage <= 1) {
+        stages.set_up_matrix(state);
+        save_geometry(state);
+        start = 1;
+    }
+    if (s.frequency_count < s.job_count) s.job_count = s.frequency_count;
+    // Splitting needs frequencies that do not depend on each other: a coupling request
+    // gathers its ports over successive solutions, and a receiving sweep shares the
+    // per-frequency buffer with the impedance table, so those sweeps stay in one job.
+    const bool chained = s.coupling_count() > 0 || (s.impedance_print != 0 && s.print_current_flag >= 2);
+    if (stage <= 1 && s.frequency_count >= 2 && s.job_count >= 2 && !chained) {
+        split_sweep(state, stage, static_cast<int>(s.job_count), stages);
+    } else {
+        if (frequency_range(state, stage, start, s.frequency_count, s.frequency_count, stages) ==
+            LoopEnd::kExecutionEnded)
+            return;
+    }
+    if (s.impedance_print != 0) print_impedance_table(state);
+    s.frequency_count = 1;
+    s.frequency_index = 1;
+}
+
+}  // namespace qir2c::QIR2C_BUILD

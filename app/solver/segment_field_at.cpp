@@ -1,0 +1,109 @@
+// Direct and image passes of the field of a segment at a point: lumped element beyond the
+// approximation distance, thin-wire or extended kernel closer in, reflection coefficients
+// (with the radial screen) for the finite ground.
+#include "solver/segment_field_at.hpp"
+
+#include "solver/math.hpp"
+#include "solver/wire_kernels.hpp"
+
+namespace qir2c::QIR2C_BUILD {
+
+SegmentField segment_field_at(const SourceSegment& src, const FieldEnvironment& env, int self_flag, real x,
+                              real y, real z, real radius, std::FILE* listing) {
+    const real xij = x - src.x;
+    const real yij = y - src.y;
+    const real rhoh = dsqrt(xij * xij + yij * yij);
+    real px = 0, py = 0;
+    if (rhoh > 0) {
+        px = -yij / rhoh;
+        py = xij / rhoh;
+    }
+    SegmentField out{};
+    complex* parts[3][3] = {{&out.ex_const, &out.ey_const, &out.ez_const},
+                            {&out.ex_sin, &out.ey_sin, &out.ez_sin},
+                            {&out.ex_cos, &out.ey_cos, &out.ez_cos}};
+    const int passes = env.ground_kind == 2 ? 2 : 1;
+    for (int pass = 1; pass <= passes; ++pass) {
+        const real zij = pass == 1 ? z - src.z : z + src.z;
+        const real salpr = pass == 1 ? src.dir_z : -src.dir_z;
+        const int ij = pass == 1 ? self_flag : 1;
+        const real zp = xij * src.dir_x + yij * src.dir_y + zij * salpr;
+        const real rx = xij - src.dir_x * zp, ry = yij - src.dir_y * zp, rz = zij - salpr * zp;
+        const real rh = dsqrt(rx * rx + ry * ry + rz * rz + radius * radius);
+        real ux = 0, uy = 0, uz = 0;
+        if (rh > 1e-10) {
+            ux = rx / rh;
+            uy = ry / rh;
+            uz = rz / rh;
+        }
+        const real r = dsqrt(zp * zp + rh * rh);
+        KernelFields k;
+        if (r >= env.approximate_integration_distance) {
+            const real rmag = kTwoPi * r;
+            const real cth = zp / r;
+            const real pxr = rh / r;
+            const complex t = cexp(complex(0, -rmag));
+            const complex tyk = kEta * cth * t * complex(1, -1 / rmag) / (rmag * r);
+            const complex tzk = kEta * pxr * t * complex(1, rmag - 1 / rmag) / (2 * rmag * r);
+            const complex tez = cth * tyk - pxr * tzk;
+            const complex ter = pxr * tyk + cth * tzk;
+            const real f = dsin(kPi * src.length) / kPi;
+            k.ezk = tez * src.length;
+            k.erk = ter * src.length;
+            k.ezc = tez * f;
+            k.erc = ter * f;
+            k.ezs = k.ers = 0;
+        } else if (env.extended_kernel == 1) {
+            k = extended_thin_wire_kernel(ij, src.end1_kind, src.end2_kind, src.radius, src.length, zp, rh, listing);
+        } else {
+            k = thin_wire_kernel(ij, src.length, zp, rh, listing);
+        }
+        const complex ez[3] = {k.ezk, k.ezs, k.ezc};
+        const complex er[3] = {k.erk, k.ers, k.erc};
+        complex v[3][3];
+        for (int q = 0; q < 3; ++q) {
+            v[q][0] = ux * er[q] + src.dir_x * ez[q];
+            v[q][1] = uy * er[q] + src.dir_y * ez[q];
+            v[q][2] = uz * er[q] + salpr * ez[q];
+        }
+        if (pass == 1) {
+            for (int q = 0; q < 3; ++q)
+                for (int c = 0; c < 3; ++c) *parts[q][c] = v[q][c];
+            continue;
+        }
+        if (env.ground_type <= 0) {
+            complex zr = env.ground_zrati;
+            if (env.radial_count > 0) {
+                const real xs = (x * src.z + src.x * z) / (src.z + z);
+                const real ys = (src.y * z + y * src.z) / (src.z + z);
+                const real rs = dsqrt(xs * xs + ys * ys + env.screen_t2 * env.screen_t2);
+                if (rs <= env.screen_length_wl) {
+                    const complex zs = env.screen_t1 * rs * dlog(rs / env.screen_t2);
+                    zr = zs * zr / (kEta * zr + zs);
+                }
+            }
+            real cth = 1;
+            complex zrsin = 1;
+            real hx = px, hy = py;
+            if (rhoh <= 1e-6) {
+                hx = hy = 0;
+            } else {
+                cth = zij / r;
+                zrsin = csqrt(real(1) - zr * zr * (1 - cth * cth));
+            }
+            const complex rrv = (cth - zr * zrsin) / (cth + zr * zrsin);
+            const complex rrh = (zrsin - zr * cth) / (zr * cth + zrsin);
+            for (auto& part : v) {
+                const complex q = hx * part[0] + hy * part[1];
+                part[0] = rrv * part[0] + (rrh - rrv) * hx * q;
+                part[1] = rrv * part[1] + (rrh - rrv) * hy * q;
+                part[2] = rrv * part[2];
+            }
+        }
+        for (int q = 0; q < 3; ++q)
+            for (int c = 0; c < 3; ++c) *parts[q][c] -= env.ground_frati * v[q][c];
+    }
+    return out;
+}
+
+}  // namespace qir2c::QIR2C_BUILD
