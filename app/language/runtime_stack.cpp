@@ -2,6 +2,8 @@
 
 #include "language/runtime_stack.hpp"
 
+#include <cstdio>
+
 namespace kq {
 
 RuntimeStack::RuntimeStack() {
@@ -65,6 +67,27 @@ void RuntimeStack::appendCoaxLine(std::shared_ptr<KQCoaxLine> line) {
 }
 std::shared_ptr<KQSystem> RuntimeStack::system() const { return read(mutex_, system_); }
 void RuntimeStack::setSystem(std::shared_ptr<KQSystem> system) { write(mutex_, system_, std::move(system)); }
+
+std::shared_ptr<KQHost> RuntimeStack::host() const { return read(mutex_, host_); }
+void RuntimeStack::setHost(std::shared_ptr<KQHost> host) { write(mutex_, host_, std::move(host)); }
+
+void RuntimeStack::postErrorMessage(const std::string& message) const {
+    if (const std::shared_ptr<KQHost> h = host()) {
+        h->postErrorMessage(message);
+    } else {
+        std::fprintf(stderr, "%s\n", message.c_str());
+    }
+}
+
+bool RuntimeStack::enterCall() {
+    if (callDepth_ >= kMaxCallDepth) return false;
+    ++callDepth_;
+    return true;
+}
+
+void RuntimeStack::leaveCall() {
+    if (callDepth_ > 0) --callDepth_;
+}
 
 void RuntimeStack::clearAfterRun() {
     std::lock_guard<std::mutex> lock(mutex_);

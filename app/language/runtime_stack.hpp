@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "language/library_services.hpp"
+#include "language/shell_services.hpp"
 
 namespace kq {
 
@@ -51,6 +52,20 @@ class RuntimeStack {
     // Empties the six lists, as after every run.
     void clearAfterRun();
 
+    // The document this run belongs to (error log, results); none in a bare context,
+    // where error-log messages go to standard error.
+    std::shared_ptr<KQHost> host() const;
+    void setHost(std::shared_ptr<KQHost> host);
+    void postErrorMessage(const std::string& message) const;
+
+    // Depth of user-function calls in progress on the run thread. A call beyond the
+    // limit is refused, so a runaway recursion ends with a run-time error instead of
+    // exhausting the thread's stack.
+    static constexpr int kMaxCallDepth = 4000;
+    bool enterCall();
+    void leaveCall();
+    int callDepth() const { return callDepth_; }
+
   private:
     mutable std::mutex mutex_;
     Strings commentDeck_;
@@ -61,6 +76,8 @@ class RuntimeStack {
     std::string sourcePath_;
     CoaxLines coaxLines_;
     std::shared_ptr<KQSystem> system_;
+    std::shared_ptr<KQHost> host_;
+    int callDepth_ = 0;  // run thread only
 };
 
 }  // namespace kq
