@@ -47,12 +47,20 @@ std::optional<std::string> KQWire::gmCard() const {
 
 void KQWire::setExcitation(const KQExcitation& e, std::int64_t s) {
     if (feed_) {
-        ApplicationContext::sharedInstance().postErrorMessage(
+        postErrorMessage(
             "Two feeds (voltage or current feed) are placed on the same wire. Please remove one of them. Only "
             "one of the feedpoints is used to run the model.");
     }
     feed_ = e;
     if (s != 0) setFeedSegment(s);
+}
+
+void KQWire::postErrorMessage(const std::string& message) const {
+    if (auto runtime = runtime_.lock()) {
+        runtime->postErrorMessage(message);  // the run's own document
+    } else {
+        ApplicationContext::sharedInstance().postErrorMessage(message);
+    }
 }
 
 void KQWire::addLoad(std::shared_ptr<KQLoad> load) { loads_.push_back(std::move(load)); }

@@ -80,6 +80,8 @@ class KQWire : public KQModelElement {
     Cards cardsOfLoads(bool insulation) const;
     // Every NT and EX card of a current source leaves one record (the readers look up by tag).
     void recordCurrentSource() const;
+    // To the error log of the run's document.
+    void postErrorMessage(const std::string& message) const;
 
     double radius_ = 0.01;
     double originalRadius_ = 0.01;
