@@ -128,6 +128,7 @@ std::vector<fs::path> scripts() {
 class Script : public testing::TestWithParam<fs::path> {};
 
 TEST_P(Script, PrintsWhatItExpects) {
+    if (!fs::exists(GetParam())) GTEST_SKIP() << "script removed since the tests were listed";
     const Expected expected = expectationsOf(GetParam());
     const Actual actual = runDriver(GetParam());
     EXPECT_EQ(actual.output, expected.output);
