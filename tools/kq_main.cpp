@@ -5,6 +5,10 @@
 // without a problem, 1 after compile errors, 2 after run-time errors or error-log
 // messages, 3 when the file cannot be read. Compile and run happen on a thread with a
 // large explicit stack, as model runs do in the application.
+//
+// With --deck OUT or --run the program is compiled with the real model library instead:
+// model() runs once and its card deck is written to OUT; --run also runs the deck on the
+// in-process solver and prints the feedpoints of its listing (see deck_driver.hpp).
 
 #include <cstdio>
 #include <fstream>
@@ -13,6 +17,7 @@
 #include <string>
 
 #include "../tests/language/support/stand_in_system.hpp"
+#include "../tests/model/support/deck_driver.hpp"
 #include "language/compiler.hpp"
 #include "language/function_node.hpp"
 #include "language/runtime_stack.hpp"
@@ -104,11 +109,29 @@ int run(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     platform::ScopedCLocale cLocale;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kq FILE.kq\n");
+    // --- model library options: [--deck OUT] [--run] ---
+    kq::driver::DeckRequest deckRequest;
+    bool withModelLibrary = false;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--deck" && i + 1 < argc) {
+            deckRequest.deckPath = argv[++i];
+            withModelLibrary = true;
+        } else if (arg == "--run") {
+            deckRequest.run = true;
+            withModelLibrary = true;
+        } else if (path.empty() && !arg.empty() && arg[0] != '-') {
+            path = arg;
+        } else {
+            path.clear();
+            break;
+        }
+    }
+    if (path.empty()) {
+        std::fprintf(stderr, "usage: kq [--deck OUT] [--run] FILE.kq\n");
         return 3;
     }
-    const std::string path = argv[1];
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "kq: cannot read %s\n", path.c_str());
@@ -116,7 +139,9 @@ int main(int argc, char** argv) {
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int status = 3;
-    if (!platform::runWithLargeStack([&] { status = run(path, text); })) {
+    if (!platform::runWithLargeStack([&] {
+            status = withModelLibrary ? kq::driver::runDeckRequest(path, text, deckRequest) : run(path, text);
+        })) {
         std::fprintf(stderr, "kq: cannot start the model thread\n");
         return 3;
     }
