@@ -36,7 +36,7 @@ real EndIndex::spacing_for(const std::vector<real>& tolerances) {
     if (usable.empty()) return 1;
     const auto middle = usable.begin() + static_cast<std::ptrdiff_t>(usable.size() / 2);
     std::nth_element(usable.begin(), middle, usable.end());
-    return *middle;
+    return 4 * *middle;  // a query box then spans at most two cells per axis
 }
 
 std::int64_t EndIndex::cell_of(real coordinate) const {

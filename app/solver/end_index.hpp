@@ -35,7 +35,7 @@ class EndIndex {
     // Moves an entry whose end was moved from `from` to `to`.
     void move(int entry, Vec3 from, Vec3 to);
 
-    // A grid spacing suited to the tolerances of a structure: their median, or 1 when
+    // A grid spacing suited to the tolerances of a structure: four times their median, or 1 when
     // there is no usable tolerance.
     static real spacing_for(const std::vector<real>& tolerances);
 

@@ -34,7 +34,7 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // segments, all meeting in one junction whose walk is quadratic) cannot exhaust memory
 // or keep the run busy for minutes.
 struct RunLimits {
-    std::int64_t max_elements = 20'000;
+    std::int64_t max_elements = 100'000;
     std::int64_t max_buffer_entries = std::int64_t{1} << 26;
 };
 
