@@ -42,7 +42,7 @@ std::vector<std::complex<T>> random_matrix(int n) {
 
 // Threads in total (the caller plus the pool).
 int all_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
-void use_threads(int threads) { platform::set_thread_count(static_cast<std::size_t>(threads - 1)); }
+void use_threads(int threads) { platform::set_thread_count(static_cast<std::size_t>(threads)); }
 
 std::map<std::pair<int, int>, double>& openblas_seconds() {
     static std::map<std::pair<int, int>, double> times;

@@ -80,6 +80,10 @@ struct RunState {
     SolutionState solution;
 };
 
+// The orderly stop of a run: closes its files and unwinds to solver_run with the status
+// (0 normal end, -1 data error already written to the listing).
+[[noreturn]] inline void solver_stop(RunState& state, int status) { state.stop(status); }
+
 // Listing arguments are printed as double in both builds.
 inline double pd(real value) { return static_cast<double>(value); }
 
