@@ -122,6 +122,7 @@ BENCHMARK(BM_LuDouble) KALVOR_LU_SIZES;
 BENCHMARK(BM_LuExtended)
     ->Args({1000, 0})
     ->Args({2000, 0})
+    ->Args({3000, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
