@@ -54,7 +54,7 @@ void BM_Fill2000Segments(benchmark::State& bench) {
                                             : static_cast<int>(bench.range(0));
     // The 16 stripes of each source segment: with T threads (the caller and T - 1 pool
     // threads) the best speed-up is 16 / ceil(16 / T).
-    platform::set_thread_count(static_cast<std::size_t>(threads - 1));
+    platform::set_thread_count(static_cast<std::size_t>(threads));
     auto state = make_structure();
     double seconds = 0;
     for (auto _ : bench) {

@@ -42,7 +42,7 @@ std::vector<std::complex<T>> random_matrix(int n) {
 
 // Threads in total (the caller plus the pool).
 int all_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
-void use_threads(int threads) { platform::set_thread_count(static_cast<std::size_t>(threads - 1)); }
+void use_threads(int threads) { platform::set_thread_count(static_cast<std::size_t>(threads)); }
 
 std::map<std::pair<int, int>, double>& openblas_seconds() {
     static std::map<std::pair<int, int>, double> times;
@@ -122,6 +122,7 @@ BENCHMARK(BM_LuDouble) KALVOR_LU_SIZES;
 BENCHMARK(BM_LuExtended)
     ->Args({1000, 0})
     ->Args({2000, 0})
+    ->Args({3000, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -140,7 +140,7 @@ bool analyse(const GeometryStore& g, int i, bool use_end_cap, Junctions& j) {
 
 void connection_error(RunState& state, const char* format, int segment) {
     state.print(format, segment);
-    state.stop(-1);
+    solver_stop(state, -1);
 }
 
 void ensure_capacity(BasisSet& set, int entries) {

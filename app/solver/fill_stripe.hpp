@@ -1,9 +1,9 @@
 #pragma once
-// One stripe of the wire-to-wire fill: the field of the current source segment (constant,
-// sine and cosine parts, direct and ground image) at the centres of every sixteenth
-// observation segment. The 16 stripes of one source segment run concurrently; each writes
-// only its own records and reads everything else, so no lock is taken and the results do
-// not depend on which thread ran which stripe.
+// One stripe of the wire-to-wire fill: the field of each source segment of a batch
+// (constant, sine and cosine parts, direct and ground image) at the centres of every
+// sixteenth observation segment, spread at once over the source's basis functions. The 16
+// stripes run concurrently; each writes only its own matrix columns and reads everything
+// else, so no lock is taken and the results do not depend on which thread ran which stripe.
 
 #include <cstdio>
 #include <span>

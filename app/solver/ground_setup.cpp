@@ -60,7 +60,7 @@ void antenna_environment(RunState& state) {
                 "\n ERROR IN GROUND PARAMETERS -\n COMPLEX DIELECTRIC CONSTANT FROM FILE IS: %12.5E%+12.5Ej\n"
                 "                                REQUESTED: %12.5E%+12.5Ej",
                 pd(epscf.real()), pd(epscf.imag()), pd(sol.ground_epsc.real()), pd(sol.ground_epsc.imag()));
-            state.stop(-1);
+            solver_stop(state, -1);
         }
         state.print("\n                            FINITE GROUND - SOMMERFELD SOLUTION");
     } else {

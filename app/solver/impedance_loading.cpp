@@ -169,7 +169,7 @@ void structure_loading(RunState& state) {
         // Negative types (an LD card that only ends the table) have no formula either.
         if (ld.type > 5 || ld.type < 0) {
             state.print("\n  IMPROPER LOAD TYPE CHOSEN, REQUESTED TYPE IS %d", ld.type);
-            state.stop(-1);
+            solver_stop(state, -1);
         }
         int first = 1, last = g.n;
         if (ld.tag == 0 && !(ld.first == 0 && ld.last == 0)) {
@@ -192,7 +192,7 @@ void structure_loading(RunState& state) {
         }
         if (taken == 0) {
             state.print("\n  LOADING DATA CARD ERROR, NO SEGMENT HAS AN ITAG = %d", ld.tag);
-            state.stop(-1);
+            solver_stop(state, -1);
         }
         print_row_for(state, ld);
     }

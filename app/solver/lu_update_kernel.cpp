@@ -36,6 +36,8 @@ void lu_tile_update(int k, const real* packed, const real* swapped, const comple
     }
 }
 
+bool lu_use_kernels(LuKernels which) { return which == LuKernels::Best || which == LuKernels::Scalar; }
+
 #else
 
 namespace {
@@ -79,41 +81,50 @@ __attribute__((target("avx2,fma"))) void axpy_avx2(int count, double* s, const d
     for (; i < count; ++i) lu_sub_product(s + 2 * i, l + 2 * i, vr, vi);
 }
 
+// Sixteen ymm registers: the 8 x 8 tile goes as four 4 x 4 quarters (8 accumulators each).
 __attribute__((target("avx2,fma"))) void tile_avx2(int k, const double* packed, const double* swapped,
                                                    const complex* const* ucol, complex* tile, int ldt) {
-    constexpr int kVec = 2 * kLuTileRows / 4;  // vectors per column
-    __m256d acc[kLuTileCols][kVec];
-#pragma GCC unroll 8
-    for (int c = 0; c < kLuTileCols; ++c)
-#pragma GCC unroll 8
-        for (int v = 0; v < kVec; ++v)
-            acc[c][v] =
-                _mm256_loadu_pd(reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c) + 4 * v);
-    for (int j = 0; j < k; ++j) {
-        __m256d lv[kVec], ls[kVec];
-#pragma GCC unroll 8
-        for (int v = 0; v < kVec; ++v) {
-            lv[v] = _mm256_loadu_pd(packed + 2 * kLuTileRows * j + 4 * v);
-            ls[v] = _mm256_loadu_pd(swapped + 2 * kLuTileRows * j + 4 * v);
-        }
-#pragma GCC unroll 8
-        for (int c = 0; c < kLuTileCols; ++c) {
-            const double* u = reinterpret_cast<const double*>(ucol[c]) + 2 * j;
-            const __m256d vr = _mm256_set1_pd(u[0]);
-            const __m256d vi = _mm256_set1_pd(u[1]);
-#pragma GCC unroll 8
-            for (int v = 0; v < kVec; ++v) {
-                acc[c][v] = _mm256_fmadd_pd(lv[v], vr, acc[c][v]);
-                acc[c][v] = _mm256_fmadd_pd(ls[v], vi, acc[c][v]);
+    constexpr int kRowsQ = 4, kColsQ = 4, kVec = 2 * kRowsQ / 4;
+    static_assert(kLuTileRows % kRowsQ == 0 && kLuTileCols % kColsQ == 0, "tile of whole quarters");
+    for (int r0 = 0; r0 < kLuTileRows; r0 += kRowsQ) {
+        for (int c0 = 0; c0 < kLuTileCols; c0 += kColsQ) {
+            __m256d acc[kColsQ][kVec];
+#pragma GCC unroll 4
+            for (int c = 0; c < kColsQ; ++c)
+#pragma GCC unroll 4
+                for (int v = 0; v < kVec; ++v)
+                    acc[c][v] = _mm256_loadu_pd(
+                        reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * (c0 + c) + r0) +
+                        4 * v);
+            for (int j = 0; j < k; ++j) {
+                __m256d lv[kVec], ls[kVec];
+#pragma GCC unroll 4
+                for (int v = 0; v < kVec; ++v) {
+                    lv[v] = _mm256_loadu_pd(packed + 2 * kLuTileRows * j + 2 * r0 + 4 * v);
+                    ls[v] = _mm256_loadu_pd(swapped + 2 * kLuTileRows * j + 2 * r0 + 4 * v);
+                }
+#pragma GCC unroll 4
+                for (int c = 0; c < kColsQ; ++c) {
+                    const double* u = reinterpret_cast<const double*>(ucol[c0 + c]) + 2 * j;
+                    const __m256d vr = _mm256_set1_pd(u[0]);
+                    const __m256d vi = _mm256_set1_pd(u[1]);
+#pragma GCC unroll 4
+                    for (int v = 0; v < kVec; ++v) {
+                        acc[c][v] = _mm256_fmadd_pd(lv[v], vr, acc[c][v]);
+                        acc[c][v] = _mm256_fmadd_pd(ls[v], vi, acc[c][v]);
+                    }
+                }
             }
+#pragma GCC unroll 4
+            for (int c = 0; c < kColsQ; ++c)
+#pragma GCC unroll 4
+                for (int v = 0; v < kVec; ++v)
+                    _mm256_storeu_pd(
+                        reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * (c0 + c) + r0) +
+                            4 * v,
+                        acc[c][v]);
         }
     }
-#pragma GCC unroll 8
-    for (int c = 0; c < kLuTileCols; ++c)
-#pragma GCC unroll 8
-        for (int v = 0; v < kVec; ++v)
-            _mm256_storeu_pd(reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c) + 4 * v,
-                             acc[c][v]);
 }
 
 // --- AVX-512 (four complex values per vector) --------------------------------------------
@@ -178,20 +189,42 @@ struct Kernels {
     TileFn tile;
 };
 
-const Kernels& kernels() {
-    static const Kernels chosen = [] {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f")) return Kernels{axpy_avx512, tile_avx512};
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-            return Kernels{axpy_avx2, tile_avx2};
-        return Kernels{axpy_scalar, tile_scalar};
-    }();
+Kernels best_kernels() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return Kernels{axpy_avx512, tile_avx512};
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Kernels{axpy_avx2, tile_avx2};
+    return Kernels{axpy_scalar, tile_scalar};
+}
+
+Kernels& kernels() {
+    static Kernels chosen = best_kernels();
     return chosen;
 }
 
 }  // namespace
 
 void lu_axpy(int count, real* s, const real* l, real vr, real vi) { kernels().axpy(count, s, l, vr, vi); }
+
+bool lu_use_kernels(LuKernels which) {
+    __builtin_cpu_init();
+    switch (which) {
+        case LuKernels::Best:
+            kernels() = best_kernels();
+            return true;
+        case LuKernels::Avx512:
+            if (!__builtin_cpu_supports("avx512f")) return false;
+            kernels() = Kernels{axpy_avx512, tile_avx512};
+            return true;
+        case LuKernels::Avx2:
+            if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return false;
+            kernels() = Kernels{axpy_avx2, tile_avx2};
+            return true;
+        case LuKernels::Scalar:
+            kernels() = Kernels{axpy_scalar, tile_scalar};
+            return true;
+    }
+    return false;
+}
 
 void lu_tile_update(int k, const real* packed, const real* swapped, const complex* const* ucol, complex* tile,
                     int ldt) {

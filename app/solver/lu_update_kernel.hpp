@@ -21,4 +21,10 @@ inline constexpr int kLuTileCols = 8;
 void lu_tile_update(int k, const real* packed, const real* swapped, const complex* const* ucol, complex* tile,
                     int ldt);
 
+// Which inner loops the LU uses: the best the processor offers (the default), or a given
+// one, for tests that check every path gives the same bits. Returns false (and changes
+// nothing) when the processor lacks it. Not for use while a factorisation runs.
+enum class LuKernels { Best, Avx512, Avx2, Scalar };
+bool lu_use_kernels(LuKernels which);
+
 }  // namespace qir2c::QIR2C_BUILD

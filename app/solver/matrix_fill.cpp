@@ -305,7 +305,7 @@ void matrix_setup(RunState& state) {
     if (sol.matrix_layout == 1) return;
     if (static_cast<std::int64_t>(nop) * g.npeq != g.neq) {
         state.print("\n  SYMMETRY ERROR - NROW: %d NCOL: %d", g.npeq, g.neq);
-        state.stop(-1);
+        solver_stop(state, -1);
     }
     auto T = [&](int i, int j) -> complex& {
         return sol.symmetry_transform[i + static_cast<std::size_t>(j) * nop];
@@ -377,7 +377,7 @@ void factor_mode_blocks(RunState& state) {
     }
     // An exactly singular block has no solution: the run stops after its "PIVOT" line
     // rather than going on with non-finite currents.
-    if (!ok) state.stop(-1);
+    if (!ok) solver_stop(state, -1);
 }
 
 void fill_and_factor(RunState& state) {

@@ -12,6 +12,7 @@
 #include "lu_reference.hpp"
 #include "platform/dispatch.hpp"
 #include "solver/lu_factor.hpp"
+#include "solver/lu_update_kernel.hpp"
 
 namespace qir2c::QIR2C_BUILD {
 namespace {
@@ -80,16 +81,22 @@ TEST_P(LuBitIdentity, MatchesPlainColumnAlgorithmSerialAndParallel) {
         const bool ref_ok = testing::reference_lu(order, expected.data(), expected_piv.data(), ndim);
 
         const std::size_t saved_threads = platform::thread_count();
-        for (const std::size_t threads : {std::size_t{0}, saved_threads}) {
-            platform::set_thread_count(threads);
-            auto a = original;
-            std::vector<int> piv(order);
-            const bool ok = lu_factor(order, a.data(), piv.data(), ndim, nullptr);
-            ASSERT_EQ(ok, ref_ok) << "order " << order;
-            EXPECT_EQ(piv, expected_piv) << "order " << order << " threads " << threads;
-            EXPECT_TRUE(identical(a, expected))
-                << "order " << order << " fill " << static_cast<int>(fill) << " threads " << threads;
+        // Every vector path the processor has, serial and parallel.
+        for (const LuKernels path : {LuKernels::Avx512, LuKernels::Avx2, LuKernels::Scalar}) {
+            if (!lu_use_kernels(path)) continue;
+            for (const std::size_t threads : {std::size_t{1}, saved_threads}) {
+                platform::set_thread_count(threads);
+                auto a = original;
+                std::vector<int> piv(order);
+                const bool ok = lu_factor(order, a.data(), piv.data(), ndim, nullptr);
+                ASSERT_EQ(ok, ref_ok) << "order " << order;
+                EXPECT_EQ(piv, expected_piv) << "order " << order << " threads " << threads;
+                EXPECT_TRUE(identical(a, expected))
+                    << "order " << order << " fill " << static_cast<int>(fill) << " threads " << threads
+                    << " path " << static_cast<int>(path);
+            }
         }
+        lu_use_kernels(LuKernels::Best);
         platform::set_thread_count(saved_threads);
     }
 }
