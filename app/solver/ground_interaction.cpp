@@ -93,9 +93,11 @@ NineFields ground_field_at(const SommerfeldGround& ground, real t, GroundPoint& 
 }
 
 NineFields SommerfeldGroundInteraction::correction_at(const SourceSegment& src, real xi, real yi, real zi,
-                                                      real ai, const NineFields& fields) const {
+                                                      real ai, const NineFields& fields,
+                                                      GridCursor* cursor) const {
     GroundPoint p;
     p.source = &src;
+    if (cursor != nullptr) p.cursor = *cursor;
     const real dx = src.dir_x, dy = src.dir_y, dz = src.dir_z;
     p.horiz_len = dsqrt(dx * dx + dy * dy);
     if (p.horiz_len >= real(1e-5)) {
@@ -133,6 +135,7 @@ NineFields SommerfeldGroundInteraction::correction_at(const SourceSegment& src, 
             real(0.01) * dsqrt(std::norm(fields[0]) + std::norm(fields[1]) + std::norm(fields[2]));
         g = rom2(-src.length / 2, src.length / 2, dmin, ground_.element_count, ground_.listing,
                  [&](real t) { return ground_field_at(ground_, t, p); });
+        if (cursor != nullptr) *cursor = p.cursor;
         return g;
     }
     p.mode = GroundMode::ground_wave;

@@ -60,9 +60,11 @@ class SommerfeldGroundInteraction final : public GroundInteraction {
                         FillRecord& record) const override;
 
     // The correction at a point (xi, yi, zi) on a wire of radius ai; fields holds the direct
-    // and image field there (its constant part sets the integration's accuracy floor).
+    // and image field there (its constant part sets the integration's accuracy floor). The
+    // interpolation starts from `cursor` and leaves its last block there when one is given
+    // (a caller on one thread may keep one for a run); otherwise from an empty cursor.
     NineFields correction_at(const SourceSegment& source, real xi, real yi, real zi, real ai,
-                             const NineFields& fields) const;
+                             const NineFields& fields, GridCursor* cursor = nullptr) const;
 
     const SommerfeldGround& ground() const { return ground_; }
 

@@ -14,6 +14,7 @@
 
 #include "solver/basis_set.hpp"
 #include "solver/geometry_store.hpp"
+#include "solver/ground_grid_interpolation.hpp"
 #include "solver/precision.hpp"
 #include "solver/run_settings.hpp"
 #include "solver/shared/card_line.hpp"
@@ -65,6 +66,9 @@ struct RunState {
     std::shared_ptr<const GroundGrid> ground_grid;
     // The fill's ground correction over those grids (SolutionState's environment points at it).
     std::shared_ptr<const GroundInteraction> sommerfeld_interaction;
+    // Interpolation cursor of the field routines that run on the run's own thread (empty at
+    // the start of every run).
+    GridCursor ground_grid_cursor;
 
     RunLimits limits;
     std::chrono::steady_clock::time_point start_time = std::chrono::steady_clock::now();
