@@ -9,6 +9,7 @@
 #include "solver/math.hpp"
 #include "solver/matrix_fill.hpp"
 #include "solver/segment_field_at.hpp"
+#include "solver/segment_patch_fields.hpp"
 #include "solver/vec3.hpp"
 
 namespace qir2c::QIR2C_BUILD {
@@ -72,8 +73,19 @@ void slope_sources(RunState& state, std::vector<complex>& v) {
                 const complex ec = f.ex_cos * d.x + f.ey_cos * d.y + f.ez_cos * d.z;
                 v[i] -= (e0 * a + es * b + ec * c) * id;
             }
-            // The magnetic field of the source at the patches belongs to the patch field
-            // routines; structures with patches get it once they are in place.
+            for (int p = 0; p < g.m; ++p) {
+                const std::size_t pp = static_cast<std::size_t>(p);
+                const SegmentField h = segment_h_field_at(source, state.solution.environment, g.patch_x[pp],
+                                                          g.patch_y[pp], g.patch_z[pp], 0, state.listing.get());
+                const auto along = [&](Vec3 t) {
+                    const complex h0 = h.ex_const * t.x + h.ey_const * t.y + h.ez_const * t.z;
+                    const complex hs = h.ex_sin * t.x + h.ey_sin * t.y + h.ez_sin * t.z;
+                    const complex hc = h.ex_cos * t.x + h.ey_cos * t.y + h.ez_cos * t.z;
+                    return g.patch_sign[pp] * (h0 * a + hs * b + hc * c) * id;
+                };
+                v[static_cast<std::size_t>(g.n + 2 * p)] += along(tangent2(g, p));
+                v[static_cast<std::size_t>(g.n + 2 * p + 1)] += along(tangent1(g, p));
+            }
             if (state.settings.load_count() > 0 && !state.solution.segment_load_impedance.empty())
                 v[j - 1] += state.solution.segment_load_impedance[j - 1] * id * (a + c);
         }

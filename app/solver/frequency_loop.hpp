@@ -7,7 +7,7 @@
 namespace qir2c::QIR2C_BUILD {
 
 // Runs the frequency sweep from `stage` on (1 = scale the geometry to the frequency, up
-// to 6 = radiation patterns only). Not built yet: it does nothing so far.
+// to 6 = radiation patterns only), split over frequency jobs where it can be.
 void run_frequency_loop(RunState& state, int stage);
 
 }  // namespace qir2c::QIR2C_BUILD

@@ -3,6 +3,7 @@
 #include "solver/excitation.hpp"
 #include "solver/math.hpp"
 #include "solver/segment_field_at.hpp"
+#include "solver/segment_patch_fields.hpp"
 
 namespace qir2c::QIR2C_BUILD {
 namespace {
@@ -23,21 +24,64 @@ struct Field3 {
     complex x, y, z;
 };
 
-Field3 electric_field(const RunState& state, real x, real y, real z) {
+SourcePatch patch_source(const GeometryStore& g, std::size_t p, SourceSegment& s) {
+    s = SourceSegment{};
+    s.length = g.patch_area[p];
+    s.x = g.patch_x[p];
+    s.y = g.patch_y[p];
+    s.z = g.patch_z[p];
+    SourcePatch t;
+    t.tan1_x = g.t1x[p];
+    t.tan1_y = g.t1y[p];
+    t.tan1_z = g.t1z[p];
+    t.tan2_x = g.t2x[p];
+    t.tan2_y = g.t2y[p];
+    t.tan2_z = g.t2z[p];
+    return t;
+}
+
+// Field of every segment and patch current at the point (wavelengths).
+Field3 field_at(const RunState& state, real x, real y, real z, bool magnetic) {
     const GeometryStore& g = state.geometry;
     const SolutionWork& sol = state.solution.work;
+    const FieldEnvironment& env = state.solution.environment;
     const real radius = radius_at(g, x, y, z);
     Field3 e{};
     for (int j = 1; j <= g.n; ++j) {
         const std::size_t i = static_cast<std::size_t>(j - 1);
-        const SegmentField f = segment_field_at(source_segment_of(state, j), state.solution.environment, 1, x, y, z, radius,
-                                                state.listing.get());
+        const SourceSegment src = source_segment_of(state, j);
+        const SegmentField f = magnetic ? segment_h_field_at(src, env, x, y, z, radius, state.listing.get())
+                                        : segment_field_at(src, env, 1, x, y, z, radius, state.listing.get());
         const complex a = sol.seg_current_a[i], b = sol.seg_current_b[i], c = sol.seg_current_c[i];
         e.x += f.ex_const * a + f.ex_sin * b + f.ex_cos * c;
         e.y += f.ey_const * a + f.ey_sin * b + f.ey_cos * c;
         e.z += f.ez_const * a + f.ez_sin * b + f.ez_cos * c;
     }
-    // Patch sources and the magnetic field come from the segment and patch field routines.
+    const std::size_t n = static_cast<std::size_t>(g.n);
+    for (std::size_t p = 0; p < static_cast<std::size_t>(g.m); ++p) {
+        SourceSegment src;
+        SourcePatch patch = patch_source(g, p, src);
+        const complex jx = sol.solution_vector[n + 3 * p], jy = sol.solution_vector[n + 3 * p + 1],
+                      jz = sol.solution_vector[n + 3 * p + 2];
+        const complex j1 = g.t1x[p] * jx + g.t1y[p] * jy + g.t1z[p] * jz;
+        const complex j2 = g.t2x[p] * jx + g.t2y[p] * jy + g.t2z[p] * jz;
+        const auto add = [&](const SegmentField& f) {
+            e.x += f.ex_const * j1 + f.ex_sin * j2;
+            e.y += f.ey_const * j1 + f.ey_sin * j2;
+            e.z += f.ez_const * j1 + f.ez_sin * j2;
+        };
+        SegmentField f{};
+        if (magnetic) {
+            patch_h_field_at(src, patch, env, x, y, z, f);
+            add(f);
+            continue;
+        }
+        for (int pass = 1; pass <= env.ground_kind; ++pass) {
+            patch.image_pass = pass;
+            patch_e_field_at(src, patch, env, x, y, z, f);
+            add(f);
+        }
+    }
     return e;
 }
 
@@ -105,8 +149,7 @@ void list_near_fields(RunState& state) {
                     y = c1 * st * sp;
                     z = c1 * ct;
                 }
-                Field3 f{};
-                if (!s.near_field_magnetic) f = electric_field(state, x / lam, y / lam, z / lam);
+                const Field3 f = field_at(state, x / lam, y / lam, z / lam, s.near_field_magnetic);
                 state.print("\n %9.4f %9.4f %9.4f  %11.4E %7.2f  %11.4E %7.2f  %11.4E %7.2f", pd(x), pd(y), pd(z),
                             pd(cabs(f.x)), pd(carg(f.x) * kRadToDeg), pd(cabs(f.y)), pd(carg(f.y) * kRadToDeg),
                             pd(cabs(f.z)), pd(carg(f.z) * kRadToDeg));

@@ -1,6 +1,6 @@
 #pragma once
 // NEAR ELECTRIC FIELDS / NEAR MAGNETIC FIELDS over the rectangular or spherical grid of an
-// NE or NH card: the sum of the fields of every segment current at each grid point.
+// NE or NH card: the sum of the fields of every segment and patch current at each point.
 
 #include "solver/run_state.hpp"
 

@@ -1,6 +1,7 @@
 // Whole listings of fixture decks, compared line by line: the geometry and command
 // sections of every card, in both builds (the run-time figure is the only line that
-// may differ).
+// may differ). What an execution writes (frequency blocks) is left out: the solution
+// tests check it.
 #include <regex>
 
 #include "solver_test_support.hpp"
@@ -17,12 +18,33 @@ void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
 
 class ListingFixture : public testing::TestWithParam<FixtureCase> {};
 
+// Drops every execution's output (from the blank lines before its FREQUENCY heading, or
+// its RADIATION PATTERNS heading for a pattern-only execution, up to the next card echo
+// or the run time).
+std::vector<std::string> without_executions(const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    bool skipping = false;
+    for (const std::string& line : lines) {
+        const bool block = line.find("--------- FREQUENCY --------") != std::string::npos ||
+                           line.find("---------- RADIATION PATTERNS -----------") != std::string::npos;
+        if (block) {
+            while (!kept.empty() && kept.back().empty()) kept.pop_back();
+            skipping = true;
+            continue;
+        }
+        if (skipping && line.rfind("  DATA CARD No:", 0) != 0 && line.rfind("  TOTAL RUN TIME", 0) != 0) continue;
+        skipping = false;
+        kept.push_back(line);
+    }
+    return kept;
+}
+
 TEST_P(ListingFixture, MatchesTheExpectedListingLineByLine) {
     const FixtureCase& c = GetParam();
     TempFile listing(".txt");
     const std::string deck = fixture_path(std::string(c.name) + ".deck");
     EXPECT_EQ(solver_run(deck.c_str(), listing.path().c_str(), 1), c.status);
-    const auto actual = split_lines(read_file(listing.path()));
+    const auto actual = without_executions(split_lines(read_file(listing.path())));
     const auto expected = split_lines(read_file(fixture_path(std::string(c.name) + ".listing")));
     ASSERT_FALSE(expected.empty());
     const std::regex run_time("  TOTAL RUN TIME: [0-9]+ msec");

@@ -1,0 +1,131 @@
+// Pattern tables (serial and striped passes, averaging, normalised gain over a ground),
+// coupling between two ports, networks in the power balance, and near fields far out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "solution_deck_runner.hpp"
+
+namespace solver_test {
+namespace {
+
+const std::string kDipole = "GW 1 9 0. 0. -0.25 0. 0. 0.25 0.001\nGE 0\nFR 0 1 0 0 299.7925 0.\nEX 0 1 5 0 1. 0.\n";
+
+std::string pattern_rows(const std::string& listing) {
+    const std::string from = tail_after(listing, "DEGREES   DEGREES        DB       DB");
+    const auto end = from.find("\n\n");
+    return from.substr(0, end);
+}
+
+TEST(Patterns, StripedAndSerialPassesGiveTheSameRowsAndAverage) {
+    // Normalisation forces the serial loop; averaging 2 prints only the average.
+    const std::string grid = " 0. 0. 15. 30.\nEN\n";
+    const SweepRun striped = run_reference_deck(kDipole + "RP 0 13 12 1001" + grid);
+    const SweepRun serial = run_reference_deck(kDipole + "RP 0 13 12 1501" + grid);
+    const SweepRun average_only = run_reference_deck(kDipole + "RP 0 13 12 1002" + grid);
+    ASSERT_EQ(striped.status, 0) << striped.listing;
+    EXPECT_EQ(pattern_rows(striped.listing), pattern_rows(serial.listing));
+    const double average = number_after(striped.listing, "AVERAGE POWER GAIN:");
+    EXPECT_EQ(number_after(serial.listing, "AVERAGE POWER GAIN:"), average);
+    EXPECT_EQ(number_after(average_only.listing, "AVERAGE POWER GAIN:"), average);
+    EXPECT_EQ(average_only.listing.find("LINEAR"), std::string::npos);
+}
+
+TEST(Patterns, NormalisedGainOverGroundShowsOnlyComputedCells) {
+    // Theta 0-180 over a perfect ground: the cells below the horizon are skipped, shown as
+    // -999.99, and the maximum is taken over the computed ones.
+    const std::string deck = "GW 1 6 0. 0. 0. 0. 0. 0.25 0.001\nGE 1\nGN 1\nFR 0 1 0 0 299.7925 0.\n"
+                             "EX 0 1 1 0 1. 0.\nRP 0 7 1 1500 0. 0. 30. 0.\nEN\n";
+    const SweepRun run = run_reference_deck(deck);
+    ASSERT_EQ(run.status, 0) << run.listing;
+    const std::string table = tail_after(run.listing, "NORMALIZED GAIN ----------");
+    std::vector<double> values;
+    for (const std::string& l : split_lines(table)) {
+        std::stringstream in(l);
+        std::vector<double> v;
+        for (double x; in >> x;) v.push_back(x);
+        if (v.size() % 3 == 0 && !v.empty() && l.find("DEGREES") == std::string::npos)
+            for (std::size_t k = 2; k < v.size(); k += 3) values.push_back(v[k]);
+    }
+    // 7 cells in 3 rows, the last with one triple: theta 0, 30, 60, 90 computed, 120-180 skipped.
+    ASSERT_EQ(values.size(), 7u) << table;
+    const double order[] = {0, 90, 150, 30, 120, 180, 60};  // rows of the column-major listing
+    double maximum = -1e9;
+    for (std::size_t k = 0; k < 7; ++k) {
+        if (order[k] > 90) {
+            EXPECT_EQ(values[k], -999.99) << order[k];
+        } else {
+            maximum = std::max(maximum, values[k]);
+        }
+    }
+    EXPECT_EQ(maximum, 0.0);
+    EXPECT_NEAR(number_after(table, "NORMALIZATION FACTOR:"), 5.16, 0.05);  // monopole over ground, dBi
+}
+
+TEST(Coupling, TwoPortCouplingIsTheSameBothWays) {
+    // Unequal dipoles at an offset: the admittance seen at one port when the other is driven
+    // is the same both ways, to the accuracy of the point-matched model (fine segments).
+    const std::string geometry = "GW 1 27 0. 0. -0.25 0. 0. 0.25 0.001\nGW 2 21 0.3 0.1 -0.1944444 0.3 0.1 0.1944444 "
+                                 "0.001\nGE 0\nFR 0 1 0 0 299.7925 0.\n";
+    const SweepRun run =
+        run_reference_deck(geometry + "CP 1 14 2 11\nEX 0 1 14 0 1. 0.\nXQ\nEX 0 2 11 0 1. 0.\nXQ\nEN\n");
+    ASSERT_EQ(run.status, 0) << run.listing;
+    const auto current = [&](int occurrence, int segment) {
+        std::size_t at = 0;
+        for (int k = 0; k <= occurrence; ++k) at = run.listing.find("CURRENTS AND LOCATION", at + 1);
+        const std::string rows = run.listing.substr(at);
+        for (const std::string& l : split_lines(rows)) {
+            int seg = 0, tag = 0;
+            double x, y, z, len, re, im;
+            if (std::sscanf(l.c_str(), "%d %d %lf %lf %lf %lf %lf %lf", &seg, &tag, &x, &y, &z, &len, &re, &im) == 8 &&
+                seg == segment)
+                return std::complex<double>(re, im);
+        }
+        return std::complex<double>(NAN, NAN);
+    };
+    const std::complex<double> y21 = current(0, 27 + 11), y12 = current(1, 14);
+    EXPECT_LT(std::abs(y21 - y12), 1e-3 * std::abs(y12)) << y21 << " " << y12;
+    // One table, written by the execution that drives the last port, with one row.
+    const std::string table = tail_after(run.listing, "ISOLATION DATA");
+    EXPECT_EQ(run.listing.find("ISOLATION DATA"), run.listing.rfind("ISOLATION DATA"));
+    EXPECT_LT(row_after(table, "(DB)", 0).at(6), 0);
+}
+
+TEST(Networks, NetworkLossIsTheShareTheRadiationMisses) {
+    // A lossy two-port between the fed dipole and a parasitic one: the average gain of the
+    // lossless wires is the efficiency of the power budget.
+    const std::string deck =
+        "GW 1 9 0. 0. -0.25 0. 0. 0.25 0.001\nGW 2 9 0.4 0. -0.25 0.4 0. 0.25 0.001\nGE 0\nFR 0 1 0 0 299.7925 0.\n"
+        "EX 0 1 5 0 1. 0.\nNT 1 5 2 5 0.004 0.001 -0.002 0. 0.004 0.001\nRP 0 37 37 1001 0. 0. 5. 10.\nEN\n";
+    const SweepRun run = run_reference_deck(deck);
+    ASSERT_EQ(run.status, 0) << run.listing;
+    EXPECT_NE(run.listing.find("NETWORK DATA"), std::string::npos);
+    EXPECT_GT(number_after(run.listing, "NETWORK LOSS  ="), 0);
+    const double efficiency = number_after(run.listing, "EFFICIENCY    =") / 100;
+    EXPECT_LT(efficiency, 0.98);
+    EXPECT_NEAR(number_after(run.listing, "AVERAGE POWER GAIN:"), efficiency, 0.01 * efficiency);
+}
+
+TEST(NearFields, FarOutTheyAgreeWithTheFarField) {
+    // 40 wavelengths out on the x axis: Ez of the near field against E(theta) at that range.
+    const SweepRun run =
+        run_reference_deck(kDipole + "NE 0 1 1 1 40. 0. 0. 0. 0. 0.\nRP 0 1 1 0 90. 0. 0. 0. 40.\nEN\n");
+    ASSERT_EQ(run.status, 0) << run.listing;
+    const std::vector<double> near = row_after(run.listing, "VOLTS/M  DEGREES    VOLTS/M   DEGREES     VOLTS/M  DEGREES", 0);
+    const std::vector<double> far = row_after(run.listing, "DEGREES   DEGREES        DB       DB", 0);
+    ASSERT_EQ(near.size(), 9u) << run.listing;
+    ASSERT_GE(far.size(), 12u);
+    EXPECT_NEAR(near[7], far[8], 0.01 * far[8]);
+    double dphase = std::remainder(near[8] - (far[9] + 180), 360.0);  // Ez = -E(theta) on the x axis
+    EXPECT_LT(std::abs(dphase), 1.0);
+    // And H is E over the free-space impedance, along y.
+    const SweepRun h = run_reference_deck(kDipole + "NH 0 1 1 1 40. 0. 0. 0. 0. 0.\nEN\n");
+    ASSERT_EQ(h.status, 0) << h.listing;
+    const std::vector<double> hrow = row_after(h.listing, "AMPS/M  DEGREES      AMPS/M  DEGREES      AMPS/M  DEGREES", 0);
+    ASSERT_EQ(hrow.size(), 9u) << h.listing;
+    EXPECT_NEAR(hrow[5], near[7] / 376.73, 0.01 * hrow[5]);
+    EXPECT_LT(hrow[7], 1e-3 * hrow[5]);
+}
+
+}  // namespace
+}  // namespace solver_test
