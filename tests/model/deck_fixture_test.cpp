@@ -26,10 +26,10 @@ std::string readText(const std::string& path) {
     return s.str();
 }
 
-DeckOptions optionsFor(std::int64_t engine) {
+DeckOptions optionsFor(std::int64_t engine, bool request3d = true) {
     DeckOptions o;
     o.engine = engine;
-    o.request3d = true;
+    o.request3d = request3d;
     o.timestamp = "2026-01-01 12:00";
     return o;
 }
@@ -38,6 +38,7 @@ struct DeckCase {
     const char* model;
     const char* expectedDeck;
     std::int64_t engine;
+    bool request3d = true;
 };
 
 const DeckCase kDeckCases[] = {
@@ -46,6 +47,7 @@ const DeckCase kDeckCases[] = {
     {"plane_waves.kq", "plane_waves.deck", ApplicationContext::kInProcessEngine},
     {"sommerfeld_ground.kq", "sommerfeld_inprocess.deck", ApplicationContext::kInProcessEngine},
     {"sommerfeld_ground.kq", "sommerfeld_external.deck", ApplicationContext::kExternalEngine},
+    {"radial_screen.kq", "radial_screen.deck", ApplicationContext::kExternalEngine, false},
 };
 
 TEST(DeckFixtures, ModelsWriteTheExpectedDecks) {
@@ -55,7 +57,7 @@ TEST(DeckFixtures, ModelsWriteTheExpectedDecks) {
         ASSERT_TRUE(run.compiled) << ::testing::PrintToString(run.compileErrors());
         ASSERT_TRUE(run.runModel()) << ::testing::PrintToString(run.stack->errors());
         const std::string path = scratchPath(c.expectedDeck);
-        ASSERT_TRUE(run.writeDeck(path, optionsFor(c.engine))) << ::testing::PrintToString(run.stack->errors());
+        ASSERT_TRUE(run.writeDeck(path, optionsFor(c.engine, c.request3d))) << ::testing::PrintToString(run.stack->errors());
         const auto expected = readLines(fixture(c.expectedDeck));
         EXPECT_EQ(run.cards, expected);
         EXPECT_EQ(readLines(path), run.cards);  // the file holds the same cards
