@@ -44,12 +44,16 @@ bool KQCompiler::compile() {
     platform::ScopedCLocale cLocale;
     if (system_) system_->setHasFrequencyDependentNetwork(false);
     token_ = parser_->newCompile();
-    while (externalDeclaration()) {
+    bool stopped = false;
+    while (parser_->token() != tok::kEnd) {
+        if (!externalDeclaration()) {
+            stopped = true;
+            break;
+        }
     }
     // A parse that stopped before the end of the text always leaves an error.
-    if (parser_->token() != tok::kEnd && parser_->errors().empty()) {
-        parser_->setError(format("syntax error near %s", parser_->tokenType(parser_->token()).c_str()),
-                          false);
+    if (stopped && parser_->errors().empty()) {
+        parser_->setError(format("syntax error near %s", parser_->tokenType(parser_->token()).c_str()), false);
     }
     parser_->mergeErrors(preParser_->errors());
     locateErrors();
@@ -116,12 +120,7 @@ bool KQCompiler::identifierlist(TypeCode type) {
                 return false;
             }
             const std::int64_t dimension = parser_->tokenInt();
-            if (dimension < 0 || dimension > kMaxArrayDimension) {
-                parser_->setError(format("array dimension %ld is out of range (0 to %ld)",
-                                         static_cast<long>(dimension), static_cast<long>(kMaxArrayDimension)),
-                                  true);
-                return false;
-            }
+            if (!acceptArrayDimension(*parser_, dimension)) return false;
             if (parser_->nextToken() != tok::kRBracket) {
                 parser_->setError("array dimension requires an ending right bracket", true);
                 return false;

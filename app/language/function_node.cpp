@@ -202,4 +202,24 @@ void KQFunction::restoreStackFrame(const std::optional<Frame>& frame) const {
     }
 }
 
+namespace {
+
+std::size_t countValues(const KQBasicValue& v) {
+    std::size_t n = 1;
+    if (v.elements) {
+        for (const KQBasicValue& e : *v.elements) n += countValues(e);
+    }
+    return n;
+}
+
+}  // namespace
+
+std::size_t KQFunction::frameSize(const std::optional<Frame>& frame) {
+    std::size_t n = 0;
+    if (frame) {
+        for (const KQBasicValue& v : *frame) n += countValues(v);
+    }
+    return n;
+}
+
 }  // namespace kq

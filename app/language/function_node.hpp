@@ -40,6 +40,8 @@ class KQFunction : public KQNode, public KQFunctionBody {
     // Snapshots of the arguments and top-level locals (none when there are neither).
     std::optional<Frame> saveStackFrame() const;
     void restoreStackFrame(const std::optional<Frame>& frame) const;
+    // Number of values a frame holds, array elements included.
+    static std::size_t frameSize(const std::optional<Frame>& frame);
 
   private:
     bool declarationList();

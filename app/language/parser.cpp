@@ -76,6 +76,7 @@ void KQParser::rewind() {
     nesting_ = 0;
     nestingExceeded_ = false;
     tokenReported_ = false;
+    arrayElements_ = 0;
 }
 
 tok::Code KQParser::newCompile() {

@@ -100,6 +100,12 @@ class KQParser {
     int enterNesting() { return ++nesting_; }
     void leaveNesting() { --nesting_; }
     bool nestingExceeded() const { return nestingExceeded_; }
+    // Counts n more declared array elements; false (counting nothing) past limit.
+    bool reserveArrayElements(std::int64_t n, std::int64_t limit) {
+        if (n > limit - arrayElements_) return false;
+        arrayElements_ += n;
+        return true;
+    }
     void setNestingExceeded() { nestingExceeded_ = true; }
 
   protected:
@@ -144,6 +150,7 @@ class KQParser {
     std::size_t previousTokenStart_ = 0;
     int nesting_ = 0;
     bool nestingExceeded_ = false;
+    std::int64_t arrayElements_ = 0;
     // The lexer has already reported the problem of the current token (-1 or -2).
     bool tokenReported_ = false;
 };

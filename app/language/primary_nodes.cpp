@@ -348,6 +348,14 @@ ValuePtr KQPostfix::call(RuntimeStack& stack) {
     }
     const std::optional<KQFunction::Frame> frame =
         enclosingFunction_ ? enclosingFunction_->saveStackFrame() : std::nullopt;
+    const std::size_t framed = KQFunction::frameSize(frame);
+    if (!stack.reserveFramedValues(framed)) {
+        runtimeMessage(format("call frames too large (more than %zu saved values) calling '%s'",
+                              RuntimeStack::kMaxFramedValues, function.name().c_str()));
+        if (const std::shared_ptr<KQSystem> system = stack.system()) system->setAbort();
+        if (userFunction) stack.leaveCall();
+        return makeValue(KQValue());
+    }
     ValuePtr result;
     switch (type_) {
         case type::kInt:
@@ -387,6 +395,7 @@ ValuePtr KQPostfix::call(RuntimeStack& stack) {
             break;
     }
     if (enclosingFunction_) enclosingFunction_->restoreStackFrame(frame);
+    stack.releaseFramedValues(framed);
     if (userFunction) stack.leaveCall();
 
     if (runModel && result->integerValue() != 0) {

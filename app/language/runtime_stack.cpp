@@ -2,6 +2,7 @@
 
 #include "language/runtime_stack.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kq {
@@ -88,6 +89,14 @@ bool RuntimeStack::enterCall() {
 void RuntimeStack::leaveCall() {
     if (callDepth_ > 0) --callDepth_;
 }
+
+bool RuntimeStack::reserveFramedValues(std::size_t n) {
+    if (n > kMaxFramedValues - framedValues_) return false;
+    framedValues_ += n;
+    return true;
+}
+
+void RuntimeStack::releaseFramedValues(std::size_t n) { framedValues_ -= std::min(n, framedValues_); }
 
 void RuntimeStack::clearAfterRun() {
     std::lock_guard<std::mutex> lock(mutex_);

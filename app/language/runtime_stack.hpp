@@ -66,6 +66,13 @@ class RuntimeStack {
     void leaveCall();
     int callDepth() const { return callDepth_; }
 
+    // Values held in saved call frames (arrays count element by element). A call whose
+    // frame would take the total past the limit is refused, so deep recursion over large
+    // local arrays cannot exhaust memory.
+    static constexpr std::size_t kMaxFramedValues = std::size_t{1} << 19;
+    bool reserveFramedValues(std::size_t n);
+    void releaseFramedValues(std::size_t n);
+
   private:
     mutable std::mutex mutex_;
     Strings commentDeck_;
@@ -77,7 +84,8 @@ class RuntimeStack {
     CoaxLines coaxLines_;
     std::shared_ptr<KQSystem> system_;
     std::shared_ptr<KQHost> host_;
-    int callDepth_ = 0;  // run thread only
+    int callDepth_ = 0;             // run thread only
+    std::size_t framedValues_ = 0;  // run thread only
 };
 
 }  // namespace kq

@@ -8,6 +8,16 @@
 
 namespace kq {
 
+bool acceptArrayDimension(KQParser& parser, std::int64_t dimension) {
+    if (dimension < 0 || !parser.reserveArrayElements(dimension, kMaxArrayElements)) {
+        parser.setError(format("array dimension %ld is too large (at most %ld elements in all arrays)",
+                               static_cast<long>(dimension), static_cast<long>(kMaxArrayElements)),
+                        true);
+        return false;
+    }
+    return true;
+}
+
 // ---- compound -------------------------------------------------------------------------
 
 KQCompound::KQCompound(KQParser& parser, Scope symbols, KQFunction* enclosing, std::int64_t iterateLevel)
@@ -58,12 +68,7 @@ bool KQCompound::identifierlist(TypeCode type) {
                 return false;
             }
             const std::int64_t dimension = parser_->tokenInt();
-            if (dimension < 0 || dimension > kMaxArrayDimension) {
-                parser_->setError(format("array dimension %ld is out of range (0 to %ld)",
-                                         static_cast<long>(dimension), static_cast<long>(kMaxArrayDimension)),
-                                  true);
-                return false;
-            }
+            if (!acceptArrayDimension(*parser_, dimension)) return false;
             if (parser_->nextToken() != tok::kRBracket) {
                 parser_->setError("array dimension requires an ending right bracket", true);
                 return false;
