@@ -22,14 +22,14 @@ struct CoaxConstant {
 };
 
 const CoaxConstant kCoaxConstants[] = {
-    {"RG6", 8215},          {"RG6hdtv", 7915},       {"RG6catv", 9116},       {"RG8", 8237},
-    {"RG8foam", 9914},      {"RG8X", 9258},          {"RG11", 9212},          {"RG11foam", 8213},
-    {"RG58", 8240},         {"RG58foam", 8219},      {"RG59", 9241},          {"RG59foam", 8212},
-    {"RG62", 9269},         {"RG174", 8216},         {"RG213", 8267},         {"LMR100", 100},
-    {"LMR200", 200},        {"LMR240", 240},         {"LMR300", 300},         {"LMR400", 400},
-    {"LMR600", 600},        {"LMR900", 900},         {"BuryFLEX", 2001},      {"LDF4", 3004},
-    {"LDF5", 3005},         {"LDF6", 3006},          {"Wireman551", 1551},    {"Wireman552", 1552},
-    {"Wireman553", 1553},   {"Wireman554", 1554},    {"Wireman551wet", 2551}, {"Wireman552wet", 2552},
+    {"RG6", 8215},           {"RG6hdtv", 7915},       {"RG6catv", 9116},       {"RG8", 8237},
+    {"RG8foam", 9914},       {"RG8X", 9258},          {"RG11", 9212},          {"RG11foam", 8213},
+    {"RG58", 8240},          {"RG58foam", 8219},      {"RG59", 9241},          {"RG59foam", 8212},
+    {"RG62", 9269},          {"RG174", 8216},         {"RG213", 8267},         {"LMR100", 100},
+    {"LMR200", 200},         {"LMR240", 240},         {"LMR300", 300},         {"LMR400", 400},
+    {"LMR600", 600},         {"LMR900", 900},         {"BuryFLEX", 2001},      {"LDF4", 3004},
+    {"LDF5", 3005},          {"LDF6", 3006},          {"Wireman551", 1551},    {"Wireman552", 1552},
+    {"Wireman553", 1553},    {"Wireman554", 1554},    {"Wireman551wet", 2551}, {"Wireman552wet", 2552},
     {"Wireman553wet", 2553}, {"Wireman554wet", 2554}, {"Generic450ohm", 4450}, {"Generic600ohm", 4600},
     {"JSC1318", 11318},
 };
@@ -41,7 +41,9 @@ double atLeast(double x, double floor) { return x >= floor ? x : floor; }
 
 }  // namespace
 
-double argumentAsReal(const ArgList& args, std::size_t i) { return i < args.size() ? args[i].doubleValue() : 0.0; }
+double argumentAsReal(const ArgList& args, std::size_t i) {
+    return i < args.size() ? args[i].doubleValue() : 0.0;
+}
 
 std::int64_t argumentAsInteger(const ArgList& args, std::size_t i) {
     return i < args.size() ? args[i].integerValue() : 0;
@@ -70,13 +72,15 @@ KQSystemFactory KQModelSystem::factory() {
 void KQModelSystem::makeSystem(int /*flag*/) {
     for (const BuiltinEntry& e : builtinCatalogue()) {
         if (e.controlOnly) continue;
-        symbolTable_.addObject(std::make_shared<KQFunctionObject>(e.name, e.result, e.selector, e.prototype.data()));
+        symbolTable_.addObject(
+            std::make_shared<KQFunctionObject>(e.name, e.result, e.selector, e.prototype.data()));
     }
     symbolTable_.addObject(KQObject::initWithRealVariable("pi", 3.141592653589793));
     // Metres per microsecond: c / f with f in MHz is the wavelength in metres.
     symbolTable_.addObject(KQObject::initWithRealVariable("c", 299.792458));
     for (const CoaxConstant& k : kCoaxConstants) {
-        symbolTable_.addObject(KQObject::initWithCoaxVariable(k.name, std::make_shared<KQCoaxType>(k.catalogueNumber)));
+        symbolTable_.addObject(
+            KQObject::initWithCoaxVariable(k.name, std::make_shared<KQCoaxType>(k.catalogueNumber)));
     }
     symbolTable_.addObject(KQObject::initAsNil("nil"));
 }
@@ -86,7 +90,8 @@ void KQModelSystem::setModelName(const char* name) {
     if (modelName_.size() > kModelNameCapacity) modelName_.resize(kModelNameCapacity);
 }
 
-KQValue KQModelSystem::perform(const std::string& selector, const ArgList& args, const Prototypes& prototypes) {
+KQValue KQModelSystem::perform(const std::string& selector, const ArgList& args,
+                               const Prototypes& prototypes) {
     const BuiltinEntry* entry = builtinForSelector(selector);
     if (entry == nullptr) {
         runtimeError("function '" + selector + "' is not in the library");

@@ -131,7 +131,8 @@ class KQModelSystem : public KQSystem {
 
   private:
     void setGround(double dielectric, double conductivity, bool freeSpace, bool perfect);
-    KQValue attachFeed(const ArgList& args, const char* callName, const KQExcitation& e, std::int64_t segment);
+    KQValue attachFeed(const ArgList& args, const char* callName, const KQExcitation& e,
+                       std::int64_t segment);
 
     std::int64_t tag_ = 0;
     KQSymbolTable& symbolTable_;

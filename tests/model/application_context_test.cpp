@@ -1,12 +1,13 @@
 // The shared application context as a model run uses it: engine choice into the deck
 // options, document numbers, and the error log sink.
 
+#include "model/application_context.hpp"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-#include "model/application_context.hpp"
 #include "model/deck_generator.hpp"
 
 namespace kq {

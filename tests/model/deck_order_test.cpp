@@ -61,20 +61,38 @@ TEST(DeckOrder, PassesOverTheElementsAndTheFrequencyLoop) {
         run.system->setHasFrequencyDependentNetwork(frequencyDependent);
         const std::string rp = "RP  0    1  360 1000    90.000     0.000     0.000     1.000 5.000E+03";
         const std::string rpe = "RP  0  360    1 1000   -90.000     0.000     1.000     0.000 5.000E+03";
-        std::vector<std::string> expected = {
-            "CM date", "CE Kalvor", "A geometry", "B geometry", "A source wire after tag 2",
-            "B source wire after tag 3", "GE  0", "EK  0", "A insulation", "B insulation", "A load", "B load",
-            "A network   7.000000", "A source network", "B network   7.000000", "B source network",
-            "FR  0    1    0    0  7.000000  0.000000", "A excitation", "B excitation", "XQ", rp, rpe, "XQ"};
+        std::vector<std::string> expected = {"CM date",
+                                             "CE Kalvor",
+                                             "A geometry",
+                                             "B geometry",
+                                             "A source wire after tag 2",
+                                             "B source wire after tag 3",
+                                             "GE  0",
+                                             "EK  0",
+                                             "A insulation",
+                                             "B insulation",
+                                             "A load",
+                                             "B load",
+                                             "A network   7.000000",
+                                             "A source network",
+                                             "B network   7.000000",
+                                             "B source network",
+                                             "FR  0    1    0    0  7.000000  0.000000",
+                                             "A excitation",
+                                             "B excitation",
+                                             "XQ",
+                                             rp,
+                                             rpe,
+                                             "XQ"};
         if (frequencyDependent) {
-            for (const char* card : {"A network   14.00000", "A source network", "B network   14.00000",
-                                     "B source network"}) {
+            for (const char* card :
+                 {"A network   14.00000", "A source network", "B network   14.00000", "B source network"}) {
                 expected.push_back(card);
             }
         }
-        for (const std::string& card :
-             {std::string("FR  0    1    0    0  14.00000  0.000000"), std::string("A excitation"),
-              std::string("B excitation"), std::string("XQ"), rp, rpe, std::string("XQ"), std::string("EN")}) {
+        for (const std::string& card : {std::string("FR  0    1    0    0  14.00000  0.000000"),
+                                        std::string("A excitation"), std::string("B excitation"),
+                                        std::string("XQ"), rp, rpe, std::string("XQ"), std::string("EN")}) {
             expected.push_back(card);
         }
         EXPECT_EQ(deckOf(run), expected);

@@ -35,8 +35,8 @@ TEST(Settings, GroundPresetsSetAllFourFieldsAndLeaveSommerfeldAlone) {
         bool freeSpace, perfect;
     };
     const Preset presets[] = {
-        {"freespace", 1.0, 0.0, true, false},         {"poorGround", 3.0, 0.001, false, false},
-        {"averageGround", 13.0, 0.005, false, false}, {"goodGround", 20.0, 0.0303, false, false},
+        {"freespace", 1.0, 0.0, true, false},           {"poorGround", 3.0, 0.001, false, false},
+        {"averageGround", 13.0, 0.005, false, false},   {"goodGround", 20.0, 0.0303, false, false},
         {"perfectGround", 1000.0, 5000.0, false, true}, {"freshWaterGround", 80.0, 0.001, false, false},
         {"saltWaterGround", 81.0, 5.0, false, false},
     };
@@ -102,7 +102,8 @@ TEST(Settings, PatternRequestsDistancesAndRotation) {
     run.call("setElevationPlotDistance", {num(250)});
     EXPECT_FLOAT_EQ(run.system->azimuthPlotDistance(), 0.01f);
     EXPECT_FLOAT_EQ(run.system->elevationPlotDistance(), 250.0f);
-    const std::pair<double, float> rotations[] = {{400, 40}, {-400, -40}, {720, 0}, {-725, -5}, {359.5, 359.5f}};
+    const std::pair<double, float> rotations[] = {
+        {400, 40}, {-400, -40}, {720, 0}, {-725, -5}, {359.5, 359.5f}};
     for (const auto& [given, stored] : rotations) {
         run.call("setAzimuthPlotRotation", {num(given)});
         EXPECT_FLOAT_EQ(run.system->azimuthPlotRotation(), stored) << given;
