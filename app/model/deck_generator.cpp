@@ -3,6 +3,7 @@
 #include "model/deck_generator.hpp"
 
 #include <ctime>
+#include <memory>
 
 #include "model/application_context.hpp"
 #include "model/auxiliary_wire.hpp"
@@ -102,7 +103,8 @@ bool KQDeck::generateDeck(RuntimeStack& s) {
         s.appendError(kSommerfeldWithScreen);
         return false;
     }
-    file_ = std::fopen(pathForDeck_.c_str(), "w");
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(pathForDeck_.c_str(), "w"), &std::fclose);
+    file_ = file.get();
     if (file_ != nullptr) {
         const RuntimeStack::Elements elements = s.geometryElements();
         outputCard("CM " + (options_.timestamp ? *options_.timestamp : localTimestamp()));
@@ -122,9 +124,14 @@ bool KQDeck::generateDeck(RuntimeStack& s) {
             outputCard("XQ");
         }
         outputCard("EN");
-        std::fclose(file_);
-        file_ = nullptr;
+        // A deck cut short (a full disk) must not reach an engine as if it were whole.
+        if (std::fflush(file_) != 0 || std::ferror(file_) != 0) {
+            file_ = nullptr;
+            s.appendError("The card deck could not be written to " + pathForDeck_ + ".");
+            return false;
+        }
     }
+    file_ = nullptr;  // closed when file goes
     if (excitations_ <= 0) {
         s.appendError(kNoExcitation);
         return false;

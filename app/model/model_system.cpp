@@ -54,13 +54,13 @@ Coordinate argumentsAsCoordinate(const ArgList& args, std::size_t i) {
 }
 
 KQModelSystem::KQModelSystem(KQSymbolTable& globals, std::int64_t documentNumber)
-    : symbolTable_(globals), radialScreen_(std::make_shared<QIRRadials>()), documentNumber_(documentNumber) {
+    : radialScreen_(std::make_shared<QIRRadials>()), documentNumber_(documentNumber) {
     frequencyArray_.reserve(10);
     azimuthPlots_.reserve(6);
     elevationPlots_.reserve(6);
     radials_.reserve(2);
     resetFarFieldDisplacement();
-    makeSystem(0);
+    makeSystem(globals, 0);
 }
 
 KQSystemFactory KQModelSystem::factory() {
@@ -69,20 +69,20 @@ KQSystemFactory KQModelSystem::factory() {
     };
 }
 
-void KQModelSystem::makeSystem(int /*flag*/) {
+void KQModelSystem::makeSystem(KQSymbolTable& globals, int /*flag*/) {
     for (const BuiltinEntry& e : builtinCatalogue()) {
         if (e.controlOnly) continue;
-        symbolTable_.addObject(
+        globals.addObject(
             std::make_shared<KQFunctionObject>(e.name, e.result, e.selector, e.prototype.data()));
     }
-    symbolTable_.addObject(KQObject::initWithRealVariable("pi", 3.141592653589793));
+    globals.addObject(KQObject::initWithRealVariable("pi", 3.141592653589793));
     // Metres per microsecond: c / f with f in MHz is the wavelength in metres.
-    symbolTable_.addObject(KQObject::initWithRealVariable("c", 299.792458));
+    globals.addObject(KQObject::initWithRealVariable("c", 299.792458));
     for (const CoaxConstant& k : kCoaxConstants) {
-        symbolTable_.addObject(
+        globals.addObject(
             KQObject::initWithCoaxVariable(k.name, std::make_shared<KQCoaxType>(k.catalogueNumber)));
     }
-    symbolTable_.addObject(KQObject::initAsNil("nil"));
+    globals.addObject(KQObject::initAsNil("nil"));
 }
 
 void KQModelSystem::setModelName(const char* name) {

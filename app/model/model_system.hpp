@@ -37,7 +37,8 @@ class KQModelSystem : public KQSystem {
     static KQSystemFactory factory();
 
     // Enters the built-ins and constants into the globals (flag: always 0 when modelling).
-    void makeSystem(int flag);
+    // The table is not kept: the compile owns it and may end before this library does.
+    static void makeSystem(KQSymbolTable& globals, int flag);
 
     // --- KQSystem ---
     void resetFarFieldDisplacement() override { farFieldDisplacement_ = 999.5; }
@@ -135,7 +136,6 @@ class KQModelSystem : public KQSystem {
                        std::int64_t segment);
 
     std::int64_t tag_ = 0;
-    KQSymbolTable& symbolTable_;
     std::weak_ptr<RuntimeStack> stack_;
     std::shared_ptr<QIRRadials> radialScreen_;
     std::vector<double> frequencyArray_;

@@ -141,6 +141,14 @@ TEST(DeckFixtures, RunsThatMustNotReachAnEngine) {
     }
 }
 
+TEST(DeckFixtures, ADeckThatCannotBeWrittenWholeIsRefused) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    headless::ModelRun run(readText(fixture("free_space_dipole.kq")));
+    ASSERT_TRUE(run.runModel());
+    EXPECT_FALSE(run.writeDeck("/dev/full", optionsFor(0)));
+    EXPECT_EQ(run.stack->errors(), std::vector<std::string>{"The card deck could not be written to /dev/full."});
+}
+
 TEST(DeckFixtures, AnUnopenableDeckFileWritesNothingAndIsRefused) {
     headless::ModelRun run(readText(fixture("free_space_dipole.kq")));
     ASSERT_TRUE(run.runModel());
