@@ -201,6 +201,13 @@ KQValue KQModelSystem::keepDataBetweenModelRuns(const ArgList& args, const Proto
 
 KQValue KQModelSystem::radials(const ArgList& args, const Prototypes&) {
     const std::int64_t n = argumentAsInteger(args, 5);
+    std::int64_t total = 0;
+    for (const auto& set : radials_) total += std::max<std::int64_t>(set->numberOfElements(), 0);
+    if (n > kMaxRadials - total) {
+        runtimeError("radials: a model run may have at most " + std::to_string(kMaxRadials) +
+                     " radial wires");
+        return intResult(0);
+    }
     radials_.push_back(std::make_shared<KQRadials>(n, argumentAsReal(args, 0), argumentAsReal(args, 1),
                                                    argumentAsReal(args, 2), argumentAsReal(args, 3),
                                                    argumentAsReal(args, 4)));
@@ -212,7 +219,15 @@ KQValue KQModelSystem::setFrequency(const ArgList& args, const Prototypes&) {
     return intResult(1);
 }
 
+bool KQModelSystem::roomForFrequencies(const char* builtin, std::int64_t n) const {
+    if (n <= static_cast<std::int64_t>(kMaxFrequencies - frequencyArray_.size())) return true;
+    runtimeError(std::string(builtin) + ": a model run may have at most " + std::to_string(kMaxFrequencies) +
+                 " frequencies");
+    return false;
+}
+
 KQValue KQModelSystem::addFrequency(const ArgList& args, const Prototypes&) {
+    if (!roomForFrequencies("addFrequency", 1)) return intResult(0);
     frequencyArray_.push_back(atLeast(argumentAsReal(args, 0), 0.01));
     return intResult(1);
 }
@@ -222,6 +237,7 @@ KQValue KQModelSystem::frequencySweep(const ArgList& args, const Prototypes&) {
     const std::int64_t n = argumentAsInteger(args, 2);
     if (n <= 0) return intResult(1);
     const double start = atLeast(argumentAsReal(args, 0), 0.01);
+    if (!roomForFrequencies("frequencySweep", n == 1 || start + 0.001 > high ? 1 : n)) return intResult(0);
     if (n == 1 || start + 0.001 > high) {
         frequencyArray_.push_back(start);
         return intResult(1);
