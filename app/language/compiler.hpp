@@ -7,6 +7,8 @@
 // parse). The run controller then runs model() or control() through their symbols.
 //
 // The compiler owns every function node of the program; symbols only point at them.
+// Parsing recurses up to the nesting limit (ParseNesting), so compile, like the run, on a
+// model thread with a large stack (platform/large_stack_thread.hpp).
 
 #include <cstdint>
 #include <memory>

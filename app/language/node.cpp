@@ -65,10 +65,7 @@ std::shared_ptr<KQSystem> KQNode::compileSystem(RuntimeStack& stack) const {
     return stack.system();
 }
 
-bool aborted(RuntimeStack& stack) {
-    const std::shared_ptr<KQSystem> system = stack.system();
-    return system && system->abort();
-}
+bool aborted(RuntimeStack& stack) { return stack.aborted(); }
 
 ParseNesting::ParseNesting(KQParser& parser) : parser_(parser), ok_(parser.enterNesting() <= kMaxDepth) {
     if (!ok_ && !parser_.nestingExceeded()) {

@@ -69,6 +69,11 @@ void RuntimeStack::appendCoaxLine(std::shared_ptr<KQCoaxLine> line) {
 std::shared_ptr<KQSystem> RuntimeStack::system() const { return read(mutex_, system_); }
 void RuntimeStack::setSystem(std::shared_ptr<KQSystem> system) { write(mutex_, system_, std::move(system)); }
 
+bool RuntimeStack::aborted() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return system_ && system_->abort();
+}
+
 std::shared_ptr<KQHost> RuntimeStack::host() const { return read(mutex_, host_); }
 void RuntimeStack::setHost(std::shared_ptr<KQHost> host) { write(mutex_, host_, std::move(host)); }
 

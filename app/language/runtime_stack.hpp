@@ -47,6 +47,9 @@ class RuntimeStack {
     void setCoaxLines(CoaxLines v);
     void appendCoaxLine(std::shared_ptr<KQCoaxLine> line);
     std::shared_ptr<KQSystem> system() const;
+    // Whether the library's stop flag is raised (false without a library); polled by
+    // every block and loop, so it takes no copy of the library.
+    bool aborted() const;
     void setSystem(std::shared_ptr<KQSystem> system);
 
     // Empties the six lists, as after every run.
