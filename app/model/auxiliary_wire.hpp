@@ -12,7 +12,8 @@ namespace kq {
 struct Exception {
     enum WireType : std::int64_t { kRadial = 1, kCurrentSource = 2, kTermination = 3 };
 
-    Exception(std::int64_t type, std::int64_t auxiliaryTag, std::int64_t targetTag, std::int64_t targetSegment)
+    Exception(std::int64_t type, std::int64_t auxiliaryTag, std::int64_t targetTag,
+              std::int64_t targetSegment)
         : wireType_(type), tag_(auxiliaryTag), tagOfTarget_(targetTag), segmentOfTarget_(targetSegment) {}
 
     static std::shared_ptr<Exception> exceptionForRadial(std::int64_t tag) {

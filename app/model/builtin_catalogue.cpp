@@ -26,14 +26,29 @@ std::vector<std::int16_t> parsePrototype(const char* text) {
         if (count == 0) count = 1;
         TypeCode code = type::kUndefined;
         switch (*p++) {
-            case 'i': code = type::kInt; break;
-            case 'r': code = type::kReal; break;
-            case 'e': code = type::kElement; break;
-            case 'v': code = type::kVector; break;
-            case 't': code = type::kTransform; break;
-            case 'c': code = type::kCoax; break;
-            case 'a': code = type::kAny; break;
-            default: break;
+            case 'i':
+                code = type::kInt;
+                break;
+            case 'r':
+                code = type::kReal;
+                break;
+            case 'e':
+                code = type::kElement;
+                break;
+            case 'v':
+                code = type::kVector;
+                break;
+            case 't':
+                code = type::kTransform;
+                break;
+            case 'c':
+                code = type::kCoax;
+                break;
+            case 'a':
+                code = type::kAny;
+                break;
+            default:
+                break;
         }
         for (int k = 0; k < count; ++k) codes.push_back(static_cast<std::int16_t>(code));
     }
@@ -238,7 +253,8 @@ const std::vector<BuiltinEntry>& builtinCatalogue() {
 const BuiltinEntry* builtinForSelector(const std::string& selector) {
     static const std::unordered_map<std::string, const BuiltinEntry*> bySelector = [] {
         std::unordered_map<std::string, const BuiltinEntry*> map;
-        for (const BuiltinEntry& e : builtinCatalogue()) map.emplace(e.selector, &e);  // first wins: log, not ln
+        for (const BuiltinEntry& e : builtinCatalogue())
+            map.emplace(e.selector, &e);  // first wins: log, not ln
         return map;
     }();
     const auto it = bySelector.find(selector);

@@ -30,7 +30,8 @@ std::string vformat(const char* format, va_list args) {
 // digits until its leading blank is back.
 std::string tenColumns(double v, char form, int decimals) {
     for (;;) {
-        const std::string text = form == 'f' ? cardFormat("%10.*f", decimals, v) : cardFormat("%10.*E", decimals, v);
+        const std::string text =
+            form == 'f' ? cardFormat("%10.*f", decimals, v) : cardFormat("%10.*E", decimals, v);
         if (form == 'f' || text.size() < 10 || text[0] == ' ' || decimals == 0) return text;
         --decimals;
     }

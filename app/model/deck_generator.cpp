@@ -3,6 +3,7 @@
 #include "model/deck_generator.hpp"
 
 #include <ctime>
+#include <memory>
 
 #include "model/application_context.hpp"
 #include "model/auxiliary_wire.hpp"
@@ -12,9 +13,11 @@
 namespace kq {
 namespace {
 
-constexpr const char* kNoExcitation = "You have not defined any excitation. The model will not be submitted to QIR.";
+constexpr const char* kNoExcitation =
+    "You have not defined any excitation. The model will not be submitted to QIR.";
 constexpr const char* kSommerfeldWithScreen =
-    "A Sommerfeld ground cannot be used with a radial screen (qirRadials). The model will not be submitted to "
+    "A Sommerfeld ground cannot be used with a radial screen (qirRadials). The model will not be submitted "
+    "to "
     "QIR.";
 
 std::string localTimestamp() {
@@ -100,7 +103,8 @@ bool KQDeck::generateDeck(RuntimeStack& s) {
         s.appendError(kSommerfeldWithScreen);
         return false;
     }
-    file_ = std::fopen(pathForDeck_.c_str(), "w");
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(pathForDeck_.c_str(), "w"), &std::fclose);
+    file_ = file.get();
     if (file_ != nullptr) {
         const RuntimeStack::Elements elements = s.geometryElements();
         outputCard("CM " + (options_.timestamp ? *options_.timestamp : localTimestamp()));
@@ -120,9 +124,14 @@ bool KQDeck::generateDeck(RuntimeStack& s) {
             outputCard("XQ");
         }
         outputCard("EN");
-        std::fclose(file_);
-        file_ = nullptr;
+        // A deck cut short (a full disk) must not reach an engine as if it were whole.
+        if (std::fflush(file_) != 0 || std::ferror(file_) != 0) {
+            file_ = nullptr;
+            s.appendError("The card deck could not be written to " + pathForDeck_ + ".");
+            return false;
+        }
     }
+    file_ = nullptr;  // closed when file goes
     if (excitations_ <= 0) {
         s.appendError(kNoExcitation);
         return false;
@@ -205,14 +214,17 @@ void KQDeck::generateGroundCards(const KQModelSystem& y) {
         return;
     }
     // The in-process solver knows the Sommerfeld ground as type 2, the external one as 3.
-    const long type = !y.isSommerfeld() ? 0 : (options_.engine == ApplicationContext::kExternalEngine ? 3 : 2);
+    const long type =
+        !y.isSommerfeld() ? 0 : (options_.engine == ApplicationContext::kExternalEngine ? 3 : 2);
     if (n != 0) {
         const auto& screen = *y.radialScreen();
-        outputCard(cardFormat("GN  %ld%5ld    0    0%10s%10s%10s%10s", type, n, formatCardField(y.dielectric()).c_str(),
-                              formatCardField(y.conductivity()).c_str(), formatCardField(screen.length).c_str(),
-                              formatCardField(screen.wireRadius).c_str()));
+        outputCard(
+            cardFormat("GN  %ld%5ld    0    0%10s%10s%10s%10s", type, n,
+                       formatCardField(y.dielectric()).c_str(), formatCardField(y.conductivity()).c_str(),
+                       formatCardField(screen.length).c_str(), formatCardField(screen.wireRadius).c_str()));
     } else {
-        outputCard(cardFormat("GN  %ld%5ld    0    0%10s%10s", type, 0L, formatCardField(y.dielectric()).c_str(),
+        outputCard(cardFormat("GN  %ld%5ld    0    0%10s%10s", type, 0L,
+                              formatCardField(y.dielectric()).c_str(),
                               formatCardField(y.conductivity()).c_str()));
     }
 }
@@ -227,10 +239,10 @@ void KQDeck::generateSystemControlCards(const RuntimeStack::Elements& elements, 
     const double azimuthDistance = y.azimuthPlotDistance();
     if (y.azimuthPlots().empty()) {
         outputCard(y.isFreeSpace()
-                       ? cardFormat("RP  0    1  360 %1ld000    90.000     0.000     0.000     1.000 %9.3E", 1L,
-                                    azimuthDistance)
-                       : cardFormat("RP  0    1  360 %1ld000    70.000     0.000     0.000     1.000 %9.3E", 1L,
-                                    azimuthDistance));
+                       ? cardFormat("RP  0    1  360 %1ld000    90.000     0.000     0.000     1.000 %9.3E",
+                                    1L, azimuthDistance)
+                       : cardFormat("RP  0    1  360 %1ld000    70.000     0.000     0.000     1.000 %9.3E",
+                                    1L, azimuthDistance));
     } else {
         for (const double elevation : y.azimuthPlots()) {
             outputCard(cardFormat("RP  0    1  360 %1ld000%10s     0.000     0.000     1.000 %9.3E", 1L,
@@ -248,7 +260,8 @@ void KQDeck::generateSystemControlCards(const RuntimeStack::Elements& elements, 
         }
     }
     if (generate3d && options_.request3d) {
-        outputCard(cardFormat("RP  0   91  120 %1ld001     0.000     0.000     2.000     3.000 5.000E+03", 1L));
+        outputCard(
+            cardFormat("RP  0   91  120 %1ld001     0.000     0.000     2.000     3.000 5.000E+03", 1L));
     }
 }
 

@@ -70,7 +70,7 @@ class KQDeck {
     std::int64_t tagsAfterAddingRadials_ = 0;
     std::string pathForDeck_;
     DeckOptions options_;
-    std::FILE* file_ = nullptr;
+    std::FILE* file_ = nullptr;  // the open deck, only while generateDeck runs
     Cards hollerithArray_;
     std::int64_t excitations_ = 0;
 };

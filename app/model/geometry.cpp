@@ -9,7 +9,9 @@ namespace kq {
 
 Coordinate addCoord(const Coordinate& a, const Coordinate& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
-Coordinate subtractCoord(const Coordinate& a, const Coordinate& b) { return {b.x - a.x, b.y - a.y, b.z - a.z}; }
+Coordinate subtractCoord(const Coordinate& a, const Coordinate& b) {
+    return {b.x - a.x, b.y - a.y, b.z - a.z};
+}
 
 Coordinate midpointBetweenCoord(const Coordinate& a, const Coordinate& b) {
     return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};

@@ -22,14 +22,14 @@ struct CoaxConstant {
 };
 
 const CoaxConstant kCoaxConstants[] = {
-    {"RG6", 8215},          {"RG6hdtv", 7915},       {"RG6catv", 9116},       {"RG8", 8237},
-    {"RG8foam", 9914},      {"RG8X", 9258},          {"RG11", 9212},          {"RG11foam", 8213},
-    {"RG58", 8240},         {"RG58foam", 8219},      {"RG59", 9241},          {"RG59foam", 8212},
-    {"RG62", 9269},         {"RG174", 8216},         {"RG213", 8267},         {"LMR100", 100},
-    {"LMR200", 200},        {"LMR240", 240},         {"LMR300", 300},         {"LMR400", 400},
-    {"LMR600", 600},        {"LMR900", 900},         {"BuryFLEX", 2001},      {"LDF4", 3004},
-    {"LDF5", 3005},         {"LDF6", 3006},          {"Wireman551", 1551},    {"Wireman552", 1552},
-    {"Wireman553", 1553},   {"Wireman554", 1554},    {"Wireman551wet", 2551}, {"Wireman552wet", 2552},
+    {"RG6", 8215},           {"RG6hdtv", 7915},       {"RG6catv", 9116},       {"RG8", 8237},
+    {"RG8foam", 9914},       {"RG8X", 9258},          {"RG11", 9212},          {"RG11foam", 8213},
+    {"RG58", 8240},          {"RG58foam", 8219},      {"RG59", 9241},          {"RG59foam", 8212},
+    {"RG62", 9269},          {"RG174", 8216},         {"RG213", 8267},         {"LMR100", 100},
+    {"LMR200", 200},         {"LMR240", 240},         {"LMR300", 300},         {"LMR400", 400},
+    {"LMR600", 600},         {"LMR900", 900},         {"BuryFLEX", 2001},      {"LDF4", 3004},
+    {"LDF5", 3005},          {"LDF6", 3006},          {"Wireman551", 1551},    {"Wireman552", 1552},
+    {"Wireman553", 1553},    {"Wireman554", 1554},    {"Wireman551wet", 2551}, {"Wireman552wet", 2552},
     {"Wireman553wet", 2553}, {"Wireman554wet", 2554}, {"Generic450ohm", 4450}, {"Generic600ohm", 4600},
     {"JSC1318", 11318},
 };
@@ -41,7 +41,9 @@ double atLeast(double x, double floor) { return x >= floor ? x : floor; }
 
 }  // namespace
 
-double argumentAsReal(const ArgList& args, std::size_t i) { return i < args.size() ? args[i].doubleValue() : 0.0; }
+double argumentAsReal(const ArgList& args, std::size_t i) {
+    return i < args.size() ? args[i].doubleValue() : 0.0;
+}
 
 std::int64_t argumentAsInteger(const ArgList& args, std::size_t i) {
     return i < args.size() ? args[i].integerValue() : 0;
@@ -52,13 +54,13 @@ Coordinate argumentsAsCoordinate(const ArgList& args, std::size_t i) {
 }
 
 KQModelSystem::KQModelSystem(KQSymbolTable& globals, std::int64_t documentNumber)
-    : symbolTable_(globals), radialScreen_(std::make_shared<QIRRadials>()), documentNumber_(documentNumber) {
+    : radialScreen_(std::make_shared<QIRRadials>()), documentNumber_(documentNumber) {
     frequencyArray_.reserve(10);
     azimuthPlots_.reserve(6);
     elevationPlots_.reserve(6);
     radials_.reserve(2);
     resetFarFieldDisplacement();
-    makeSystem(0);
+    makeSystem(globals, 0);
 }
 
 KQSystemFactory KQModelSystem::factory() {
@@ -67,18 +69,20 @@ KQSystemFactory KQModelSystem::factory() {
     };
 }
 
-void KQModelSystem::makeSystem(int /*flag*/) {
+void KQModelSystem::makeSystem(KQSymbolTable& globals, int /*flag*/) {
     for (const BuiltinEntry& e : builtinCatalogue()) {
         if (e.controlOnly) continue;
-        symbolTable_.addObject(std::make_shared<KQFunctionObject>(e.name, e.result, e.selector, e.prototype.data()));
+        globals.addObject(
+            std::make_shared<KQFunctionObject>(e.name, e.result, e.selector, e.prototype.data()));
     }
-    symbolTable_.addObject(KQObject::initWithRealVariable("pi", 3.141592653589793));
+    globals.addObject(KQObject::initWithRealVariable("pi", 3.141592653589793));
     // Metres per microsecond: c / f with f in MHz is the wavelength in metres.
-    symbolTable_.addObject(KQObject::initWithRealVariable("c", 299.792458));
+    globals.addObject(KQObject::initWithRealVariable("c", 299.792458));
     for (const CoaxConstant& k : kCoaxConstants) {
-        symbolTable_.addObject(KQObject::initWithCoaxVariable(k.name, std::make_shared<KQCoaxType>(k.catalogueNumber)));
+        globals.addObject(
+            KQObject::initWithCoaxVariable(k.name, std::make_shared<KQCoaxType>(k.catalogueNumber)));
     }
-    symbolTable_.addObject(KQObject::initAsNil("nil"));
+    globals.addObject(KQObject::initAsNil("nil"));
 }
 
 void KQModelSystem::setModelName(const char* name) {
@@ -86,7 +90,8 @@ void KQModelSystem::setModelName(const char* name) {
     if (modelName_.size() > kModelNameCapacity) modelName_.resize(kModelNameCapacity);
 }
 
-KQValue KQModelSystem::perform(const std::string& selector, const ArgList& args, const Prototypes& prototypes) {
+KQValue KQModelSystem::perform(const std::string& selector, const ArgList& args,
+                               const Prototypes& prototypes) {
     const BuiltinEntry* entry = builtinForSelector(selector);
     if (entry == nullptr) {
         runtimeError("function '" + selector + "' is not in the library");
@@ -196,6 +201,13 @@ KQValue KQModelSystem::keepDataBetweenModelRuns(const ArgList& args, const Proto
 
 KQValue KQModelSystem::radials(const ArgList& args, const Prototypes&) {
     const std::int64_t n = argumentAsInteger(args, 5);
+    std::int64_t total = 0;
+    for (const auto& set : radials_) total += std::max<std::int64_t>(set->numberOfElements(), 0);
+    if (n > kMaxRadials - total) {
+        runtimeError("radials: a model run may have at most " + std::to_string(kMaxRadials) +
+                     " radial wires");
+        return intResult(0);
+    }
     radials_.push_back(std::make_shared<KQRadials>(n, argumentAsReal(args, 0), argumentAsReal(args, 1),
                                                    argumentAsReal(args, 2), argumentAsReal(args, 3),
                                                    argumentAsReal(args, 4)));
@@ -207,7 +219,15 @@ KQValue KQModelSystem::setFrequency(const ArgList& args, const Prototypes&) {
     return intResult(1);
 }
 
+bool KQModelSystem::roomForFrequencies(const char* builtin, std::int64_t n) const {
+    if (n <= static_cast<std::int64_t>(kMaxFrequencies - frequencyArray_.size())) return true;
+    runtimeError(std::string(builtin) + ": a model run may have at most " + std::to_string(kMaxFrequencies) +
+                 " frequencies");
+    return false;
+}
+
 KQValue KQModelSystem::addFrequency(const ArgList& args, const Prototypes&) {
+    if (!roomForFrequencies("addFrequency", 1)) return intResult(0);
     frequencyArray_.push_back(atLeast(argumentAsReal(args, 0), 0.01));
     return intResult(1);
 }
@@ -217,6 +237,7 @@ KQValue KQModelSystem::frequencySweep(const ArgList& args, const Prototypes&) {
     const std::int64_t n = argumentAsInteger(args, 2);
     if (n <= 0) return intResult(1);
     const double start = atLeast(argumentAsReal(args, 0), 0.01);
+    if (!roomForFrequencies("frequencySweep", n == 1 || start + 0.001 > high ? 1 : n)) return intResult(0);
     if (n == 1 || start + 0.001 > high) {
         frequencyArray_.push_back(start);
         return intResult(1);

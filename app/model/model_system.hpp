@@ -30,6 +30,9 @@ class KQSymbolTable;
 class KQModelSystem : public KQSystem {
   public:
     static constexpr std::size_t kModelNameCapacity = 255;
+    // Bounds that keep a runaway model from exhausting memory while its deck is built.
+    static constexpr std::size_t kMaxFrequencies = 100000;
+    static constexpr std::int64_t kMaxRadials = 10000;  // over all sets of a model run
 
     KQModelSystem(KQSymbolTable& globals, std::int64_t documentNumber);
 
@@ -37,7 +40,8 @@ class KQModelSystem : public KQSystem {
     static KQSystemFactory factory();
 
     // Enters the built-ins and constants into the globals (flag: always 0 when modelling).
-    void makeSystem(int flag);
+    // The table is not kept: the compile owns it and may end before this library does.
+    static void makeSystem(KQSymbolTable& globals, int flag);
 
     // --- KQSystem ---
     void resetFarFieldDisplacement() override { farFieldDisplacement_ = 999.5; }
@@ -130,11 +134,13 @@ class KQModelSystem : public KQSystem {
     KQValue lefthandPlaneWave(const ArgList&, const Prototypes&);
 
   private:
+    // False, with a run-time error, when n more frequencies would pass the bound.
+    bool roomForFrequencies(const char* builtin, std::int64_t n) const;
     void setGround(double dielectric, double conductivity, bool freeSpace, bool perfect);
-    KQValue attachFeed(const ArgList& args, const char* callName, const KQExcitation& e, std::int64_t segment);
+    KQValue attachFeed(const ArgList& args, const char* callName, const KQExcitation& e,
+                       std::int64_t segment);
 
     std::int64_t tag_ = 0;
-    KQSymbolTable& symbolTable_;
     std::weak_ptr<RuntimeStack> stack_;
     std::shared_ptr<QIRRadials> radialScreen_;
     std::vector<double> frequencyArray_;

@@ -7,8 +7,8 @@
 
 namespace kq {
 
-std::shared_ptr<KQWire> KQModelSystem::wireElement(const Coordinate& end1, const Coordinate& end2, double radius,
-                                                   std::int64_t segments) {
+std::shared_ptr<KQWire> KQModelSystem::wireElement(const Coordinate& end1, const Coordinate& end2,
+                                                   double radius, std::int64_t segments) {
     auto w = std::make_shared<KQWire>(stack_.lock());
     w->setEnd1(end1);
     w->setEnd2(end2);
@@ -36,8 +36,8 @@ KQValue KQModelSystem::wire(const ArgList& args, const Prototypes&) {
         runtimeError("wire: the number of segments must be at least 1, not " + std::to_string(segments));
         return KQValue::undefinedValue();
     }
-    return KQValue::valueWithElement(
-        wireElement(argumentsAsCoordinate(args, 0), argumentsAsCoordinate(args, 3), argumentAsReal(args, 6), segments));
+    return KQValue::valueWithElement(wireElement(
+        argumentsAsCoordinate(args, 0), argumentsAsCoordinate(args, 3), argumentAsReal(args, 6), segments));
 }
 
 KQValue KQModelSystem::attachFeed(const ArgList& args, const char* callName, const KQExcitation& e,
@@ -73,11 +73,13 @@ KQValue KQModelSystem::currentFeed(const ArgList& args, const Prototypes&) {
 }
 
 KQValue KQModelSystem::voltageFeedAtSegment(const ArgList& args, const Prototypes&) {
-    return attachFeed(args, "voltageFeedAtSegment", source(KQExcitation::kVoltage, args), argumentAsInteger(args, 3));
+    return attachFeed(args, "voltageFeedAtSegment", source(KQExcitation::kVoltage, args),
+                      argumentAsInteger(args, 3));
 }
 
 KQValue KQModelSystem::currentFeedAtSegment(const ArgList& args, const Prototypes&) {
-    return attachFeed(args, "currentFeedAtSegment", source(KQExcitation::kCurrent, args), argumentAsInteger(args, 3));
+    return attachFeed(args, "currentFeedAtSegment", source(KQExcitation::kCurrent, args),
+                      argumentAsInteger(args, 3));
 }
 
 KQValue KQModelSystem::currentFeedWithPhasor(const ArgList& args, const Prototypes&) {
@@ -93,13 +95,13 @@ KQValue KQModelSystem::incidentPlaneWave(const ArgList& args, const Prototypes&)
 }
 
 KQValue KQModelSystem::righthandPlaneWave(const ArgList& args, const Prototypes&) {
-    return attachFeed(args, "rightHandPolarizedIncidentPlaneWave", planeWave(KQExcitation::kRightHandPlaneWave, args),
-                      0);
+    return attachFeed(args, "rightHandPolarizedIncidentPlaneWave",
+                      planeWave(KQExcitation::kRightHandPlaneWave, args), 0);
 }
 
 KQValue KQModelSystem::lefthandPlaneWave(const ArgList& args, const Prototypes&) {
-    return attachFeed(args, "leftHandPolarizedIncidentPlaneWave", planeWave(KQExcitation::kLeftHandPlaneWave, args),
-                      0);
+    return attachFeed(args, "leftHandPolarizedIncidentPlaneWave",
+                      planeWave(KQExcitation::kLeftHandPlaneWave, args), 0);
 }
 
 }  // namespace kq

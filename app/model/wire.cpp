@@ -18,8 +18,9 @@ std::string gwCard(std::int64_t tag, std::int64_t segments, const Coordinate& a,
                    double radius) {
     return cardFormat("GW%3ld%5ld%10s%10s%10s%10s%10s%10s%10s", static_cast<long>(tag),
                       static_cast<long>(segments), formatCardField(a.x).c_str(), formatCardField(a.y).c_str(),
-                      formatCardField(a.z).c_str(), formatCardField(b.x).c_str(), formatCardField(b.y).c_str(),
-                      formatCardField(b.z).c_str(), formatCardField(radius).c_str());
+                      formatCardField(a.z).c_str(), formatCardField(b.x).c_str(),
+                      formatCardField(b.y).c_str(), formatCardField(b.z).c_str(),
+                      formatCardField(radius).c_str());
 }
 
 }  // namespace
@@ -48,7 +49,8 @@ std::optional<std::string> KQWire::gmCard() const {
 void KQWire::setExcitation(const KQExcitation& e, std::int64_t s) {
     if (feed_) {
         postErrorMessage(
-            "Two feeds (voltage or current feed) are placed on the same wire. Please remove one of them. Only "
+            "Two feeds (voltage or current feed) are placed on the same wire. Please remove one of them. "
+            "Only "
             "one of the feedpoints is used to run the model.");
     }
     feed_ = e;
@@ -118,15 +120,17 @@ Cards KQWire::currentGeometryCards(std::int64_t lastTag) {
 
 void KQWire::recordCurrentSource() const {
     if (auto runtime = runtime_.lock()) {
-        runtime->appendException(Exception::exceptionForCurrentSource(tagForCurrentSource_, tag_, feedSegment_));
+        runtime->appendException(
+            Exception::exceptionForCurrentSource(tagForCurrentSource_, tag_, feedSegment_));
     }
 }
 
 Cards KQWire::networkCardsForCurrentExcitation() {
     if (tag_ < 1 || !feed_ || feed_->excitationType() != KQExcitation::kCurrent) return {};
     recordCurrentSource();
-    return {cardFormat("NT%3ld%5d%5ld%5ld %9f %9f %9f %9f %9f %9f", static_cast<long>(tagForCurrentSource_), 2,
-                       static_cast<long>(tag_), static_cast<long>(feedSegment_), 0.0, 0.0, 0.0, 1.0, 0.0, 0.0)};
+    return {cardFormat("NT%3ld%5d%5ld%5ld %9f %9f %9f %9f %9f %9f", static_cast<long>(tagForCurrentSource_),
+                       2, static_cast<long>(tag_), static_cast<long>(feedSegment_), 0.0, 0.0, 0.0, 1.0, 0.0,
+                       0.0)};
 }
 
 Cards KQWire::excitationCards() {
@@ -154,9 +158,9 @@ Cards KQWire::excitationCards() {
         case KQExcitation::kCurrent:
             recordCurrentSource();
             // The source voltage is j times the requested current.
-            return {cardFormat("EX%3d%5ld%5d%5d%10s%10s%10s%10s%10s%10s", 0, static_cast<long>(tagForCurrentSource_),
-                               2, 1, formatCardField(-e.imag()).c_str(), formatCardField(e.real()).c_str(), "", "",
-                               "", "")};
+            return {cardFormat(
+                "EX%3d%5ld%5d%5d%10s%10s%10s%10s%10s%10s", 0, static_cast<long>(tagForCurrentSource_), 2, 1,
+                formatCardField(-e.imag()).c_str(), formatCardField(e.real()).c_str(), "", "", "", "")};
         default:
             return {};
     }
@@ -166,7 +170,8 @@ Cards KQWire::cardsOfLoads(bool insulation) const {
     Cards cards;
     if (tag_ < 1) return cards;
     for (const auto& load : loads_) {
-        if (load && (load->loadType() == KQLoad::kInsulation) == insulation) cards.push_back(load->card(*this));
+        if (load && (load->loadType() == KQLoad::kInsulation) == insulation)
+            cards.push_back(load->card(*this));
     }
     return cards;
 }

@@ -47,18 +47,30 @@ TEST(BuiltinTable, ResultTypesSelectorsAndPrototypesFollowTheCatalogue) {
     using namespace type;
     const std::vector<Expect> cases = {
         {"wire", kElement, "wire", {kReal, kReal, kReal, kReal, kReal, kReal, kReal, kInt}},
-        {"arcCard", kElement, "arcCard", {kReal, kReal, kReal, kReal, kInt, kReal, kReal, kReal, kReal, kReal, kReal}},
-        {"multiplePatchCard", kElement, "multiplePatchCard",
-         {kInt, kInt, kReal, kReal, kReal, kReal, kReal, kReal, kReal, kReal, kReal, kReal, kReal, kReal, kReal, kReal,
-          kReal}},
+        {"arcCard",
+         kElement,
+         "arcCard",
+         {kReal, kReal, kReal, kReal, kInt, kReal, kReal, kReal, kReal, kReal, kReal}},
+        {"multiplePatchCard",
+         kElement,
+         "multiplePatchCard",
+         {kInt, kInt, kReal, kReal, kReal, kReal, kReal, kReal, kReal, kReal, kReal, kReal, kReal, kReal,
+          kReal, kReal, kReal}},
         {"resistiveLoad", kInt, "lumpedRLoad", {kElement, kReal}},
         {"lumpedSeriesTermination", kInt, "seriesRLCTermination", {kElement, kReal, kReal, kReal}},
-        {"seriesLoadAtSegments", kInt, "seriesLoadAtSegments", {kElement, kReal, kReal, kReal, kInt, kInt, kInt}},
+        {"seriesLoadAtSegments",
+         kInt,
+         "seriesLoadAtSegments",
+         {kElement, kReal, kReal, kReal, kInt, kInt, kInt}},
         {"voltageFeedAtSegment", kInt, "voltageFeedAtSegment", {kElement, kReal, kReal, kInt}},
         {"rightPolarizedIncidentPlaneWave", kInt, "righthandPlaneWave", {kElement, kReal, kReal, kReal}},
-        {"networkAtSegments", kInt, "networkAtSegments",
+        {"networkAtSegments",
+         kInt,
+         "networkAtSegments",
          {kElement, kInt, kElement, kInt, kReal, kReal, kReal, kReal, kReal, kReal}},
-        {"endFedTerminatedCoax", kInt, "endFedTerminatedCoax",
+        {"endFedTerminatedCoax",
+         kInt,
+         "endFedTerminatedCoax",
          {kElement, kInt, kElement, kInt, kCoax, kReal, kReal, kReal, kReal}},
         {"coaxModel", kCoax, "coaxModel", {kReal, kReal, kReal, kReal, kReal, kReal, kReal, kReal}},
         {"frequencySweep", kInt, "frequencySweep", {kReal, kReal, kInt}},
@@ -86,8 +98,9 @@ TEST(BuiltinTable, ResultTypesSelectorsAndPrototypesFollowTheCatalogue) {
         std::vector<std::int16_t> expected = e.prototype;
         expected.push_back(0);
         const auto stored = prototypeOf(run.globals, e.name);
-        EXPECT_EQ(std::vector<std::int16_t>(stored.begin(), stored.begin() + static_cast<long>(expected.size())),
-                  expected)
+        EXPECT_EQ(
+            std::vector<std::int16_t>(stored.begin(), stored.begin() + static_cast<long>(expected.size())),
+            expected)
             << e.name;
     }
 }
@@ -121,14 +134,16 @@ TEST(BuiltinTable, NamedConstants) {
 TEST(BuiltinTable, BuiltinsOfLaterFamiliesAnswerARuntimeError) {
     ModelRun run;
     const KQValue w = run.wire(0, 0, 0, 0, 0, 10, 0.001, 21);
-    for (const char* name : {"taperedWire", "resistiveLoad", "network", "coax", "sin", "printf", "gwCard", "rand"}) {
+    for (const char* name :
+         {"taperedWire", "resistiveLoad", "network", "coax", "sin", "printf", "gwCard", "rand"}) {
         run.stack->setErrors({});
         const auto f = std::dynamic_pointer_cast<KQFunctionObject>(run.globals.containsIdent(name));
         ASSERT_TRUE(f) << name;
         const std::size_t elements = run.stack->geometryElements().size();
         const KQValue v = run.call(name, ArgList(f->argPrototypes()[0] == type::kAny ? 1 : 20, w));
         EXPECT_EQ(v.type(), type::kUndefined) << name;
-        EXPECT_EQ(run.stack->errors(), std::vector<std::string>{std::string("function '") + name + "' is not built yet"});
+        EXPECT_EQ(run.stack->errors(),
+                  std::vector<std::string>{std::string("function '") + name + "' is not built yet"});
         EXPECT_EQ(run.stack->geometryElements().size(), elements) << name;
     }
     // A control() built-in lands in the library by its selector too.

@@ -1,12 +1,12 @@
 // The two ten-column formatters at the edges of their tables.
 
+#include "model/card_format.hpp"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <limits>
-
-#include "model/card_format.hpp"
 
 namespace kq {
 namespace {
@@ -79,7 +79,8 @@ TEST(CardFormat, EveryFieldIsTenColumnsWithALeadingBlank) {
 TEST(CardFormat, DecimalPointIsAlwaysAPoint) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr &&
+        std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
         GTEST_SKIP() << "no locale with a decimal comma installed";
     }
     const std::string card = formatCardField(14.08);

@@ -26,10 +26,10 @@ std::string readText(const std::string& path) {
     return s.str();
 }
 
-DeckOptions optionsFor(std::int64_t engine) {
+DeckOptions optionsFor(std::int64_t engine, bool request3d = true) {
     DeckOptions o;
     o.engine = engine;
-    o.request3d = true;
+    o.request3d = request3d;
     o.timestamp = "2026-01-01 12:00";
     return o;
 }
@@ -38,6 +38,7 @@ struct DeckCase {
     const char* model;
     const char* expectedDeck;
     std::int64_t engine;
+    bool request3d = true;
 };
 
 const DeckCase kDeckCases[] = {
@@ -46,6 +47,7 @@ const DeckCase kDeckCases[] = {
     {"plane_waves.kq", "plane_waves.deck", ApplicationContext::kInProcessEngine},
     {"sommerfeld_ground.kq", "sommerfeld_inprocess.deck", ApplicationContext::kInProcessEngine},
     {"sommerfeld_ground.kq", "sommerfeld_external.deck", ApplicationContext::kExternalEngine},
+    {"radial_screen.kq", "radial_screen.deck", ApplicationContext::kExternalEngine, false},
 };
 
 TEST(DeckFixtures, ModelsWriteTheExpectedDecks) {
@@ -55,7 +57,8 @@ TEST(DeckFixtures, ModelsWriteTheExpectedDecks) {
         ASSERT_TRUE(run.compiled) << ::testing::PrintToString(run.compileErrors());
         ASSERT_TRUE(run.runModel()) << ::testing::PrintToString(run.stack->errors());
         const std::string path = scratchPath(c.expectedDeck);
-        ASSERT_TRUE(run.writeDeck(path, optionsFor(c.engine))) << ::testing::PrintToString(run.stack->errors());
+        ASSERT_TRUE(run.writeDeck(path, optionsFor(c.engine, c.request3d)))
+            << ::testing::PrintToString(run.stack->errors());
         const auto expected = readLines(fixture(c.expectedDeck));
         EXPECT_EQ(run.cards, expected);
         EXPECT_EQ(readLines(path), run.cards);  // the file holds the same cards
@@ -98,17 +101,24 @@ TEST(DeckFixtures, AuxiliaryWireRecordsOfADeck) {
 TEST(DeckFixtures, RunsThatMustNotReachAnEngine) {
     struct Refusal {
         const char* model;
-        bool modelRunClean;      // model() itself recorded no error
-        bool deckFileWritten;    // the generator still wrote the file
+        bool modelRunClean;    // model() itself recorded no error
+        bool deckFileWritten;  // the generator still wrote the file
         std::vector<std::string> errors;
     };
     const Refusal cases[] = {
-        {"sommerfeld_with_screen.kq", true, false,
-         {"A Sommerfeld ground cannot be used with a radial screen (qirRadials). The model will not be submitted "
+        {"sommerfeld_with_screen.kq",
+         true,
+         false,
+         {"A Sommerfeld ground cannot be used with a radial screen (qirRadials). The model will not be "
+          "submitted "
           "to QIR."}},
-        {"no_excitation.kq", true, true,
+        {"no_excitation.kq",
+         true,
+         true,
          {"You have not defined any excitation. The model will not be submitted to QIR."}},
-        {"bad_calls.kq", false, true,
+        {"bad_calls.kq",
+         false,
+         true,
          {"wire: the number of segments must be at least 1, not 0",
           "Warning - variable 'none' uninitialized (line 5)",
           "undefined element parameter (first argument) for 'voltageFeed'",
@@ -131,13 +141,22 @@ TEST(DeckFixtures, RunsThatMustNotReachAnEngine) {
     }
 }
 
+TEST(DeckFixtures, ADeckThatCannotBeWrittenWholeIsRefused) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    headless::ModelRun run(readText(fixture("free_space_dipole.kq")));
+    ASSERT_TRUE(run.runModel());
+    EXPECT_FALSE(run.writeDeck("/dev/full", optionsFor(0)));
+    EXPECT_EQ(run.stack->errors(), std::vector<std::string>{"The card deck could not be written to /dev/full."});
+}
+
 TEST(DeckFixtures, AnUnopenableDeckFileWritesNothingAndIsRefused) {
     headless::ModelRun run(readText(fixture("free_space_dipole.kq")));
     ASSERT_TRUE(run.runModel());
     EXPECT_FALSE(run.writeDeck("/nonexistent-directory/deck.dat", optionsFor(0)));
     EXPECT_TRUE(run.cards.empty());
     EXPECT_EQ(run.stack->errors(),
-              std::vector<std::string>{"You have not defined any excitation. The model will not be submitted to QIR."});
+              std::vector<std::string>{
+                  "You have not defined any excitation. The model will not be submitted to QIR."});
 }
 
 }  // namespace

@@ -41,14 +41,15 @@ TEST(EndToEnd, DipoleDeckMatchesTheHandWrittenDeck) {
 TEST(EndToEnd, DriverWritesTheDeckRunsTheSolverAndPrintsTheFeedpoint) {
     const std::string deck = scratchPath("driver_dipole.deck");
     const std::string output = scratchPath("driver_dipole.out");
-    const std::string command = std::string(KALVOR_BIN) + "/kq --deck '" + deck + "' --run '" + kDipole + "' > '" +
-                                output + "' 2>&1";
+    const std::string command =
+        std::string(KALVOR_BIN) + "/kq --deck '" + deck + "' --run '" + kDipole + "' > '" + output + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << readText(output);
 
     std::vector<std::string> cards = readLines(deck);
     const std::vector<std::string> expected = readLines(fixture("dipole.deck"));
     ASSERT_EQ(cards.size(), expected.size());
-    EXPECT_TRUE(std::regex_match(cards[0], std::regex("CM [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}"))) << cards[0];
+    EXPECT_TRUE(std::regex_match(cards[0], std::regex("CM [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}")))
+        << cards[0];
     EXPECT_EQ(std::vector<std::string>(cards.begin() + 1, cards.end()),
               std::vector<std::string>(expected.begin() + 1, expected.end()));
     EXPECT_TRUE(std::filesystem::exists(deck + ".listing"));
@@ -62,8 +63,8 @@ TEST(EndToEnd, DriverWritesTheDeckRunsTheSolverAndPrintsTheFeedpoint) {
     }
     // A half-wave dipole (10 m at 14.2 MHz, 0.47 wavelengths): about 65 ohms resistive.
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(printed, m,
-                                  std::regex("feedpoint tag 1 segment 11 at 14.2 MHz: Z = ([-0-9.e+]+) ([-+][0-9.e+]+) j")))
+    ASSERT_TRUE(std::regex_search(
+        printed, m, std::regex("feedpoint tag 1 segment 11 at 14.2 MHz: Z = ([-0-9.e+]+) ([-+][0-9.e+]+) j")))
         << printed;
     const double resistance = std::stod(m[1].str());
     EXPECT_GT(resistance, 50.0);
@@ -74,8 +75,8 @@ TEST(EndToEnd, DriverReportsRunTimeErrorsAndWritesNoDeck) {
     const std::string deck = scratchPath("driver_refused.deck");
     const std::string output = scratchPath("driver_refused.out");
     std::filesystem::remove(deck);
-    const std::string command = std::string(KALVOR_BIN) + "/kq --deck '" + deck + "' '" + fixture("bad_calls.kq") +
-                                "' > '" + output + "' 2>&1";
+    const std::string command = std::string(KALVOR_BIN) + "/kq --deck '" + deck + "' '" +
+                                fixture("bad_calls.kq") + "' > '" + output + "' 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);

@@ -41,8 +41,9 @@ class ModelRun {
         EXPECT_TRUE(symbol && symbol->symClass() == symclass::kBuiltin) << name;
         const auto* builtin = dynamic_cast<const KQFunctionObject*>(symbol.get());
         if (builtin == nullptr) return KQValue();
-        const KQValue v = system->perform(builtin->selector(), args,
-                                          KQFunctionObject::arrayWithPrototypes(builtin->argPrototypes().data()));
+        const KQValue v =
+            system->perform(builtin->selector(), args,
+                            KQFunctionObject::arrayWithPrototypes(builtin->argPrototypes().data()));
         if ((builtin->type() == type::kElement || builtin->type() == type::kCard) && v.elementValue()) {
             stack->appendGeometryElement(v.elementValue());
         }
@@ -55,7 +56,8 @@ class ModelRun {
     }
 
     // The deck of the run written to path, with a fixed date card.
-    std::vector<std::string> deck(const std::string& path, std::int64_t engine = 0, bool* accepted = nullptr) {
+    std::vector<std::string> deck(const std::string& path, std::int64_t engine = 0,
+                                  bool* accepted = nullptr) {
         DeckOptions options;
         options.engine = engine;
         options.timestamp = "2026-01-01 12:00";
@@ -77,7 +79,9 @@ inline std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
-inline std::string fixture(const std::string& name) { return std::string(KALVOR_FIXTURES) + "/model/" + name; }
+inline std::string fixture(const std::string& name) {
+    return std::string(KALVOR_FIXTURES) + "/model/" + name;
+}
 
 inline std::string scratchPath(const std::string& name) {
     return ::testing::TempDir() + "kalvor_model_" + name;

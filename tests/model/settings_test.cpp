@@ -35,8 +35,8 @@ TEST(Settings, GroundPresetsSetAllFourFieldsAndLeaveSommerfeldAlone) {
         bool freeSpace, perfect;
     };
     const Preset presets[] = {
-        {"freespace", 1.0, 0.0, true, false},         {"poorGround", 3.0, 0.001, false, false},
-        {"averageGround", 13.0, 0.005, false, false}, {"goodGround", 20.0, 0.0303, false, false},
+        {"freespace", 1.0, 0.0, true, false},           {"poorGround", 3.0, 0.001, false, false},
+        {"averageGround", 13.0, 0.005, false, false},   {"goodGround", 20.0, 0.0303, false, false},
         {"perfectGround", 1000.0, 5000.0, false, true}, {"freshWaterGround", 80.0, 0.001, false, false},
         {"saltWaterGround", 81.0, 5.0, false, false},
     };
@@ -89,6 +89,29 @@ TEST(Settings, FrequencyListsAndSweeps) {
     EXPECT_EQ(run.system->frequencyArray(), std::vector<double>{0.01});
     run.call("addFrequency", {num(std::nan(""))});
     EXPECT_EQ(run.system->frequencyArray(), (std::vector<double>{0.01, 0.01}));
+    EXPECT_TRUE(run.stack->errors().empty());
+}
+
+TEST(Settings, RunawayListsAreRefused) {
+    ModelRun run;
+    EXPECT_EQ(run.call("frequencySweep", {num(1), num(30), whole(2000000000)}).integerValue(), 0);
+    EXPECT_TRUE(run.system->frequencyArray().empty());
+    EXPECT_EQ(run.call("frequencySweep", {num(1), num(30), whole(100000)}).integerValue(), 1);
+    EXPECT_EQ(run.call("addFrequency", {num(7)}).integerValue(), 0);
+    EXPECT_EQ(run.system->frequencyArray().size(), 100000u);
+    EXPECT_EQ(
+        run.call("radials", {num(0), num(0), num(0), num(5), num(0.001), whole(1000000)}).integerValue(), 0);
+    EXPECT_TRUE(run.system->radials().empty());
+    EXPECT_EQ(run.call("radials", {num(0), num(0), num(0), num(5), num(0.001), whole(6000)}).integerValue(),
+              6000);
+    EXPECT_EQ(run.call("radials", {num(0), num(0), num(0), num(5), num(0.001), whole(4001)}).integerValue(),
+              0);
+    EXPECT_EQ(run.system->radials().size(), 1u);
+    EXPECT_EQ(run.stack->errors(),
+              (std::vector<std::string>{"frequencySweep: a model run may have at most 100000 frequencies",
+                                        "addFrequency: a model run may have at most 100000 frequencies",
+                                        "radials: a model run may have at most 10000 radial wires",
+                                        "radials: a model run may have at most 10000 radial wires"}));
 }
 
 TEST(Settings, PatternRequestsDistancesAndRotation) {
@@ -102,7 +125,8 @@ TEST(Settings, PatternRequestsDistancesAndRotation) {
     run.call("setElevationPlotDistance", {num(250)});
     EXPECT_FLOAT_EQ(run.system->azimuthPlotDistance(), 0.01f);
     EXPECT_FLOAT_EQ(run.system->elevationPlotDistance(), 250.0f);
-    const std::pair<double, float> rotations[] = {{400, 40}, {-400, -40}, {720, 0}, {-725, -5}, {359.5, 359.5f}};
+    const std::pair<double, float> rotations[] = {
+        {400, 40}, {-400, -40}, {720, 0}, {-725, -5}, {359.5, 359.5f}};
     for (const auto& [given, stored] : rotations) {
         run.call("setAzimuthPlotRotation", {num(given)});
         EXPECT_FLOAT_EQ(run.system->azimuthPlotRotation(), stored) << given;

@@ -37,9 +37,10 @@ TEST(SolverAcceptance, GeneratedDecksRunToTheirEnd) {
         EXPECT_EQ(text.find("NOT ALLOWED"), std::string::npos);
         if (std::string(deck) == "plane_waves.deck") {
             // Elliptic waves: one direction each, the axial ratio read as the sixth number.
-            EXPECT_NE(text.find("EX   2     1     1     0  4.50000E+01  9.00000E+01  0.00000E+00  0.00000E+00  "
-                                "0.00000E+00  1.00000E+00"),
-                      std::string::npos);
+            EXPECT_NE(
+                text.find("EX   2     1     1     0  4.50000E+01  9.00000E+01  0.00000E+00  0.00000E+00  "
+                          "0.00000E+00  1.00000E+00"),
+                std::string::npos);
         }
         std::filesystem::remove(listing);
     }

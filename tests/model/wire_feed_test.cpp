@@ -14,7 +14,9 @@ using testing::ModelRun;
 using testing::num;
 using testing::whole;
 
-std::shared_ptr<KQWire> asWire(const KQValue& v) { return std::dynamic_pointer_cast<KQWire>(v.elementValue()); }
+std::shared_ptr<KQWire> asWire(const KQValue& v) {
+    return std::dynamic_pointer_cast<KQWire>(v.elementValue());
+}
 
 TEST(Wire, SegmentsAreOddAndTheFeedSitsAtTheCentre) {
     ModelRun run;
@@ -40,7 +42,8 @@ TEST(Wire, SegmentCountsBelowOneAreRefusedWithoutATag) {
         EXPECT_FALSE(v.elementValue()) << n;
         EXPECT_EQ(run.system->tags(), 0);
         EXPECT_EQ(run.stack->errors(),
-                  std::vector<std::string>{"wire: the number of segments must be at least 1, not " + std::to_string(n)});
+                  std::vector<std::string>{"wire: the number of segments must be at least 1, not " +
+                                           std::to_string(n)});
     }
 }
 
@@ -59,7 +62,8 @@ TEST(Wire, GmCardOnlyForARealMove) {
     w->setRotate({0, 0, 5e-8});
     EXPECT_FALSE(w->gmCard());
     w->setRotate({0, 0, 90});
-    EXPECT_EQ(w->gmCard(), "GM  0    0  0.000000  0.000000  90.00000  0.000000  0.000000  0.000000  1.000000");
+    EXPECT_EQ(w->gmCard(),
+              "GM  0    0  0.000000  0.000000  90.00000  0.000000  0.000000  0.000000  1.000000");
     EXPECT_EQ(w->geometryCards().size(), 2u);
 }
 
@@ -92,7 +96,8 @@ TEST(Feeds, EachFeedBuiltinMakesItsExcitation) {
         ASSERT_TRUE(feed) << c.builtin;
         EXPECT_EQ(feed->excitationType(), c.type) << c.builtin;
         EXPECT_EQ(asWire(wire)->feedSegment(), c.feedSegment) << c.builtin;
-        const bool wave = c.type >= KQExcitation::kLinearPlaneWave && c.type <= KQExcitation::kLeftHandPlaneWave;
+        const bool wave =
+            c.type >= KQExcitation::kLinearPlaneWave && c.type <= KQExcitation::kLeftHandPlaneWave;
         EXPECT_DOUBLE_EQ(wave ? feed->theta() : feed->real(), c.numbers[0]) << c.builtin;
         EXPECT_DOUBLE_EQ(wave ? feed->phi() : feed->imag(), c.numbers[1]) << c.builtin;
         if (wave) {
@@ -114,8 +119,8 @@ TEST(Feeds, WithoutAWireTheCallIsAnError) {
         const KQValue v = run.call(builtin, {whole(3), num(1), num(0), num(0)});
         EXPECT_EQ(v.type(), type::kUndefined);
         EXPECT_EQ(run.stack->errors(),
-                  std::vector<std::string>{std::string("undefined element parameter (first argument) for '") + callName +
-                                           "'"});
+                  std::vector<std::string>{std::string("undefined element parameter (first argument) for '") +
+                                           callName + "'"});
     }
 }
 
@@ -128,7 +133,8 @@ TEST(Feeds, ASecondFeedIsReportedToTheRunsDocumentAndReplacesTheFirst) {
     EXPECT_TRUE(host->messages.empty());
     run.call("currentFeed", {w, num(2), num(0)});
     ASSERT_EQ(host->messages.size(), 1u);
-    EXPECT_EQ(host->messages[0].rfind("Two feeds (voltage or current feed) are placed on the same wire.", 0), 0u);
+    EXPECT_EQ(host->messages[0].rfind("Two feeds (voltage or current feed) are placed on the same wire.", 0),
+              0u);
     EXPECT_EQ(asWire(w)->excitation()->excitationType(), KQExcitation::kCurrent);
     EXPECT_TRUE(run.stack->errors().empty());  // only the log: the run goes on
 }
@@ -139,8 +145,8 @@ TEST(Feeds, CurrentSourceWiresStandHalfAMetreApartAcrossRuns) {
     auto heightsOfOneRun = [&] {
         run.stack->setGeometryElements({});
         run.system->clearRadialsAndPlots();
-        const KQValue a = run.wire(1, 2, 3, 1, 2, 13, r, 21);   // vertical, midpoint z 8
-        const KQValue b = run.wire(0, 0, 5, 10, 0, 5, r, 21);   // horizontal along x
+        const KQValue a = run.wire(1, 2, 3, 1, 2, 13, r, 21);  // vertical, midpoint z 8
+        const KQValue b = run.wire(0, 0, 5, 10, 0, 5, r, 21);  // horizontal along x
         run.call("currentFeed", {a, num(1), num(0)});
         run.call("currentFeed", {b, num(1), num(0)});
         std::vector<Cards> cards;
@@ -148,10 +154,13 @@ TEST(Feeds, CurrentSourceWiresStandHalfAMetreApartAcrossRuns) {
         return cards;
     };
     const auto first = heightsOfOneRun();
-    EXPECT_EQ(first[0], Cards{"GW 11    3  1.000000  2.000000  1007.980  1.000000  2.000000  1008.020  0.002000"});
-    EXPECT_EQ(first[1], Cards{"GW 11    3  4.980000  0.000000  1005.500  5.020000  0.000000  1005.500  0.002000"});
+    EXPECT_EQ(first[0],
+              Cards{"GW 11    3  1.000000  2.000000  1007.980  1.000000  2.000000  1008.020  0.002000"});
+    EXPECT_EQ(first[1],
+              Cards{"GW 11    3  4.980000  0.000000  1005.500  5.020000  0.000000  1005.500  0.002000"});
     const auto second = heightsOfOneRun();  // the next model run of the same compile
-    EXPECT_EQ(second[0], Cards{"GW 11    3  1.000000  2.000000  1008.980  1.000000  2.000000  1009.020  0.002000"});
+    EXPECT_EQ(second[0],
+              Cards{"GW 11    3  1.000000  2.000000  1008.980  1.000000  2.000000  1009.020  0.002000"});
 }
 
 TEST(Feeds, ExcitationCardsOfEveryKind) {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "headless_model_run.hpp"
 #include "model/application_context.hpp"
 #include "model/auxiliary_wire.hpp"
 #include "results/output_context.hpp"
 #include "solver/solver_entry.hpp"
-#include "headless_model_run.hpp"
 
 namespace kq::driver {
 
@@ -41,15 +41,16 @@ inline void printFeedpoints(const kalvor::OutputContext& listing) {
         if (!perFrequency) continue;
         for (const kalvor::Feedpoint& f : *perFrequency) {
             const kalvor::FeedpointInfo& w = *f.info();
-            std::printf("feedpoint tag %ld segment %ld at %.6g MHz: Z = %.6g %+.6g j ohm\n", static_cast<long>(w.tag),
-                        static_cast<long>(w.segment), w.frequency, w.zr, w.zi);
+            std::printf("feedpoint tag %ld segment %ld at %.6g MHz: Z = %.6g %+.6g j ohm\n",
+                        static_cast<long>(w.tag), static_cast<long>(w.segment), w.frequency, w.zr, w.zi);
             ++printed;
         }
     }
     if (printed == 0) std::printf("no feedpoints in the listing\n");
 }
 
-inline int runDeckRequest(const std::string& sourcePath, const std::string& text, const DeckRequest& request) {
+inline int runDeckRequest(const std::string& sourcePath, const std::string& text,
+                          const DeckRequest& request) {
     headless::ModelRun run(text, sourcePath, /*echoLog=*/true);
     if (!run.compiled) {
         for (const std::string& e : run.compileErrors()) std::fprintf(stderr, "error: %s\n", e.c_str());

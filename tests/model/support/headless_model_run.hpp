@@ -62,7 +62,8 @@ class ModelRun {
 
     // Runs model() once; false when the program has none or the run recorded errors.
     bool runModel() {
-        const auto model = std::dynamic_pointer_cast<KQFunctionObject>(compiler.symbolTable()->containsIdent("model"));
+        const auto model =
+            std::dynamic_pointer_cast<KQFunctionObject>(compiler.symbolTable()->containsIdent("model"));
         if (!compiled || !system || !model) return false;
         const KQFunction* node = compiler.modelFunction();
         system->setModelName(node ? node->modelName().c_str() : nullptr);
