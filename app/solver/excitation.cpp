@@ -32,13 +32,16 @@ void write_heading(RunState& state) {
     const auto& p = s.excitation_params;
     if (type == 4) {
         state.print(
-            "\n                                      CURRENT SOURCE\n                     -- POSITION (METERS) --  "
-            "     ORIENTATION (DEG)\n                     X          Y          Z       ALPHA        BETA   DIPOLE "
+            "\n                                      CURRENT SOURCE\n                     -- POSITION "
+            "(METERS) --  "
+            "     ORIENTATION (DEG)\n                     X          Y          Z       ALPHA        BETA   "
+            "DIPOLE "
             "MOMENT\n               %10.5f %10.5f %10.5f  %7.2f     %7.2f    %8.3f",
             pd(p[0]), pd(p[1]), pd(p[2]), pd(p[3]), pd(p[4]), pd(p[5]));
     } else if (s.print_current_flag < 1) {
-        state.print("\n  PLANE WAVE - THETA: %7.2f deg, PHI: %7.2f deg, ETA=%7.2f DEG, TYPE - %s  AXIAL RATIO: %6.3f",
-                    pd(p[0]), pd(p[1]), pd(p[2]), polarisation_name(type), pd(p[5]));
+        state.print(
+            "\n  PLANE WAVE - THETA: %7.2f deg, PHI: %7.2f deg, ETA=%7.2f DEG, TYPE - %s  AXIAL RATIO: %6.3f",
+            pd(p[0]), pd(p[1]), pd(p[2]), polarisation_name(type), pd(p[5]));
     }
 }
 
@@ -65,8 +68,8 @@ void slope_sources(RunState& state, std::vector<complex>& v) {
             const real a = basis.const_coef[e], b = basis.sin_coef[e], c = basis.cos_coef[e];
             const SourceSegment source = source_segment_of(state, j);
             for (int i = 0; i < g.n; ++i) {
-                const SegmentField f = segment_field_at(source, state.solution.environment, i - (j - 1), g.x[i], g.y[i], g.z[i],
-                                                        g.bi[i], state.listing.get());
+                const SegmentField f = segment_field_at(source, state.solution.environment, i - (j - 1),
+                                                        g.x[i], g.y[i], g.z[i], g.bi[i], state.listing.get());
                 const Vec3 d = seg_dir(g, i);
                 const complex e0 = f.ex_const * d.x + f.ey_const * d.y + f.ez_const * d.z;
                 const complex es = f.ex_sin * d.x + f.ey_sin * d.y + f.ez_sin * d.z;
@@ -75,8 +78,9 @@ void slope_sources(RunState& state, std::vector<complex>& v) {
             }
             for (int p = 0; p < g.m; ++p) {
                 const std::size_t pp = static_cast<std::size_t>(p);
-                const SegmentField h = segment_h_field_at(source, state.solution.environment, g.patch_x[pp],
-                                                          g.patch_y[pp], g.patch_z[pp], 0, state.listing.get());
+                const SegmentField h =
+                    segment_h_field_at(source, state.solution.environment, g.patch_x[pp], g.patch_y[pp],
+                                       g.patch_z[pp], 0, state.listing.get());
                 const auto along = [&](Vec3 t) {
                     const complex h0 = h.ex_const * t.x + h.ey_const * t.y + h.ez_const * t.z;
                     const complex hs = h.ex_sin * t.x + h.ey_sin * t.y + h.ez_sin * t.z;
@@ -114,12 +118,14 @@ void plane_wave(RunState& state, std::vector<complex>& v) {
     cvec cseg{P.x, P.y, P.z};
     cvec cpat{Q.x, Q.y, Q.z};
     if (s.excitation_type != 1) {
-        const complex tau = s.excitation_type == 2 ? complex(0, -s.excitation_params[5])
-                                                   : complex(0, s.excitation_params[5]);
+        const complex tau =
+            s.excitation_type == 2 ? complex(0, -s.excitation_params[5]) : complex(0, s.excitation_params[5]);
         cseg = {P.x + tau * Q.x, P.y + tau * Q.y, P.z + tau * Q.z};
         cpat = {Q.x - tau * P.x, Q.y - tau * P.y, Q.z - tau * P.z};
     }
-    const auto phase = [&](real x, real y, real z) { return cexp(complex(0, -kTwoPi * (W.x * x + W.y * y + W.z * z))); };
+    const auto phase = [&](real x, real y, real z) {
+        return cexp(complex(0, -kTwoPi * (W.x * x + W.y * y + W.z * z)));
+    };
     const complex tseg = (cseg[1] * cph - cseg[0] * sph) * (rh - rv);
     const cvec cseg_image{rv * cseg[0] - tseg * sph, rv * cseg[1] + tseg * cph, -rv * cseg[2]};
     for (int i = 0; i < g.n; ++i) {
@@ -199,10 +205,14 @@ void current_element(RunState& state, std::vector<complex>& v) {
 
 const char* polarisation_name(int excitation_type) {
     switch (excitation_type) {
-        case 1: return "LINEAR";
-        case 2: return "RIGHT";
-        case 3: return "LEFT";
-        default: return "";
+        case 1:
+            return "LINEAR";
+        case 2:
+            return "RIGHT";
+        case 3:
+            return "LEFT";
+        default:
+            return "";
     }
 }
 

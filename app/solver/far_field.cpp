@@ -17,8 +17,8 @@ Reflection fresnel(const complex& u, real cth, real sth) {
 real sinc_small(real t) { return (t < 0 ? -t : t) >= real(1e-7) ? dsin(t) / t : 1 - t * t / 6; }
 
 // Segment factor and phase of one segment in the direction (rox, roy, roz).
-complex segment_term(const GeometryStore& g, const SolutionWork& sol, std::size_t i, real rox, real roy, real roz,
-                     real extra_phase) {
+complex segment_term(const GeometryStore& g, const SolutionWork& sol, std::size_t i, real rox, real roy,
+                     real roz, real extra_phase) {
     const real omega = -(rox * g.cab[i] + roy * g.sab[i] + roz * g.salp[i]);
     const real e = kPi * g.si[i];
     const real q = omega * e;
@@ -27,7 +27,8 @@ complex segment_term(const GeometryStore& g, const SolutionWork& sol, std::size_
                                                               : (2 - omega * omega * e * e / 3) * e;
     const real b = e * (sinc_small(bot) - sinc_small(top));
     const real c = e * (sinc_small(bot) + sinc_small(top));
-    const complex s = a * sol.seg_current_a[i] - complex(0, b) * sol.seg_current_b[i] + c * sol.seg_current_c[i];
+    const complex s =
+        a * sol.seg_current_a[i] - complex(0, b) * sol.seg_current_b[i] + c * sol.seg_current_c[i];
     const real psi = kTwoPi * (g.x[i] * rox + g.y[i] * roy + g.z[i] * roz) + extra_phase;
     return complex(dcos(psi), dsin(psi)) * s;
 }

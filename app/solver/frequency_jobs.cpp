@@ -63,7 +63,8 @@ enum class LoopEnd { kSweepDone, kExecutionEnded };
 
 // Frequencies first..last (1-based positions of a sweep of `count`); the frequency stands at
 // position `first` on entry.
-LoopEnd frequency_range(RunState& state, int stage, int first, int last, int count, const FrequencyStages& stages) {
+LoopEnd frequency_range(RunState& state, int stage, int first, int last, int count,
+                        const FrequencyStages& stages) {
     RunSettings& s = state.settings;
     SolutionWork& sol = state.solution.work;
     for (int k = first; k <= last; ++k) {
@@ -72,14 +73,17 @@ LoopEnd frequency_range(RunState& state, int stage, int first, int last, int cou
             if (k != first) s.frequency_mhz = step_frequency(s, s.frequency_mhz, 1);
             s.wavelength = real(299.7925) / s.frequency_mhz;
             state.print(
-                "\n\n\n                               --------- FREQUENCY --------\n                                "
+                "\n\n\n                               --------- FREQUENCY --------\n                         "
+                "       "
                 "FREQUENCY= %11.4E MHz\n                                WAVELENGTH=%11.4E Mtr",
                 pd(s.frequency_mhz), pd(s.wavelength));
             state.print(
-                "\n\n                        APPROXIMATE INTEGRATION EMPLOYED FOR SEGMENTS \n                        "
+                "\n\n                        APPROXIMATE INTEGRATION EMPLOYED FOR SEGMENTS \n                "
+                "        "
                 "THAT ARE MORE THAN %.3f WAVELENGTHS APART",
                 pd(s.approximate_integration_distance));
-            if (s.extended_kernel == 1) state.print("\n                        THE EXTENDED THIN WIRE KERNEL WILL BE USED");
+            if (s.extended_kernel == 1)
+                state.print("\n                        THE EXTENDED THIN WIRE KERNEL WILL BE USED");
             scale_geometry(state);
             s.restart_stage = 2;
         }
@@ -191,7 +195,8 @@ void split_sweep(RunState& state, int stage, int job_count, const FrequencyStage
     if (state.plot_file) std::fflush(state.plot_file.get());
     std::vector<std::thread> threads;
     threads.reserve(jobs.size());
-    for (auto& job : jobs) threads.emplace_back([&job = *job, stage, count, &stages] { run_job(job, stage, count, stages); });
+    for (auto& job : jobs)
+        threads.emplace_back([&job = *job, stage, count, &stages] { run_job(job, stage, count, stages); });
     for (std::thread& t : threads) t.join();
 
     for (const auto& owned : jobs) {
@@ -214,7 +219,8 @@ void split_sweep(RunState& state, int stage, int job_count, const FrequencyStage
         norm = std::max(norm, js.impedance_normalisation);
         for (int k = job.first; k <= job.last; ++k) {
             const std::size_t at = 4 * static_cast<std::size_t>(k - 1);
-            for (std::size_t e = at; e < at + 4 && e < buffer.size() && e < js.normalisation_buffer.size(); ++e)
+            for (std::size_t e = at; e < at + 4 && e < buffer.size() && e < js.normalisation_buffer.size();
+                 ++e)
                 buffer[e] = js.normalisation_buffer[e];
         }
     }
@@ -232,7 +238,8 @@ void split_sweep(RunState& state, int stage, int job_count, const FrequencyStage
 
 real step_frequency(const RunSettings& s, real frequency_mhz, int steps) {
     real f = frequency_mhz;
-    for (int i = 0; i < steps; ++i) f = s.frequency_step_kind == 1 ? f * s.frequency_step : f + s.frequency_step;
+    for (int i = 0; i < steps; ++i)
+        f = s.frequency_step_kind == 1 ? f * s.frequency_step : f + s.frequency_step;
     return f;
 }
 

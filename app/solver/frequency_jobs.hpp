@@ -13,7 +13,7 @@ namespace qir2c::QIR2C_BUILD {
 // The per-frequency stages before the solution (structure loading, ground set-up, fill and
 // factorisation), and the set-up of the matrix blocks for a new structure.
 class FrequencyStages {
-public:
+  public:
     virtual ~FrequencyStages() = default;
     virtual void set_up_matrix(RunState& state) const = 0;    // execution stage 1
     virtual void load_structure(RunState& state) const = 0;   // stage <= 2

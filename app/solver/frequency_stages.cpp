@@ -9,7 +9,7 @@ namespace qir2c::QIR2C_BUILD {
 namespace {
 
 class StandardStages final : public FrequencyStages {
-public:
+  public:
     void set_up_matrix(RunState& state) const override { matrix_setup(state); }
     void load_structure(RunState& state) const override { structure_loading(state); }
     void set_up_ground(RunState& state) const override { antenna_environment(state); }

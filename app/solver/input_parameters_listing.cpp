@@ -37,21 +37,26 @@ void list_currents(RunState& state) {
     const int flag = s.print_current_flag;
     if (flag == 0 || (flag < 0 && flag != -1)) {
         state.print(
-            "\n\n\n                           -------- CURRENTS AND LOCATION --------\n                                  "
+            "\n\n\n                           -------- CURRENTS AND LOCATION --------\n                      "
+            "            "
             "DISTANCES IN WAVELENGTHS");
         state.print(
-            "\n\n   SEG  TAG    COORDINATES OF SEGM CENTER     SEGM    ------------- CURRENT (AMPS) -------------\n   "
+            "\n\n   SEG  TAG    COORDINATES OF SEGM CENTER     SEGM    ------------- CURRENT (AMPS) "
+            "-------------\n   "
             "No:  No:       X         Y         Z      LENGTH     REAL      IMAGINARY    MAGN        PHASE");
     } else if (flag > 0 && flag != 3 && sol.receive_point_index <= 1) {
         state.print(
-            "\n\n\n             -------- RECEIVING PATTERN PARAMETERS --------\n                      ETA: %7.2f "
-            "DEGREES\n                      TYPE: %s\n                      AXIAL RATIO: %6.3f\n\n            THETA    "
+            "\n\n\n             -------- RECEIVING PATTERN PARAMETERS --------\n                      ETA: "
+            "%7.2f "
+            "DEGREES\n                      TYPE: %s\n                      AXIAL RATIO: %6.3f\n\n           "
+            " THETA    "
             " PHI      ----- CURRENT ----    SEG\n            (DEG)    (DEG)     MAGNITUDE    PHASE    No:",
             pd(s.excitation_params[2]), polarisation_name(s.excitation_type), pd(s.excitation_params[5]));
     }
     sol.structure_loss = 0;
     Selection sel{s.print_current_tag, s.print_current_first, s.print_current_last};
-    const bool loads = s.load_count() != 0 && state.solution.segment_load_impedance.size() >= static_cast<std::size_t>(g.n);
+    const bool loads =
+        s.load_count() != 0 && state.solution.segment_load_impedance.size() >= static_cast<std::size_t>(g.n);
     for (int i = 0; i < g.n; ++i) {
         const std::size_t ii = static_cast<std::size_t>(i);
         const complex cur = s.wavelength * sol.solution_vector[ii];
@@ -59,7 +64,8 @@ void list_currents(RunState& state) {
         const real ph = phase_deg(cur);
         if (loads) {
             const real rl = state.solution.segment_load_impedance[ii].real();
-            if ((rl < 0 ? -rl : rl) >= real(1e-20)) sol.structure_loss += real(0.5) * mag * mag * rl * g.si[ii];
+            if ((rl < 0 ? -rl : rl) >= real(1e-20))
+                sol.structure_loss += real(0.5) * mag * mag * rl * g.si[ii];
         }
         if (flag == -1) continue;
         bool full = flag < 0;
@@ -80,10 +86,12 @@ void list_currents(RunState& state) {
                             pd(s.excitation_params[1]), pd(mag), pd(ph), i + 1);
             continue;
         }
-        state.print("\n %5d %4d %9.4f %9.4f %9.4f %9.5f %11.4E %11.4E %11.4E %8.3f", i + 1, g.itag[ii], pd(g.x[ii]),
-                    pd(g.y[ii]), pd(g.z[ii]), pd(g.si[ii]), pd(cur.real()), pd(cur.imag()), pd(mag), pd(ph));
+        state.print("\n %5d %4d %9.4f %9.4f %9.4f %9.5f %11.4E %11.4E %11.4E %8.3f", i + 1, g.itag[ii],
+                    pd(g.x[ii]), pd(g.y[ii]), pd(g.z[ii]), pd(g.si[ii]), pd(cur.real()), pd(cur.imag()),
+                    pd(mag), pd(ph));
         if (s.plot_flags[0] == 1 && state.plot_file) {
-            if (s.plot_flags[1] == 1) std::fprintf(state.plot_file.get(), "%12.4E %12.4E\n", pd(cur.real()), pd(cur.imag()));
+            if (s.plot_flags[1] == 1)
+                std::fprintf(state.plot_file.get(), "%12.4E %12.4E\n", pd(cur.real()), pd(cur.imag()));
             if (s.plot_flags[1] == 2) std::fprintf(state.plot_file.get(), "%12.4E %12.4E\n", pd(mag), pd(ph));
         }
     }
@@ -94,9 +102,12 @@ void list_charges(RunState& state) {
     const RunSettings& s = state.settings;
     const SolutionWork& sol = state.solution.work;
     state.print(
-        "\n\n\n                                  ------ CHARGE DENSITIES ------\n                                     "
-        "DISTANCES IN WAVELENGTHS\n\n   SEG   TAG    COORDINATES OF SEG CENTER     SEG          CHARGE DENSITY "
-        "(COULOMBS/METER)\n   NO:   NO:     X         Y         Z       LENGTH     REAL      IMAGINARY     MAGN    "
+        "\n\n\n                                  ------ CHARGE DENSITIES ------\n                            "
+        "         "
+        "DISTANCES IN WAVELENGTHS\n\n   SEG   TAG    COORDINATES OF SEG CENTER     SEG          CHARGE "
+        "DENSITY "
+        "(COULOMBS/METER)\n   NO:   NO:     X         Y         Z       LENGTH     REAL      IMAGINARY     "
+        "MAGN    "
         "    PHASE");
     const real f = real(1e-6) / s.frequency_mhz;
     Selection sel{s.print_charge_tag, s.print_charge_first, s.print_charge_last};
@@ -105,8 +116,9 @@ void list_charges(RunState& state) {
         if (s.print_charge_flag != -2 && !sel.take(g.itag[ii])) continue;
         const complex b = sol.seg_current_b[ii];
         const complex q(-b.imag() * f, b.real() * f);
-        state.print("\n %5d %4d %9.4f %9.4f %9.4f %9.5f %11.4E %11.4E %11.4E %9.3f", i + 1, g.itag[ii], pd(g.x[ii]),
-                    pd(g.y[ii]), pd(g.z[ii]), pd(g.si[ii]), pd(q.real()), pd(q.imag()), pd(cabs(q)), pd(phase_deg(q)));
+        state.print("\n %5d %4d %9.4f %9.4f %9.4f %9.5f %11.4E %11.4E %11.4E %9.3f", i + 1, g.itag[ii],
+                    pd(g.x[ii]), pd(g.y[ii]), pd(g.z[ii]), pd(g.si[ii]), pd(q.real()), pd(q.imag()),
+                    pd(cabs(q)), pd(phase_deg(q)));
     }
 }
 
@@ -115,11 +127,16 @@ void list_patch_currents(RunState& state) {
     const RunSettings& s = state.settings;
     const SolutionWork& sol = state.solution.work;
     state.print(
-        "\n\n\n                                       --------- SURFACE PATCH CURRENTS ---------\n                     "
-        "                            DISTANCE IN WAVELENGTHS\n                                                 CURRENT "
-        "IN AMPS/METER\n\n                                 --------- SURFACE COMPONENTS --------    ---------------- "
-        "RECTANGULAR COMPONENTS ----------------\n  PCH   --- PATCH CENTER ---     TANGENT VECTOR 1     TANGENT VECTOR "
-        "2    ------- X ------    ------- Y ------    ------- Z ------\n  No:    X       Y       Z       MAG.       "
+        "\n\n\n                                       --------- SURFACE PATCH CURRENTS ---------\n           "
+        "          "
+        "                            DISTANCE IN WAVELENGTHS\n                                               "
+        "  CURRENT "
+        "IN AMPS/METER\n\n                                 --------- SURFACE COMPONENTS --------    "
+        "---------------- "
+        "RECTANGULAR COMPONENTS ----------------\n  PCH   --- PATCH CENTER ---     TANGENT VECTOR 1     "
+        "TANGENT VECTOR "
+        "2    ------- X ------    ------- Y ------    ------- Z ------\n  No:    X       Y       Z       "
+        "MAG.       "
         "PHASE     MAG.       PHASE    REAL   IMAGINARY    REAL   IMAGINARY    REAL   IMAGINARY");
     const std::size_t n = static_cast<std::size_t>(g.n);
     for (int p = 0; p < g.m; ++p) {
@@ -128,10 +145,10 @@ void list_patch_currents(RunState& state) {
                       jz = sol.solution_vector[n + 3 * pp + 2];
         const complex j1 = g.t1x[pp] * jx + g.t1y[pp] * jy + g.t1z[pp] * jz;
         const complex j2 = g.t2x[pp] * jx + g.t2y[pp] * jy + g.t2z[pp] * jz;
-        state.print("\n %4d %7.3f %7.3f %7.3f %11.4E %8.2f %11.4E %8.2f %9.2E %9.2E %9.2E %9.2E %9.2E %9.2E", p + 1,
-                    pd(g.patch_x[pp]), pd(g.patch_y[pp]), pd(g.patch_z[pp]), pd(cabs(j1)), pd(phase_deg(j1)),
-                    pd(cabs(j2)), pd(phase_deg(j2)), pd(jx.real()), pd(jx.imag()), pd(jy.real()), pd(jy.imag()),
-                    pd(jz.real()), pd(jz.imag()));
+        state.print("\n %4d %7.3f %7.3f %7.3f %11.4E %8.2f %11.4E %8.2f %9.2E %9.2E %9.2E %9.2E %9.2E %9.2E",
+                    p + 1, pd(g.patch_x[pp]), pd(g.patch_y[pp]), pd(g.patch_z[pp]), pd(cabs(j1)),
+                    pd(phase_deg(j1)), pd(cabs(j2)), pd(phase_deg(j2)), pd(jx.real()), pd(jx.imag()),
+                    pd(jy.real()), pd(jy.imag()), pd(jz.real()), pd(jz.imag()));
         if (s.plot_flags[0] != 1 || !state.plot_file) continue;
         std::FILE* plot = state.plot_file.get();
         const complex pick[3] = {jx, jy, jz};
@@ -154,8 +171,10 @@ void list_input_parameters(RunState& state, int frequency_index) {
     if (s.voltage_source_count() + s.slope_source_count() != 0) {
         state.print("\n\n\n                        --------- ANTENNA INPUT PARAMETERS ---------");
         state.print(
-            "\n  TAG   SEG       VOLTAGE (VOLTS)         CURRENT (AMPS)         IMPEDANCE (OHMS)        ADMITTANCE "
-            "(MHOS)     POWER\n  No:   No:     REAL      IMAGINARY     REAL      IMAGINARY     REAL      IMAGINARY  "
+            "\n  TAG   SEG       VOLTAGE (VOLTS)         CURRENT (AMPS)         IMPEDANCE (OHMS)        "
+            "ADMITTANCE "
+            "(MHOS)     POWER\n  No:   No:     REAL      IMAGINARY     REAL      IMAGINARY     REAL      "
+            "IMAGINARY  "
             "  REAL       IMAGINARY   (WATTS)");
         const NetworkWork& w = sol.network;
         const bool network_sources = s.network_count() > 0 && !w.source_segments.empty();
@@ -199,7 +218,8 @@ void list_input_parameters(RunState& state, int frequency_index) {
             s.normalisation_buffer[at + 2] = cabs(z);
             s.normalisation_buffer[at + 3] = phase_deg(z);
         }
-        if (s.impedance_print != 2 && cabs(z) > s.impedance_normalisation) s.impedance_normalisation = cabs(z);
+        if (s.impedance_print != 2 && cabs(z) > s.impedance_normalisation)
+            s.impedance_normalisation = cabs(z);
     }
 }
 

@@ -107,8 +107,8 @@ void plot_record(const RunState& state, real x, real y, real z, const Field3& f)
         const int k = s.plot_flags[2] - 1;
         std::fprintf(plot, "%12.4E %12.4E %12.4E\n", pd(abscissa), pd(v[2 * k]), pd(v[2 * k + 1]));
     } else if (s.plot_flags[2] == 4) {
-        std::fprintf(plot, "%12.4E %12.4E %12.4E %12.4E %12.4E %12.4E %12.4E\n", pd(abscissa), pd(v[0]), pd(v[1]),
-                     pd(v[2]), pd(v[3]), pd(v[4]), pd(v[5]));
+        std::fprintf(plot, "%12.4E %12.4E %12.4E %12.4E %12.4E %12.4E %12.4E\n", pd(abscissa), pd(v[0]),
+                     pd(v[1]), pd(v[2]), pd(v[3]), pd(v[4]), pd(v[5]));
     }
 }
 
@@ -118,15 +118,21 @@ void list_near_fields(RunState& state) {
     const RunSettings& s = state.settings;
     if (!s.near_field_magnetic) {
         state.print(
-            "\n\n\n                             -------- NEAR ELECTRIC FIELDS --------\n     ------- LOCATION -------     "
-            "------- EX ------    ------- EY ------    ------- EZ ------\n      X         Y         Z       MAGNITUDE   "
-            "PHASE    MAGNITUDE   PHASE    MAGNITUDE   PHASE\n    METERS    METERS    METERS     VOLTS/M  DEGREES    "
+            "\n\n\n                             -------- NEAR ELECTRIC FIELDS --------\n     ------- "
+            "LOCATION -------     "
+            "------- EX ------    ------- EY ------    ------- EZ ------\n      X         Y         Z       "
+            "MAGNITUDE   "
+            "PHASE    MAGNITUDE   PHASE    MAGNITUDE   PHASE\n    METERS    METERS    METERS     VOLTS/M  "
+            "DEGREES    "
             "VOLTS/M   DEGREES     VOLTS/M  DEGREES");
     } else {
         state.print(
-            "\n\n\n                                   -------- NEAR MAGNETIC FIELDS ---------\n\n     ------- LOCATION "
-            "-------     ------- HX ------    ------- HY ------    ------- HZ ------\n      X         Y         Z       "
-            "MAGNITUDE   PHASE    MAGNITUDE   PHASE    MAGNITUDE   PHASE\n    METERS    METERS    METERS      AMPS/M  "
+            "\n\n\n                                   -------- NEAR MAGNETIC FIELDS ---------\n\n     "
+            "------- LOCATION "
+            "-------     ------- HX ------    ------- HY ------    ------- HZ ------\n      X         Y      "
+            "   Z       "
+            "MAGNITUDE   PHASE    MAGNITUDE   PHASE    MAGNITUDE   PHASE\n    METERS    METERS    METERS     "
+            " AMPS/M  "
             "DEGREES      AMPS/M  DEGREES      AMPS/M  DEGREES");
     }
     const bool spherical = s.near_field_kind != 0;
@@ -150,9 +156,9 @@ void list_near_fields(RunState& state) {
                     z = c1 * ct;
                 }
                 const Field3 f = field_at(state, x / lam, y / lam, z / lam, s.near_field_magnetic);
-                state.print("\n %9.4f %9.4f %9.4f  %11.4E %7.2f  %11.4E %7.2f  %11.4E %7.2f", pd(x), pd(y), pd(z),
-                            pd(cabs(f.x)), pd(carg(f.x) * kRadToDeg), pd(cabs(f.y)), pd(carg(f.y) * kRadToDeg),
-                            pd(cabs(f.z)), pd(carg(f.z) * kRadToDeg));
+                state.print("\n %9.4f %9.4f %9.4f  %11.4E %7.2f  %11.4E %7.2f  %11.4E %7.2f", pd(x), pd(y),
+                            pd(z), pd(cabs(f.x)), pd(carg(f.x) * kRadToDeg), pd(cabs(f.y)),
+                            pd(carg(f.y) * kRadToDeg), pd(cabs(f.z)), pd(carg(f.z) * kRadToDeg));
                 plot_record(state, x, y, z, f);
             }
         }

@@ -17,14 +17,19 @@ void print_network_group(RunState& state, bool lines) {
     const GeometryStore& g = state.geometry;
     if (!lines) {
         state.print(
-            "\n  -- FROM -  --- TO --            -------- ADMITTANCE MATRIX ELEMENTS (MHOS) ---------\n  TAG   SEG  "
-            "TAG   SEG   ----- (ONE,ONE) ------   ----- (ONE,TWO) -----   ----- (TWO,TWO) -------\n  No:   No:  No:  "
+            "\n  -- FROM -  --- TO --            -------- ADMITTANCE MATRIX ELEMENTS (MHOS) ---------\n  TAG "
+            "  SEG  "
+            "TAG   SEG   ----- (ONE,ONE) ------   ----- (ONE,TWO) -----   ----- (TWO,TWO) -------\n  No:   "
+            "No:  No:  "
             " No:      REAL      IMAGINARY      REAL     IMAGINARY       REAL      IMAGINARY");
     } else {
         state.print(
-            "\n  -- FROM -  --- TO --      TRANSMISSION LINE        --------- SHUNT ADMITTANCES (MHOS) ---------   "
-            "LINE\n  TAG   SEG  TAG   SEG    IMPEDANCE      LENGTH     ----- END ONE -----      ----- END TWO -----   "
-            "TYPE\n  No:   No:  No:   No:         OHMS      METERS      REAL      IMAGINARY      REAL      IMAGINARY");
+            "\n  -- FROM -  --- TO --      TRANSMISSION LINE        --------- SHUNT ADMITTANCES (MHOS) "
+            "---------   "
+            "LINE\n  TAG   SEG  TAG   SEG    IMPEDANCE      LENGTH     ----- END ONE -----      ----- END "
+            "TWO -----   "
+            "TYPE\n  No:   No:  No:   No:         OHMS      METERS      REAL      IMAGINARY      REAL      "
+            "IMAGINARY");
     }
     for (NetworkEntry& net : s.networks) {
         if ((net.type != kTwoPort) != lines) continue;
@@ -34,10 +39,12 @@ void print_network_group(RunState& state, bool lines) {
             const real dx = g.x[b] - g.x[a], dy = g.y[b] - g.y[a], dz = g.z[b] - g.z[a];
             net.param[1] = s.wavelength * dsqrt(dx * dx + dy * dy + dz * dz);
         }
-        const char* word = net.type == kTwoPort ? "        " : net.type == kStraightLine ? "STRAIGHT" : " CROSSED";
+        const char* word = net.type == kTwoPort        ? "        "
+                           : net.type == kStraightLine ? "STRAIGHT"
+                                                       : " CROSSED";
         state.print("\n %4d %5d %4d %5d  %11.4E %11.4E  %11.4E %11.4E  %11.4E %11.4E %s", g.itag[s1 - 1], s1,
-                    g.itag[s2 - 1], s2, pd(net.param[0]), pd(net.param[1]), pd(net.param[2]), pd(net.param[3]),
-                    pd(net.param[4]), pd(net.param[5]), word);
+                    g.itag[s2 - 1], s2, pd(net.param[0]), pd(net.param[1]), pd(net.param[2]),
+                    pd(net.param[3]), pd(net.param[4]), pd(net.param[5]), word);
     }
 }
 
@@ -46,8 +53,8 @@ void print_network_data(RunState& state) {
     state.print("\n\n\n                                            ---------- NETWORK DATA ----------");
     const bool first_lines = nets.front().type != kTwoPort;
     print_network_group(state, first_lines);
-    const bool other = std::any_of(nets.begin(), nets.end(),
-                                   [&](const NetworkEntry& n) { return (n.type != kTwoPort) != first_lines; });
+    const bool other = std::any_of(
+        nets.begin(), nets.end(), [&](const NetworkEntry& n) { return (n.type != kTwoPort) != first_lines; });
     if (other) print_network_group(state, !first_lines);
 }
 
@@ -92,7 +99,8 @@ void asymmetry_check(RunState& state) {
         }
     }
     state.print(
-        "\n\n   MAXIMUM RELATIVE ASYMMETRY OF THE DRIVING POINT ADMITTANCE\n   MATRIX IS %10.3E FOR SEGMENTS %d AND "
+        "\n\n   MAXIMUM RELATIVE ASYMMETRY OF THE DRIVING POINT ADMITTANCE\n   MATRIX IS %10.3E FOR SEGMENTS "
+        "%d AND "
         "%d\n   RMS RELATIVE ASYMMETRY IS %10.3E",
         pd(largest), seg_u, seg_v, pd(dsqrt(2 * sum / (real(L) * real(L - 1)))));
 }
@@ -127,7 +135,8 @@ void build_network_equations(RunState& state) {
     w.source_segments.clear();
     w.source_voltages.clear();
     const auto at = [&](int r, int c) -> complex& {
-        return w.matrix[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * static_cast<std::size_t>(dim)];
+        return w.matrix[static_cast<std::size_t>(r) +
+                        static_cast<std::size_t>(c) * static_cast<std::size_t>(dim)];
     };
     const real lam = s.wavelength;
     for (const NetworkEntry& net : s.networks) {
@@ -169,9 +178,11 @@ void build_network_equations(RunState& state) {
     }
     const int eq = static_cast<int>(w.equation_segments.size());
     for (int i = 0; i < eq; ++i) {
-        const std::vector<complex> scratch = unit_solution(state, w.equation_segments[static_cast<std::size_t>(i)]);
+        const std::vector<complex> scratch =
+            unit_solution(state, w.equation_segments[static_cast<std::size_t>(i)]);
         for (int j = 0; j < eq; ++j)
-            at(i, j) += scratch[static_cast<std::size_t>(w.equation_segments[static_cast<std::size_t>(j)] - 1)];
+            at(i, j) +=
+                scratch[static_cast<std::size_t>(w.equation_segments[static_cast<std::size_t>(j)] - 1)];
     }
     if (eq > 0) lu_factor(eq, w.matrix.data(), w.pivots.data(), dim, state.listing.get());
 }
@@ -200,21 +211,26 @@ void network_solve(RunState& state) {
     for (int i = 0; i < eq; ++i)
         w.port_values[i] = w.source_terms[i] + scratch[static_cast<std::size_t>(w.equation_segments[i] - 1)];
     if (eq > 0) lu_solve(eq, w.matrix.data(), w.pivots.data(), w.port_values.data(), w.dimension);
-    for (int i = 0; i < eq; ++i) sol.solution_vector[static_cast<std::size_t>(w.equation_segments[i] - 1)] -= w.port_values[i];
+    for (int i = 0; i < eq; ++i)
+        sol.solution_vector[static_cast<std::size_t>(w.equation_segments[i] - 1)] -= w.port_values[i];
     solve_structure(state, sol.solution_vector);
     if (!sol.suppress_port_table) {
         state.print(
-            "\n\n\n                          --------- STRUCTURE EXCITATION DATA AT NETWORK CONNECTION POINTS --------");
+            "\n\n\n                          --------- STRUCTURE EXCITATION DATA AT NETWORK CONNECTION "
+            "POINTS --------");
         state.print(
-            "\n  TAG   SEG       VOLTAGE (VOLTS)          CURRENT (AMPS)         IMPEDANCE (OHMS)       ADMITTANCE "
-            "(MHOS)     POWER\n  No:   No:     REAL      IMAGINARY     REAL      IMAGINARY     REAL      IMAGINARY  "
+            "\n  TAG   SEG       VOLTAGE (VOLTS)          CURRENT (AMPS)         IMPEDANCE (OHMS)       "
+            "ADMITTANCE "
+            "(MHOS)     POWER\n  No:   No:     REAL      IMAGINARY     REAL      IMAGINARY     REAL      "
+            "IMAGINARY  "
             "   REAL      IMAGINARY   (WATTS)");
     }
     for (int i = 0; i < eq; ++i) {
         const int seg = w.equation_segments[static_cast<std::size_t>(i)];
         port_row_line(state, seg, w.port_values[i] * g.si[seg - 1] * state.settings.wavelength);
     }
-    for (std::size_t k = 0; k < w.source_segments.size(); ++k) port_row_line(state, w.source_segments[k], w.source_voltages[k]);
+    for (std::size_t k = 0; k < w.source_segments.size(); ++k)
+        port_row_line(state, w.source_segments[k], w.source_voltages[k]);
 }
 
 }  // namespace
@@ -239,7 +255,8 @@ void currents_from_solution(RunState& state, std::vector<complex>& vec) {
             }
         }
         for (std::size_t k = 0; k < sol.applied_slope_segment.size(); ++k) {
-            const complex id = slope_current_factor(state, sol.applied_slope_segment[k], sol.applied_slope_voltage[k]);
+            const complex id =
+                slope_current_factor(state, sol.applied_slope_segment[k], sol.applied_slope_voltage[k]);
             const BasisSet& b = state.basis;
             for (int e = 0; e < b.count; ++e) {
                 const std::size_t i = static_cast<std::size_t>(b.segment[e] - 1);

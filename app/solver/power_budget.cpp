@@ -11,9 +11,12 @@ void isolation_table(RunState& state, const std::vector<int>& segments) {
     const RunSettings& s = state.settings;
     const SolutionWork& sol = state.solution.work;
     state.print(
-        "\n\n\n                        ----------- ISOLATION DATA -----------\n\n ------- COUPLING BETWEEN ------     "
-        "MAXIMUM     ---------- FOR MAXIMUM COUPLING ----------\n            SEG              SEG    COUPLING  LOAD "
-        "IMPEDANCE (2ND SEG)         INPUT IMPEDANCE \n TAG  SEG   No:   TAG  SEG   No:      (DB)        REAL     "
+        "\n\n\n                        ----------- ISOLATION DATA -----------\n\n ------- COUPLING BETWEEN "
+        "------     "
+        "MAXIMUM     ---------- FOR MAXIMUM COUPLING ----------\n            SEG              SEG    "
+        "COUPLING  LOAD "
+        "IMPEDANCE (2ND SEG)         INPUT IMPEDANCE \n TAG  SEG   No:   TAG  SEG   No:      (DB)        "
+        "REAL     "
         "IMAGINARY         REAL       IMAGINARY");
     const int c = s.coupling_count();
     const std::size_t cm1 = static_cast<std::size_t>(c - 1);
@@ -24,19 +27,21 @@ void isolation_table(RunState& state, const std::vector<int>& segments) {
             const int si = segments[static_cast<std::size_t>(i)], sj = segments[static_cast<std::size_t>(j)];
             const complex y11 = sol.coupling_self_admittance[static_cast<std::size_t>(i)];
             const complex y22 = sol.coupling_self_admittance[static_cast<std::size_t>(j)];
-            const complex y12 = real(0.5) * (sol.coupling_mutual_admittance[static_cast<std::size_t>(i) * cm1 +
-                                                                            static_cast<std::size_t>(j) - 1] +
-                                             sol.coupling_mutual_admittance[static_cast<std::size_t>(j) * cm1 +
-                                                                            static_cast<std::size_t>(i)]);
+            const complex y12 =
+                real(0.5) * (sol.coupling_mutual_admittance[static_cast<std::size_t>(i) * cm1 +
+                                                            static_cast<std::size_t>(j) - 1] +
+                             sol.coupling_mutual_admittance[static_cast<std::size_t>(j) * cm1 +
+                                                            static_cast<std::size_t>(i)]);
             const complex y12sq = y12 * y12;
             const real kappa = cabs(y12sq) / (2 * y11.real() * y22.real() - y12sq.real());
             if (!(kappa >= 0 && kappa <= 1)) {
-                state.print("\n %4d %4d %5d   %4d %4d %5d  **ERROR** COUPLING IS NOT BETWEEN 0 AND 1. (= %12.5E)", pi.tag,
-                            pi.segment, si, pj.tag, pj.segment, sj, pd(kappa));
+                state.print(
+                    "\n %4d %4d %5d   %4d %4d %5d  **ERROR** COUPLING IS NOT BETWEEN 0 AND 1. (= %12.5E)",
+                    pi.tag, pi.segment, si, pj.tag, pj.segment, sj, pd(kappa));
                 continue;
             }
             const real g = kappa >= real(0.01) ? (1 - dsqrt(1 - kappa * kappa)) / kappa
-                                                : real(0.5) * (kappa + real(0.25) * kappa * kappa * kappa);
+                                               : real(0.5) * (kappa + real(0.25) * kappa * kappa * kappa);
             const complex u = g * std::conj(y12sq) / cabs(y12sq);
             const complex t = (real(1) - u) / (real(1) + u);
             const complex yl = y22.real() * (real(1) + t) - y22;
@@ -44,8 +49,9 @@ void isolation_table(RunState& state, const std::vector<int>& segments) {
             const complex yin = y11 - y12sq / (y22 + yl);
             const complex zin = real(1) / yin;
             const real db = g < real(1e-20) ? real(-999.99) : 10 * dlog10(g);
-            state.print("\n %4d %4d %5d  %4d %4d %5d  %9.3f  %12.5E %12.5E  %12.5E %12.5E", pi.tag, pi.segment, si,
-                        pj.tag, pj.segment, sj, pd(db), pd(zl.real()), pd(zl.imag()), pd(zin.real()), pd(zin.imag()));
+            state.print("\n %4d %4d %5d  %4d %4d %5d  %9.3f  %12.5E %12.5E  %12.5E %12.5E", pi.tag,
+                        pi.segment, si, pj.tag, pj.segment, sj, pd(db), pd(zl.real()), pd(zl.imag()),
+                        pd(zin.real()), pd(zin.imag()));
         }
     }
 }
@@ -58,9 +64,12 @@ void list_power_budget(RunState& state) {
     if (s.excitation_type == 0 || s.excitation_type == 5) {
         const real radiated = (sol.input_power - sol.network_loss) - sol.structure_loss;
         state.print(
-            "\n\n\n                               ---------- POWER BUDGET ---------\n                               INPUT "
-            "POWER   = %11.4E Watts\n                               RADIATED POWER= %11.4E Watts\n                    "
-            "           STRUCTURE LOSS= %11.4E Watts\n                               NETWORK LOSS  = %11.4E Watts\n    "
+            "\n\n\n                               ---------- POWER BUDGET ---------\n                        "
+            "       INPUT "
+            "POWER   = %11.4E Watts\n                               RADIATED POWER= %11.4E Watts\n           "
+            "         "
+            "           STRUCTURE LOSS= %11.4E Watts\n                               NETWORK LOSS  = %11.4E "
+            "Watts\n    "
             "                           EFFICIENCY    = %7.2f Percent",
             pd(sol.input_power), pd(radiated), pd(sol.structure_loss), pd(sol.network_loss),
             pd(100 * radiated / sol.input_power));
@@ -92,7 +101,8 @@ void collect_coupling(RunState& state) {
     for (int j = 1; j <= c; ++j) {
         if (j == k) continue;
         sol.coupling_mutual_admittance[l++] =
-            lam * sol.solution_vector[static_cast<std::size_t>(segments[static_cast<std::size_t>(j - 1)] - 1)] /
+            lam *
+            sol.solution_vector[static_cast<std::size_t>(segments[static_cast<std::size_t>(j - 1)] - 1)] /
             src.voltage;
     }
     if (s.coupling_index >= c) isolation_table(state, segments);

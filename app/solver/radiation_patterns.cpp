@@ -13,7 +13,8 @@ namespace {
 
 constexpr const char* kGainType[] = {"----- POWER GAINS ----- ", "--- DIRECTIVE GAINS ---"};
 constexpr const char* kGainColumn[] = {" MAJOR", " MINOR", " VERTC", " HORIZ"};
-constexpr const char* kNormalisedLabel[] = {" MAJOR AXIS", "  MINOR AXIS", "    VERTICAL", "  HORIZONTAL", "       TOTAL "};
+constexpr const char* kNormalisedLabel[] = {" MAJOR AXIS", "  MINOR AXIS", "    VERTICAL", "  HORIZONTAL",
+                                            "       TOTAL "};
 constexpr real kNoGain = real(-999.99);
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -52,14 +53,15 @@ struct PatternSetup {
 
 struct PointResult {
     bool computed = false;
-    real power = 0;        // average term
-    real selected = 0;     // gain chosen by the normalisation digit, dB
-    std::string line;      // the row without its leading newline
+    real power = 0;     // average term
+    real selected = 0;  // gain chosen by the normalisation digit, dB
+    std::string line;   // the row without its leading newline
     real e_theta_mag = 0, e_theta_phase = 0, e_phi_mag = 0, e_phi_phase = 0;
     real gain1 = 0, gain2 = 0, gain_total = 0;
 };
 
-PointResult compute_point(const PatternSetup& su, real theta_deg, real phi_deg, int theta_index, int phi_row) {
+PointResult compute_point(const PatternSetup& su, real theta_deg, real phi_deg, int theta_index,
+                          int phi_row) {
     PointResult out;
     if (su.ground_plane && theta_deg > real(90.01)) return out;
     out.computed = true;
@@ -117,9 +119,9 @@ PointResult compute_point(const PatternSetup& su, real theta_deg, real phi_deg, 
     out.e_theta_phase = ath;
     out.e_phi_mag = eph;
     out.e_phi_phase = aph;
-    out.line = format(" %7.2f %9.2f  %8.2f %8.2f %8.2f %11.4f %9.2f %6s %11.4E %9.2f %11.4E %9.2f", pd(theta_deg),
-                      pd(phi_deg), pd(out.gain1), pd(out.gain2), pd(gtot), pd(axial), pd(tilt), sense, pd(eth),
-                      pd(ath), pd(eph), pd(aph));
+    out.line = format(" %7.2f %9.2f  %8.2f %8.2f %8.2f %11.4f %9.2f %6s %11.4E %9.2f %11.4E %9.2f",
+                      pd(theta_deg), pd(phi_deg), pd(out.gain1), pd(out.gain2), pd(gtot), pd(axial), pd(tilt),
+                      sense, pd(eth), pd(ath), pd(eph), pd(aph));
     return out;
 }
 
@@ -130,8 +132,10 @@ void ground_parameters(RunState& state, FarFieldContext& ctx) {
     state.print("\n\n\n                                 ------ FAR FIELD GROUND PARAMETERS ------\n\n");
     if (mode >= 4) {
         state.print(
-            "\n                                        RADIAL WIRE GROUND SCREEN\n                                        %5d "
-            "WIRES\n                                        WIRE LENGTH= %8.2f METERS\n                                  "
+            "\n                                        RADIAL WIRE GROUND SCREEN\n                           "
+            "             %5d "
+            "WIRES\n                                        WIRE LENGTH= %8.2f METERS\n                      "
+            "            "
             "      WIRE RADIUS= %10.3E METERS",
             s.radial_count, pd(s.screen_length), pd(s.screen_wire_radius));
         if (mode == 4) return;
@@ -141,24 +145,32 @@ void ground_parameters(RunState& state, FarFieldContext& ctx) {
     ctx.medium2_depth_wl = s.medium2_depth / lam;
     ctx.medium2_zrati = csqrt(real(1) / complex(s.medium2_epsr, -real(59.96) * lam * s.medium2_sigma));
     state.print(
-        "\n                                        %6s CLIFF\n                                        EDGE DISTANCE= "
-        "%9.2f METERS\n                                        HEIGHT= %8.2f METERS\n                                  "
-        "      SECOND MEDIUM -\n                                        RELATIVE DIELECTRIC CONST.= %7.3f\n         "
+        "\n                                        %6s CLIFF\n                                        EDGE "
+        "DISTANCE= "
+        "%9.2f METERS\n                                        HEIGHT= %8.2f METERS\n                        "
+        "          "
+        "      SECOND MEDIUM -\n                                        RELATIVE DIELECTRIC CONST.= %7.3f\n  "
+        "       "
         "                               CONDUCTIVITy = %10.3f MHOS",
-        mode == 2 || mode == 5 ? "LINEAR" : " CIRCLE", pd(s.medium2_distance), pd(s.medium2_depth), pd(s.medium2_epsr),
-        pd(s.medium2_sigma));
+        mode == 2 || mode == 5 ? "LINEAR" : " CIRCLE", pd(s.medium2_distance), pd(s.medium2_depth),
+        pd(s.medium2_epsr), pd(s.medium2_sigma));
 }
 
-void normalised_gain(RunState& state, const std::vector<real>& gains, const std::vector<bool>& computed, real maximum) {
+void normalised_gain(RunState& state, const std::vector<real>& gains, const std::vector<bool>& computed,
+                     real maximum) {
     const RunSettings& s = state.settings;
     const real factor = (s.pattern_gain_norm < 0 ? -s.pattern_gain_norm : s.pattern_gain_norm) > real(1e-20)
                             ? s.pattern_gain_norm
                             : maximum;
     state.print(
-        "\n\n\n                              ---------- NORMALIZED GAIN ----------\n                                      "
-        "%6s GAIN\n                                   NORMALIZATION FACTOR: %.2f db\n\n    ---- ANGLES ----            "
-        "    ---- ANGLES ----                ---- ANGLES ----\n    THETA      PHI        GAIN      THETA      PHI      "
-        "  GAIN      THETA      PHI       GAIN\n   DEGREES   DEGREES        DB     DEGREES   DEGREES        DB     "
+        "\n\n\n                              ---------- NORMALIZED GAIN ----------\n                         "
+        "             "
+        "%6s GAIN\n                                   NORMALIZATION FACTOR: %.2f db\n\n    ---- ANGLES ----  "
+        "          "
+        "    ---- ANGLES ----                ---- ANGLES ----\n    THETA      PHI        GAIN      THETA     "
+        " PHI      "
+        "  GAIN      THETA      PHI       GAIN\n   DEGREES   DEGREES        DB     DEGREES   DEGREES        "
+        "DB     "
         "DEGREES   DEGREES       DB",
         kNormalisedLabel[s.pattern_normalisation - 1], pd(factor));
     const int nth = s.pattern_theta_count;
@@ -170,7 +182,8 @@ void normalised_gain(RunState& state, const std::vector<real>& gains, const std:
         const real th = s.pattern_theta_start + real(k % nth) * s.pattern_theta_step;
         const real ph = s.pattern_phi_start + real(k / nth) * s.pattern_phi_step;
         // Cells the grid skipped (below a ground plane) have no gain to show.
-        const real value = computed[static_cast<std::size_t>(k)] ? gains[static_cast<std::size_t>(k)] - factor : kNoGain;
+        const real value =
+            computed[static_cast<std::size_t>(k)] ? gains[static_cast<std::size_t>(k)] - factor : kNoGain;
         return format(" %9.2f %9.2f %9.2f   ", pd(th), pd(ph), pd(value));
     };
     for (int i = 0; i < rows; ++i) {
@@ -211,9 +224,12 @@ void list_radiation_patterns(RunState& state) {
     su.wavelength = lam;
     if (s.pattern_mode == 1) {
         state.print(
-            "\n\n\n                             ------- RADIATED FIELDS NEAR GROUND --------\n\n    ------- LOCATION "
-            "-------     --- E(THETA) ---     ---- E(PHI) ----    --- E(RADIAl ) ---\n      RHO    PHI        Z        "
-            "   MAG    PHASE         MAG    PHASE        MAG     PHASE\n    METERS DEGREES    METERS      VOLTS/M "
+            "\n\n\n                             ------- RADIATED FIELDS NEAR GROUND --------\n\n    ------- "
+            "LOCATION "
+            "-------     --- E(THETA) ---     ---- E(PHI) ----    --- E(RADIAl ) ---\n      RHO    PHI       "
+            " Z        "
+            "   MAG    PHASE         MAG    PHASE        MAG     PHASE\n    METERS DEGREES    METERS      "
+            "VOLTS/M "
             "DEGREES      VOLTS/M DEGREES     VOLTS/M  DEGREES");
     } else {
         state.print("\n\n\n                             ---------- RADIATION PATTERNS -----------\n");
@@ -222,14 +238,19 @@ void list_radiation_patterns(RunState& state) {
             su.range_factor = 1 / s.pattern_range;
             const real r = s.pattern_range / lam;
             su.range_phase = -360 * (r - static_cast<real>(static_cast<std::int64_t>(r)));
-            state.print("\n                             RANGE: %13.6E METERS\n                             EXP(-JKR)/R: "
-                        "%12.5E AT PHASE: %7.2f DEGREES\n",
-                        pd(s.pattern_range), pd(su.range_factor), pd(su.range_phase));
+            state.print(
+                "\n                             RANGE: %13.6E METERS\n                             "
+                "EXP(-JKR)/R: "
+                "%12.5E AT PHASE: %7.2f DEGREES\n",
+                pd(s.pattern_range), pd(su.range_factor), pd(su.range_phase));
         }
         state.print(
-            "\n ---- ANGLES -----     %23s      ---- POLARIZATION ----   ---- E(THETA) ----    ----- E(PHI) ------\n "
-            " THETA      PHI      %6s   %6s    TOTAL       AXIAL      TILT  SENSE   MAGNITUDE    PHASE    MAGNITUDE   "
-            "  PHASE\n DEGREES   DEGREES        DB       DB       DB       RATIO   DEGREES            VOLTS/M   DEGREES  "
+            "\n ---- ANGLES -----     %23s      ---- POLARIZATION ----   ---- E(THETA) ----    ----- E(PHI) "
+            "------\n "
+            " THETA      PHI      %6s   %6s    TOTAL       AXIAL      TILT  SENSE   MAGNITUDE    PHASE    "
+            "MAGNITUDE   "
+            "  PHASE\n DEGREES   DEGREES        DB       DB       DB       RATIO   DEGREES            "
+            "VOLTS/M   DEGREES  "
             "   VOLTS/M   DEGREES",
             kGainType[s.pattern_power_gain], kGainColumn[2 * s.pattern_axis_gain],
             kGainColumn[2 * s.pattern_axis_gain + 1]);
@@ -245,10 +266,12 @@ void list_radiation_patterns(RunState& state) {
     }
     if (type == 0 || type == 4 || type == 5) {
         su.power_gain = kTwoPi * lam * lam / (kEta * p);
-        su.gain = s.pattern_power_gain == 0 ? su.power_gain
-                                            : su.power_gain * p / (p - sol.structure_loss - sol.pattern_network_loss);
+        su.gain = s.pattern_power_gain == 0
+                      ? su.power_gain
+                      : su.power_gain * p / (p - sol.structure_loss - sol.pattern_network_loss);
     } else {
-        su.gain = su.power_gain = real(12.56637061435916) / (1 + s.excitation_params[5] * s.excitation_params[5]);
+        su.gain = su.power_gain =
+            real(12.56637061435916) / (1 + s.excitation_params[5] * s.excitation_params[5]);
     }
     su.theta_count = s.pattern_theta_count;
     su.phi_count = s.pattern_phi_count;
@@ -279,11 +302,12 @@ void list_radiation_patterns(RunState& state) {
             for (int kth = 1; kth <= nth; ++kth) {
                 theta += s.pattern_theta_step;
                 if (s.pattern_mode == 1) {
-                    const NearGroundValue v = near_ground_field(su.context, s.pattern_range / lam, phi * kDegToRad,
-                                                                theta / lam);
-                    state.print("\n %9.2f %7.2f %9.2f  %11.4E %7.2f  %11.4E %7.2f  %11.4E %7.2f", pd(s.pattern_range),
-                                pd(phi), pd(theta), pd(cabs(v.e_theta)), pd(carg(v.e_theta) * kRadToDeg),
-                                pd(cabs(v.e_phi)), pd(carg(v.e_phi) * kRadToDeg), pd(cabs(v.e_radial)),
+                    const NearGroundValue v =
+                        near_ground_field(su.context, s.pattern_range / lam, phi * kDegToRad, theta / lam);
+                    state.print("\n %9.2f %7.2f %9.2f  %11.4E %7.2f  %11.4E %7.2f  %11.4E %7.2f",
+                                pd(s.pattern_range), pd(phi), pd(theta), pd(cabs(v.e_theta)),
+                                pd(carg(v.e_theta) * kRadToDeg), pd(cabs(v.e_phi)),
+                                pd(carg(v.e_phi) * kRadToDeg), pd(cabs(v.e_radial)),
                                 pd(carg(v.e_radial) * kRadToDeg));
                     continue;
                 }
@@ -299,12 +323,15 @@ void list_radiation_patterns(RunState& state) {
                     if (r.selected > maximum) maximum = r.selected;
                 }
                 state.print("\n%s", r.line.c_str());
-                if (s.plot_flags[0] == 3 && plot != nullptr && (s.plot_flags[1] == 1 || s.plot_flags[1] == 2)) {
+                if (s.plot_flags[0] == 3 && plot != nullptr &&
+                    (s.plot_flags[1] == 1 || s.plot_flags[1] == 2)) {
                     const real alpha = s.plot_flags[1] == 1 ? theta : phi;
                     if (s.plot_flags[2] == 1)
-                        std::fprintf(plot, "%12.4E %12.4E %12.4E\n", pd(alpha), pd(r.e_theta_mag), pd(r.e_theta_phase));
+                        std::fprintf(plot, "%12.4E %12.4E %12.4E\n", pd(alpha), pd(r.e_theta_mag),
+                                     pd(r.e_theta_phase));
                     if (s.plot_flags[2] == 2)
-                        std::fprintf(plot, "%12.4E %12.4E %12.4E\n", pd(alpha), pd(r.e_phi_mag), pd(r.e_phi_phase));
+                        std::fprintf(plot, "%12.4E %12.4E %12.4E\n", pd(alpha), pd(r.e_phi_mag),
+                                     pd(r.e_phi_phase));
                     const real g3[3] = {r.gain1, r.gain2, r.gain_total};
                     if (s.plot_flags[3] >= 1 && s.plot_flags[3] <= 3)
                         std::fprintf(plot, "%12.4E %12.4E\n", pd(alpha), pd(g3[s.plot_flags[3] - 1]));
@@ -317,10 +344,12 @@ void list_radiation_patterns(RunState& state) {
             const real te = ts + real(nth - 1) * s.pattern_theta_step * kDegToRad;
             real omega = (dcos(ts) - dcos(te)) * real(nph - 1) * su.phi_step_rad;
             if (omega < 0) omega = -omega;
-            state.print("\n\n\n  AVERAGE POWER GAIN: %11.4E - SOLID ANGLE USED IN AVERAGING: (%7.4f)*PI STERADIANS",
-                        pd(sum / omega), pd(omega / kPi));
+            state.print(
+                "\n\n\n  AVERAGE POWER GAIN: %11.4E - SOLID ANGLE USED IN AVERAGING: (%7.4f)*PI STERADIANS",
+                pd(sum / omega), pd(omega / kPi));
         }
-        if (s.pattern_normalisation != 0 && s.pattern_averaging != 2) normalised_gain(state, gains, computed, maximum);
+        if (s.pattern_normalisation != 0 && s.pattern_averaging != 2)
+            normalised_gain(state, gains, computed, maximum);
         return;
     }
 
@@ -365,8 +394,9 @@ void list_radiation_patterns(RunState& state) {
         const real te = ts + real(nth - 1) * s.pattern_theta_step * kDegToRad;
         real omega = (dcos(ts) - dcos(te)) * real(nph - 1) * su.phi_step_rad;
         if (omega < 0) omega = -omega;
-        state.print("\n\n\n  AVERAGE POWER GAIN: %11.4E - SOLID ANGLE USED IN AVERAGING: (%7.4f)*PI STERADIANS",
-                    pd(sum / omega), pd(omega / kPi));
+        state.print(
+            "\n\n\n  AVERAGE POWER GAIN: %11.4E - SOLID ANGLE USED IN AVERAGING: (%7.4f)*PI STERADIANS",
+            pd(sum / omega), pd(omega / kPi));
     }
 }
 

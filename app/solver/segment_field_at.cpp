@@ -54,7 +54,8 @@ SegmentField segment_field_at(const SourceSegment& src, const FieldEnvironment& 
             k.erc = ter * f;
             k.ezs = k.ers = 0;
         } else if (env.extended_kernel == 1) {
-            k = extended_thin_wire_kernel(ij, src.end1_kind, src.end2_kind, src.radius, src.length, zp, rh, listing);
+            k = extended_thin_wire_kernel(ij, src.end1_kind, src.end2_kind, src.radius, src.length, zp, rh,
+                                          listing);
         } else {
             k = thin_wire_kernel(ij, src.length, zp, rh, listing);
         }

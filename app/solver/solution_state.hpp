@@ -30,7 +30,7 @@ struct NetworkWork {
 
 // Metre copies of the geometry, the source of every per-frequency scaling.
 struct SavedGeometry {
-    std::vector<real> x, y, z, si, bi;                         // segments
+    std::vector<real> x, y, z, si, bi;                        // segments
     std::vector<real> patch_x, patch_y, patch_z, patch_area;  // patches
 };
 

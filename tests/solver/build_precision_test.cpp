@@ -23,12 +23,15 @@ TEST(BuildPrecision, DoubleAndExtendedSolutionsAgree) {
         const char* deck;
     };
     const Case cases[] = {
-        {"yagi", "GW 1 11 -0.41 0. -0.512 -0.41 0. 0.512 0.004\nGW 2 11 0. 0. -0.486 0. 0. 0.486 0.004\n"
-                 "GW 3 11 0.41 0. -0.46 0.41 0. 0.46 0.004\nGE 0\nEX 0 2 6 0 1. 0.\nFR 0 1 0 0 146. 0.\nXQ\nEN\n"},
-        {"monopole over perfect ground", "GW 1 10 0. 0. 0. 0. 0. 0.25 0.001\nGE 1\nGN 1\nEX 0 1 1 0 1. 0.\n"
-                                         "FR 0 1 0 0 299.8 0.\nXQ\nEN\n"},
-        {"loaded dipole over real ground", "GW 1 15 0. 0. 0.3 0.5 0. 0.5 0.001\nGE 0\nLD 0 1 2 4 10. 1e-8 0.\n"
-                                           "GN 0 0 0 0 13. 0.005\nEX 0 1 8 0 1. 0.\nFR 0 1 0 0 299.8 0.\nXQ\nEN\n"},
+        {"yagi",
+         "GW 1 11 -0.41 0. -0.512 -0.41 0. 0.512 0.004\nGW 2 11 0. 0. -0.486 0. 0. 0.486 0.004\n"
+         "GW 3 11 0.41 0. -0.46 0.41 0. 0.46 0.004\nGE 0\nEX 0 2 6 0 1. 0.\nFR 0 1 0 0 146. 0.\nXQ\nEN\n"},
+        {"monopole over perfect ground",
+         "GW 1 10 0. 0. 0. 0. 0. 0.25 0.001\nGE 1\nGN 1\nEX 0 1 1 0 1. 0.\n"
+         "FR 0 1 0 0 299.8 0.\nXQ\nEN\n"},
+        {"loaded dipole over real ground",
+         "GW 1 15 0. 0. 0.3 0.5 0. 0.5 0.001\nGE 0\nLD 0 1 2 4 10. 1e-8 0.\n"
+         "GN 0 0 0 0 13. 0.005\nEX 0 1 8 0 1. 0.\nFR 0 1 0 0 299.8 0.\nXQ\nEN\n"},
     };
     for (const Case& c : cases) {
         const precision_probe::Result d = precision_probe::run_double(c.deck);

@@ -20,10 +20,13 @@ TEST(ExampleDecks, RunToTheEndWithTheirKeySections) {
         ASSERT_FALSE(deck.empty()) << c.file;
         const RunResult run = run_deck(deck);
         EXPECT_EQ(run.status, 0) << c.file;
-        for (const char* section : {"ANTENNA INPUT PARAMETERS", "POWER BUDGET", "RADIATION PATTERNS", "TOTAL RUN TIME"})
+        for (const char* section :
+             {"ANTENNA INPUT PARAMETERS", "POWER BUDGET", "RADIATION PATTERNS", "TOTAL RUN TIME"})
             EXPECT_NE(run.listing.find(section), std::string::npos) << c.file << ": " << section;
         if (c.average_gain > 0) {
-            EXPECT_NEAR(number_after(run.listing, "AVERAGE POWER GAIN:"), c.average_gain, 0.01 * c.average_gain) << c.file;
+            EXPECT_NEAR(number_after(run.listing, "AVERAGE POWER GAIN:"), c.average_gain,
+                        0.01 * c.average_gain)
+                << c.file;
         }
     }
 }

@@ -20,9 +20,10 @@ TEST(CurrentSource, GainsDoNotChangeWhenModelAndFrequencyScaleTogether) {
     // the frequency with twice the moment (the same current).
     const auto deck = [](double scale) {
         char cards[256];
-        std::snprintf(cards, sizeof cards,
-                      "EX 4 0 0 0 %.6f 0. 0. 90. 0. %.6f\nFR 0 1 0 0 %.6f 0.\nRP 0 19 9 1001 0. 0. 10. 45.\nEN\n",
-                      0.3 * scale, 0.01 * scale, 299.7925 / scale);
+        std::snprintf(
+            cards, sizeof cards,
+            "EX 4 0 0 0 %.6f 0. 0. 90. 0. %.6f\nFR 0 1 0 0 %.6f 0.\nRP 0 19 9 1001 0. 0. 10. 45.\nEN\n",
+            0.3 * scale, 0.01 * scale, 299.7925 / scale);
         return dipole(scale) + cards;
     };
     const SweepRun base = run_reference_deck(deck(1));
@@ -32,7 +33,9 @@ TEST(CurrentSource, GainsDoNotChangeWhenModelAndFrequencyScaleTogether) {
     const double g1 = number_after(base.listing, "AVERAGE POWER GAIN:");
     const double g2 = number_after(scaled.listing, "AVERAGE POWER GAIN:");
     EXPECT_NEAR(g2, g1, 1e-3 * g1);
-    const auto broadside_gain = [](const std::string& l) { return row_after(l, "DEGREES   DEGREES        DB", 9).at(4); };
+    const auto broadside_gain = [](const std::string& l) {
+        return row_after(l, "DEGREES   DEGREES        DB", 9).at(4);
+    };
     EXPECT_NEAR(broadside_gain(scaled.listing), broadside_gain(base.listing), 0.011);
     // No power budget for a current source, and the CURRENT SOURCE block is listed.
     EXPECT_EQ(base.listing.find("POWER BUDGET"), std::string::npos);
@@ -52,7 +55,8 @@ TEST(CurrentSource, StartsFromAClearedRightHandSide) {
 }
 
 TEST(PlaneWave, ReceivingSweepStoresOneValuePerDirection) {
-    const std::string deck = dipole(1) + "PT 2 1 5 5\nEX 1 3 2 0 60. 0. 0. 30. 90. 0.\nFR 0 1 0 0 299.7925 0.\nXQ\nEN\n";
+    const std::string deck =
+        dipole(1) + "PT 2 1 5 5\nEX 1 3 2 0 60. 0. 0. 30. 90. 0.\nFR 0 1 0 0 299.7925 0.\nXQ\nEN\n";
     const SweepRun run = run_reference_deck(deck);
     ASSERT_EQ(run.status, 0) << run.listing;
     const std::string table = tail_after(run.listing, "(DEG)    (DEG)       DB     MAGNITUDE");
@@ -84,8 +88,10 @@ TEST(CardSegments, NumbersBeyondTheStructureStopTheRun) {
         const char* message;
     };
     const Case cases[] = {
-        {"voltage source", first + "EX 0 1 15 0 1. 0.\nXQ\n" + second, "SEGMENT NUMBER 15 IS GREATER THAN THE NUMBER OF SEGMENTS 9"},
-        {"slope source", first + "EX 5 1 12 0 1. 0.\nXQ\n" + second, "SEGMENT NUMBER 12 IS GREATER THAN THE NUMBER OF SEGMENTS 9"},
+        {"voltage source", first + "EX 0 1 15 0 1. 0.\nXQ\n" + second,
+         "SEGMENT NUMBER 15 IS GREATER THAN THE NUMBER OF SEGMENTS 9"},
+        {"slope source", first + "EX 5 1 12 0 1. 0.\nXQ\n" + second,
+         "SEGMENT NUMBER 12 IS GREATER THAN THE NUMBER OF SEGMENTS 9"},
         {"coupling port", dipole(1) + "FR 0 1 0 0 299.7925 0.\nCP 1 5 1 15\nEX 0 1 5 0 1. 0.\nXQ\nEN\n",
          "NO SEGMENT HAS AN ITAG OF 1"},
     };
@@ -93,6 +99,63 @@ TEST(CardSegments, NumbersBeyondTheStructureStopTheRun) {
         const SweepRun run = run_reference_deck(c.deck);
         EXPECT_EQ(run.status, -1) << c.name;
         EXPECT_NE(run.listing.find(c.message), std::string::npos) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace solver_test
+
+namespace solver_test {
+namespace {
+
+TEST(SolutionStores, StayInsideTheirTables) {
+    // PT 2 keeps received values only for a plane-wave sweep (the buffer is empty for a
+    // voltage source), and a CP request already complete collects nothing more.
+    const std::string two_dipoles =
+        "GW 1 9 0. 0. -0.25 0. 0. 0.25 0.001\nGW 2 9 0.4 0. -0.25 0.4 0. 0.25 0.001\nGE 0\n"
+        "FR 0 1 0 0 299.7925 0.\n";
+    struct Case {
+        const char* name;
+        std::string cards;
+        int isolation_tables;
+    };
+    const Case cases[] = {
+        {"receiving flag with a voltage source", "PT 2 1 5 5\nEX 0 1 5 0 1. 0.\nXQ\n", 0},
+        {"coupling driven three times",
+         "CP 1 5 2 5\nEX 0 1 5 0 1. 0.\nXQ\nEX 0 2 5 0 1. 0.\nXQ\nEX 0 1 5 0 1. 0.\nXQ\n", 1},
+    };
+    for (const Case& c : cases) {
+        const SweepRun run = run_reference_deck(two_dipoles + c.cards + "EN\n");
+        EXPECT_EQ(run.status, 0) << c.name << run.listing;
+        int tables = 0;
+        for (std::size_t at = 0; (at = run.listing.find("ISOLATION DATA", at)) != std::string::npos; ++at)
+            ++tables;
+        EXPECT_EQ(tables, c.isolation_tables) << c.name;
+    }
+}
+
+TEST(PlotFile, HoldsOneRecordPerPatternPointAndCurrent) {
+    // PL 3: a pattern line (theta, E-theta magnitude and phase) and a gain line per point;
+    // PL 1: one current record per segment.
+    struct Case {
+        const char* name;
+        const char* cards;
+        std::size_t records;
+    };
+    const Case cases[] = {
+        {"pattern", "PL 3 1 1 3\nRP 0 7 2 1000 0. 0. 30. 90.\n", 2 * 14},
+        {"currents", "PL 1 1 0 0\nXQ\n", 9},
+    };
+    for (const Case& c : cases) {
+        TempFile deck(".deck");
+        TempFile listing(".txt");
+        write_file(deck.path(), "CM plot\nCE\n" + dipole(1) + "EX 0 1 5 0 1. 0.\nFR 0 1 0 0 299.7925 0.\n" +
+                                    c.cards + "EN\n");
+        ASSERT_EQ(solver_run(deck.path().c_str(), listing.path().c_str(), 1), 0) << c.name;
+        const std::string plot_path = deck.path() + ".plt";
+        const std::vector<std::string> lines = split_lines(read_file(plot_path));
+        std::remove(plot_path.c_str());
+        EXPECT_EQ(lines.size(), c.records) << c.name;
     }
 }
 

@@ -32,7 +32,8 @@ std::vector<std::string> without_executions(const std::vector<std::string>& line
             skipping = true;
             continue;
         }
-        if (skipping && line.rfind("  DATA CARD No:", 0) != 0 && line.rfind("  TOTAL RUN TIME", 0) != 0) continue;
+        if (skipping && line.rfind("  DATA CARD No:", 0) != 0 && line.rfind("  TOTAL RUN TIME", 0) != 0)
+            continue;
         skipping = false;
         kept.push_back(line);
     }

@@ -9,7 +9,8 @@
 namespace solver_test {
 namespace {
 
-const std::string kDipole = "GW 1 9 0. 0. -0.25 0. 0. 0.25 0.001\nGE 0\nFR 0 1 0 0 299.7925 0.\nEX 0 1 5 0 1. 0.\n";
+const std::string kDipole =
+    "GW 1 9 0. 0. -0.25 0. 0. 0.25 0.001\nGE 0\nFR 0 1 0 0 299.7925 0.\nEX 0 1 5 0 1. 0.\n";
 
 std::string pattern_rows(const std::string& listing) {
     const std::string from = tail_after(listing, "DEGREES   DEGREES        DB       DB");
@@ -34,8 +35,9 @@ TEST(Patterns, StripedAndSerialPassesGiveTheSameRowsAndAverage) {
 TEST(Patterns, NormalisedGainOverGroundShowsOnlyComputedCells) {
     // Theta 0-180 over a perfect ground: the cells below the horizon are skipped, shown as
     // -999.99, and the maximum is taken over the computed ones.
-    const std::string deck = "GW 1 6 0. 0. 0. 0. 0. 0.25 0.001\nGE 1\nGN 1\nFR 0 1 0 0 299.7925 0.\n"
-                             "EX 0 1 1 0 1. 0.\nRP 0 7 1 1500 0. 0. 30. 0.\nEN\n";
+    const std::string deck =
+        "GW 1 6 0. 0. 0. 0. 0. 0.25 0.001\nGE 1\nGN 1\nFR 0 1 0 0 299.7925 0.\n"
+        "EX 0 1 1 0 1. 0.\nRP 0 7 1 1500 0. 0. 30. 0.\nEN\n";
     const SweepRun run = run_reference_deck(deck);
     ASSERT_EQ(run.status, 0) << run.listing;
     const std::string table = tail_after(run.listing, "NORMALIZED GAIN ----------");
@@ -65,8 +67,9 @@ TEST(Patterns, NormalisedGainOverGroundShowsOnlyComputedCells) {
 TEST(Coupling, TwoPortCouplingIsTheSameBothWays) {
     // Unequal dipoles at an offset: the admittance seen at one port when the other is driven
     // is the same both ways, to the accuracy of the point-matched model (fine segments).
-    const std::string geometry = "GW 1 27 0. 0. -0.25 0. 0. 0.25 0.001\nGW 2 21 0.3 0.1 -0.1944444 0.3 0.1 0.1944444 "
-                                 "0.001\nGE 0\nFR 0 1 0 0 299.7925 0.\n";
+    const std::string geometry =
+        "GW 1 27 0. 0. -0.25 0. 0. 0.25 0.001\nGW 2 21 0.3 0.1 -0.1944444 0.3 0.1 0.1944444 "
+        "0.001\nGE 0\nFR 0 1 0 0 299.7925 0.\n";
     const SweepRun run =
         run_reference_deck(geometry + "CP 1 14 2 11\nEX 0 1 14 0 1. 0.\nXQ\nEX 0 2 11 0 1. 0.\nXQ\nEN\n");
     ASSERT_EQ(run.status, 0) << run.listing;
@@ -77,7 +80,8 @@ TEST(Coupling, TwoPortCouplingIsTheSameBothWays) {
         for (const std::string& l : split_lines(rows)) {
             int seg = 0, tag = 0;
             double x, y, z, len, re, im;
-            if (std::sscanf(l.c_str(), "%d %d %lf %lf %lf %lf %lf %lf", &seg, &tag, &x, &y, &z, &len, &re, &im) == 8 &&
+            if (std::sscanf(l.c_str(), "%d %d %lf %lf %lf %lf %lf %lf", &seg, &tag, &x, &y, &z, &len, &re,
+                            &im) == 8 &&
                 seg == segment)
                 return std::complex<double>(re, im);
         }
@@ -95,7 +99,8 @@ TEST(Networks, NetworkLossIsTheShareTheRadiationMisses) {
     // A lossy two-port between the fed dipole and a parasitic one: the average gain of the
     // lossless wires is the efficiency of the power budget.
     const std::string deck =
-        "GW 1 9 0. 0. -0.25 0. 0. 0.25 0.001\nGW 2 9 0.4 0. -0.25 0.4 0. 0.25 0.001\nGE 0\nFR 0 1 0 0 299.7925 0.\n"
+        "GW 1 9 0. 0. -0.25 0. 0. 0.25 0.001\nGW 2 9 0.4 0. -0.25 0.4 0. 0.25 0.001\nGE 0\nFR 0 1 0 0 "
+        "299.7925 0.\n"
         "EX 0 1 5 0 1. 0.\nNT 1 5 2 5 0.004 0.001 -0.002 0. 0.004 0.001\nRP 0 37 37 1001 0. 0. 5. 10.\nEN\n";
     const SweepRun run = run_reference_deck(deck);
     ASSERT_EQ(run.status, 0) << run.listing;
@@ -111,7 +116,8 @@ TEST(NearFields, FarOutTheyAgreeWithTheFarField) {
     const SweepRun run =
         run_reference_deck(kDipole + "NE 0 1 1 1 40. 0. 0. 0. 0. 0.\nRP 0 1 1 0 90. 0. 0. 0. 40.\nEN\n");
     ASSERT_EQ(run.status, 0) << run.listing;
-    const std::vector<double> near = row_after(run.listing, "VOLTS/M  DEGREES    VOLTS/M   DEGREES     VOLTS/M  DEGREES", 0);
+    const std::vector<double> near =
+        row_after(run.listing, "VOLTS/M  DEGREES    VOLTS/M   DEGREES     VOLTS/M  DEGREES", 0);
     const std::vector<double> far = row_after(run.listing, "DEGREES   DEGREES        DB       DB", 0);
     ASSERT_EQ(near.size(), 9u) << run.listing;
     ASSERT_GE(far.size(), 12u);
@@ -121,7 +127,8 @@ TEST(NearFields, FarOutTheyAgreeWithTheFarField) {
     // And H is E over the free-space impedance, along y.
     const SweepRun h = run_reference_deck(kDipole + "NH 0 1 1 1 40. 0. 0. 0. 0. 0.\nEN\n");
     ASSERT_EQ(h.status, 0) << h.listing;
-    const std::vector<double> hrow = row_after(h.listing, "AMPS/M  DEGREES      AMPS/M  DEGREES      AMPS/M  DEGREES", 0);
+    const std::vector<double> hrow =
+        row_after(h.listing, "AMPS/M  DEGREES      AMPS/M  DEGREES      AMPS/M  DEGREES", 0);
     ASSERT_EQ(hrow.size(), 9u) << h.listing;
     EXPECT_NEAR(hrow[5], near[7] / 376.73, 0.01 * hrow[5]);
     EXPECT_LT(hrow[7], 1e-3 * hrow[5]);

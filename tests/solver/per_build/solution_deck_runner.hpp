@@ -3,9 +3,8 @@
 // through run_sweep (the real loading, ground and fill stages), for decks without comment
 // cards, and small readers of listing values.
 
-#include <string>
-
 #include <cmath>
+#include <string>
 
 #include "solver/card_reader.hpp"
 #include "solver/command_cards.hpp"
@@ -24,25 +23,40 @@ inline void run_commands(RunState& state, const FrequencyStages& stages) {
         CardEffect effect = CardEffect::kNext;
         if (c.is("EN")) state.stop(0);
         if (c.is("NX")) return;
-        if (c.is("FR")) effect = card_fr(state, c);
-        else if (c.is("LD")) effect = card_ld(state, c);
-        else if (c.is("GN")) effect = card_gn(state, c);
-        else if (c.is("EX")) effect = card_ex(state, c);
-        else if (c.is("NT") || c.is("TL")) effect = card_nt_tl(state, c);
-        else if (c.is("XQ")) effect = card_xq(state, c);
-        else if (c.is("RP")) effect = card_rp(state, c);
-        else if (c.is("PT")) effect = card_pt(state, c);
-        else if (c.is("PQ")) effect = card_pq(state, c);
-        else if (c.is("KH")) effect = card_kh(state, c);
-        else if (c.is("EK")) effect = card_ek(state, c);
-        else if (c.is("NE") || c.is("NH")) effect = card_ne_nh(state, c);
-        else if (c.is("CP")) effect = card_cp(state, c);
-        else if (c.is("GD")) effect = card_gd(state, c);
+        if (c.is("FR"))
+            effect = card_fr(state, c);
+        else if (c.is("LD"))
+            effect = card_ld(state, c);
+        else if (c.is("GN"))
+            effect = card_gn(state, c);
+        else if (c.is("EX"))
+            effect = card_ex(state, c);
+        else if (c.is("NT") || c.is("TL"))
+            effect = card_nt_tl(state, c);
+        else if (c.is("XQ"))
+            effect = card_xq(state, c);
+        else if (c.is("RP"))
+            effect = card_rp(state, c);
+        else if (c.is("PT"))
+            effect = card_pt(state, c);
+        else if (c.is("PQ"))
+            effect = card_pq(state, c);
+        else if (c.is("KH"))
+            effect = card_kh(state, c);
+        else if (c.is("EK"))
+            effect = card_ek(state, c);
+        else if (c.is("NE") || c.is("NH"))
+            effect = card_ne_nh(state, c);
+        else if (c.is("CP"))
+            effect = card_cp(state, c);
+        else if (c.is("GD"))
+            effect = card_gd(state, c);
         if (effect != CardEffect::kExecute) continue;
         std::size_t entries = 0;
         if (s.impedance_print != 0) entries = 4 * static_cast<std::size_t>(s.frequency_count);
         if (s.print_current_flag >= 2)
-            entries = std::max(entries, static_cast<std::size_t>(s.receive_theta_count * s.receive_phi_count));
+            entries =
+                std::max(entries, static_cast<std::size_t>(s.receive_theta_count * s.receive_phi_count));
         if (entries > 0) s.normalisation_buffer.assign(entries, 0);
         int stage = s.restart_stage;
         if (stage == 5 && (c.is("XQ") || c.is("RP"))) stage = 6;
@@ -56,7 +70,8 @@ inline std::string without_timings(const std::string& listing) {
     std::string out;
     std::stringstream in(listing);
     for (std::string line; std::getline(in, line);) {
-        if (line.find("FILL=") != std::string::npos && line.find("msec") != std::string::npos) line = "<timing>";
+        if (line.find("FILL=") != std::string::npos && line.find("msec") != std::string::npos)
+            line = "<timing>";
         out += line + "\n";
     }
     return out;

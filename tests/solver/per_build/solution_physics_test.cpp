@@ -8,10 +8,8 @@
 namespace solver_test {
 namespace {
 
-const std::string kDipole =
-    "GW 1 11 0. 0. -0.25 0. 0. 0.25 0.001\nGE 0\n";
-const std::string kMonopole =
-    "GW 1 6 0. 0. 0. 0. 0. 0.25 0.001\nGE 1\nGN 1\n";
+const std::string kDipole = "GW 1 11 0. 0. -0.25 0. 0. 0.25 0.001\nGE 0\n";
+const std::string kMonopole = "GW 1 6 0. 0. 0. 0. 0. 0.25 0.001\nGE 1\nGN 1\n";
 
 double impedance_real(const std::string& listing) {
     return row_after(listing, "ANTENNA INPUT PARAMETERS", 2).at(6);
@@ -30,7 +28,8 @@ TEST(SolutionPhysics, AverageGainIsTheRadiatedShareOfTheInputPower) {
     const std::string upper_half = "RP 0 19 37 1001 0. 0. 5. 10.\nEN\n";
     const Case cases[] = {
         {"free-space dipole", kDipole + "EX 0 1 6 0 1. 0.\nFR 0 1 0 0 299.7925 0.\n" + full_sphere, 1.0},
-        {"monopole over perfect ground", kMonopole + "EX 0 1 1 0 1. 0.\nFR 0 1 0 0 299.7925 0.\n" + upper_half, 2.0},
+        {"monopole over perfect ground",
+         kMonopole + "EX 0 1 1 0 1. 0.\nFR 0 1 0 0 299.7925 0.\n" + upper_half, 2.0},
         {"off-resonance dipole", kDipole + "EX 0 1 6 0 1. 0.\nFR 0 1 0 0 200. 0.\n" + full_sphere, 1.0},
     };
     for (const Case& c : cases) {
@@ -56,8 +55,7 @@ TEST(SolutionPhysics, ResistiveLoadLowersTheAverageGainToTheEfficiency) {
 TEST(SolutionPhysics, MonopoleIsHalfTheDipoleWithThreeDecibelsMoreGain) {
     const std::string tail = "FR 0 1 0 0 299.7925 0.\nRP 0 1 1 1000 90. 0. 0. 0.\nEN\n";
     const std::string dipole = "GW 1 12 0. 0. -0.25 0. 0. 0.25 0.001\nGE 0\nEX 5 1 7 0 1. 0.\n" + tail;
-    const std::string monopole =
-        "GW 1 6 0. 0. 0. 0. 0. 0.25 0.001\nGE 1\nGN 1\nEX 5 1 1 0 1. 0.\n" + tail;
+    const std::string monopole = "GW 1 6 0. 0. 0. 0. 0. 0.25 0.001\nGE 1\nGN 1\nEX 5 1 1 0 1. 0.\n" + tail;
     // Slope sources at the shared end of the centre segments: the feed of the dipole sits at
     // its centre, that of the monopole at its base on the ground.
     const SweepRun d = run_reference_deck(dipole);
@@ -65,8 +63,11 @@ TEST(SolutionPhysics, MonopoleIsHalfTheDipoleWithThreeDecibelsMoreGain) {
     ASSERT_EQ(d.status, 0) << d.listing;
     ASSERT_EQ(m.status, 0) << m.listing;
     EXPECT_NEAR(impedance_real(m.listing), impedance_real(d.listing) / 2, 0.01 * impedance_real(d.listing));
-    EXPECT_NEAR(impedance_imag(m.listing), impedance_imag(d.listing) / 2, 0.02 * std::abs(impedance_imag(d.listing)) + 0.5);
-    const auto gain_at_horizon = [](const std::string& l) { return row_after(l, "DEGREES   DEGREES        DB", 0).at(4); };
+    EXPECT_NEAR(impedance_imag(m.listing), impedance_imag(d.listing) / 2,
+                0.02 * std::abs(impedance_imag(d.listing)) + 0.5);
+    const auto gain_at_horizon = [](const std::string& l) {
+        return row_after(l, "DEGREES   DEGREES        DB", 0).at(4);
+    };
     EXPECT_NEAR(gain_at_horizon(m.listing) - gain_at_horizon(d.listing), 3.01, 0.03);
 }
 
