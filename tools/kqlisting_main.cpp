@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
         if (i >= tables.size()) continue;
         for (const kalvor::Feedpoint& f : *tables[i]) {
             const kalvor::FeedpointInfo* w = f.info();
-            std::printf("feedpoint tag %" PRId64 " segment %" PRId64 " R %.6g X %.6g\n", w->tag, w->segment, w->zr,
-                        w->zi);
+            std::printf("feedpoint tag %" PRId64 " segment %" PRId64 " R %.6g X %.6g\n", w->tag, w->segment,
+                        w->zr, w->zi);
         }
     }
     for (const auto& pattern : context->radiationPatterns()) {

@@ -72,6 +72,11 @@ void KQParser::rewind() {
     needAdvance_ = false;
     mark_ = Mark{};
     tokenLine_ = previousTokenLine_ = 1;
+    tokenStart_ = previousTokenStart_ = 0;
+    nesting_ = 0;
+    nestingExceeded_ = false;
+    tokenReported_ = false;
+    arrayElements_ = 0;
 }
 
 tok::Code KQParser::newCompile() {
@@ -82,6 +87,8 @@ tok::Code KQParser::newCompile() {
 
 tok::Code KQParser::nextToken() {
     previousTokenLine_ = tokenLine_;
+    previousTokenStart_ = tokenStart_;
+    tokenReported_ = false;
     if (needAdvance_) {
         needAdvance_ = false;
         step();
@@ -90,6 +97,7 @@ tok::Code KQParser::nextToken() {
         const unsigned char c = peek();
         const std::int64_t cls = classOf(c);
         tokenLine_ = line_;
+        tokenStart_ = pos_;
         switch (cls) {
             case charclass::kBlank:
                 step();
@@ -173,7 +181,8 @@ tok::Code KQParser::strayBytes() {
 // position on the line feed so that the next token starts on the next line.
 tok::Code KQParser::lexicalError(const std::string& message, tok::Code answer) {
     if (pass_ == 2) {
-        errors_.push_back(KQError::errorWithPointer(pos_, message, tokenLine_));
+        errors_.push_back(KQError::errorWithPointer(tokenStart_, message, tokenLine_));
+        tokenReported_ = true;
         while (!atEnd() && peek() != '\n') step();
     }
     needAdvance_ = false;
@@ -215,7 +224,7 @@ tok::Code KQParser::parseString() {
     step();
     if (truncated && pass_ == 2) {
         errors_.push_back(KQError::errorWithPointer(
-            pos_, format("string constant longer than %zu characters", kMaxString), tokenLine_));
+            tokenStart_, format("string constant longer than %zu characters", kMaxString), tokenLine_));
     }
     return tok::kString;
 }
@@ -236,7 +245,10 @@ tok::Code KQParser::flushline() {
 }
 
 tok::Code KQParser::setError(const std::string& message, bool flush) {
-    errors_.push_back(KQError::errorWithPointer(pos_, message, tokenLine_));
+    // A token the lexer refused is reported once, by the lexer.
+    const bool reported = tokenReported_ && (token_ == tok::kLexError || token_ == tok::kUnterminatedString);
+    if (!reported && !nestingExceeded_)
+        errors_.push_back(KQError::errorWithPointer(tokenStart_, message, tokenLine_));
     return flush ? flushline() : token_;
 }
 
@@ -246,7 +258,7 @@ tok::Code KQParser::setPass2Error(const std::string& message, bool flush) {
 }
 
 tok::Code KQParser::setErrorInPreviousLine(const std::string& message, bool flush) {
-    errors_.push_back(KQError::errorWithPointer(pos_, message, previousTokenLine_));
+    errors_.push_back(KQError::errorWithPointer(previousTokenStart_, message, previousTokenLine_));
     return flush ? flushline() : token_;
 }
 

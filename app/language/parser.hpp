@@ -29,6 +29,14 @@ class KQError {
     std::size_t pointer() const { return offset_; }  // offset into the source
     const std::string& string() const { return message_; }
     std::int64_t line() const { return line_; }
+    // Where the error stands in the files the text was expanded from: the included file
+    // (empty for the main text) and the line in it; set by the compile driver.
+    const std::string& file() const { return file_; }
+    std::int64_t fileLine() const { return fileLine_ ? fileLine_ : line_; }
+    void setLocation(std::string file, std::int64_t fileLine) {
+        file_ = std::move(file);
+        fileLine_ = fileLine;
+    }
 
   private:
     KQError(std::size_t offset, std::string message, std::int64_t line)
@@ -36,6 +44,8 @@ class KQError {
     std::size_t offset_;
     std::string message_;
     std::int64_t line_;
+    std::string file_;
+    std::int64_t fileLine_ = 0;
 };
 
 using ErrorList = std::vector<KQError>;
@@ -83,6 +93,20 @@ class KQParser {
     void mergeErrors(const ErrorList& list);
     // A short description of a token for messages.
     std::string tokenType(tok::Code code) const;
+    ErrorList& mutableErrors() { return errors_; }
+
+    // Depth of the constructs being parsed (see ParseNesting); once the limit was
+    // passed, the enclosing constructs fail without messages of their own.
+    int enterNesting() { return ++nesting_; }
+    void leaveNesting() { --nesting_; }
+    bool nestingExceeded() const { return nestingExceeded_; }
+    // Counts n more declared array elements; false (counting nothing) past limit.
+    bool reserveArrayElements(std::int64_t n, std::int64_t limit) {
+        if (n > limit - arrayElements_) return false;
+        arrayElements_ += n;
+        return true;
+    }
+    void setNestingExceeded() { nestingExceeded_ = true; }
 
   protected:
     KQParser(std::string_view text, KQCompiler* compiler, std::int64_t pass);
@@ -122,6 +146,13 @@ class KQParser {
     std::int64_t pass_;
     std::int64_t tokenLine_ = 1;
     std::int64_t previousTokenLine_ = 1;
+    std::size_t tokenStart_ = 0;
+    std::size_t previousTokenStart_ = 0;
+    int nesting_ = 0;
+    bool nestingExceeded_ = false;
+    std::int64_t arrayElements_ = 0;
+    // The lexer has already reported the problem of the current token (-1 or -2).
+    bool tokenReported_ = false;
 };
 
 }  // namespace kq

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "language/library_services.hpp"
+#include "language/shell_services.hpp"
 
 namespace kq {
 
@@ -46,10 +47,34 @@ class RuntimeStack {
     void setCoaxLines(CoaxLines v);
     void appendCoaxLine(std::shared_ptr<KQCoaxLine> line);
     std::shared_ptr<KQSystem> system() const;
+    // Whether the library's stop flag is raised (false without a library); polled by
+    // every block and loop, so it takes no copy of the library.
+    bool aborted() const;
     void setSystem(std::shared_ptr<KQSystem> system);
 
     // Empties the six lists, as after every run.
     void clearAfterRun();
+
+    // The document this run belongs to (error log, results); none in a bare context,
+    // where error-log messages go to standard error.
+    std::shared_ptr<KQHost> host() const;
+    void setHost(std::shared_ptr<KQHost> host);
+    void postErrorMessage(const std::string& message) const;
+
+    // Depth of user-function calls in progress on the run thread. A call beyond the
+    // limit is refused, so a runaway recursion ends with a run-time error instead of
+    // exhausting the thread's stack.
+    static constexpr int kMaxCallDepth = 4000;
+    bool enterCall();
+    void leaveCall();
+    int callDepth() const { return callDepth_; }
+
+    // Values held in saved call frames (arrays count element by element). A call whose
+    // frame would take the total past the limit is refused, so deep recursion over large
+    // local arrays cannot exhaust memory.
+    static constexpr std::size_t kMaxFramedValues = std::size_t{1} << 19;
+    bool reserveFramedValues(std::size_t n);
+    void releaseFramedValues(std::size_t n);
 
   private:
     mutable std::mutex mutex_;
@@ -61,6 +86,9 @@ class RuntimeStack {
     std::string sourcePath_;
     CoaxLines coaxLines_;
     std::shared_ptr<KQSystem> system_;
+    std::shared_ptr<KQHost> host_;
+    int callDepth_ = 0;             // run thread only
+    std::size_t framedValues_ = 0;  // run thread only
 };
 
 }  // namespace kq

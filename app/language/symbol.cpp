@@ -90,6 +90,8 @@ ValuePtr KQObject::get(RuntimeStack& stack, std::int64_t line) {
 void KQObject::put(const KQValue& v, RuntimeStack&, std::int64_t) {
     if (!value_) value_ = std::make_shared<KQValue>();
     value_->setFromWithType(v, type_);
+    // An int variable holds the truncated number only, never a hidden real part.
+    if (type_ == type::kInt) value_->setIntegerValue(value_->integerValue());
 }
 
 void KQObject::runtimeMessage(const std::string& text, RuntimeStack& stack, std::int64_t line) {
@@ -184,6 +186,10 @@ void KQFunctionObject::evalFunctionAsVoid(RuntimeStack& stack, const ArgList& ar
         return;
     }
     invoke(stack, args);
+}
+
+void KQFunctionObject::runBlock(RuntimeStack& stack) {
+    if (symClass_ == symclass::kUserFunction && function_ != nullptr) function_->executeBody(stack);
 }
 
 KQForwardReference::KQForwardReference(const std::string& name, TypeCode t) : KQFunctionObject(name, t) {

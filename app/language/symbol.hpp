@@ -32,6 +32,8 @@ constexpr std::int64_t kBuiltin = 4;
 class KQFunctionBody {
   public:
     virtual ValuePtr executeInitArguments(RuntimeStack& stack, const ArgList& args) = 0;
+    // Runs the body without binding arguments (model() and control()).
+    virtual ValuePtr executeBody(RuntimeStack& stack) = 0;
 
   protected:
     ~KQFunctionBody() = default;
@@ -74,7 +76,8 @@ class KQObject {
     // The variable's value, or none (after the "uninitialized" warning, when it was never
     // set; the variable then holds the zero of its type).
     ValuePtr get(RuntimeStack& stack, std::int64_t line);
-    // Every assignment and argument binding: the value converted to the declared type.
+    // Every assignment and argument binding: the value converted to the declared type
+    // (into an int: the truncated number, real view included).
     void put(const KQValue& v, RuntimeStack& stack, std::int64_t line);
     // Appends "text (line n)" to the stack's errors.
     static void runtimeMessage(const std::string& text, RuntimeStack& stack, std::int64_t line);
@@ -122,6 +125,9 @@ class KQFunctionObject : public KQObject {
     std::optional<KQTransform> evalFunctionAsTransform(RuntimeStack& stack, const ArgList& args);
     KQValue evalFunctionAsCard(RuntimeStack& stack, const ArgList& args);
     void evalFunctionAsVoid(RuntimeStack& stack, const ArgList& args);
+    // Runs a bound user function's body, result dropped (the run controller's entry to
+    // model() and control()).
+    void runBlock(RuntimeStack& stack);
 
   private:
     ValuePtr invoke(RuntimeStack& stack, const ArgList& args);

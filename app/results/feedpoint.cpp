@@ -26,7 +26,8 @@ void Feedpoint::actualLocation(std::int64_t tag, const std::vector<Exception>& e
     }
 }
 
-bool Feedpoint::parseFeedpoint(std::string_view line, double frequency, const std::vector<Exception>& exceptions) {
+bool Feedpoint::parseFeedpoint(std::string_view line, double frequency,
+                               const std::vector<Exception>& exceptions) {
     if (line.size() < 16) return false;
     std::int64_t tag = -1;
     std::int64_t segment = -1;

@@ -27,7 +27,7 @@ struct FeedpointInfo {
 };
 
 class Feedpoint {
-public:
+  public:
     Feedpoint() = default;
 
     // A feedpoint from one table row, or nothing when the row does not parse.
@@ -41,7 +41,7 @@ public:
     const FeedpointInfo* info() const { return &w_; }
     FeedpointInfo* info() { return &w_; }
 
-private:
+  private:
     FeedpointInfo w_;
 };
 

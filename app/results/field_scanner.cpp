@@ -56,7 +56,8 @@ std::size_t scanReal(std::string_view s, Real& out) {
         i += 3;
         if (i < s.size() && s[i] == '(') {
             std::size_t j = i + 1;
-            while (j < s.size() && (isDigit(s[j]) || (lower(s[j]) >= 'a' && lower(s[j]) <= 'z') || s[j] == '_')) {
+            while (j < s.size() &&
+                   (isDigit(s[j]) || (lower(s[j]) >= 'a' && lower(s[j]) <= 'z') || s[j] == '_')) {
                 ++j;
             }
             if (j < s.size() && s[j] == ')') i = j + 1;
@@ -199,7 +200,8 @@ int scanFields(std::string_view text, std::string_view pattern, std::initializer
                 } else {
                     constexpr std::int64_t lo = std::numeric_limits<int>::min();
                     constexpr std::int64_t hi = std::numeric_limits<int>::max();
-                    stored = store<int>(target, static_cast<int>(value < lo ? lo : (value > hi ? hi : value)));
+                    stored =
+                        store<int>(target, static_cast<int>(value < lo ? lo : (value > hi ? hi : value)));
                 }
                 break;
             }

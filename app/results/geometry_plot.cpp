@@ -3,9 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace kalvor {
 namespace {
+
+// A listing whose structure wires overlap could match one segment many times over; the
+// drawing keeps at most this many.
+constexpr std::size_t kMaxDrawnSegments = std::size_t{1} << 22;
 
 float radians(float degrees) { return static_cast<float>(degrees * 3.1415926535 / 180); }
 
@@ -39,7 +44,8 @@ bool GeometryPlot::validateTag(std::int64_t tag, const std::vector<Exception>& e
     return true;
 }
 
-void GeometryPlot::updateGeometryInfo(const std::vector<WireArray>& wires, const std::vector<Exception>& exceptions,
+void GeometryPlot::updateGeometryInfo(const std::vector<WireArray>& wires,
+                                      const std::vector<Exception>& exceptions,
                                       const GeometryOptions& options, float frequency) {
     for (const WireArray& wire : wires) {
         for (std::size_t i = 0; i < wire.size(); ++i) {
@@ -56,13 +62,18 @@ void GeometryPlot::updateGeometryInfo(const std::vector<WireArray>& wires, const
 
     geometryElements_.clear();
     const double lambda = frequency < 0.001f ? 1e6 : 299.792458 / frequency;
+    // The structure wires of each tag, in table order.
+    std::unordered_map<std::int64_t, std::vector<const StructureInfo*>> wiresByTag;
+    for (const StructureElement& s : structureArray_) wiresByTag[s.info()->tag].push_back(s.info());
     for (const WireArray& wire : wires) {
         for (const GeometryElementPtr& element : wire) {
             GeometryInfo* g = element->info();
             if (!validateTag(g->tag, exceptions, options.radials)) continue;
-            for (const StructureElement& s : structureArray_) {
-                const StructureInfo* w = s.info();
-                if (w->tag != g->tag || g->segment < w->startSegment || g->segment > w->endSegment) continue;
+            const auto sameTag = wiresByTag.find(g->tag);
+            if (sameTag == wiresByTag.end()) continue;
+            for (const StructureInfo* w : sameTag->second) {
+                if (g->segment < w->startSegment || g->segment > w->endSegment) continue;
+                if (geometryElements_.size() >= kMaxDrawnSegments) break;
                 const double n = static_cast<double>(w->segments);
                 const double p = static_cast<double>(g->segment) - static_cast<double>(w->startSegment);
                 const auto at = [&](double f, float a, float b) {
@@ -161,12 +172,14 @@ void Transform::reset(const std::vector<GeometryElementPtr>& elements) {
 
 void Transform::rotateZ(const std::vector<GeometryElementPtr>& elements, float degrees) {
     const float a = radians(degrees), cs = std::cos(a), sn = std::sin(a);
-    for (const GeometryElementPtr& e : elements) forEachPoint(*e->info(), [&](GeometryCoord& c) { rotateUV(c, cs, sn); });
+    for (const GeometryElementPtr& e : elements)
+        forEachPoint(*e->info(), [&](GeometryCoord& c) { rotateUV(c, cs, sn); });
 }
 
 void Transform::rotateX(const std::vector<GeometryElementPtr>& elements, float degrees) {
     const float a = radians(degrees), cs = std::cos(a), sn = std::sin(a);
-    for (const GeometryElementPtr& e : elements) forEachPoint(*e->info(), [&](GeometryCoord& c) { rotateVW(c, cs, sn); });
+    for (const GeometryElementPtr& e : elements)
+        forEachPoint(*e->info(), [&](GeometryCoord& c) { rotateVW(c, cs, sn); });
 }
 
 void Transform::initializeUnitVectors(std::array<GeometryInfo, 4>* axes) {

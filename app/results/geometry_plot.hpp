@@ -22,8 +22,9 @@ using GeometryElementPtr = std::shared_ptr<OutputGeometryElement>;
 using WireArray = std::vector<GeometryElementPtr>;
 
 class GeometryPlot {
-public:
-    explicit GeometryPlot(const std::vector<StructureElement>& structureArray) : structureArray_(structureArray) {}
+  public:
+    explicit GeometryPlot(const std::vector<StructureElement>& structureArray)
+        : structureArray_(structureArray) {}
 
     static bool validateTag(std::int64_t tag, const std::vector<Exception>& exceptions, bool drawRadials);
     void updateGeometryInfo(const std::vector<WireArray>& wires, const std::vector<Exception>& exceptions,
@@ -32,7 +33,7 @@ public:
     const std::vector<GeometryElementPtr>& geometryElements() const { return geometryElements_; }
     const GeometryCoord& centroid() const { return centroid_; }
 
-private:
+  private:
     std::vector<GeometryElementPtr> geometryElements_;
     const std::vector<StructureElement>& structureArray_;
     GeometryCoord centroid_;

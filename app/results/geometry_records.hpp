@@ -26,7 +26,7 @@ struct GeometryInfo {
 };
 
 class OutputGeometryElement {
-public:
+  public:
     OutputGeometryElement() = default;
 
     static std::optional<OutputGeometryElement> initWithLine(std::string_view line);
@@ -37,7 +37,7 @@ public:
     std::int64_t tag() const { return g_.tag; }
     int compareZ(const OutputGeometryElement& other) const;
 
-private:
+  private:
     GeometryInfo g_;
 };
 

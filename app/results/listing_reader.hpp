@@ -14,7 +14,7 @@
 namespace kalvor {
 
 class ListingReader {
-public:
+  public:
     // The listing parsers read through a 160-character line buffer.
     static constexpr std::size_t kListingLineBuffer = 160;
 
@@ -28,7 +28,7 @@ public:
     // Reads the next piece into line; false (and line empty) at the end of the input.
     bool next(std::string& line, std::size_t bufferSize = kListingLineBuffer);
 
-private:
+  private:
     bool refill();
 
     struct FileCloser {

@@ -17,7 +17,11 @@ std::string validUtf8(std::string_view bytes) {
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        std::size_t length = c < 0x80           ? 1
+                             : (c >> 5) == 0x6  ? 2
+                             : (c >> 4) == 0xE  ? 3
+                             : (c >> 3) == 0x1E ? 4
+                                                : 0;
         bool ok = length > 0 && i + length <= bytes.size() && !(c == 0xC0 || c == 0xC1 || c > 0xF4);
         for (std::size_t k = 1; ok && k < length; ++k) {
             ok = (static_cast<unsigned char>(bytes[i + k]) >> 6) == 0x2;
@@ -46,9 +50,9 @@ std::unique_ptr<OutputContext> OutputContext::create(const std::string& name, co
     return context;
 }
 
-void OutputContext::initWithName(const std::string& name, const std::string& hollerith, const std::string& lpt,
-                                 const std::string& source, const std::vector<Exception>& exceptions,
-                                 const GeometryOptions& options) {
+void OutputContext::initWithName(const std::string& name, const std::string& hollerith,
+                                 const std::string& lpt, const std::string& source,
+                                 const std::vector<Exception>& exceptions, const GeometryOptions& options) {
     name_ = name;
     hollerith_ = hollerith;
     lpt_ = lpt;
@@ -59,9 +63,10 @@ void OutputContext::initWithName(const std::string& name, const std::string& hol
     createContext(true);
 }
 
-void OutputContext::replaceWithName(const std::string& name, const std::string& hollerith, const std::string& lpt,
-                                    const std::string& source, const std::vector<Exception>& exceptions,
-                                    const GeometryOptions& options, bool resetAllArrays) {
+void OutputContext::replaceWithName(const std::string& name, const std::string& hollerith,
+                                    const std::string& lpt, const std::string& source,
+                                    const std::vector<Exception>& exceptions, const GeometryOptions& options,
+                                    bool resetAllArrays) {
     hollerithArray_.clear();
     frequencyArray_.clear();
     previousFeedpointArray_ = arrayOfFeedpointArrays_.empty() ? nullptr : arrayOfFeedpointArrays_.front();
@@ -161,7 +166,8 @@ std::string OutputContext::modifiedSourceName(const std::string& source, std::in
 }
 
 std::vector<PatternPtr> OutputContext::previousAzimuthPatterns() const {
-    return previousAzimuthPattern_ ? std::vector<PatternPtr>{previousAzimuthPattern_} : std::vector<PatternPtr>{};
+    return previousAzimuthPattern_ ? std::vector<PatternPtr>{previousAzimuthPattern_}
+                                   : std::vector<PatternPtr>{};
 }
 
 std::vector<PatternPtr> OutputContext::previousElevationPatterns() const {
@@ -170,7 +176,8 @@ std::vector<PatternPtr> OutputContext::previousElevationPatterns() const {
 }
 
 FeedpointCacheEntry* OutputContext::feedpointCache(std::int64_t number) {
-    if (number >= 0 && number < kFeedpointCacheSize) return &feedpointCache_[static_cast<std::size_t>(number)];
+    if (number >= 0 && number < kFeedpointCacheSize)
+        return &feedpointCache_[static_cast<std::size_t>(number)];
     return &dummyFeedpointCache_;
 }
 
@@ -182,7 +189,8 @@ void OutputContext::setFeedpointCache(const FeedpointCacheEntry* entry, std::int
 
 void OutputContext::redrawGeometry(const GeometryOptions* options) {
     if (options == nullptr) return;
-    if (options->radials == geometryOptions_.radials && options->distributedLoads == geometryOptions_.distributedLoads) {
+    if (options->radials == geometryOptions_.radials &&
+        options->distributedLoads == geometryOptions_.distributedLoads) {
         return;  // a change of the pattern rotation alone does not touch the geometry
     }
     geometryOptions_ = *options;

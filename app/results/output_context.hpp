@@ -38,7 +38,7 @@ using FeedpointArrayPtr = std::shared_ptr<const FeedpointArray>;
 using PatternPtr = std::shared_ptr<const RadiationPattern>;
 
 class OutputContext {
-public:
+  public:
     static constexpr std::int64_t kExternalEngine = 2;
     static constexpr int kFeedpointCacheSize = 64;
     // Listing text kept for display beyond this size is dropped (the parse is unaffected).
@@ -91,7 +91,9 @@ public:
     void setHollerith(const std::string& v) { hollerith_ = v; }
     void setSource(const std::string& v) { source_ = v; }
     static std::string modifiedSourceName(const std::string& source, std::int64_t engine);
-    std::string modifiedSourceName(const std::string& source) const { return modifiedSourceName(source, engine_); }
+    std::string modifiedSourceName(const std::string& source) const {
+        return modifiedSourceName(source, engine_);
+    }
 
     // Readers.
     const std::vector<Exception>& exceptions() const { return exceptions_; }
@@ -104,7 +106,9 @@ public:
     const std::vector<PatternPtr>& azimuthPatterns() const { return azimuthPatterns_; }
     const std::vector<PatternPtr>& radiationPatterns() const { return patternArray_; }
     const std::vector<WireArray>& currentGroups() const { return geometryArray_; }
-    const std::vector<GeometryElementPtr>& geometryElements() const { return geometryPlot_.geometryElements(); }
+    const std::vector<GeometryElementPtr>& geometryElements() const {
+        return geometryPlot_.geometryElements();
+    }
     const std::optional<std::string>& qirOutput() const { return qirOutput_; }
     std::vector<PatternPtr> previousAzimuthPatterns() const;
     std::vector<PatternPtr> previousElevationPatterns() const;
@@ -136,7 +140,7 @@ public:
     void setFeedpoints(const FeedpointArrayPtr& v);
     void setEfficiency();
 
-protected:
+  protected:
     // Scans the listing for the headings of this engine and hands each table to its reader.
     virtual void scanListing(ListingReader& listing);
     // Table readers: each starts on the line after its heading.
@@ -186,7 +190,7 @@ protected:
     std::shared_ptr<RunInformation> runInfo_;
     std::int64_t engine_ = 0;
 
-private:
+  private:
     void readListingText();
     void classifyPatterns();
 };
@@ -194,6 +198,8 @@ private:
 // Does line, after its leading blanks and dashes, begin with heading?
 bool isHeading(std::string_view line, std::string_view heading);
 // Does line begin with text?
-inline bool beginsWith(std::string_view line, std::string_view text) { return line.substr(0, text.size()) == text; }
+inline bool beginsWith(std::string_view line, std::string_view text) {
+    return line.substr(0, text.size()) == text;
+}
 
 }  // namespace kalvor

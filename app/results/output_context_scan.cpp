@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "results/field_scanner.hpp"
-#include "results/saturating.hpp"
 #include "results/output_context.hpp"
+#include "results/saturating.hpp"
 
 namespace kalvor {
 namespace {
@@ -17,7 +17,9 @@ std::string_view skipBlanks(std::string_view line) {
     return line.substr(i);
 }
 
-bool contains(std::string_view line, std::string_view text) { return line.find(text) != std::string_view::npos; }
+bool contains(std::string_view line, std::string_view text) {
+    return line.find(text) != std::string_view::npos;
+}
 
 // No solver prints a structure of anywhere near this many wires; a listing that asks for
 // more copies than this gets only as many as fit.
@@ -105,8 +107,17 @@ void OutputContext::parseGround(ListingReader& listing) {
     dielectric_ = 10.0;
     conductivity_ = 0.04;
     std::string line;
+    int screenLines = 0;  // > 0 while inside the lines of a radial-wire screen
     for (int counted = 0; counted < 5 && listing.next(line);) {
         const std::string_view text = skipBlanks(line);
+        // A radial-wire ground screen prints five lines of its own before the ground's:
+        // they are not counted, so that the ground constants after them are still read.
+        if (screenLines == 0 && beginsWith(text, "RADIAL WIRE GROUND SCREEN")) screenLines = 1;
+        if (screenLines > 0 && screenLines <= 5) {
+            ++screenLines;
+            if (beginsWith(text, "MEDIUM UNDER SCREEN")) screenLines = 6;
+            continue;
+        }
         if (beginsWith(text, "FREE SPACE")) {
             freespace_ = true;
             return;
@@ -149,7 +160,8 @@ void OutputContext::collectPatternRows(ListingReader& listing) {
     std::vector<PatternElement> rows;
     std::string line;
     while (listing.next(line)) {
-        std::optional<PatternElement> e = PatternElement::initWithLine(line, geometryOptions_.azimuthPlotRotation);
+        std::optional<PatternElement> e =
+            PatternElement::initWithLine(line, geometryOptions_.azimuthPlotRotation);
         if (!e) break;
         rows.push_back(std::move(*e));
     }
@@ -213,9 +225,12 @@ void OutputContext::parseStructureSpecification(ListingReader& listing) {
         if (contains(line, "STRUCTURE REFLECTED")) generateReflectedStructure(line);
         // Continuation lines of helices, spirals, tapers and moves belong to the table.
         const bool continuation = contains(line, "RADIUS X1") || contains(line, "THE PITCH ANGLE IS") ||
-                                  contains(line, "THE CONE ANGLE") || contains(line, "THE STRUCTURE HAS BEEN MOVED") ||
+                                  contains(line, "THE CONE ANGLE") ||
+                                  contains(line, "THE STRUCTURE HAS BEEN MOVED") ||
                                   contains(line, "ABOVE WIRE IS TAPERED") || contains(line, "RADIUS FROM:");
         if (!continuation) return;
+        // The move card's own numbers follow its note on the next line: they are no wire.
+        if (contains(line, "THE STRUCTURE HAS BEEN MOVED") && !listing.next(line)) return;
     }
 }
 
@@ -259,7 +274,10 @@ void OutputContext::generateReflectedStructure(std::string_view line) {
 
 void OutputContext::duplicateStructure(std::int64_t instances, std::int64_t increment) {
     const std::size_t given = structureArray_.size();
-    if (given == 0) return;
+    // Patch lines (and their corner lines) read as elements without segments: they take
+    // no segment numbers in a copy either.
+    const auto hasSegments = [](const StructureElement& e) { return e.info()->startSegment >= 1; };
+    if (std::none_of(structureArray_.begin(), structureArray_.end(), hasSegments)) return;
     std::int64_t next = 0;
     for (std::size_t i = 0; i < given; ++i) next = std::max(next, structureArray_[i].info()->endSegment);
     next = saturatingAdd(next, 1);
@@ -268,6 +286,7 @@ void OutputContext::duplicateStructure(std::int64_t instances, std::int64_t incr
     for (std::int64_t k = 1; k < instances; ++k) {
         for (std::size_t i = 0; i < given; ++i) {
             if (structureArray_.size() >= kMaxStructureElements) return;
+            if (!hasSegments(structureArray_[i])) continue;
             StructureElement copy = StructureElement::initWithStructureElement(structureArray_[i]);
             StructureInfo* g = copy.info();
             const std::int64_t length = saturatingSub(g->endSegment, g->startSegment);

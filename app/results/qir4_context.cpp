@@ -20,8 +20,8 @@ bool skipLines(ListingReader& listing, std::string& line, int count) {
 }
 
 // Reads the four integers after phrase: segments, first segment, last segment, tag.
-bool readSegmentRange(std::string_view line, std::string_view phrase, std::int64_t& segments, std::int64_t& first,
-                      std::int64_t& tag) {
+bool readSegmentRange(std::string_view line, std::string_view phrase, std::int64_t& segments,
+                      std::int64_t& first, std::int64_t& tag) {
     const std::size_t at = line.find(phrase);
     if (at == std::string_view::npos) return false;
     std::int64_t last = 0;
@@ -45,7 +45,8 @@ std::unique_ptr<QIR4Context> QIR4Context::create(const std::string& name, const 
 void QIR4Context::initWithName(const std::string& name, const std::string& hollerith, const std::string& lpt,
                                const std::string& source, const std::vector<Exception>& exceptions,
                                const GeometryOptions& options, std::int64_t engine) {
-    OutputContext::initWithName(name, hollerith, lpt, modifiedSourceName(source, engine), exceptions, options);
+    OutputContext::initWithName(name, hollerith, lpt, modifiedSourceName(source, engine), exceptions,
+                                options);
     engine_ = engine;
 }
 
@@ -145,8 +146,11 @@ void QIR4Context::parseStructureSpecification(ListingReader& listing) {
     if (!skipLines(listing, line, 7) || !beginsWith(line, "  WIRE")) return;
     if (!listing.next(line) || !beginsWith(line, "  NO.")) return;
     while (listing.next(line)) {
+        // The wire number fills the first six columns (1X,I5). A move card's numbers
+        // start in the seventh (6X,I3): with a tag increment of 100 or more it must not
+        // read as a wire number.
         std::int64_t wire = -1;
-        scan(std::string_view(line).substr(0, 7), "%ld", &wire);
+        scan(std::string_view(line).substr(0, 6), "%ld", &wire);
         if (wire <= 0) {
             // Notes, copies and blank lines are indented: pass over them. Anything else
             // (the next table's column titles) ends the table.
@@ -156,8 +160,9 @@ void QIR4Context::parseStructureSpecification(ListingReader& listing) {
         }
         std::int64_t segments = 0, first = 0, tag = 0;
         std::string current = line;
-        const bool spiral = readSegmentRange(line, "THIS WIRE IS AN ARCHIMEDES SPIRAL OR HELIX", segments, first, tag) ||
-                            readSegmentRange(line, "THIS WIRE IS A LOG-SPIRAL OR HELIX", segments, first, tag);
+        const bool spiral =
+            readSegmentRange(line, "THIS WIRE IS AN ARCHIMEDES SPIRAL OR HELIX", segments, first, tag) ||
+            readSegmentRange(line, "THIS WIRE IS A LOG-SPIRAL OR HELIX", segments, first, tag);
         if (spiral) {
             // The spiral data line that follows carries no segment numbers.
             if (!listing.next(current)) return;
@@ -166,15 +171,16 @@ void QIR4Context::parseStructureSpecification(ListingReader& listing) {
             StructureInfo* g = arc.info();
             g->wire = -1;
             float radius = 0, from = 0, to = 0;
-            scan(line, "%ld ARC RADIUS =%f FROM%f TO%f DEGREES %f %ld %ld %ld %ld", &g->wire, &radius, &from, &to,
-                 &g->radius, &g->segments, &g->startSegment, &g->endSegment, &g->tag);
+            scan(line, "%ld ARC RADIUS =%f FROM%f TO%f DEGREES %f %ld %ld %ld %ld", &g->wire, &radius, &from,
+                 &to, &g->radius, &g->segments, &g->startSegment, &g->endSegment, &g->tag);
             if (g->wire >= 0) {
                 if (g->segments < 1) g->segments = 1;
                 structureArray_.push_back(arc);
             }
             continue;
         }
-        if (std::optional<StructureElement> e = StructureElement::initWithLine(current, wire, segments, first, tag)) {
+        if (std::optional<StructureElement> e =
+                StructureElement::initWithLine(current, wire, segments, first, tag)) {
             structureArray_.push_back(*e);
         }
     }

@@ -11,7 +11,7 @@
 namespace kalvor {
 
 class QIR4Context : public OutputContext {
-public:
+  public:
     QIR4Context() = default;
 
     static std::unique_ptr<QIR4Context> create(const std::string& name, const std::string& hollerith,
@@ -24,7 +24,7 @@ public:
                       const std::string& source, const std::vector<Exception>& exceptions,
                       const GeometryOptions& options, std::int64_t engine);
 
-protected:
+  protected:
     void scanListing(ListingReader& listing) override;
     void parseFeedpoint(ListingReader& listing) override;
     void parseGround(ListingReader& listing) override;

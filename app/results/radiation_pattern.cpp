@@ -26,7 +26,8 @@ bool PatternElement::cachePattern() const {
     w_.theta = 400;
     float phi = 0, axialRatio = 0, tilt = 0;
     char sense = ' ';
-    scan(line_, "%f %f %f %f %f %f %f %c", &w_.theta, &phi, &w_.dBv, &w_.dBh, &w_.dBt, &axialRatio, &tilt, &sense);
+    scan(line_, "%f %f %f %f %f %f %f %c", &w_.theta, &phi, &w_.dBv, &w_.dBh, &w_.dBt, &axialRatio, &tilt,
+         &sense);
     if (w_.theta > 361) return false;  // too large, or unreadable (theta keeps its preset)
     phi += rotate_;
     if (phi > 360) {

@@ -18,7 +18,7 @@ struct PatternInfo {
 };
 
 class PatternElement {
-public:
+  public:
     // Nothing for a row shorter than 16 characters; the numbers are read later.
     static std::optional<PatternElement> initWithLine(std::string_view line, float rotate);
 
@@ -26,7 +26,7 @@ public:
     bool cachePattern() const;
     bool cached() const { return cached_; }
 
-private:
+  private:
     mutable PatternInfo w_;
     mutable bool cached_ = false;
     float rotate_ = 0;
@@ -34,9 +34,10 @@ private:
 };
 
 class RadiationPattern {
-public:
+  public:
     // Nothing for an empty table.
-    static std::optional<RadiationPattern> initWithArray(std::vector<PatternElement> elements, double frequency);
+    static std::optional<RadiationPattern> initWithArray(std::vector<PatternElement> elements,
+                                                         double frequency);
 
     const std::vector<PatternElement>& array() const { return array_; }
     double frequency() const { return frequency_; }
@@ -55,7 +56,7 @@ public:
     float dPhi() const { return dPhi_; }
     float dTheta() const { return dTheta_; }
 
-private:
+  private:
     RadiationPattern() = default;
 
     std::vector<PatternElement> array_;

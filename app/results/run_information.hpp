@@ -11,7 +11,7 @@
 namespace kalvor {
 
 class RunInformation {
-public:
+  public:
     bool useQuad() const { return useQuad_; }
     void setUseQuad(bool v) { useQuad_ = v; }
     float elapsedTime() const { return elapsedTime_; }
@@ -37,7 +37,7 @@ public:
     std::shared_ptr<const FeedpointArray> feedpointArray() const { return feedpointArray_.lock(); }
     void setFeedpointArray(const std::shared_ptr<const FeedpointArray>& v) { feedpointArray_ = v; }
 
-private:
+  private:
     bool useQuad_ = false;
     float elapsedTime_ = 0;
     std::int64_t errorCode_ = 0;

@@ -9,7 +9,9 @@
 namespace kalvor {
 namespace {
 
-bool contains(std::string_view line, std::string_view text) { return line.find(text) != std::string_view::npos; }
+bool contains(std::string_view line, std::string_view text) {
+    return line.find(text) != std::string_view::npos;
+}
 
 bool hasTextAt(std::string_view line, std::size_t column, std::string_view text) {
     return column <= line.size() && line.substr(column).substr(0, text.size()) == text;
@@ -35,8 +37,8 @@ bool StructureElement::parseStructure(std::string_view line, std::int64_t wireNu
     if (contains(line, "ARC RADIUS:")) {
         g_.end[0] = GeometryCoord{};
         g_.end[1] = GeometryCoord{};
-        scan(line, "%ld  ARC RADIUS:%f  FROM:%f TO:%f DEGREES%f %ld %ld %ld %ld", &g_.wire, &unused[0], &unused[1],
-             &unused[2], &g_.radius, &g_.segments, &g_.startSegment, &g_.endSegment, &g_.tag);
+        scan(line, "%ld  ARC RADIUS:%f  FROM:%f TO:%f DEGREES%f %ld %ld %ld %ld", &g_.wire, &unused[0],
+             &unused[1], &unused[2], &g_.radius, &g_.segments, &g_.startSegment, &g_.endSegment, &g_.tag);
     } else if (contains(line, "HELIX STRUCTURE")) {
         g_.end[0] = GeometryCoord{};
         g_.end[1] = GeometryCoord{};
@@ -45,9 +47,9 @@ bool StructureElement::parseStructure(std::string_view line, std::int64_t wireNu
     } else if (contains(line, "STRUCTURE ROTATED") || contains(line, "STRUCTURE REFLECTED")) {
         return false;
     } else {
-        scan(line, "%ld %f %f %f %f %f %f %f %ld %ld %ld %ld", &g_.wire, &g_.end[0].x, &g_.end[0].y, &g_.end[0].z,
-             &g_.end[1].x, &g_.end[1].y, &g_.end[1].z, &g_.radius, &g_.segments, &g_.startSegment, &g_.endSegment,
-             &g_.tag);
+        scan(line, "%ld %f %f %f %f %f %f %f %ld %ld %ld %ld", &g_.wire, &g_.end[0].x, &g_.end[0].y,
+             &g_.end[0].z, &g_.end[1].x, &g_.end[1].y, &g_.end[1].z, &g_.radius, &g_.segments,
+             &g_.startSegment, &g_.endSegment, &g_.tag);
     }
     if (g_.wire < 0) return false;
     if (g_.segments < 1) g_.segments = 1;
@@ -79,25 +81,21 @@ bool StructureImpedance::parseLoadRow(std::string_view line, std::size_t typeCol
         std::int64_t code;
     };
     // Compared as prefixes in this order: the longer names before their shorter heads.
-    static constexpr Name kInProcess[] = {{"FIXED IMPEDANCE", kLoadFixedImpedance},
-                                          {"  WIRE  ", kLoadWireConductivity},
-                                          {"PARALLEL (PER METER)", kLoadParallelPerMetre},
-                                          {"PARALLEL", kLoadParallel},
-                                          {"SERIES (PER METER)", kLoadSeriesPerMetre},
-                                          {"SERIES", kLoadSeries}};
-    static constexpr Name kExternal[] = {{"FIXED IMPEDANCE", kLoadFixedImpedance},
-                                         {"  WIRE  ", kLoadWireConductivity},
-                                         {"PARALLEL (PER METER)", kLoadParallelPerMetre},
-                                         {"PARALLEL", kLoadParallel},
-                                         {" SERIES (PER METER)", kLoadSeriesPerMetre},
-                                         {" SERIES", kLoadSeries}};
+    static constexpr Name kInProcess[] = {
+        {"FIXED IMPEDANCE", kLoadFixedImpedance},        {"  WIRE  ", kLoadWireConductivity},
+        {"PARALLEL (PER METER)", kLoadParallelPerMetre}, {"PARALLEL", kLoadParallel},
+        {"SERIES (PER METER)", kLoadSeriesPerMetre},     {"SERIES", kLoadSeries}};
+    static constexpr Name kExternal[] = {
+        {"FIXED IMPEDANCE", kLoadFixedImpedance},        {"  WIRE  ", kLoadWireConductivity},
+        {"PARALLEL (PER METER)", kLoadParallelPerMetre}, {"PARALLEL", kLoadParallel},
+        {" SERIES (PER METER)", kLoadSeriesPerMetre},    {" SERIES", kLoadSeries}};
     for (const Name& name : externalNames ? kExternal : kInProcess) {
         // The external names carry a leading blank in their column: compare the first 18
         // and 6 characters of them, as the column holds them.
-        const std::string_view text =
-            (externalNames && name.code == kLoadSeriesPerMetre) ? name.text.substr(0, 18)
-            : (externalNames && name.code == kLoadSeries)      ? name.text.substr(0, 6)
-                                                                : name.text;
+        const std::string_view text = (externalNames && name.code == kLoadSeriesPerMetre)
+                                          ? name.text.substr(0, 18)
+                                      : (externalNames && name.code == kLoadSeries) ? name.text.substr(0, 6)
+                                                                                    : name.text;
         if (hasTextAt(line, typeColumn, text)) {
             g_.type = name.code;
             return true;

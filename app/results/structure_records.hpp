@@ -22,7 +22,7 @@ struct StructureInfo {
 };
 
 class StructureElement {
-public:
+  public:
     StructureElement() = default;
 
     static std::optional<StructureElement> initWithLine(std::string_view line);
@@ -32,14 +32,14 @@ public:
                                                         std::int64_t tag);
     static StructureElement initWithStructureElement(const StructureElement& other) { return other; }
 
-    bool parseStructure(std::string_view line, std::int64_t wireNumber, std::int64_t segments, std::int64_t start,
-                        std::int64_t tag);
+    bool parseStructure(std::string_view line, std::int64_t wireNumber, std::int64_t segments,
+                        std::int64_t start, std::int64_t tag);
 
     const StructureInfo* info() const { return &g_; }
     StructureInfo* info() { return &g_; }
     std::int64_t tag() const { return g_.tag; }
 
-private:
+  private:
     StructureInfo g_;
 };
 
@@ -62,7 +62,7 @@ struct LoadInfo {
 };
 
 class StructureImpedance {
-public:
+  public:
     StructureImpedance() = default;
 
     static std::optional<StructureImpedance> initWithLine(std::string_view line);
@@ -72,15 +72,16 @@ public:
     LoadInfo* info() { return &g_; }
     std::int64_t tag() const { return g_.tag; }
 
-protected:
+  protected:
     // Reads tag and segment and the type text found at typeColumn; false for no load row.
-    bool parseLoadRow(std::string_view line, std::size_t typeColumn, std::int64_t defaultType, bool externalNames);
+    bool parseLoadRow(std::string_view line, std::size_t typeColumn, std::int64_t defaultType,
+                      bool externalNames);
 
     LoadInfo g_;
 };
 
 class QIR4StructureImpedance : public StructureImpedance {
-public:
+  public:
     static std::optional<StructureImpedance> initWithLine(std::string_view line);
     bool parseStructure(std::string_view line);
 };

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/dispatch.hpp"
+#include "solver/lu_arithmetic.hpp"
 #include "solver/lu_update_kernel.hpp"
 
 namespace qir2c::QIR2C_BUILD {
@@ -35,13 +36,6 @@ constexpr int kRowBlock = 256;  // rows per work item of the trailing update (mu
 constexpr int kColBlock = 32;   // columns per work item (multiple of kLuTileCols)
 constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
 
-// s -= l * v with the complex product written out (no library complex multiply).
-inline void sub_product(real* s, const real* l, real vr, real vi) {
-    const real lr = l[0], li = l[1];
-    s[0] = s[0] - (lr * vr - li * vi);
-    s[1] = s[1] - (lr * vi + li * vr);
-}
-
 void run_items(long work, std::size_t count, const std::function<void(std::size_t)>& fn) {
     if (work < kParallelWork || count < 2) {
         for (std::size_t i = 0; i < count; ++i) fn(i);
@@ -51,7 +45,7 @@ void run_items(long work, std::size_t count, const std::function<void(std::size_
 }
 
 class Factorer {
-public:
+  public:
     Factorer(int n, complex* a, int lda, int* piv, std::FILE* listing)
         : n_(n), a_(reinterpret_cast<real*>(a)), lda_(lda), piv_(piv), listing_(listing) {}
 
@@ -65,12 +59,16 @@ public:
         return true;
     }
 
-private:
+  private:
     real* col(int j) { return a_ + 2 * static_cast<std::size_t>(j) * lda_; }
 
     void transpose() {
         constexpr int kTile = 32;
-        for (int jb = 0; jb < n_; jb += kTile) {
+        const int blocks = (n_ + kTile - 1) / kTile;
+        // Block row jb swaps the pairs (i, j), (j, i) with j in its rows and i >= j: every pair
+        // belongs to exactly one block row.
+        run_items(static_cast<long>(n_) * n_, static_cast<std::size_t>(blocks), [&](std::size_t item) {
+            const int jb = static_cast<int>(item) * kTile;
             for (int ib = jb; ib < n_; ib += kTile) {
                 for (int j = jb; j < std::min(n_, jb + kTile); ++j) {
                     for (int i = std::max(ib, j + 1); i < std::min(n_, ib + kTile); ++i) {
@@ -81,7 +79,7 @@ private:
                     }
                 }
             }
-        }
+        });
     }
 
     bool factor(int c0, int c1) {
@@ -104,7 +102,7 @@ private:
                 s[2 * j] = vr;
                 s[2 * j + 1] = vi;
                 const real* l = col(j);
-                for (int i = j + 1; i < n_; ++i) sub_product(s + 2 * i, l + 2 * i, vr, vi);
+                lu_axpy(n_ - j - 1, s + 2 * (j + 1), l + 2 * (j + 1), vr, vi);
             }
             real d = s[2 * r] * s[2 * r] + s[2 * r + 1] * s[2 * r + 1];
             int p = r;
@@ -142,19 +140,19 @@ private:
         const int rows = n_ - j0;
         // L columns with the later interchanges of this step range applied.
         lperm_.resize(2 * static_cast<std::size_t>(rows) * k);
-        for (int j = 0; j < k; ++j) {
-            const real* src = col(j0 + j) + 2 * j0;
-            std::copy(src, src + 2 * rows, lperm_.data() + 2 * static_cast<std::size_t>(j) * rows);
-        }
-        auto lp = [&](int i, int j) { return lperm_.data() + 2 * (static_cast<std::size_t>(j - j0) * rows + (i - j0)); };
-        for (int t = j0 + 1; t < j1; ++t) {
-            const int p = piv_[t] - 1;
-            if (p == t) continue;
-            for (int j = j0; j < t; ++j) {
+        auto lp = [&](int i, int j) {
+            return lperm_.data() + 2 * (static_cast<std::size_t>(j - j0) * rows + (i - j0));
+        };
+        run_items(static_cast<long>(rows) * k, static_cast<std::size_t>(k), [&](std::size_t item) {
+            const int j = j0 + static_cast<int>(item);
+            const real* src = col(j) + 2 * j0;
+            std::copy(src, src + 2 * rows, lp(j0, j));
+            for (int t = j + 1; t < j1; ++t) {
+                const int p = piv_[t] - 1;
                 std::swap(lp(t, j)[0], lp(p, j)[0]);
                 std::swap(lp(t, j)[1], lp(p, j)[1]);
             }
-        }
+        });
 
         // Interchanges and U12 = L11^-1 A12, column by column.
         const int ncols = q1 - q0;
@@ -171,7 +169,7 @@ private:
                 }
                 for (int j = j0; j < j1; ++j) {
                     const real vr = s[2 * j], vi = s[2 * j + 1];
-                    for (int i = j + 1; i < j1; ++i) sub_product(s + 2 * i, lp(i, j), vr, vi);
+                    lu_axpy(j1 - j - 1, s + 2 * (j + 1), lp(j + 1, j), vr, vi);
                 }
             }
         });
@@ -181,23 +179,24 @@ private:
         if (grows <= 0) return;
         const int tiles = (grows + kLuTileRows - 1) / kLuTileRows;
         const std::size_t tile_reals = 2 * static_cast<std::size_t>(kLuTileRows) * k;
-        packed_.assign(tile_reals * tiles, real(0));
-        swapped_.assign(tile_reals * tiles, real(0));
-        for (int t = 0; t < tiles; ++t) {
+        packed_.resize(tile_reals * tiles);
+        swapped_.resize(tile_reals * tiles);
+        run_items(static_cast<long>(grows) * k, static_cast<std::size_t>(tiles), [&](std::size_t item) {
+            const int t = static_cast<int>(item);
             for (int j = 0; j < k; ++j) {
                 real* pk = packed_.data() + t * tile_reals + 2 * kLuTileRows * j;
                 real* sw = swapped_.data() + t * tile_reals + 2 * kLuTileRows * j;
                 for (int r = 0; r < kLuTileRows; ++r) {
                     const int i = j1 + t * kLuTileRows + r;
-                    if (i >= n_) break;
-                    const real* l = lp(i, j0 + j);
-                    pk[2 * r] = l[0];
-                    pk[2 * r + 1] = l[1];
+                    const real zero[2] = {0, 0};
+                    const real* l = i < n_ ? lp(i, j0 + j) : zero;
+                    pk[2 * r] = -l[0];
+                    pk[2 * r + 1] = -l[1];
                     sw[2 * r] = l[1];
-                    sw[2 * r + 1] = l[0];
+                    sw[2 * r + 1] = -l[0];
                 }
             }
-        }
+        });
         zeros_.assign(static_cast<std::size_t>(k), complex(0));
         const int row_items = (grows + kRowBlock - 1) / kRowBlock;
         const std::size_t items = static_cast<std::size_t>(row_items) * col_items;
@@ -228,11 +227,12 @@ private:
                     // Edge tile: through a padded copy.
                     for (int c = 0; c < kLuTileCols; ++c)
                         for (int r = 0; r < kLuTileRows; ++r)
-                            tile[c * kLuTileRows + r] = (c < nc && r < nr) ? c0[r + static_cast<std::size_t>(c) * lda_]
-                                                                           : complex(0);
+                            tile[c * kLuTileRows + r] =
+                                (c < nc && r < nr) ? c0[r + static_cast<std::size_t>(c) * lda_] : complex(0);
                     lu_tile_update(k, pk, sw, ucol, tile, kLuTileRows);
                     for (int c = 0; c < nc; ++c)
-                        for (int r = 0; r < nr; ++r) c0[r + static_cast<std::size_t>(c) * lda_] = tile[c * kLuTileRows + r];
+                        for (int r = 0; r < nr; ++r)
+                            c0[r + static_cast<std::size_t>(c) * lda_] = tile[c * kLuTileRows + r];
                 }
             }
         });
@@ -272,7 +272,7 @@ void lu_solve(int order, const complex* block, const int* pivots, complex* rhs, 
         b[2 * p] = b[2 * i];
         b[2 * p + 1] = b[2 * i + 1];
         const real* l = a + 2 * static_cast<std::size_t>(i) * ndim;
-        for (int k = i + 1; k < order; ++k) sub_product(b + 2 * k, l + 2 * k, y[2 * i], y[2 * i + 1]);
+        lu_axpy(order - i - 1, b + 2 * (i + 1), l + 2 * (i + 1), y[2 * i], y[2 * i + 1]);
     }
     for (int k = order - 1; k >= 0; --k) {
         complex sum(y[2 * k], y[2 * k + 1]);

@@ -14,9 +14,11 @@
 
 #include "solver/basis_set.hpp"
 #include "solver/geometry_store.hpp"
+#include "solver/ground_grid_interpolation.hpp"
 #include "solver/precision.hpp"
 #include "solver/run_settings.hpp"
 #include "solver/shared/card_line.hpp"
+#include "solver/shared/ground_grid.hpp"
 #include "solver/solution_state.hpp"
 
 namespace qir2c::QIR2C_BUILD {
@@ -30,8 +32,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Upper bound on the segments plus patches of one structure, and on the entries of any
 // work buffer sized from a card. A request beyond it is treated as an allocation
-// failure: such a structure could never be solved, and the bound keeps a hostile deck
-// from exhausting memory or running the quadratic connection search for hours.
+// failure. 20000 elements already need a matrix of several gigabytes, so no solvable
+// structure is refused, while a hostile deck (a single card can ask for millions of
+// segments, all meeting in one junction whose walk is quadratic) cannot exhaust memory
+// or keep the run busy for minutes.
 struct RunLimits {
     std::int64_t max_elements = 100'000;
     std::int64_t max_buffer_entries = std::int64_t{1} << 26;
@@ -54,6 +58,17 @@ struct RunState {
     RunSettings settings;
     BasisSet basis;
     GeometrySection section;
+
+    // Sommerfeld ground: the fixed layout of the interpolation grids, and the grids of the
+    // current ground and frequency (immutable and shared with the process cache; empty until
+    // the ground set-up asks for them).
+    GroundGridLayout ground_grid_layout = kGroundGridLayout;
+    std::shared_ptr<const GroundGrid> ground_grid;
+    // The fill's ground correction over those grids (SolutionState's environment points at it).
+    std::shared_ptr<const GroundInteraction> sommerfeld_interaction;
+    // Interpolation cursor of the field routines that run on the run's own thread (empty at
+    // the start of every run).
+    GridCursor ground_grid_cursor;
 
     RunLimits limits;
     std::chrono::steady_clock::time_point start_time = std::chrono::steady_clock::now();
@@ -79,6 +94,10 @@ struct RunState {
     // interaction matrix, pivots and symmetry transform.
     SolutionState solution;
 };
+
+// The orderly stop of a run: closes its files and unwinds to solver_run with the status
+// (0 normal end, -1 data error already written to the listing).
+[[noreturn]] inline void solver_stop(RunState& state, int status) { state.stop(status); }
 
 // Listing arguments are printed as double in both builds.
 inline double pd(real value) { return static_cast<double>(value); }

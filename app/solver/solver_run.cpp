@@ -7,7 +7,9 @@
 
 #include "platform/c_locale.hpp"
 #include "solver/run_driver.hpp"
+#include "solver/shared/ground_grid_cache.hpp"
 #include "solver/shared/solver_exit.hpp"
+#include "solver/shared/sommerfeld_failure.hpp"
 #include "solver/solver_entry.hpp"
 
 namespace qir2c::QIR2C_BUILD {
@@ -33,27 +35,25 @@ int solver_run_limited(const char* deck_path, const char* listing_path, long job
         write_exit_message(kExitInputNameTooLong);
         return -1;
     }
+    ground_grid_init();
     try {
         RunState state;
         state.termination_epoch = termination_requests();
         state.limits = limits;
         state.settings.job_count = job_count;
-        // The Sommerfeld grid cache is set up here once the ground-grid module exists
-        // (ground_grid_init) together with the run's GroundGridLayout.
+        state.ground_grid_layout = kGroundGridLayout;
         std::FILE* deck = std::fopen(deck_path, "r");
         if (deck == nullptr) return -1;
         state.deck.attach(deck);
         state.listing.reset(std::fopen(listing_path, "w"));
         if (!state.listing) return -1;
         state.deck_path = deck_path;
-        try {
-            solver_main(state);
-        } catch (const RunUnwind& end) {
-            state.release_structure();
-            return end.status;
-        }
+        solver_main(state);  // ends only by RunUnwind; the state's files close as it goes
     } catch (const RunUnwind& end) {
         return end.status;
+    } catch (const SommerfeldFailure& failure) {
+        // The grid computation has written the message on standard error already.
+        return failure.status();
     } catch (const std::bad_alloc&) {
         write_exit_message(kExitAllocationFailed);
         return kExitAllocationFailed;

@@ -1,12 +1,31 @@
-// Seam to the Sommerfeld ground grids. Until the grid module is linked in, a deck that asks
-// for the Sommerfeld ground ends with a clear data error instead of computing without it.
+// The Sommerfeld ground of the current frequency: its grids from the process cache (computed
+// on a miss), kept as the run's current grids, and the ground correction the fill adds
+// with them.
+#include "solver/ground_interaction.hpp"
 #include "solver/ground_setup.hpp"
+#include "solver/shared/ground_grid_cache.hpp"
 
 namespace qir2c::QIR2C_BUILD {
 
 complex sommerfeld_grid_epscf(RunState& state) {
-    state.print("\n  SOMMERFELD GROUND GRIDS ARE NOT AVAILABLE - USE GN 0 (REFLECTION COEFFICIENT GROUND)");
-    state.stop(-1);
+    const RunSettings& s = state.settings;
+    SolutionState& sol = state.solution;
+    // A SommerfeldFailure from the grid computation ends the run in solver_run.
+    state.ground_grid =
+        ground_grid_get(static_cast<double>(s.ground_epsr), static_cast<double>(s.ground_sigma),
+                        static_cast<double>(s.frequency_mhz));
+
+    SommerfeldGround ground;
+    ground.grid = state.ground_grid;
+    ground.layout = state.ground_grid_layout;
+    ground.gw_u = sol.gw_u;
+    ground.gw_u2 = sol.gw_u2;
+    ground.frati = (sol.ground_epsc - real(1)) / (sol.ground_epsc + real(1));
+    ground.element_count = state.geometry.n + state.geometry.m;
+    ground.listing = state.listing.get();
+    state.sommerfeld_interaction = std::make_shared<const SommerfeldGroundInteraction>(std::move(ground));
+    sol.environment.ground_interaction = state.sommerfeld_interaction.get();
+    return from_double(state.ground_grid->epscf);
 }
 
 }  // namespace qir2c::QIR2C_BUILD

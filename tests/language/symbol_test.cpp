@@ -86,6 +86,7 @@ TEST(KQObject, PutConvertsToTheDeclaredType) {
     i->put(KQValue::valueWithDouble(2.7), stack, 1);
     EXPECT_EQ(i->value()->type(), type::kInt);
     EXPECT_EQ(i->integerValue(), 2);
+    EXPECT_EQ(i->realValue(), 2.0);
     EXPECT_EQ(i->get(stack, 1), i->value());  // the value itself, not a copy
 
     const SymbolPtr byReference = KQObject::initWithPointer("p", type::kReal);
@@ -124,7 +125,7 @@ TEST(KQFunctionObject, BuiltinsRunOnTheStacksOwnLibrary) {
     auto system = std::make_shared<standin::System>(globals, 7);
     RuntimeStack stack;
 
-    auto vector = std::dynamic_pointer_cast<KQFunctionObject>(globals.containsIdent("vector"));
+    auto vector = std::dynamic_pointer_cast<KQFunctionObject>(globals.containsIdent("vect"));
     ASSERT_NE(vector, nullptr);
     const ArgList args{KQValue::valueWithDouble(1), KQValue::valueWithInt(2), KQValue::valueWithDouble(3)};
     EXPECT_FALSE(vector->evalFunctionAsVector(stack, args));  // no library on the stack: no call
@@ -143,7 +144,7 @@ TEST(KQFunctionObject, BuiltinsRunOnTheStacksOwnLibrary) {
     vector->evalFunctionAsVoid(stack, args);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "evalFunctionAsVoid should never call a system function?\n");
-    EXPECT_EQ(system->calls, (std::vector<std::string>{"vector", "sqrt", "wire"}));
+    EXPECT_EQ(system->calls, (std::vector<std::string>{"vect", "sqrt", "wire"}));
 
     // A user function without a bound node answers the empty results.
     KQFunctionObject user("u", type::kInt);

@@ -56,7 +56,7 @@ TEST(ContextReplacement, KeepsThePreviousRunsFirstResults) {
 
     c->replaceWithName("run", "", runB, "model.kq", {}, {}, true);
     EXPECT_EQ(c->arrayOfFeedpoints().size(), 1u);
-    EXPECT_EQ(c->previousFeedpointArray(), firstOfA);  // A's arrays still came first
+    EXPECT_EQ(c->previousFeedpointArray(), firstOfA);                  // A's arrays still came first
     EXPECT_FLOAT_EQ(c->previousAzimuthPatterns()[0]->maxDBt(), 3.0f);  // B's pattern now
 }
 
@@ -126,7 +126,8 @@ TEST(RunRecord, ForwardersWriteOnlyWhileARecordIsSet) {
 }
 
 TEST(ContextFiles, DeckLinesInPiecesAndListingTextOnlyWhenPlainAscii) {
-    std::string deck = "CM dipole\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\n" + std::string(200, 'X') + "\nCE caf\xC3\xA9 \xFF\n";
+    std::string deck =
+        "CM dipole\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\n" + std::string(200, 'X') + "\nCE caf\xC3\xA9 \xFF\n";
     for (int i = 0; i < 2100; ++i) deck += "EN\n";
     const std::string deckPath = writeTempFile(deck);
     const std::string listing = writeTempFile("caf\xC3\xA9\n");

@@ -72,24 +72,28 @@ TEST(ExternalListing, RunTimeLine) {
 
 TEST(ExternalListing, GroundBlocks) {
     const std::string heading = "                                  - - - ANTENNA ENVIRONMENT - - -\n";
-    const auto gn3 = parseExternal(heading +
-                                   "\n"
-                                   "                                        FINITE GROUND.  SOMMERFELD SOLUTION GN3\n"
-                                   "                                        RELATIVE DIELECTRIC CONST.= 13.000\n"
-                                   "                                        CONDUCTIVITY= 0.500E-02 MHOS/METER\n");
+    const auto gn3 =
+        parseExternal(heading +
+                      "\n"
+                      "                                        FINITE GROUND.  SOMMERFELD SOLUTION GN3\n"
+                      "                                        RELATIVE DIELECTRIC CONST.= 13.000\n"
+                      "                                        CONDUCTIVITY= 0.500E-02 MHOS/METER\n");
     EXPECT_TRUE(gn3->usesSommerfeld());
     EXPECT_DOUBLE_EQ(gn3->dielectricConstant(), 13);
     EXPECT_DOUBLE_EQ(gn3->conductivity(), 0.005);
     const auto reflection = parseExternal(
-        heading + "\n                                        FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION\n"
-                  "                                        CONDUCTIVITY= 0.100E-01 MHOS/METER\n");
+        heading +
+        "\n                                        FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION\n"
+        "                                        CONDUCTIVITY= 0.100E-01 MHOS/METER\n");
     EXPECT_FALSE(reflection->usesSommerfeld());
     EXPECT_DOUBLE_EQ(reflection->conductivity(), 0.01);
     // Three empty lines in a row end the block.
-    const auto empty = parseExternal(heading + "\n\n\n                                        PERFECT GROUND\n");
+    const auto empty =
+        parseExternal(heading + "\n\n\n                                        PERFECT GROUND\n");
     EXPECT_FALSE(empty->perfectGround());
     EXPECT_DOUBLE_EQ(empty->dielectricConstant(), 10);
-    const auto perfect = parseExternal(heading + "\n\n                                          PERFECT GROUND\n");
+    const auto perfect =
+        parseExternal(heading + "\n\n                                          PERFECT GROUND\n");
     EXPECT_TRUE(perfect->perfectGround());
 }
 
@@ -122,7 +126,8 @@ TEST(ExternalListing, LoadingRowsStandOnEverySecondLine) {
         "                               - - - STRUCTURE IMPEDANCE LOADING - - -\n\n\n"
         "       LOCATION          RESISTANCE   INDUCTANCE  CAPACITANCE\n"
         "    ITAG FROM THRU          OHMS        HENRYS       FARADS\n" +
-        row(" SERIES ") + row("PARALLEL") + row("SOMETHING ELSE") + "\n    THIS IS NO LOAD ROW\n" + row("PARALLEL");
+        row(" SERIES ") + row("PARALLEL") + row("SOMETHING ELSE") + "\n    THIS IS NO LOAD ROW\n" +
+        row("PARALLEL");
     const auto c = parseExternal(table);
     ASSERT_EQ(c->loads().size(), 3u);
     EXPECT_EQ(c->loads()[0].info()->type, kLoadSeries);
@@ -136,15 +141,20 @@ TEST(ExternalListing, StructureTablePassesOverIndentedLines) {
         "   COORDINATES\n   METERS\n   BEFORE\n\n\n"
         "  WIRE                                              NO. OF    FIRST  LAST     TAG\n"
         "  NO.        X1         Y1         Z1          X2   SEG.     SEG.   SEG.     NO.\n"
-        "     1    0.00000    0.00000    0.50000     0.00000    0.00000    1.50000    0.00100      5        1     5       1\n"
+        "     1    0.00000    0.00000    0.50000     0.00000    0.00000    1.50000    0.00100      5        "
+        "1     5       1\n"
         "      STRUCTURE SCALED BY FACTOR   1.00000\n"
         "\n"
         "      THE STRUCTURE HAS BEEN MOVED, GM COMMAND DATA IS -\n"
         "        0    1   0.00000  90.00000\n"
-        "     2    0.00000    0.00000    1.50000     0.00000    1.00000    1.50000    0.00100      4        6     9       2\n"
+        "      THE STRUCTURE HAS BEEN MOVED, GM COMMAND DATA IS -\n"
+        "      100    1   0.00000   0.00000  30.00000   0.00000   0.00000   0.00000    1    1    0    5\n"
+        "     2    0.00000    0.00000    1.50000     0.00000    1.00000    1.50000    0.00100      4        "
+        "6     9       2\n"
         "     3P   0.00000    0.00000    0.00000     0.00000    0.00000    0.00000\n"
         "  SEG.   COORDINATES OF SEG. CENTER\n"
-        "     4    0.00000    0.00000    1.50000     0.00000    1.00000    1.50000    0.00100      4       10    13       4\n";
+        "     4    0.00000    0.00000    1.50000     0.00000    1.00000    1.50000    0.00100      4       "
+        "10    13       4\n";
     const auto c = parseExternal(table);
     ASSERT_EQ(c->structureElements().size(), 3u);
     EXPECT_EQ(c->structureElements()[1].tag(), 2);
@@ -154,8 +164,9 @@ TEST(ExternalListing, StructureTablePassesOverIndentedLines) {
 }
 
 TEST(ExternalListing, CurrentsNeedTheirColumnTitlesAtTheFourthLine) {
-    const std::string heading = "                             - - - CURRENTS AND LOCATION - - -\n\n"
-                                "                     LENGTHS NORMALIZED BY WAVELENGTH (OR 2.*PI/CABS(K))\n\n";
+    const std::string heading =
+        "                             - - - CURRENTS AND LOCATION - - -\n\n"
+        "                     LENGTHS NORMALIZED BY WAVELENGTH (OR 2.*PI/CABS(K))\n\n";
     const std::string rows =
         "  SEG.  TAG    COORD. OF SEG. CENTER     SEG.            - - - CURRENT (AMPS) - - -\n"
         "  NO.   NO.     X        Y        Z      LENGTH     REAL        IMAG.       MAG.        PHASE\n"

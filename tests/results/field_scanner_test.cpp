@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <limits>
+
+#include "listing_files.hpp"
 
 namespace kalvor {
 namespace {
@@ -21,12 +22,29 @@ TEST(FieldScanner, ReadsDoublesIncludingNonFiniteValues) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const RealCase cases[] = {
-        {"  1.2345E+02", 1, 123.45},  {"-4.5e-3x", 1, -4.5e-3},  {".5", 1, 0.5},      {"7.", 1, 7.0},
-        {"+3", 1, 3.0},               {"1.0E", 1, 1.0},          {"2e+", 1, 2.0},     {"nan", 1, nan},
-        {"-nan", 1, nan},             {"NAN", 1, nan},           {"nan(0x1)", 1, nan}, {"inf", 1, inf},
-        {"-INF", 1, -inf},            {"Infinity", 1, inf},      {"1e400", 1, inf},   {"-1e400", 1, -inf},
-        {"1e-400", 1, 0.0},           {"-", 0, 0.0},             {".", 0, 0.0},       {"", 0, 0.0},
-        {"   ", 0, 0.0},              {"E5", 0, 0.0},            {"in", 0, 0.0},
+        {"  1.2345E+02", 1, 123.45},
+        {"-4.5e-3x", 1, -4.5e-3},
+        {".5", 1, 0.5},
+        {"7.", 1, 7.0},
+        {"+3", 1, 3.0},
+        {"1.0E", 1, 1.0},
+        {"2e+", 1, 2.0},
+        {"nan", 1, nan},
+        {"-nan", 1, nan},
+        {"NAN", 1, nan},
+        {"nan(0x1)", 1, nan},
+        {"inf", 1, inf},
+        {"-INF", 1, -inf},
+        {"Infinity", 1, inf},
+        {"1e400", 1, inf},
+        {"-1e400", 1, -inf},
+        {"1e-400", 1, 0.0},
+        {"-", 0, 0.0},
+        {".", 0, 0.0},
+        {"", 0, 0.0},
+        {"   ", 0, 0.0},
+        {"E5", 0, 0.0},
+        {"in", 0, 0.0},
     };
     for (const RealCase& c : cases) {
         double value = 0;
@@ -116,22 +134,15 @@ TEST(FieldScanner, NeverReadsPastAShortText) {
 }
 
 TEST(FieldScanner, NumbersReadTheSameUnderACommaDecimalLocale) {
-    const char* const candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8", "de_DE"};
-    const char* chosen = nullptr;
-    for (const char* name : candidates) {
-        if (std::setlocale(LC_ALL, name) != nullptr) {
-            chosen = name;
-            break;
-        }
-    }
-    if (chosen == nullptr) GTEST_SKIP() << "no comma-decimal locale is installed";
+    testing::CommaDecimalLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale is installed";
     double d = 0;
     float f = 0;
-    const int read = scan("1.5 2.25e300", "%lf %f", &d, &f);
-    std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(read, 2);
+    EXPECT_EQ(scan("1.5 2.25e300", "%lf %f", &d, &f), 2);
     EXPECT_EQ(d, 1.5);
-    EXPECT_TRUE(std::isinf(f));
+    EXPECT_TRUE(std::isinf(f));  // through the C library's conversion, still in the C locale
+    EXPECT_EQ(scan("1,5", "%lf", &d), 1);
+    EXPECT_EQ(d, 1.0);  // a comma is no decimal point
 }
 
 }  // namespace

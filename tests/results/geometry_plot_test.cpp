@@ -9,7 +9,8 @@
 namespace kalvor {
 namespace {
 
-StructureElement wire(std::int64_t tag, std::int64_t first, std::int64_t count, GeometryCoord a, GeometryCoord b) {
+StructureElement wire(std::int64_t tag, std::int64_t first, std::int64_t count, GeometryCoord a,
+                      GeometryCoord b) {
     StructureElement e;
     StructureInfo* g = e.info();
     g->tag = tag;
@@ -21,7 +22,8 @@ StructureElement wire(std::int64_t tag, std::int64_t first, std::int64_t count, 
     return e;
 }
 
-GeometryElementPtr segment(std::int64_t tag, std::int64_t number, float real, float imag, float length = 0.1f) {
+GeometryElementPtr segment(std::int64_t tag, std::int64_t number, float real, float imag,
+                           float length = 0.1f) {
     auto e = std::make_shared<OutputGeometryElement>();
     GeometryInfo* g = e->info();
     g->tag = tag;

@@ -13,7 +13,8 @@ using testing::fixturePath;
 using testing::parseInProcess;
 
 TEST(InProcessListing, SweepOfThreeFrequencies) {
-    const auto c = OutputContext::create("dipole", "", fixturePath("inprocess_sweep.txt"), "dipole.kq", {}, {});
+    const auto c =
+        OutputContext::create("dipole", "", fixturePath("inprocess_sweep.txt"), "dipole.kq", {}, {});
     EXPECT_EQ(c->frequencies(), (std::vector<double>{14.0, 14.2f, 14.4f}));
     ASSERT_EQ(c->arrayOfFeedpoints().size(), 3u);
     const double resistance[] = {72.1, 74.9, 77.6};
@@ -31,7 +32,8 @@ TEST(InProcessListing, SweepOfThreeFrequencies) {
     // Four patterns, each tagged with the frequency printed before it.
     ASSERT_EQ(c->radiationPatterns().size(), 4u);
     const double patternFrequency[] = {14.0, 14.0, 14.2f, 14.4f};
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(c->radiationPatterns()[i]->frequency(), patternFrequency[i]);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(c->radiationPatterns()[i]->frequency(), patternFrequency[i]);
     ASSERT_EQ(c->elevationPatterns().size(), 3u);
     ASSERT_EQ(c->azimuthPatterns().size(), 1u);
     EXPECT_EQ(c->elevationPatterns()[0]->count(), 7u);
@@ -66,6 +68,21 @@ TEST(InProcessListing, SweepOfThreeFrequencies) {
     EXPECT_EQ(c->source(), "dipole.kq");
     ASSERT_TRUE(c->qirOutput());
     EXPECT_NE(c->qirOutput()->find("TOTAL RUN TIME"), std::string::npos);
+}
+
+TEST(InProcessListing, ParsesTheSameUnderACommaDecimalLocale) {
+    const auto reference =
+        OutputContext::create("run", "", fixturePath("inprocess_sweep.txt"), "m.kq", {}, {});
+    testing::CommaDecimalLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale is installed";
+    const auto c = OutputContext::create("run", "", fixturePath("inprocess_sweep.txt"), "m.kq", {}, {});
+    EXPECT_EQ(c->frequencies(), reference->frequencies());
+    EXPECT_EQ(c->arrayOfFeedpoints()[1]->front().info()->zi,
+              reference->arrayOfFeedpoints()[1]->front().info()->zi);
+    EXPECT_EQ(c->efficiency(), reference->efficiency());
+    EXPECT_EQ(c->conductivity(), reference->conductivity());
+    EXPECT_EQ(c->radiationPatterns()[1]->maxDBt(), reference->radiationPatterns()[1]->maxDBt());
+    EXPECT_EQ(c->geometryElements().size(), reference->geometryElements().size());
 }
 
 // Headings and column titles as the in-process solver prints them.
@@ -114,8 +131,8 @@ TEST(InProcessListing, FrequencyBlocks) {
 
 TEST(InProcessListing, FeedpointTableEndsAtTheFirstRowThatIsNone) {
     const std::string table = std::string(kFeedHeader) + kFeedRow +
-                              "    2    12         NAN         INF        -nan  0.0 0.0 0.0 0.0 0.0 0.0\n" + kFeedRow +
-                              "\n" + kFeedRow;
+                              "    2    12         NAN         INF        -nan  0.0 0.0 0.0 0.0 0.0 0.0\n" +
+                              kFeedRow + "\n" + kFeedRow;
     const auto c = parseInProcess(table);
     ASSERT_EQ(c->arrayOfFeedpoints().size(), 1u);
     const FeedpointArray& fp = *c->arrayOfFeedpoints()[0];
@@ -123,16 +140,18 @@ TEST(InProcessListing, FeedpointTableEndsAtTheFirstRowThatIsNone) {
     EXPECT_TRUE(std::isnan(fp[1].info()->vr));
     EXPECT_TRUE(std::isinf(fp[1].info()->vi));
     // Wrong column titles: nothing is added.
-    const auto none = parseInProcess(std::string("   --- ANTENNA INPUT PARAMETERS ---\n  TAG  SEG\n  No:\n") + kFeedRow);
+    const auto none =
+        parseInProcess(std::string("   --- ANTENNA INPUT PARAMETERS ---\n  TAG  SEG\n  No:\n") + kFeedRow);
     EXPECT_TRUE(none->arrayOfFeedpoints().empty());
 }
 
 TEST(InProcessListing, PatternTablesNeedTheirRangeLines) {
-    const auto c = parseInProcess(std::string(kPatternHeader) + kPatternRows + "\n" +
-                                  "  AVERAGE POWER GAIN:  9.7120E-01 - SOLID ANGLE USED IN AVERAGING: ( 2.0000)*PI STERADIANS\n");
+    const auto c = parseInProcess(
+        std::string(kPatternHeader) + kPatternRows + "\n" +
+        "  AVERAGE POWER GAIN:  9.7120E-01 - SOLID ANGLE USED IN AVERAGING: ( 2.0000)*PI STERADIANS\n");
     ASSERT_EQ(c->radiationPatterns().size(), 1u);
     EXPECT_EQ(c->azimuthPatterns().size(), 1u);  // constant theta
-    EXPECT_EQ(c->averageGain(), 0);               // half the sphere is no average gain
+    EXPECT_EQ(c->averageGain(), 0);              // half the sphere is no average gain
     // Without the range lines the column titles come second after the heading: not taken.
     const auto none = parseInProcess(
         "                             ---------- RADIATION PATTERNS -----------\n\n"
@@ -155,16 +174,18 @@ TEST(InProcessListing, AverageGainRunTimeAndEfficiencyLines) {
         "                               RADIATED POWER=  5.2000E-03 Watts\n"
         "                               STRUCTURE LOSS=  2.0000E-04 Watts\n"
         "                               NETWORK LOSS  =  0.0000E+00 Watts\n";
-    const auto c = parseInProcess(std::string(budget) + "                               EFFICIENCY    =   96.30 Percent\n" +
-                                  "  AVERAGE POWER GAIN:  9.7120E-01 - SOLID ANGLE USED IN AVERAGING: ( 4.0000)*PI STERADIANS\n" +
-                                  "\n  TOTAL RUN TIME: 2500 msec\n");
+    const auto c = parseInProcess(
+        std::string(budget) + "                               EFFICIENCY    =   96.30 Percent\n" +
+        "  AVERAGE POWER GAIN:  9.7120E-01 - SOLID ANGLE USED IN AVERAGING: ( 4.0000)*PI STERADIANS\n" +
+        "\n  TOTAL RUN TIME: 2500 msec\n");
     EXPECT_FLOAT_EQ(c->efficiency(), 96.3f);
     EXPECT_DOUBLE_EQ(c->averageGain(), 0.9712);
     EXPECT_FLOAT_EQ(c->elapsedTime(), 2.5f);
     // The efficiency as the seventh line after the heading is not read.
-    const auto late = parseInProcess(std::string(budget) + "                               EXTRA LINE    = 1\n" +
-                                     "                               EXTRA LINE    = 2\n" +
-                                     "                               EFFICIENCY    =   96.30 Percent\n");
+    const auto late =
+        parseInProcess(std::string(budget) + "                               EXTRA LINE    = 1\n" +
+                       "                               EXTRA LINE    = 2\n" +
+                       "                               EFFICIENCY    =   96.30 Percent\n");
     EXPECT_EQ(late->efficiency(), 100);
     const auto unreadable = parseInProcess("  TOTAL RUN TIME: lots\n");
     EXPECT_EQ(unreadable->elapsedTime(), 0);
@@ -186,13 +207,23 @@ TEST(InProcessListing, GroundBlocks) {
         {"                            FINITE GROUND - SOMMERFELD SOLUTION\n"
          "                            CONDUCTIVITY:  1.000E-03 MHOS/METER\n",
          false, false, true, 10.0, 0.001},
+        // The lines of a radial-wire screen come before the ground's own.
+        {"                            RADIAL WIRE GROUND SCREEN\n"
+         "                            120 WIRES\n"
+         "                            WIRE LENGTH:    10.00 METERS\n"
+         "                            WIRE RADIUS:  1.000E-03 METERS\n"
+         "                            MEDIUM UNDER SCREEN -\n"
+         "                            FINITE GROUND - SOMMERFELD SOLUTION\n"
+         "                            RELATIVE DIELECTRIC CONST: 13.000\n"
+         "                            CONDUCTIVITY:  5.000E-03 MHOS/METER\n",
+         false, false, true, 13.0, 0.005},
         // Only five lines are looked at.
-        {"a\nb\nc\nd\ne\n                            CONDUCTIVITY:  1.000E-03 MHOS/METER\n", false, false, false, 10.0,
-         0.04},
+        {"a\nb\nc\nd\ne\n                            CONDUCTIVITY:  1.000E-03 MHOS/METER\n", false, false,
+         false, 10.0, 0.04},
     };
     for (const Case& k : cases) {
-        const auto c = parseInProcess(std::string("                            -------- ANTENNA ENVIRONMENT --------\n") +
-                                      k.block);
+        const auto c = parseInProcess(
+            std::string("                            -------- ANTENNA ENVIRONMENT --------\n") + k.block);
         EXPECT_EQ(c->freespace(), k.freespace) << k.block;
         EXPECT_EQ(c->perfectGround(), k.perfect) << k.block;
         EXPECT_EQ(c->usesSommerfeld(), k.sommerfeld) << k.block;
@@ -215,8 +246,10 @@ std::string structureListing(const std::string& wires) {
 }
 
 const char* const kTwoWires =
-    "     1      0.0000     0.0000     0.1000     0.0000     0.0000     0.6000     0.0010     5     1     5    1\n"
-    "     2      0.1000     0.0000     0.1000     0.1000     0.0000     0.6000     0.0010     3     6     8    2\n";
+    "     1      0.0000     0.0000     0.1000     0.0000     0.0000     0.6000     0.0010     5     1     5  "
+    "  1\n"
+    "     2      0.1000     0.0000     0.1000     0.1000     0.0000     0.6000     0.0010     3     6     8  "
+    "  2\n";
 
 std::vector<std::array<std::int64_t, 3>> ranges(const OutputContext& c) {
     std::vector<std::array<std::int64_t, 3>> out;
@@ -256,14 +289,51 @@ TEST(InProcessListing, RotatedAndReflectedStructuresAreCopied) {
     const auto xz = parseInProcess(structureListing(std::string(kTwoWires) + reflections[0].line));
     EXPECT_EQ(ranges(*xz).back(), (std::array<std::int64_t, 3>{302, 30, 32}));
     // A copy line ends the table: a wire after it is not read.
-    const auto ended = parseInProcess(structureListing(
-        std::string(kTwoWires) + reflections[0].line +
-        "     3      0.0000     0.0000     0.1000     0.0000     0.0000     0.6000     0.0010     5    33    37    3\n"));
+    const auto ended =
+        parseInProcess(structureListing(std::string(kTwoWires) + reflections[0].line +
+                                        "     3      0.0000     0.0000     0.1000     0.0000     0.0000     "
+                                        "0.6000     0.0010     5    33    37    3\n"));
     EXPECT_EQ(ended->structureElements().size(), 8u);
     // Absurd copy counts stay bounded.
-    const auto many = parseInProcess(structureListing(
-        std::string(kTwoWires) + "  STRUCTURE ROTATED ABOUT Z-AXIS 9223372036854775807 TIMES - LABELS INCREMENTED BY 9223372036854775807\n"));
+    const auto many = parseInProcess(structureListing(std::string(kTwoWires) +
+                                                      "  STRUCTURE ROTATED ABOUT Z-AXIS 9223372036854775807 "
+                                                      "TIMES - LABELS INCREMENTED BY 9223372036854775807\n"));
     EXPECT_LE(many->structureElements().size(), std::size_t{1} << 20);
+}
+
+TEST(InProcessListing, AMoveCardsNumbersAreNoWire) {
+    char move[256];
+    std::snprintf(move, sizeof move,
+                  "     THE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS:\n   %3d %5d %10.5f %10.5f %10.5f "
+                  "%10.5f %10.5f "
+                  "%10.5f %10.5f\n",
+                  10, 1, 0.0, 0.0, 30.0, 0.0, 0.0, 0.0, 1.0);
+    const auto c = parseInProcess(
+        structureListing(std::string(kTwoWires) + move +
+                         "  STRUCTURE REFLECTED ALONG THE AXES X * * - TAGS INCREMENTED BY 100\n"));
+    // The reflected copy continues right after segment 8, wire by wire.
+    EXPECT_EQ(ranges(*c),
+              (std::vector<std::array<std::int64_t, 3>>{{1, 1, 5}, {2, 6, 8}, {101, 9, 13}, {102, 14, 16}}));
+}
+
+TEST(InProcessListing, PatchLinesTakeNoSegmentsInCopies) {
+    char patch[256];
+    std::snprintf(
+        patch, sizeof patch,
+        " %5d%c %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f\n      %11.5f %11.5f %11.5f %11.5f %11.5f %11.5f\n",
+        1, 'R', 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0, 1.0, 0.0);
+    const auto c = parseInProcess(
+        structureListing(std::string(kTwoWires) + patch +
+                         "  STRUCTURE ROTATED ABOUT Z-AXIS 2 TIMES - LABELS INCREMENTED BY 10\n"));
+    // Nothing to copy and an absurd count: no copies, and no endless loop.
+    const auto patchesOnly = parseInProcess(structureListing(
+        std::string(patch) +
+        "  STRUCTURE ROTATED ABOUT Z-AXIS 9223372036854775807 TIMES - LABELS INCREMENTED BY 1\n"));
+    EXPECT_EQ(patchesOnly->structureElements().size(), 2u);
+    const auto all = ranges(*c);
+    ASSERT_EQ(all.size(), 6u);  // two wires, the patch and its corner line, two wire copies
+    EXPECT_EQ(all[4], (std::array<std::int64_t, 3>{11, 9, 13}));
+    EXPECT_EQ(all[5], (std::array<std::int64_t, 3>{12, 14, 16}));
 }
 
 TEST(InProcessListing, CurrentsAreMatchedToTheStructureWithCopies) {
@@ -276,18 +346,20 @@ TEST(InProcessListing, CurrentsAreMatchedToTheStructureWithCopies) {
     for (int s = 1; s <= 16; ++s) {
         char row[160];
         const int tag = s <= 5 ? 1 : s <= 8 ? 2 : s <= 13 ? 11 : 12;
-        std::snprintf(row, sizeof row, " %5d %4d %9.4f %9.4f %9.4f %9.5f %11.4E %11.4E %11.4E %8.3f\n", s, tag, 0.0,
-                      0.0, 0.0, 0.1, 0.01 * s, 0.0, 0.01 * s, 0.0);
+        std::snprintf(row, sizeof row, " %5d %4d %9.4f %9.4f %9.4f %9.5f %11.4E %11.4E %11.4E %8.3f\n", s,
+                      tag, 0.0, 0.0, 0.0, 0.1, 0.01 * s, 0.0, 0.01 * s, 0.0);
         currents += row;
     }
     const auto c = parseInProcess(
-        structureListing(std::string(kTwoWires) + "  STRUCTURE ROTATED ABOUT Z-AXIS 2 TIMES - LABELS INCREMENTED BY 10\n") +
+        structureListing(std::string(kTwoWires) +
+                         "  STRUCTURE ROTATED ABOUT Z-AXIS 2 TIMES - LABELS INCREMENTED BY 10\n") +
         currents);
     ASSERT_EQ(c->currentGroups().size(), 4u);
     EXPECT_EQ(c->geometryElements().size(), 16u);
     EXPECT_FLOAT_EQ(c->currentGroups()[3].back()->info()->current, 1);
     // Currents of a later frequency are not taken.
-    const auto later = parseInProcess(format(kFrequency, " 1.0000E+01") + format(kFrequency, " 2.0000E+01") + currents);
+    const auto later =
+        parseInProcess(format(kFrequency, " 1.0000E+01") + format(kFrequency, " 2.0000E+01") + currents);
     EXPECT_TRUE(later->currentGroups().empty());
 }
 

@@ -28,8 +28,9 @@ TEST(FeedpointRow, AcceptsOnlyCompleteRowsWithinThePowerLimit) {
     };
     const Case cases[] = {
         {1, 11, "1.0000E+00 0.0000E+00 1.3E-02 -7.5E-03 7.3E+01 4.2E+01 1.0E-02 -5.8E-03 6.7E-03", true},
-        {1, 11, "1.0000E+00 0.0000E+00 1.3E-02 -7.5E-03 7.3E+01 4.2E+01 1.0E-02 -5.8E-03", false},  // no power
-        {1, 11, "1 0 1 0 1 0 1 0 1.0E+12", true},    // exactly the limit
+        {1, 11, "1.0000E+00 0.0000E+00 1.3E-02 -7.5E-03 7.3E+01 4.2E+01 1.0E-02 -5.8E-03",
+         false},                                   // no power
+        {1, 11, "1 0 1 0 1 0 1 0 1.0E+12", true},  // exactly the limit
         {1, 11, "1 0 1 0 1 0 1 0 1.0001E+12", false},
         {1, 11, "1 0 1 0 1 0 1 0 INF", false},  // an infinite power is above the limit
         {-1, 11, "1 0 1 0 1 0 1 0 1", false},
@@ -88,8 +89,9 @@ TEST(FeedpointRow, TurnsACurrentSourceWireRowAround) {
 
 std::string patternRow(float theta, float phi, float total, float axial, const char* sense) {
     char buffer[256];
-    std::snprintf(buffer, sizeof buffer, " %7.2f %9.2f  %8.2f %8.2f %8.2f %11.4f %9.2f %6s %11.4E %9.2f %11.4E %9.2f\n",
-                  theta, phi, total - 1, -999.99, total, axial, 45.0, sense, 0.1, 10.0, 0.0, 0.0);
+    std::snprintf(buffer, sizeof buffer,
+                  " %7.2f %9.2f  %8.2f %8.2f %8.2f %11.4f %9.2f %6s %11.4E %9.2f %11.4E %9.2f\n", theta, phi,
+                  total - 1, -999.99, total, axial, 45.0, sense, 0.1, 10.0, 0.0, 0.0);
     return buffer;
 }
 
@@ -100,8 +102,8 @@ TEST(PatternRow, AnglesAreCheckedAndPhiIsRotatedIntoRange) {
         float phiOut;
     };
     const Case cases[] = {
-        {361.0f, 0, 0, true, 0},        {361.5f, 0, 0, false, 0}, {90, -10, 0, true, 350},
-        {90, 350, 20, true, 10},        {90, 720, 0, true, 360},  {-90, 0, -30, true, 330},
+        {361.0f, 0, 0, true, 0}, {361.5f, 0, 0, false, 0}, {90, -10, 0, true, 350},
+        {90, 350, 20, true, 10}, {90, 720, 0, true, 360},  {-90, 0, -30, true, 330},
     };
     for (const Case& c : cases) {
         const auto e = PatternElement::initWithLine(patternRow(c.theta, c.phi, 2.15f, 0, "LINEAR"), c.rotate);
@@ -133,7 +135,8 @@ TEST(PatternRow, CircularGainsFollowFromAxialRatioAndSense) {
     EXPECT_NEAR(left.dBr, total - 100, 1e-3);
     // Power shares of the two senses add up to the total for any ellipse.
     const auto ellipse = PatternElement::initWithLine(patternRow(90, 0, total, 0.4f, " RIGHT"), 0)->info();
-    EXPECT_NEAR(std::pow(10, ellipse.dBl / 10) + std::pow(10, ellipse.dBr / 10), std::pow(10, total / 10), 1e-4);
+    EXPECT_NEAR(std::pow(10, ellipse.dBl / 10) + std::pow(10, ellipse.dBr / 10), std::pow(10, total / 10),
+                1e-4);
     EXPECT_GT(ellipse.dBr, ellipse.dBl);
 }
 
@@ -144,8 +147,9 @@ RadiationPattern patternOf(const std::vector<std::string>& rows) {
 }
 
 TEST(RadiationPatternStatistics, RangesStepsAndMaximum) {
-    const RadiationPattern p = patternOf({patternRow(-90, 270, -10, 0, "LINEAR"), patternRow(-30, 270, 6, 0, "LINEAR"),
-                                          patternRow(30, 270, 5.5f, 0, "LINEAR"), patternRow(90, 270, -9, 0, "LINEAR")});
+    const RadiationPattern p =
+        patternOf({patternRow(-90, 270, -10, 0, "LINEAR"), patternRow(-30, 270, 6, 0, "LINEAR"),
+                   patternRow(30, 270, 5.5f, 0, "LINEAR"), patternRow(90, 270, -9, 0, "LINEAR")});
     EXPECT_EQ(p.count(), 4u);
     EXPECT_EQ(p.thetaRange(), 180);
     EXPECT_EQ(p.phiRange(), 0);
@@ -175,18 +179,23 @@ TEST(StructureRow, WiresArcsHelicesAndSpirals) {
         float x2, radius;
     };
     const Case cases[] = {
-        {"     1      0.0000     0.0000    -0.2500     0.0000     0.0000     0.2500     0.0010    21     1    21    1\n",
+        {"     1      0.0000     0.0000    -0.2500     0.0000     0.0000     0.2500     0.0010    21     1   "
+         " 21    1\n",
          true, 1, 21, 1, 21, 1, 0, 0.001f},
-        {"     2      0.0000     0.0000     0.0000     1.5000     0.0000     0.0000     0.0010     0    22    21    2\n",
+        {"     2      0.0000     0.0000     0.0000     1.5000     0.0000     0.0000     0.0010     0    22   "
+         " 21    2\n",
          true, 2, 1, 22, 21, 2, 1.5f, 0.001f},  // no segments: stored with one
-        {"     3  ARC RADIUS:   0.50000  FROM:    0.000 TO:   90.000 DEGREES           0.00100     8    23    30    3\n",
+        {"     3  ARC RADIUS:   0.50000  FROM:    0.000 TO:   90.000 DEGREES           0.00100     8    23   "
+         " 30    3\n",
          true, 3, 8, 23, 30, 3, 0, 0.001f},
-        {"     4 HELIX STRUCTURE - SPACING OF TURNS:    0.100 AXIAL LENGTH:    0.500     0.002    10    31    40    4\n",
+        {"     4 HELIX STRUCTURE - SPACING OF TURNS:    0.100 AXIAL LENGTH:    0.500     0.002    10    31   "
+         " 40    4\n",
          true, 4, 10, 31, 40, 4, 0, 0.002f},
         {"  STRUCTURE ROTATED ABOUT Z-AXIS 4 TIMES - LABELS INCREMENTED BY 10\n", false, 0, 0, 0, 0, 0, 0, 0},
         {"  STRUCTURE REFLECTED ALONG THE AXES X * Z - TAGS INCREMENTED BY 10\n", false, 0, 0, 0, 0, 0, 0, 0},
         {"     TOTAL SEGMENTS USED: 12   SEGMENTS IN A SYMMETRIC CELL: 12\n", false, 0, 0, 0, 0, 0, 0, 0},
-        {"    -1      0.0000     0.0000    -0.2500     0.0000     0.0000     0.2500     0.0010    21     1    21    1\n",
+        {"    -1      0.0000     0.0000    -0.2500     0.0000     0.0000     0.2500     0.0010    21     1   "
+         " 21    1\n",
          false, 0, 0, 0, 0, 0, 0, 0},
         {"     1    0.0\n", false, 0, 0, 0, 0, 0, 0, 0},
     };
@@ -264,8 +273,9 @@ TEST(CurrentsRow, SegmentFirstThenTag) {
     EXPECT_FLOAT_EQ(g->length, 0.0035f);  // stored as its magnitude
     EXPECT_FLOAT_EQ(g->imag, -6.719e-3f);
     EXPECT_FLOAT_EQ(g->phase, -29.219f);
-    EXPECT_FALSE(OutputGeometryElement::initWithLine(
-        "     0    2    0.0000    0.0000    0.0017   0.00350  1.2012E-02 -6.7190E-03  1.3763E-02  -29.219\n"));
+    EXPECT_FALSE(
+        OutputGeometryElement::initWithLine("     0    2    0.0000    0.0000    0.0017   0.00350  1.2012E-02 "
+                                            "-6.7190E-03  1.3763E-02  -29.219\n"));
     EXPECT_FALSE(OutputGeometryElement::initWithLine("   SEG  TAG    COORDINATES OF SEGM CENTER\n"));
 }
 

@@ -114,10 +114,13 @@ INSTANTIATE_TEST_SUITE_P(Grounds, GroundGridOf, testing::Values(kAverage, kSea, 
                          });
 
 TEST(GroundGrid, GroundWithoutContrastAddsNothing) {
-    // Relative permittivity 1 and no conductivity: the "ground" is free space.
-    const GroundGrid grid = qir2c::compute_ground_grid(qir2c::ground_epscf(1.0, 0.0, 10.0));
-    EXPECT_LE(largest_value(grid), 1e-9);
-    EXPECT_EQ(grid.grid1[qir2c::kVZ][0][0], cd(0.0, 0.0));
+    // Relative permittivity 1 and no conductivity: the "ground" is free space. Within 1e-12
+    // of it the integrands cancel to rounding noise; the grids must still come out (zero).
+    for (const cd epscf : {qir2c::ground_epscf(1.0, 0.0, 10.0), cd(1.0, -1e-12), cd(1.0 + 1e-12, 0.0)}) {
+        const GroundGrid grid = qir2c::compute_ground_grid(epscf);
+        EXPECT_LE(largest_value(grid), 1e-9) << epscf;
+        EXPECT_LE(std::abs(grid.grid1[qir2c::kVZ][0][0]), 1e-9) << epscf;
+    }
 }
 
 TEST(GroundGrid, VeryConductiveGroundApproachesThePerfectGround) {

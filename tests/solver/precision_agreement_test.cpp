@@ -21,5 +21,6 @@ TEST(PrecisionBuilds, DoubleAndExtendedAgreeOnAWellConditionedStructure) {
     long double scale = 0;
     for (const auto& v : e) scale = std::max(scale, std::abs(v));
     ASSERT_GT(scale, 0);
-    for (std::size_t i = 0; i < d.size(); ++i) EXPECT_LT(std::abs(d[i] - e[i]) / scale, 1e-9L) << "segment " << i + 1;
+    for (std::size_t i = 0; i < d.size(); ++i)
+        EXPECT_LT(std::abs(d[i] - e[i]) / scale, 1e-9L) << "segment " << i + 1;
 }

@@ -14,6 +14,7 @@ using cdouble = std::complex<double>;
 
 constexpr double kC1 = 4.771341323852539;            // 4.771341189 as a single-precision value
 constexpr double kQuasiStatic = 188.36500549316406;  // 188.365 as a single-precision value
+constexpr double kNoContrast = 1e-9;                 // |epscf - 1| below which the ground adds nothing
 
 struct GridPoint {
     int grid;  // 0-based
@@ -102,6 +103,15 @@ std::complex<double>& GroundGrid::at(int g, int component, int theta_index, int 
 }
 
 GroundGrid compute_ground_grid(cdouble epscf, GridExecution execution) {
+    GroundGrid grid{};
+    grid.epscf = epscf;
+    if (std::abs(epscf - 1.0) < kNoContrast) {
+        // The integrands cancel to rounding noise, which no refinement can resolve: the
+        // integration would run every piece down to its finest step. The field such a ground
+        // adds is below rounding anyway.
+        fill_zero_distance_column(grid);
+        return grid;
+    }
     const SommerfeldConstants constants = SommerfeldConstants::for_ground(epscf);
     const std::vector<GridPoint> points = grid_points();
     std::vector<std::array<cdouble, kGroundComponentCount>> values(points.size());
@@ -112,8 +122,6 @@ GroundGrid compute_ground_grid(cdouble epscf, GridExecution execution) {
         for (std::size_t i = 0; i < points.size(); ++i) compute_point(i);
     }
 
-    GroundGrid grid{};
-    grid.epscf = epscf;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const GridPoint& p = points[i];
         for (int k = 0; k < kGroundComponentCount; ++k)

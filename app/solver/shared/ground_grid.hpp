@@ -59,8 +59,9 @@ enum class GridExecution { serial, parallel };
 
 // Computes the three grids for the complex relative permittivity epscf. The grid points are
 // independent; with GridExecution::parallel they are spread over platform::parallel_for and
-// the result is bit-identical to the serial one. Throws SommerfeldFailure when an integral
-// does not converge.
+// the result is bit-identical to the serial one. A ground within 1e-9 of free space
+// (|epscf - 1| < 1e-9) adds no field above rounding: its grids are zero apart from the
+// closed-form R = 0 column. Throws SommerfeldFailure when an integral does not converge.
 GroundGrid compute_ground_grid(std::complex<double> epscf, GridExecution execution = GridExecution::parallel);
 
 // The complex relative permittivity of a ground: (epsr, -(299.7925 / f) sigma 59.96) for a

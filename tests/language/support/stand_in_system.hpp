@@ -18,6 +18,7 @@
 #include "language/integer_arithmetic.hpp"
 #include "language/library_services.hpp"
 #include "language/random_noise.hpp"
+#include "language/runtime_stack.hpp"
 #include "language/symbol.hpp"
 #include "language/symbol_table.hpp"
 
@@ -100,10 +101,19 @@ class System : public KQSystem {
                                          type::kReal, type::kReal, type::kReal,
                                          type::kReal, type::kInt,  0};
         add(globals, "printf", type::kInt, anyArgs, [this](const ArgList& a) {
-            output += formatPrintf(a);
+            const std::string text = formatPrintf(a);
+            if (printHook) {
+                printHook(text);
+            } else {
+                output += text;
+            }
             return KQValue::valueWithInt(1);
         });
-        add(globals, "vector", type::kVector, threeReal, [](const ArgList& a) {
+        add(globals, "elementCount", type::kInt, none, [this](const ArgList&) {
+            return KQValue::valueWithInt(stack ? static_cast<std::int64_t>(stack->geometryElements().size())
+                                               : -1);
+        });
+        add(globals, "vect", type::kVector, threeReal, [](const ArgList& a) {
             return KQValue::vectorWithXYZ(static_cast<float>(a[0].doubleValue()),
                                           static_cast<float>(a[1].doubleValue()),
                                           static_cast<float>(a[2].doubleValue()));
@@ -112,10 +122,10 @@ class System : public KQSystem {
             return KQValue::valueWithTransform(
                 KQTransform::transformWithRotateZ(static_cast<float>(a[0].doubleValue())));
         });
-        add(globals, "translate", type::kTransform, threeReal, [](const ArgList& a) {
-            return KQValue::valueWithTransform(KQTransform::transformWithTranslation(
-                KQVector(static_cast<float>(a[0].doubleValue()), static_cast<float>(a[1].doubleValue()),
-                         static_cast<float>(a[2].doubleValue()))));
+        const std::int16_t oneVector[] = {type::kVector, 0};
+        add(globals, "translateTransform", type::kTransform, oneVector, [](const ArgList& a) {
+            return KQValue::valueWithTransform(
+                KQTransform::transformWithTranslation(a[0].vectorValue().value_or(KQVector())));
         });
         add(globals, "wire", type::kElement, wireArgs, [](const ArgList& a) {
             std::vector<double> n;
@@ -170,8 +180,10 @@ class System : public KQSystem {
         return it == builtins_.end() ? KQValue() : it->second(args);
     }
 
-    std::string output;              // what printf printed
-    std::vector<std::string> calls;  // selectors in call order
+    std::function<void(const std::string&)> printHook;  // where printf goes, when set
+    const RuntimeStack* stack = nullptr;                // the run's context, for elementCount()
+    std::string output;                                 // what printf printed
+    std::vector<std::string> calls;                     // selectors in call order
     std::function<bool()> runModelHook;
     std::int64_t runLoops = 1;
     double farFieldDisplacement = 0.0;

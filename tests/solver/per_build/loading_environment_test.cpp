@@ -42,15 +42,15 @@ TEST(StructureLoading, ImpedancesFollowCircuitTheory) {
     const real f = 299.7925e6 / 10, w = 2 * 3.14159265358979 * f;
     struct Case {
         LoadEntry load;
-        int segment;     // 1-based segment that must carry the load
-        complex ohms;    // expected impedance of that segment
+        int segment;   // 1-based segment that must carry the load
+        complex ohms;  // expected impedance of that segment
     };
     const real c = 1e-11, l = 2e-6;
     const Case cases[] = {
-        {{0, 1, 2, 2, 50, l, c}, 2, complex(50, w * l - 1 / (w * c))},       // series RLC
-        {{1, 0, 4, 4, 0, 0, c}, 4, complex(0, -1 / (w * c))},                // parallel, capacitor only
-        {{4, 5, 2, 2, 30, -40, 0}, 5, complex(30, -40)},                      // fixed, second of tag 5
-        {{2, 0, 6, 6, 5, 0, 0}, 6, complex(5, 0)},                            // series per metre, 1 m segment
+        {{0, 1, 2, 2, 50, l, c}, 2, complex(50, w * l - 1 / (w * c))},  // series RLC
+        {{1, 0, 4, 4, 0, 0, c}, 4, complex(0, -1 / (w * c))},           // parallel, capacitor only
+        {{4, 5, 2, 2, 30, -40, 0}, 5, complex(30, -40)},                // fixed, second of tag 5
+        {{2, 0, 6, 6, 5, 0, 0}, 6, complex(5, 0)},                      // series per metre, 1 m segment
     };
     for (const Case& k : cases) {
         const auto st = loaded_structure({k.load});
@@ -109,7 +109,8 @@ TEST(WireImpedance, DirectCurrentAndSkinEffectLimitsAndContinuity) {
     EXPECT_LT(cabs(per_metre(a_thin) - 1 / (sigma * 3.14159265358979 * a_thin * a_thin)),
               1e-3 * cabs(per_metre(a_thin)));
     const real a_thick = 0.01;
-    const real rs = std::sqrt(2 * 3.14159265358979 * 299.7925e6 / lambda * 4e-7 * 3.14159265358979 / (2 * sigma));
+    const real rs =
+        std::sqrt(2 * 3.14159265358979 * 299.7925e6 / lambda * 4e-7 * 3.14159265358979 / (2 * sigma));
     EXPECT_LT(cabs(per_metre(a_thick) - complex(rs, rs) / (2 * 3.14159265358979 * a_thick)),
               2e-3 * cabs(per_metre(a_thick)));
     // x = sqrt(2368.705 sigma lambda) a / lambda crosses 8 and 110 here.
@@ -156,10 +157,13 @@ TEST(AntennaEnvironment, SectionsAndGroundConstants) {
         st.open_listing();
         antenna_environment(s);
         const std::string text = st.text();
-        EXPECT_EQ(text.rfind("\n\n\n                            -------- ANTENNA ENVIRONMENT --------", 0), 0u);
+        EXPECT_EQ(text.rfind("\n\n\n                            -------- ANTENNA ENVIRONMENT --------", 0),
+                  0u);
         EXPECT_NE(text.find(c.text), std::string::npos) << text;
         if (c.kind == 2 && c.type == 0) {
-            EXPECT_LT(cabs(s.settings.ground_zrati - real(1) / csqrt(complex(13, -59.96 * 299.7925 / 14 * 0.005))), 1e-5);
+            EXPECT_LT(
+                cabs(s.settings.ground_zrati - real(1) / csqrt(complex(13, -59.96 * 299.7925 / 14 * 0.005))),
+                1e-5);
         }
     }
 }

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "platform/dispatch.hpp"
-
 #include "solve_fixture.hpp"
 #include "solver/math.hpp"
 
@@ -19,8 +18,9 @@ using testing::Structure;
 std::string wire(int tag, int segs, real x1, real y1, real z1, real x2, real y2, real z2, real radius) {
     char buf[256];
     std::snprintf(buf, sizeof buf, "GW %d %d %.12f %.12f %.12f %.12f %.12f %.12f %.12f\n", tag, segs,
-                  static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(z1), static_cast<double>(x2),
-                  static_cast<double>(y2), static_cast<double>(z2), static_cast<double>(radius));
+                  static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(z1),
+                  static_cast<double>(x2), static_cast<double>(y2), static_cast<double>(z2),
+                  static_cast<double>(radius));
     return buf;
 }
 
@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A bent wire and its mirror image in the XZ plane, joined on the plane.
         SymmetryCase{"plane", wire(1, 3, 0.1, 0.02, 0, 0.3, 0.2, 0.3, 0.002) + "GX 1 010\nGE 0\n",
-                     wire(1, 3, 0.1, 0.02, 0, 0.3, 0.2, 0.3, 0.002) + wire(2, 3, 0.1, -0.02, 0, 0.3, -0.2, 0.3, 0.002) +
-                         "GE 0\n",
+                     wire(1, 3, 0.1, 0.02, 0, 0.3, 0.2, 0.3, 0.002) +
+                         wire(2, 3, 0.1, -0.02, 0, 0.3, -0.2, 0.3, 0.002) + "GE 0\n",
                      Ground::Free},
         SymmetryCase{"two_planes_over_ground",
                      wire(1, 3, 0.1, 0.1, 0.1, 0.3, 0.2, 0.3, 0.002) + "GX 1 110\nGE 0\n",
@@ -127,13 +127,17 @@ INSTANTIATE_TEST_SUITE_P(
                          wire(3, 3, -0.1, 0.1, 0.1, -0.3, 0.2, 0.3, 0.002) +
                          wire(4, 3, -0.1, -0.1, 0.1, -0.3, -0.2, 0.3, 0.002) + "GE 0\n",
                      Ground::Perfect},
-        SymmetryCase{"rotation", rotated_copies(1) + "GR 1 3\nGE 0\n", rotated_copies(3) + "GE 0\n", Ground::Free},
+        SymmetryCase{"rotation", rotated_copies(1) + "GR 1 3\nGE 0\n", rotated_copies(3) + "GE 0\n",
+                     Ground::Free},
         // Patches beside wires, and a wire ending on a patch centre (the patch splits in four).
-        SymmetryCase{"patches", wire(1, 3, 0.1, 0.05, 0.1, 0.3, 0.2, 0.3, 0.002) +
-                                    "SP 0 0 0.2 0.15 0.05 20 30 0.004\nSP 0 0 0.05 0.3 0.2 60 10 0.003\nGX 1 010\nGE 0\n",
-                     "", Ground::Free},
+        SymmetryCase{
+            "patches",
+            wire(1, 3, 0.1, 0.05, 0.1, 0.3, 0.2, 0.3, 0.002) +
+                "SP 0 0 0.2 0.15 0.05 20 30 0.004\nSP 0 0 0.05 0.3 0.2 60 10 0.003\nGX 1 010\nGE 0\n",
+            "", Ground::Free},
         SymmetryCase{"wire_on_patch_over_ground",
-                     wire(1, 3, 0.2, 0.2, 0.1, 0.2, 0.2, 0.3, 0.002) + "SP 0 0 0.2 0.2 0.1 90 0 0.01\nGX 1 110\nGE 0\n",
+                     wire(1, 3, 0.2, 0.2, 0.1, 0.2, 0.2, 0.3, 0.002) +
+                         "SP 0 0 0.2 0.2 0.1 90 0 0.01\nGX 1 110\nGE 0\n",
                      "", Ground::Perfect}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -164,6 +168,22 @@ TEST(MatrixFill, ResultDoesNotDependOnTheThreadCount) {
             ASSERT_TRUE(results[r][k] == results[0][k]) << "entry " << k;
         }
     }
+}
+
+TEST(MatrixSetup, StorageIsKeptAcrossExecutionsOfOneStructure) {
+    // Two stage-1 executions of one structure (two FR cards each followed by XQ) reuse the
+    // matrix storage and rebuild the same layout and transform.
+    Structure st(wire(1, 3, 0.1, 0.02, 0, 0.3, 0.2, 0.3, 0.002) + "GX 1 010\nGE 0\n");
+    RunState& s = *st.state;
+    matrix_setup(s);
+    const complex* first = s.solution.interaction_matrix();
+    const auto transform = s.solution.symmetry_transform;
+    matrix_setup(s);
+    EXPECT_EQ(s.solution.interaction_matrix(), first);
+    EXPECT_EQ(s.solution.symmetry_transform, transform);
+    EXPECT_EQ(s.solution.nop, 2);
+    EXPECT_EQ(s.solution.matrix_layout, 2);
+    EXPECT_EQ(transform, (std::vector<complex>{1, 1, 1, -1}));
 }
 
 TEST(MatrixSolution, SingularMatrixStopsTheRunAfterThePivotLine) {

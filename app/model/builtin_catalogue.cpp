@@ -1,0 +1,264 @@
+// The built-in catalogue (see builtin_catalogue.hpp). Prototypes are written as in the
+// language's documentation: "7r i" is seven reals and an int; e element, v vector,
+// t transform, c coaxtype, a any number of arguments.
+
+#include "model/builtin_catalogue.hpp"
+
+#include <cctype>
+#include <unordered_map>
+
+#include "model/model_system.hpp"
+
+namespace kq {
+namespace {
+
+using M = BuiltinEntry::Method;
+
+std::vector<std::int16_t> parsePrototype(const char* text) {
+    std::vector<std::int16_t> codes;
+    for (const char* p = text; *p != '\0';) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        int count = 0;
+        while (std::isdigit(static_cast<unsigned char>(*p))) count = 10 * count + (*p++ - '0');
+        if (count == 0) count = 1;
+        TypeCode code = type::kUndefined;
+        switch (*p++) {
+            case 'i':
+                code = type::kInt;
+                break;
+            case 'r':
+                code = type::kReal;
+                break;
+            case 'e':
+                code = type::kElement;
+                break;
+            case 'v':
+                code = type::kVector;
+                break;
+            case 't':
+                code = type::kTransform;
+                break;
+            case 'c':
+                code = type::kCoax;
+                break;
+            case 'a':
+                code = type::kAny;
+                break;
+            default:
+                break;
+        }
+        for (int k = 0; k < count; ++k) codes.push_back(static_cast<std::int16_t>(code));
+    }
+    codes.push_back(0);
+    return codes;
+}
+
+struct Row {
+    const char* name;
+    TypeCode result;
+    const char* prototype;
+    const char* selector;  // null: the name
+    M method;
+};
+
+constexpr TypeCode kI = type::kInt, kR = type::kReal, kE = type::kElement, kV = type::kVector,
+                   kT = type::kTransform, kC = type::kCard, kX = type::kCoax;
+
+// clang-format off
+const Row kRows[] = {
+    // Wire and surface elements
+    {"wire", kE, "7r i", nullptr, &KQModelSystem::wire},
+    {"taperedWire", kE, "9r", nullptr, nullptr},
+    {"line", kE, "7r i", nullptr, nullptr},
+    {"wireCard", kE, "13r i", nullptr, nullptr},
+    {"arcCard", kE, "4r i 6r", nullptr, nullptr},
+    {"helixCard", kE, "5r i 6r", nullptr, nullptr},
+    {"patchCard", kE, "12r", nullptr, nullptr},
+    {"rectangularPatchCard", kE, "15r", nullptr, nullptr},
+    {"triangularPatchCard", kE, "15r", nullptr, nullptr},
+    {"quadrilateralPatchCard", kE, "18r", nullptr, nullptr},
+    {"multiplePatchCard", kE, "2i 15r", nullptr, nullptr},
+    // Loads, terminations and insulation
+    {"impedanceLoad", kI, "e 2r", nullptr, nullptr},
+    {"lumpedSeriesLoad", kI, "e 3r", nullptr, nullptr},
+    {"lumpedParallelLoad", kI, "e 3r", nullptr, nullptr},
+    {"resistiveLoad", kI, "e r", "lumpedRLoad", nullptr},
+    {"capacitiveLoad", kI, "e r", "lumpedCLoad", nullptr},
+    {"inductiveLoad", kI, "e r", "lumpedLLoad", nullptr},
+    {"distributedSeriesLoad", kI, "e 3r", nullptr, nullptr},
+    {"distributedParallelLoad", kI, "e 3r", nullptr, nullptr},
+    {"conductivity", kI, "e r", nullptr, nullptr},
+    {"impedanceTermination", kI, "e 2r", nullptr, nullptr},
+    {"lumpedSeriesTermination", kI, "e 3r", "seriesRLCTermination", nullptr},
+    {"lumpedParallelTermination", kI, "e 3r", "parallelRLCTermination", nullptr},
+    {"resistiveTermination", kI, "e r", "lumpedRTermination", nullptr},
+    {"capacitiveTermination", kI, "e r", "lumpedCTermination", nullptr},
+    {"inductiveTermination", kI, "e r", "lumpedLTermination", nullptr},
+    {"insulate", kI, "e 3r", nullptr, nullptr},
+    {"yurkovInsulate", kI, "e 3r", nullptr, nullptr},
+    {"cebikInsulate", kI, "e 2r", nullptr, nullptr},
+    {"seriesLoadAtSegments", kI, "e 3r 3i", nullptr, nullptr},
+    {"parallelLoadAtSegments", kI, "e 3r 3i", nullptr, nullptr},
+    {"conductivityAtSegments", kI, "e r 2i", nullptr, nullptr},
+    {"impedanceAtSegments", kI, "e 2r 2i", nullptr, nullptr},
+    // Feeds and plane waves
+    {"voltageFeed", kI, "e 2r", nullptr, &KQModelSystem::voltageFeed},
+    {"currentFeed", kI, "e 2r", nullptr, &KQModelSystem::currentFeed},
+    {"voltageFeedAtSegment", kI, "e 2r i", nullptr, &KQModelSystem::voltageFeedAtSegment},
+    {"currentFeedAtSegment", kI, "e 2r i", nullptr, &KQModelSystem::currentFeedAtSegment},
+    {"currentFeedWithPhasor", kI, "e 2r", nullptr, &KQModelSystem::currentFeedWithPhasor},
+    {"currentFeedWithPhasord", kI, "e 2r", nullptr, &KQModelSystem::currentFeedWithPhasord},
+    {"incidentPlaneWave", kI, "e 3r", nullptr, &KQModelSystem::incidentPlaneWave},
+    {"rightPolarizedIncidentPlaneWave", kI, "e 3r", "righthandPlaneWave", &KQModelSystem::righthandPlaneWave},
+    {"leftPolarizedIncidentPlaneWave", kI, "e 3r", "lefthandPlaneWave", &KQModelSystem::lefthandPlaneWave},
+    // Networks and transmission lines
+    {"network", kI, "2e 6r", nullptr, nullptr},
+    {"networkAtSegments", kI, "e i e i 6r", nullptr, nullptr},
+    {"transmissionLine", kI, "2e r", nullptr, nullptr},
+    {"crossedTransmissionLine", kI, "2e r", nullptr, nullptr},
+    {"longTransmissionLine", kI, "2e 2r", nullptr, nullptr},
+    {"crossedLongTransmissionLine", kI, "2e 2r", nullptr, nullptr},
+    {"terminatedTransmissionLine", kI, "2e 6r", nullptr, nullptr},
+    {"crossedTerminatedTransmissionLine", kI, "2e 6r", nullptr, nullptr},
+    {"transmissionLineAtSegments", kI, "e i e i 2r", nullptr, nullptr},
+    // Coaxial and twin-lead cables
+    {"coax", kI, "2e c", nullptr, nullptr},
+    {"crossedCoax", kI, "2e c", nullptr, nullptr},
+    {"terminatedCoax", kI, "2e c 4r", nullptr, nullptr},
+    {"crossedTerminatedCoax", kI, "2e c 4r", nullptr, nullptr},
+    {"coaxModel", kX, "8r", nullptr, nullptr},
+    {"coaxWithShield", kI, "2e c", nullptr, nullptr},
+    {"crossedCoaxWithShield", kI, "2e c", nullptr, nullptr},
+    {"terminatedCoaxWithShield", kI, "2e c 4r", nullptr, nullptr},
+    {"crossedTerminatedCoaxWithShield", kI, "2e c 4r", nullptr, nullptr},
+    {"endFedCoax", kI, "e i e i c", nullptr, nullptr},
+    {"endFedTerminatedCoax", kI, "e i e i c 4r", nullptr, nullptr},
+    {"twinleadModel", kX, "8r", nullptr, nullptr},
+    {"twinlead", kI, "2e c", nullptr, nullptr},
+    {"terminatedTwinlead", kI, "2e c 4r", nullptr, nullptr},
+    // Frequencies, radial wires and pattern requests
+    {"setFrequency", kI, "r", nullptr, &KQModelSystem::setFrequency},
+    {"addFrequency", kI, "r", nullptr, &KQModelSystem::addFrequency},
+    {"frequencySweep", kI, "2r i", nullptr, &KQModelSystem::frequencySweep},
+    {"radials", kI, "5r i", nullptr, &KQModelSystem::radials},
+    {"azimuthPlotForElevationAngle", kI, "r", nullptr, &KQModelSystem::azimuthPlotForElevationAngle},
+    {"elevationPlotForAzimuthAngle", kI, "r", nullptr, &KQModelSystem::elevationPlotForAzimuthAngle},
+    {"setAzimuthPlotDistance", kI, "r", nullptr, &KQModelSystem::setAzimuthPlotDistance},
+    {"setElevationPlotDistance", kI, "r", nullptr, &KQModelSystem::setElevationPlotDistance},
+    {"setAzimuthPlotRotation", kI, "r", nullptr, &KQModelSystem::setAzimuthPlotRotation},
+    // Mathematics
+    {"sin", kR, "r", nullptr, nullptr}, {"sind", kR, "r", nullptr, nullptr},
+    {"cos", kR, "r", nullptr, nullptr}, {"cosd", kR, "r", nullptr, nullptr},
+    {"tan", kR, "r", nullptr, nullptr}, {"tand", kR, "r", nullptr, nullptr},
+    {"atan", kR, "r", nullptr, nullptr}, {"atand", kR, "r", nullptr, nullptr},
+    {"asin", kR, "r", nullptr, nullptr}, {"asind", kR, "r", nullptr, nullptr},
+    {"acos", kR, "r", nullptr, nullptr}, {"acosd", kR, "r", nullptr, nullptr},
+    {"sqrt", kR, "r", nullptr, nullptr}, {"exp", kR, "r", nullptr, nullptr},
+    {"log", kR, "r", nullptr, nullptr}, {"log10", kR, "r", nullptr, nullptr},
+    {"fabs", kR, "r", nullptr, nullptr}, {"sinh", kR, "r", nullptr, nullptr},
+    {"cosh", kR, "r", nullptr, nullptr}, {"tanh", kR, "r", nullptr, nullptr},
+    {"asinh", kR, "r", nullptr, nullptr}, {"acosh", kR, "r", nullptr, nullptr},
+    {"atanh", kR, "r", nullptr, nullptr},
+    {"ln", kR, "r", "log", nullptr},
+    {"atan2", kR, "2r", nullptr, nullptr}, {"atan2d", kR, "2r", nullptr, nullptr},
+    {"pow", kR, "2r", nullptr, nullptr},
+    {"abs", kI, "i", nullptr, nullptr},
+    // Ground and solver options
+    {"freespace", kI, "", "freeSpace", &KQModelSystem::freeSpace},
+    {"poorGround", kI, "", nullptr, &KQModelSystem::poorGround},
+    {"averageGround", kI, "", nullptr, &KQModelSystem::averageGround},
+    {"goodGround", kI, "", nullptr, &KQModelSystem::goodGround},
+    {"perfectGround", kI, "", nullptr, &KQModelSystem::perfectGround},
+    {"freshWaterGround", kI, "", "freshWater", &KQModelSystem::freshWater},
+    {"saltWaterGround", kI, "", "saltWater", &KQModelSystem::saltWater},
+    {"ground", kI, "2r", nullptr, &KQModelSystem::ground},
+    {"useSommerfeldGround", kI, "i", nullptr, &KQModelSystem::useSommerfeldGround},
+    {"useExtendedKernel", kI, "i", nullptr, &KQModelSystem::useExtendedKernel},
+    {"qirRadials", kI, "2r i", "useQIRRadials", &KQModelSystem::useQIRRadials},
+    {"useQuadPrecision", kI, "i", nullptr, &KQModelSystem::useQuadPrecision},
+    {"keepDataBetweenModelRuns", kI, "i", nullptr, &KQModelSystem::keepDataBetweenModelRuns},
+    // Printing and timing
+    {"printf", kI, "a", "print", nullptr},
+    {"pause", kI, "r", nullptr, nullptr},
+    // Raw cards
+    {"gwCard", kC, "2i 7r", "gw", nullptr},
+    {"gaCard", kC, "2i 4r", "ga", nullptr},
+    {"gcCard", kC, "3r", "gc", nullptr},
+    {"ghCard", kC, "2i 7r", "gh", nullptr},
+    {"gmCard", kC, "2i 7r", "gm", nullptr},
+    {"grCard", kC, "2i", "gr", nullptr},
+    {"gsCard", kC, "r", "gs", nullptr},
+    {"gxCard", kC, "2i", "gx", nullptr},
+    {"spCard", kC, "i 6r", "sp", nullptr},
+    {"scCard", kC, "i 6r", "sc", nullptr},
+    {"smCard", kC, "2i 6r", "sm", nullptr},
+    {"exCard", kC, "4i 6r", "ex", nullptr},
+    {"ldCard", kC, "4i 3r", "ld", nullptr},
+    {"ntCard", kC, "4i 6r", "nt", nullptr},
+    {"tlCard", kC, "4i 6r", "tl", nullptr},
+    // Vectors and transforms
+    {"vect", kV, "3r", nullptr, nullptr},
+    {"identityTransform", kT, "", nullptr, nullptr},
+    {"translateTransform", kT, "v", nullptr, nullptr},
+    {"rotateX", kT, "r", nullptr, nullptr},
+    {"rotateY", kT, "r", nullptr, nullptr},
+    {"rotateZ", kT, "r", nullptr, nullptr},
+    {"matrixElement", kR, "t 2i", nullptr, nullptr},
+    {"translationElement", kR, "t i", nullptr, nullptr},
+    {"transformWithMatrix", kT, "9r", nullptr, nullptr},
+    // Elements placed by a transform
+    {"wirev", kE, "t 2v r i", nullptr, nullptr},
+    {"linev", kE, "t 2v r i", nullptr, nullptr},
+    {"taperedWirev", kE, "t 2v 3r", nullptr, nullptr},
+    // Random numbers
+    {"rand", kR, "", nullptr, nullptr},
+    {"norm", kR, "", nullptr, nullptr},
+    {"seed", kI, "i", nullptr, nullptr},
+};
+
+// Entered by the control() function itself; their selectors still land here.
+const Row kControlRows[] = {
+    {"vswr", kR, "i", nullptr, nullptr},
+    {"feedpointImpedanceReal", kR, "i", nullptr, nullptr},
+    {"feedpointImpedanceImaginary", kR, "i", nullptr, nullptr},
+    {"feedpointVoltageReal", kR, "i", nullptr, nullptr},
+    {"feedpointVoltageImaginary", kR, "i", nullptr, nullptr},
+    {"feedpointCurrentReal", kR, "i", nullptr, nullptr},
+    {"feedpointCurrentImaginary", kR, "i", nullptr, nullptr},
+    {"runModel", kI, "", nullptr, nullptr},
+};
+// clang-format on
+
+std::vector<BuiltinEntry> makeCatalogue() {
+    std::vector<BuiltinEntry> entries;
+    auto add = [&entries](const Row& r, bool controlOnly) {
+        entries.push_back(BuiltinEntry{r.name, r.result, r.selector ? r.selector : r.name,
+                                       parsePrototype(r.prototype), r.method, controlOnly});
+    };
+    for (const Row& r : kRows) add(r, false);
+    for (const Row& r : kControlRows) add(r, true);
+    return entries;
+}
+
+}  // namespace
+
+const std::vector<BuiltinEntry>& builtinCatalogue() {
+    static const std::vector<BuiltinEntry> catalogue = makeCatalogue();
+    return catalogue;
+}
+
+const BuiltinEntry* builtinForSelector(const std::string& selector) {
+    static const std::unordered_map<std::string, const BuiltinEntry*> bySelector = [] {
+        std::unordered_map<std::string, const BuiltinEntry*> map;
+        for (const BuiltinEntry& e : builtinCatalogue())
+            map.emplace(e.selector, &e);  // first wins: log, not ln
+        return map;
+    }();
+    const auto it = bySelector.find(selector);
+    return it == bySelector.end() ? nullptr : it->second;
+}
+
+}  // namespace kq

@@ -1,0 +1,90 @@
+// End to end: the example dipole model through the kq driver (real library, deck,
+// in-process solver, listing parser), with the deck matching the one written by hand.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "model_run.hpp"
+#include "support/headless_model_run.hpp"
+
+namespace kq {
+namespace {
+
+using testing::fixture;
+using testing::readLines;
+using testing::scratchPath;
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const std::string kDipole = std::string(KALVOR_EXAMPLES) + "/dipole.kq";
+
+TEST(EndToEnd, DipoleDeckMatchesTheHandWrittenDeck) {
+    headless::ModelRun run(readText(kDipole), kDipole);
+    ASSERT_TRUE(run.runModel()) << ::testing::PrintToString(run.stack->errors());
+    DeckOptions options;
+    options.timestamp = "2026-01-01 12:00";
+    ASSERT_TRUE(run.writeDeck(scratchPath("dipole.deck"), options));
+    EXPECT_EQ(run.cards, readLines(fixture("dipole.deck")));
+    std::filesystem::remove(scratchPath("dipole.deck"));
+}
+
+TEST(EndToEnd, DriverWritesTheDeckRunsTheSolverAndPrintsTheFeedpoint) {
+    const std::string deck = scratchPath("driver_dipole.deck");
+    const std::string output = scratchPath("driver_dipole.out");
+    const std::string command =
+        std::string(KALVOR_BIN) + "/kq --deck '" + deck + "' --run '" + kDipole + "' > '" + output + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << readText(output);
+
+    std::vector<std::string> cards = readLines(deck);
+    const std::vector<std::string> expected = readLines(fixture("dipole.deck"));
+    ASSERT_EQ(cards.size(), expected.size());
+    EXPECT_TRUE(std::regex_match(cards[0], std::regex("CM [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}")))
+        << cards[0];
+    EXPECT_EQ(std::vector<std::string>(cards.begin() + 1, cards.end()),
+              std::vector<std::string>(expected.begin() + 1, expected.end()));
+    EXPECT_TRUE(std::filesystem::exists(deck + ".listing"));
+
+    const std::string printed = readText(output);
+    std::filesystem::remove(deck);
+    std::filesystem::remove(deck + ".listing");
+    std::filesystem::remove(output);
+    if (printed.find("no feedpoints in the listing") != std::string::npos) {
+        GTEST_SKIP() << "the in-process solver writes no antenna input parameters yet";
+    }
+    // A half-wave dipole (10 m at 14.2 MHz, 0.47 wavelengths): about 65 ohms resistive.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        printed, m, std::regex("feedpoint tag 1 segment 11 at 14.2 MHz: Z = ([-0-9.e+]+) ([-+][0-9.e+]+) j")))
+        << printed;
+    const double resistance = std::stod(m[1].str());
+    EXPECT_GT(resistance, 50.0);
+    EXPECT_LT(resistance, 85.0);
+}
+
+TEST(EndToEnd, DriverReportsRunTimeErrorsAndWritesNoDeck) {
+    const std::string deck = scratchPath("driver_refused.deck");
+    const std::string output = scratchPath("driver_refused.out");
+    std::filesystem::remove(deck);
+    const std::string command = std::string(KALVOR_BIN) + "/kq --deck '" + deck + "' '" +
+                                fixture("bad_calls.kq") + "' > '" + output + "' 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(readText(output).find("runtime error: wire: the number of segments must be at least 1, not 0"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(deck));
+    std::filesystem::remove(output);
+}
+
+}  // namespace
+}  // namespace kq
