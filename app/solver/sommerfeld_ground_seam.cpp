@@ -6,7 +6,7 @@ namespace qir2c::QIR2C_BUILD {
 
 complex sommerfeld_grid_epscf(RunState& state) {
     state.print("\n  SOMMERFELD GROUND GRIDS ARE NOT AVAILABLE - USE GN 0 (REFLECTION COEFFICIENT GROUND)");
-    solver_stop(state, -1);
+    state.stop(-1);
 }
 
 }  // namespace qir2c::QIR2C_BUILD
