@@ -197,3 +197,29 @@ TEST(ChargeDensities, AddUpToNoNetCharge) {
 
 }  // namespace
 }  // namespace solver_test
+
+namespace solver_test {
+namespace {
+
+TEST(Patterns, FieldNearTheGroundJoinsTheFarFieldHighUp) {
+    // 1000 m out and 300 m up over a lossy ground (wavelength 1 m) the space wave dominates:
+    // the near-ground table (Norton space and ground wave) and the far field at that range
+    // and elevation agree.
+    const std::string deck =
+        "GW 1 12 0. 0. 0.25 0. 0. 0.75 0.001\nGE 0\nGN 0 0 0 0 13. 0.005\nEX 0 1 6 0 1. 0.\nFR 0 1 0 0 "
+        "299.7925 0.\n"
+        "RP 1 1 1 0 300. 0. 0. 0. 1000.\nRP 0 1 1 0 73.300756 0. 0. 0. 1044.030651\nEN\n";
+    const SweepRun run = run_reference_deck(deck);
+    ASSERT_EQ(run.status, 0) << run.listing;
+    const std::vector<double> near =
+        row_after(run.listing, "METERS DEGREES    METERS      VOLTS/M DEGREES", 0);
+    const std::vector<double> far = row_after(run.listing, "DEGREES   DEGREES        DB       DB", 0);
+    ASSERT_EQ(near.size(), 9u) << run.listing;
+    ASSERT_GE(far.size(), 12u);
+    EXPECT_NEAR(near[3], far[8], 2e-3 * far[8]);
+    EXPECT_NEAR(near[4], far[9], 0.5);
+    EXPECT_LT(near[7], 1e-2 * near[3]);  // little radial field
+}
+
+}  // namespace
+}  // namespace solver_test
