@@ -36,8 +36,9 @@ void scan_fields(RunState& state, const std::string& line, const char* mnemonic,
     std::size_t pos = 2;
     const char* text = line.c_str();
     auto fail = [&](const char* field_kind, const char* tail) {
-        state.print("\n  %s DATA CARD \"%s\" ERROR:\n  NON-NUMERICAL CHARACTER '%c' IN %s FIELD AT CHAR. %d%s\n",
-                    layout.card_kind, mnemonic, line[pos], field_kind, static_cast<int>(pos + 1), tail);
+        state.print(
+            "\n  %s DATA CARD \"%s\" ERROR:\n  NON-NUMERICAL CHARACTER '%c' IN %s FIELD AT CHAR. %d%s\n",
+            layout.card_kind, mnemonic, line[pos], field_kind, static_cast<int>(pos + 1), tail);
         state.stop(-1);
     };
     for (int field = 0; field < int_count; ++field) {

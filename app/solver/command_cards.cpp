@@ -230,7 +230,8 @@ CardEffect card_ne_nh(RunState& state, const CommandCard& c) {
     s.near_field_magnetic = c.is("NH");
     if (s.last_card_group == kGroupNearField && s.frequency_count != 1) {
         state.print(
-            "\n\n  WHEN MULTIPLE FREQUENCIES ARE REQUESTED, ONLY ONE NEAR FIELD CARD CAN BE USED -\n  LAST CARD READ "
+            "\n\n  WHEN MULTIPLE FREQUENCIES ARE REQUESTED, ONLY ONE NEAR FIELD CARD CAN BE USED -\n  LAST "
+            "CARD READ "
             "WILL BE USED");
     }
     s.near_field_kind = c.i[0];

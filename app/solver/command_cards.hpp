@@ -10,16 +10,16 @@ namespace qir2c::QIR2C_BUILD {
 
 // Card groups: a table card that follows a card of another group starts its table anew.
 enum CardGroup : int {
-    kGroupFrequency = 1,  // FR, KH, EK
-    kGroupCoupling = 2,   // CP
-    kGroupLoad = 3,       // LD
-    kGroupGround = 4,     // GN
-    kGroupExcitation = 5, // EX
-    kGroupNetwork = 6,    // NT, TL
-    kGroupExecute = 7,    // XQ after a table card
-    kGroupNearField = 8,  // NE, NH
-    kGroupSecondMedium = 9,  // GD
-    kGroupPattern = 10,   // RP
+    kGroupFrequency = 1,            // FR, KH, EK
+    kGroupCoupling = 2,             // CP
+    kGroupLoad = 3,                 // LD
+    kGroupGround = 4,               // GN
+    kGroupExcitation = 5,           // EX
+    kGroupNetwork = 6,              // NT, TL
+    kGroupExecute = 7,              // XQ after a table card
+    kGroupNearField = 8,            // NE, NH
+    kGroupSecondMedium = 9,         // GD
+    kGroupPattern = 10,             // RP
     kGroupExecuteAfterFields = 11,  // XQ after a field request
 };
 

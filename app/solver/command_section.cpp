@@ -24,8 +24,8 @@ void execute(RunState& state, const CommandCard& card) {
     std::int64_t entries = 0;
     if (s.impedance_print != 0) entries = 4 * static_cast<std::int64_t>(s.frequency_count);
     if (s.print_current_flag >= 2) {
-        entries = std::max(entries,
-                           static_cast<std::int64_t>(s.receive_theta_count) * static_cast<std::int64_t>(s.receive_phi_count));
+        entries = std::max(entries, static_cast<std::int64_t>(s.receive_theta_count) *
+                                        static_cast<std::int64_t>(s.receive_phi_count));
     }
     if (entries > 0) {
         state.check_buffer_entries(entries);
@@ -53,10 +53,10 @@ struct CommandHandler {
 
 // Searched in this order; NX, EN and WG are handled by the loop itself.
 constexpr CommandHandler kCommandCards[] = {
-    {"FR", card_fr}, {"LD", card_ld}, {"GN", card_gn},       {"EX", card_ex}, {"NT", card_nt_tl},
-    {"TL", card_nt_tl}, {"XQ", card_xq}, {"GD", card_gd},    {"RP", card_rp}, {"NX", nullptr},
-    {"PT", card_pt}, {"KH", card_kh}, {"NE", card_ne_nh},    {"NH", card_ne_nh}, {"PQ", card_pq},
-    {"EK", card_ek}, {"CP", card_cp}, {"PL", card_pl},       {"EN", nullptr}, {"WG", nullptr},
+    {"FR", card_fr},    {"LD", card_ld}, {"GN", card_gn},    {"EX", card_ex},    {"NT", card_nt_tl},
+    {"TL", card_nt_tl}, {"XQ", card_xq}, {"GD", card_gd},    {"RP", card_rp},    {"NX", nullptr},
+    {"PT", card_pt},    {"KH", card_kh}, {"NE", card_ne_nh}, {"NH", card_ne_nh}, {"PQ", card_pq},
+    {"EK", card_ek},    {"CP", card_cp}, {"PL", card_pl},    {"EN", nullptr},    {"WG", nullptr},
 };
 
 }  // namespace

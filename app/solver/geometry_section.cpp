@@ -46,14 +46,16 @@ void write_structure_heading(RunState& state) {
         "                                     METERS OR BE SCALED TO METERS\n"
         "                                     BEFORE STRUCTURE INPUT IS ENDED\n");
     state.print(
-        "\n  WIRE                                                                                 SEG FIRST  LAST  TAG"
-        "\n   No:        X1         Y1         Z1         X2         Y2         Z2       RADIUS   No:   SEG   SEG  No:");
+        "\n  WIRE                                                                                 SEG FIRST  "
+        "LAST  TAG"
+        "\n   No:        X1         Y1         Z1         X2         Y2         Z2       RADIUS   No:   SEG  "
+        " SEG  No:");
 }
 
 void unrecognised_card(RunState& state, const GeometryCard& c) {
     state.print("\n  GEOMETRY DATA CARD ERROR");
-    state.print("\n %2s %3d %5d %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f", c.mnemonic, c.i1, c.i2, pd(c.f[0]),
-                pd(c.f[1]), pd(c.f[2]), pd(c.f[3]), pd(c.f[4]), pd(c.f[5]), pd(c.f[6]));
+    state.print("\n %2s %3d %5d %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f", c.mnemonic, c.i1, c.i2,
+                pd(c.f[0]), pd(c.f[1]), pd(c.f[2]), pd(c.f[3]), pd(c.f[4]), pd(c.f[5]), pd(c.f[6]));
     state.stop(-1);
 }
 
@@ -71,8 +73,9 @@ struct GeometryHandler {
 
 // Searched in this order; the first match wins.
 constexpr GeometryHandler kGeometryCards[] = {
-    {"GW", card_gw}, {"GX", card_gx}, {"GR", card_gr}, {"GS", card_gs}, {"GE", card_ge},      {"GM", card_gm},
-    {"SP", card_sp}, {"SM", card_sm}, {"GA", card_ga}, {"SC", card_sc_alone}, {"GH", card_gh}, {"GF", card_gf},
+    {"GW", card_gw}, {"GX", card_gx},       {"GR", card_gr}, {"GS", card_gs},
+    {"GE", card_ge}, {"GM", card_gm},       {"SP", card_sp}, {"SM", card_sm},
+    {"GA", card_ga}, {"SC", card_sc_alone}, {"GH", card_gh}, {"GF", card_gf},
 };
 
 }  // namespace

@@ -11,14 +11,16 @@ void GeometryStore::resize_segments(int count) {
 
 void GeometryStore::resize_patches(int count) {
     const auto size = static_cast<std::size_t>(count);
-    for (auto* a : {&patch_x, &patch_y, &patch_z, &t1x, &t1y, &t1z, &t2x, &t2y, &t2z, &patch_area, &patch_sign}) {
+    for (auto* a :
+         {&patch_x, &patch_y, &patch_z, &t1x, &t1y, &t1z, &t2x, &t2y, &t2z, &patch_area, &patch_sign}) {
         a->resize(size);
     }
     m = count;
 }
 
 void GeometryStore::insert_patches(int at, int count) {
-    for (auto* a : {&patch_x, &patch_y, &patch_z, &t1x, &t1y, &t1z, &t2x, &t2y, &t2z, &patch_area, &patch_sign}) {
+    for (auto* a :
+         {&patch_x, &patch_y, &patch_z, &t1x, &t1y, &t1z, &t2x, &t2y, &t2z, &patch_area, &patch_sign}) {
         a->insert(a->begin() + at, static_cast<std::size_t>(count), real(0));
     }
     m += count;

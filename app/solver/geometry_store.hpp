@@ -17,13 +17,13 @@ namespace qir2c::QIR2C_BUILD {
 inline constexpr int kPatchCodeBase = 100000;
 
 struct GeometryStore {
-    int n = 0;       // segments
-    int m = 0;       // patches
-    int np = 0;      // segments of the first symmetric cell
-    int mp = 0;      // patches of the first symmetric cell
-    int ipsym = 0;   // 0 none, -1 rotation about Z, 1 planes, 2 planes including XY
-    int neq = 0;     // n + 2m
-    int npeq = 0;    // np + 2mp
+    int n = 0;      // segments
+    int m = 0;      // patches
+    int np = 0;     // segments of the first symmetric cell
+    int mp = 0;     // patches of the first symmetric cell
+    int ipsym = 0;  // 0 none, -1 rotation about Z, 1 planes, 2 planes including XY
+    int neq = 0;    // n + 2m
+    int npeq = 0;   // np + 2mp
 
     // Segments. x, y, z hold end 1 while the geometry is read and the segment centre
     // once the segmentation listing has been written.

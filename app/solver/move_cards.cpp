@@ -78,7 +78,8 @@ void move_patch(GeometryStore& g, const Motion& motion, int from, int to) {
 void card_gm(RunState& state, const GeometryCard& c) {
     GeometryStore& g = state.geometry;
     state.print(
-        "\n     THE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS:\n   %3d %5d %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f "
+        "\n     THE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS:\n   %3d %5d %10.5f %10.5f %10.5f %10.5f "
+        "%10.5f %10.5f "
         "%10.5f",
         c.i1, c.i2, pd(c.f[0]), pd(c.f[1]), pd(c.f[2]), pd(c.f[3]), pd(c.f[4]), pd(c.f[5]), pd(c.f[6]));
     const int copies = c.i2;

@@ -71,7 +71,8 @@ void add_patch(RunState& state, int nx, int k, const Vec3 (&r)[4]) {
             grow_patches(state, static_cast<std::int64_t>(first) + static_cast<std::int64_t>(nx) * k);
             for (int row = 0; row < k; ++row) {
                 for (int col = 0; col < nx; ++col) {
-                    set_patch(g, first + row * nx + col, centre + s1 * real(col) + s2 * real(row), area, t1, t2);
+                    set_patch(g, first + row * nx + col, centre + s1 * real(col) + s2 * real(row), area, t1,
+                              t2);
                 }
             }
             g.np = g.n;
@@ -92,8 +93,8 @@ GeometryCard read_corner_card(RunState& state, Vec3& c3, Vec3& c4, bool computed
     const GeometryCard sc = readgm(state);
     c3 = {sc.f[0], sc.f[1], sc.f[2]};
     c4 = computed_c4 ? c1 + c3 - c2 : Vec3{sc.f[3], sc.f[4], sc.f[5]};
-    state.print("\n      %11.5f %11.5f %11.5f %11.5f %11.5f %11.5f", pd(c3.x), pd(c3.y), pd(c3.z), pd(c4.x), pd(c4.y),
-                pd(c4.z));
+    state.print("\n      %11.5f %11.5f %11.5f %11.5f %11.5f %11.5f", pd(c3.x), pd(c3.y), pd(c3.z), pd(c4.x),
+                pd(c4.y), pd(c4.z));
     return sc;
 }
 
@@ -103,8 +104,8 @@ void card_sp(RunState& state, const GeometryCard& c) {
     const int ns = c.i2;
     // Shapes 0 to 3 only: the shape also picks the listing letter.
     if (c.i1 != 0 || ns < 0 || ns > 3) patch_data_error(state);
-    state.print("\n %5d%c %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f", state.geometry.m + 1, "PRTQ"[ns], pd(c.f[0]),
-                pd(c.f[1]), pd(c.f[2]), pd(c.f[3]), pd(c.f[4]), pd(c.f[5]));
+    state.print("\n %5d%c %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f", state.geometry.m + 1, "PRTQ"[ns],
+                pd(c.f[0]), pd(c.f[1]), pd(c.f[2]), pd(c.f[3]), pd(c.f[4]), pd(c.f[5]));
     const Vec3 c1{c.f[0], c.f[1], c.f[2]};
     const Vec3 c2{c.f[3], c.f[4], c.f[5]};
     if (ns < 1) {
@@ -122,8 +123,8 @@ void card_sp(RunState& state, const GeometryCard& c) {
 void card_sm(RunState& state, const GeometryCard& c) {
     const int nx = c.i1, ny = c.i2;
     state.print("\n %5d%c %10.5f %11.5f %11.5f %11.5f %11.5f %11.5f     SURFACE - %d BY %d PATCHES",
-                state.geometry.m + 1, 'R', pd(c.f[0]), pd(c.f[1]), pd(c.f[2]), pd(c.f[3]), pd(c.f[4]), pd(c.f[5]), nx,
-                ny);
+                state.geometry.m + 1, 'R', pd(c.f[0]), pd(c.f[1]), pd(c.f[2]), pd(c.f[3]), pd(c.f[4]),
+                pd(c.f[5]), nx, ny);
     if (nx < 1 || ny < 1) patch_data_error(state);
     state.check_element_count(static_cast<std::int64_t>(nx) * ny);
     const Vec3 c1{c.f[0], c.f[1], c.f[2]};

@@ -10,6 +10,7 @@ namespace qir2c::QIR2C_BUILD {
 [[noreturn]] void solver_main(RunState& state);
 
 // solver_run with explicit limits.
-int solver_run_limited(const char* deck_path, const char* listing_path, long job_count, const RunLimits& limits);
+int solver_run_limited(const char* deck_path, const char* listing_path, long job_count,
+                       const RunLimits& limits);
 
 }  // namespace qir2c::QIR2C_BUILD

@@ -117,8 +117,8 @@ struct RunSettings {
     std::vector<LoadEntry> loads;
     std::vector<SourceEntry> voltage_sources;
     std::vector<SourceEntry> slope_sources;
-    std::vector<int> slope_work_segment;        // filled by the excitation stage
-    std::vector<complex> slope_work_voltage;    // filled by the excitation stage
+    std::vector<int> slope_work_segment;      // filled by the excitation stage
+    std::vector<complex> slope_work_voltage;  // filled by the excitation stage
     std::vector<NetworkEntry> networks;
     std::vector<CouplingEntry> couplings;
 

@@ -32,10 +32,12 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Upper bound on the segments plus patches of one structure, and on the entries of any
 // work buffer sized from a card. A request beyond it is treated as an allocation
-// failure: such a structure could never be solved, and the bound keeps a hostile deck
-// from exhausting memory or running the quadratic connection search for hours.
+// failure. 20000 elements already need a matrix of several gigabytes, so no solvable
+// structure is refused, while a hostile deck (a single card can ask for millions of
+// segments, all meeting in one junction whose walk is quadratic) cannot exhaust memory
+// or keep the run busy for minutes.
 struct RunLimits {
-    std::int64_t max_elements = 1'000'000;
+    std::int64_t max_elements = 100'000;
     std::int64_t max_buffer_entries = std::int64_t{1} << 26;
 };
 
@@ -92,6 +94,10 @@ struct RunState {
     // interaction matrix, pivots and symmetry transform.
     SolutionState solution;
 };
+
+// The orderly stop of a run: closes its files and unwinds to solver_run with the status
+// (0 normal end, -1 data error already written to the listing).
+[[noreturn]] inline void solver_stop(RunState& state, int status) { state.stop(status); }
 
 // Listing arguments are printed as double in both builds.
 inline double pd(real value) { return static_cast<double>(value); }

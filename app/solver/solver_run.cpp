@@ -26,7 +26,8 @@ std::uint64_t termination_requests() { return g_termination_requests.load(std::m
 
 void request_termination() { g_termination_requests.fetch_add(1, std::memory_order_acq_rel); }
 
-int solver_run_limited(const char* deck_path, const char* listing_path, long job_count, const RunLimits& limits) {
+int solver_run_limited(const char* deck_path, const char* listing_path, long job_count,
+                       const RunLimits& limits) {
     const platform::ScopedCLocale c_locale;
     if (deck_path == nullptr || listing_path == nullptr) return -1;
     if (std::strlen(deck_path) > kDeckPathMax) {
@@ -47,18 +48,12 @@ int solver_run_limited(const char* deck_path, const char* listing_path, long job
         state.listing.reset(std::fopen(listing_path, "w"));
         if (!state.listing) return -1;
         state.deck_path = deck_path;
-        try {
-            solver_main(state);
-        } catch (const RunUnwind& end) {
-            state.release_structure();
-            return end.status;
-        } catch (const SommerfeldFailure& failure) {
-            // The grid computation has written the message on standard error already.
-            state.release_structure();
-            return failure.status();
-        }
+        solver_main(state);  // ends only by RunUnwind; the state's files close as it goes
     } catch (const RunUnwind& end) {
         return end.status;
+    } catch (const SommerfeldFailure& failure) {
+        // The grid computation has written the message on standard error already.
+        return failure.status();
     } catch (const std::bad_alloc&) {
         write_exit_message(kExitAllocationFailed);
         return kExitAllocationFailed;

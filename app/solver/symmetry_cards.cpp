@@ -10,7 +10,8 @@ namespace {
 
 enum Axis { kX, kY, kZ };
 
-real& coordinate(std::vector<real>& xs, std::vector<real>& ys, std::vector<real>& zs, Axis axis, std::size_t i) {
+real& coordinate(std::vector<real>& xs, std::vector<real>& ys, std::vector<real>& zs, Axis axis,
+                 std::size_t i) {
     return axis == kX ? xs[i] : axis == kY ? ys[i] : zs[i];
 }
 
@@ -23,7 +24,8 @@ void reflect(RunState& state, Axis axis, int tag_increment) {
             const auto k = static_cast<std::size_t>(i);
             const real a = coordinate(g.x, g.y, g.z, axis, k);
             const real b = coordinate(g.x2, g.y2, g.z2, axis, k);
-            const long double sum = std::fabs(static_cast<long double>(a)) + std::fabs(static_cast<long double>(b));
+            const long double sum =
+                std::fabs(static_cast<long double>(a)) + std::fabs(static_cast<long double>(b));
             if (sum <= 1e-5L || a * b < real(-1e-6)) {
                 state.print("\n  GEOMETRY DATA ERROR--SEGMENT %d LIES IN PLANE OF SYMMETRY", i + 1);
                 state.stop(-1);
@@ -44,7 +46,8 @@ void reflect(RunState& state, Axis axis, int tag_increment) {
     if (g.m > 0) {
         const int count = g.m;
         for (int p = 0; p < count; ++p) {
-            const real centre = coordinate(g.patch_x, g.patch_y, g.patch_z, axis, static_cast<std::size_t>(p));
+            const real centre =
+                coordinate(g.patch_x, g.patch_y, g.patch_z, axis, static_cast<std::size_t>(p));
             if (std::fabs(centre) <= real(1e-10)) {
                 state.print("\n  GEOMETRY DATA ERROR--PATCH %d LIES IN PLANE OF SYMMETRY", p + 1);
                 state.stop(-1);
@@ -136,8 +139,8 @@ void card_gx(RunState& state, const GeometryCard& c) {
     const int iy = (code / 10) % 10 != 0 ? 1 : 0;
     const int iz = code % 10 != 0 ? 1 : 0;
     static const char kMarks[] = "*X*Y*Z";
-    state.print("\n  STRUCTURE REFLECTED ALONG THE AXES %c %c %c - TAGS INCREMENTED BY %d\n", kMarks[ix], kMarks[2 + iy],
-                kMarks[4 + iz], c.i1);
+    state.print("\n  STRUCTURE REFLECTED ALONG THE AXES %c %c %c - TAGS INCREMENTED BY %d\n", kMarks[ix],
+                kMarks[2 + iy], kMarks[4 + iz], c.i1);
     reflect_or_rotate(state, ix, iy, iz, c.i1, c.i2);
 }
 

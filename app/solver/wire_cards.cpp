@@ -30,9 +30,10 @@ void set_segment(GeometryStore& g, int i, Vec3 a, Vec3 b, real radius, int tag) 
 void card_gw(RunState& state, const GeometryCard& c) {
     GeometryStore& g = state.geometry;
     const int ns = c.i2;
-    state.print("\n %5d  %10.4f %10.4f %10.4f %10.4f %10.4f %10.4f %10.4f %5d %5d %5d %4d", ++state.section.wire_number,
-                pd(c.f[0]), pd(c.f[1]), pd(c.f[2]), pd(c.f[3]), pd(c.f[4]), pd(c.f[5]), pd(c.f[6]), ns, g.n + 1,
-                static_cast<int>(static_cast<std::int64_t>(g.n) + ns), c.i1);
+    state.print("\n %5d  %10.4f %10.4f %10.4f %10.4f %10.4f %10.4f %10.4f %5d %5d %5d %4d",
+                ++state.section.wire_number, pd(c.f[0]), pd(c.f[1]), pd(c.f[2]), pd(c.f[3]), pd(c.f[4]),
+                pd(c.f[5]), pd(c.f[6]), ns, g.n + 1, static_cast<int>(static_cast<std::int64_t>(g.n) + ns),
+                c.i1);
     require_count(state, ns, 0);
     real length_ratio = 1;
     real radius = c.f[6];
@@ -41,7 +42,8 @@ void card_gw(RunState& state, const GeometryCard& c) {
         const GeometryCard taper = readgm(state);
         if (!taper.is("GC")) geometry_card_error(state);
         state.print(
-            "\n  ABOVE WIRE IS TAPERED.  SEGMENT LENGTH RATIO: %9.5f\n                                 RADIUS FROM: "
+            "\n  ABOVE WIRE IS TAPERED.  SEGMENT LENGTH RATIO: %9.5f\n                                 "
+            "RADIUS FROM: "
             "%9.5f TO: %9.5f",
             pd(taper.f[0]), pd(taper.f[1]), pd(taper.f[2]));
         if (taper.f[1] == 0 || taper.f[2] == 0) geometry_card_error(state);
@@ -103,7 +105,8 @@ void card_gh(RunState& state, const GeometryCard& c) {
     const real spacing = c.f[0], hl = c.f[1];
     real a1 = c.f[2], b1 = c.f[3], a2 = c.f[4], b2 = c.f[5];
     state.print(
-        "\n %5d HELIX STRUCTURE - SPACING OF TURNS: %8.3f AXIAL LENGTH: %8.3f  %8.3f %5d %5d %5d %4d\n       RADIUS "
+        "\n %5d HELIX STRUCTURE - SPACING OF TURNS: %8.3f AXIAL LENGTH: %8.3f  %8.3f %5d %5d %5d %4d\n       "
+        "RADIUS "
         "X1:%8.3f Y1:%8.3f X2:%8.3f Y2:%8.3f ",
         ++state.section.wire_number, pd(spacing), pd(hl), pd(c.f[6]), ns, g.n + 1,
         static_cast<int>(static_cast<std::int64_t>(g.n) + ns), c.i1, pd(a1), pd(b1), pd(a2), pd(b2));
@@ -120,7 +123,8 @@ void card_gh(RunState& state, const GeometryCard& c) {
     }
     auto point_at = [&](real z) {
         const real t = kTwoPi * z / spacing;
-        if (spiral) return Vec3{(a1 + (a2 - a1) * z / abs_hl) * dcos(t), (b1 + (b2 - b1) * z / abs_hl) * dsin(t), z};
+        if (spiral)
+            return Vec3{(a1 + (a2 - a1) * z / abs_hl) * dcos(t), (b1 + (b2 - b1) * z / abs_hl) * dsin(t), z};
         return Vec3{a1 * dcos(t), b1 * dsin(t), z};
     };
     real z1 = 0;
@@ -135,7 +139,8 @@ void card_gh(RunState& state, const GeometryCard& c) {
         z1 += dz;
     }
     if (spiral) {
-        state.print("\n       THE CONE ANGLE OF THE SPIRAL IS %10.4f", pd(datan(a2 / (abs_hl + abs_hl * a1 / (a2 - a1)))));
+        state.print("\n       THE CONE ANGLE OF THE SPIRAL IS %10.4f",
+                    pd(datan(a2 / (abs_hl + abs_hl * a1 / (a2 - a1)))));
         return;
     }
     real pitch = 0, turn_length = 0;
@@ -151,7 +156,8 @@ void card_gh(RunState& state, const GeometryCard& c) {
         turn_length = circumference / dcos(p);
         pitch = p * 180 / kPi;
     }
-    state.print("\n       THE PITCH ANGLE IS: %.4f    THE LENGTH OF WIRE/TURN IS: %.4f", pd(pitch), pd(turn_length));
+    state.print("\n       THE PITCH ANGLE IS: %.4f    THE LENGTH OF WIRE/TURN IS: %.4f", pd(pitch),
+                pd(turn_length));
 }
 
 }  // namespace qir2c::QIR2C_BUILD

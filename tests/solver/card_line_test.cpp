@@ -59,19 +59,21 @@ const std::string k140(140, '7');
 
 INSTANTIATE_TEST_SUITE_P(
     Reader, CardLines,
-    testing::Values(
-        LineCase{"empty_deck", "", {}, ""},
-        LineCase{"comments_and_blank_lines",
-                 "\n# a note\n GW 1 1 0 0 0 0 0 1 .001\nGE\n\n\nEN\n",
-                 {"GE", "EN"},
-                 ""},
-        LineCase{"tab_start_is_a_card", "\tGW\nEN\n", {"\tGW", "EN"}, ""},
-        LineCase{"last_line_without_end", "GE\nEN", {"GE"}, "EN"},
-        LineCase{"carriage_returns", "GE 1\r\n\r\nEN\r\n", {"GE 1", "EN"}, ""},
-        LineCase{"mnemonic_cased", "gw 1 a\nyz 2\nxt\n", {"GW 1 a", "yz 2", "XT"}, ""},
-        // The tail of an over-long line is dropped, never read as a card of its own.
-        LineCase{"long_line_tail_dropped", "CM" + k140 + "EN\nGE\n", {"CM" + std::string(130, '7'), "GE"}, ""},
-        LineCase{"nul_ends_the_line", std::string("GE 1\0 9\nEN\n", 11), {"GE 1", "EN"}, ""}),
+    testing::Values(LineCase{"empty_deck", "", {}, ""},
+                    LineCase{"comments_and_blank_lines",
+                             "\n# a note\n GW 1 1 0 0 0 0 0 1 .001\nGE\n\n\nEN\n",
+                             {"GE", "EN"},
+                             ""},
+                    LineCase{"tab_start_is_a_card", "\tGW\nEN\n", {"\tGW", "EN"}, ""},
+                    LineCase{"last_line_without_end", "GE\nEN", {"GE"}, "EN"},
+                    LineCase{"carriage_returns", "GE 1\r\n\r\nEN\r\n", {"GE 1", "EN"}, ""},
+                    LineCase{"mnemonic_cased", "gw 1 a\nyz 2\nxt\n", {"GW 1 a", "yz 2", "XT"}, ""},
+                    // The tail of an over-long line is dropped, never read as a card of its own.
+                    LineCase{"long_line_tail_dropped",
+                             "CM" + k140 + "EN\nGE\n",
+                             {"CM" + std::string(130, '7'), "GE"},
+                             ""},
+                    LineCase{"nul_ends_the_line", std::string("GE 1\0 9\nEN\n", 11), {"GE 1", "EN"}, ""}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.what); });
 
 TEST(CardLines, GivesBackOneLineWithoutRewinding) {

@@ -12,7 +12,7 @@ namespace qir2c {
 inline constexpr std::size_t kCardLineMax = 132;
 
 class DeckReader {
-public:
+  public:
     DeckReader() = default;
     DeckReader(const DeckReader&) = delete;
     DeckReader& operator=(const DeckReader&) = delete;
@@ -28,7 +28,7 @@ public:
     // Gives `line` back: the next next_card_line call returns it again.
     void push_back(const std::string& line);
 
-private:
+  private:
     friend int next_card_line(std::string& line, DeckReader& deck);
     std::FILE* file_ = nullptr;
     std::string pushed_;

@@ -26,7 +26,8 @@ TEST_P(GeometryFields, AreReadByOccurrence) {
     EXPECT_STREQ(card.mnemonic, c.mnemonic);
     EXPECT_EQ(card.i1, c.i1);
     EXPECT_EQ(card.i2, c.i2);
-    for (std::size_t k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(static_cast<double>(card.f[k]), c.f[k]) << "f" << k + 1;
+    for (std::size_t k = 0; k < 7; ++k)
+        EXPECT_DOUBLE_EQ(static_cast<double>(card.f[k]), c.f[k]) << "f" << k + 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -36,10 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryFieldCase{"commas", "GW,1,,,4, 0,0 0,0,0,1,0.001", "GW", 1, 4, {0, 0, 0, 0, 0, 1, 0.001}},
         GeometryFieldCase{"bare_mnemonic", "GE", "GE", 0, 0, {}},
         GeometryFieldCase{"trailing_blanks", "GE   ", "GE", 0, 0, {}},
-        GeometryFieldCase{"extra_fields_ignored", "GW 1 4 0 0 0 0 0 1 0.001 99 98", "GW", 1, 4,
-                          {0, 0, 0, 0, 0, 1, 0.001}},
+        GeometryFieldCase{
+            "extra_fields_ignored", "GW 1 4 0 0 0 0 0 1 0.001 99 98", "GW", 1, 4, {0, 0, 0, 0, 0, 1, 0.001}},
         GeometryFieldCase{"exponent", "GW 1 4 0 0 0 0 0 1 1E-3", "GW", 1, 4, {0, 0, 0, 0, 0, 1, 0.001}},
-        GeometryFieldCase{"stray_text_before_numbers", "GW tag=7 \tns=3 x=2.5", "GW", 7, 3, {2.5, 0, 0, 0, 0, 0, 0}},
+        GeometryFieldCase{
+            "stray_text_before_numbers", "GW tag=7 \tns=3 x=2.5", "GW", 7, 3, {2.5, 0, 0, 0, 0, 0, 0}},
         GeometryFieldCase{"signs", "GM -1 +2 -90 +1.5e1", "GM", -1, 2, {-90, 15, 0, 0, 0, 0, 0}},
         GeometryFieldCase{"huge_integer_saturates", "GW 99999999999 1", "GW", 2147483647, 1, {}},
         GeometryFieldCase{"few_fields", "GS 0 0 2", "GS", 0, 0, {2, 0, 0, 0, 0, 0, 0}}),
@@ -74,19 +76,24 @@ INSTANTIATE_TEST_SUITE_P(
     Reader, FieldErrors,
     testing::Values(
         FieldErrorCase{"dot_in_integer", false, "GW 1 4.5",
-                       "\n  GEOMETRY DATA CARD \"GW\" ERROR:\n  NON-NUMERICAL CHARACTER '.' IN INTEGER FIELD AT CHAR. 7\n"},
+                       "\n  GEOMETRY DATA CARD \"GW\" ERROR:\n  NON-NUMERICAL CHARACTER '.' IN INTEGER FIELD "
+                       "AT CHAR. 7\n"},
         FieldErrorCase{"d_exponent", false, "GW 1 4 0 0 0 0 0 1 1D-3",
-                       "\n  GEOMETRY DATA CARD \"GW\" ERROR:\n  NON-NUMERICAL CHARACTER 'D' IN FLOAT FIELD AT CHAR. 21.\n"},
+                       "\n  GEOMETRY DATA CARD \"GW\" ERROR:\n  NON-NUMERICAL CHARACTER 'D' IN FLOAT FIELD "
+                       "AT CHAR. 21.\n"},
         FieldErrorCase{"tab_after_number", false, "GW 1\t4",
-                       "\n  GEOMETRY DATA CARD \"GW\" ERROR:\n  NON-NUMERICAL CHARACTER '\t' IN INTEGER FIELD AT CHAR. 5\n"},
+                       "\n  GEOMETRY DATA CARD \"GW\" ERROR:\n  NON-NUMERICAL CHARACTER '\t' IN INTEGER "
+                       "FIELD AT CHAR. 5\n"},
         FieldErrorCase{"too_short", false, "G",
                        "\n  GEOMETRY DATA CARD ERROR:\n  CARD'S MNEMONIC CODE TOO SHORT OR MISSING."},
         FieldErrorCase{"end_of_deck", false, "",
                        "\n  GEOMETRY DATA CARD ERROR:\n  CARD'S MNEMONIC CODE TOO SHORT OR MISSING."},
         FieldErrorCase{"letter_in_command_integer", true, "EX 0 1x",
-                       "\n  COMMAND DATA CARD \"EX\" ERROR:\n  NON-NUMERICAL CHARACTER 'x' IN INTEGER FIELD AT CHAR. 7\n"},
+                       "\n  COMMAND DATA CARD \"EX\" ERROR:\n  NON-NUMERICAL CHARACTER 'x' IN INTEGER FIELD "
+                       "AT CHAR. 7\n"},
         FieldErrorCase{"letter_in_command_real", true, "FR 0 1 0 0 14.2MHz",
-                       "\n  COMMAND DATA CARD \"FR\" ERROR:\n  NON-NUMERICAL CHARACTER 'M' IN FLOAT FIELD AT CHAR. 16\n"},
+                       "\n  COMMAND DATA CARD \"FR\" ERROR:\n  NON-NUMERICAL CHARACTER 'M' IN FLOAT FIELD AT "
+                       "CHAR. 16\n"},
         FieldErrorCase{"command_end_of_deck", true, "",
                        "\n  COMMAND DATA CARD ERROR:\n  CARD'S MNEMONIC CODE TOO SHORT OR MISSING."}),
     [](const testing::TestParamInfo<FieldErrorCase>& info) { return std::string(info.param.what); });

@@ -40,7 +40,9 @@ TEST_P(ListingFixture, MatchesTheExpectedListingLineByLine) {
 INSTANTIATE_TEST_SUITE_P(Decks, ListingFixture,
                          testing::Values(FixtureCase{"wires", 0}, FixtureCase{"symmetry", 0},
                                          FixtureCase{"patches", 0}, FixtureCase{"commands", 0}),
-                         [](const testing::TestParamInfo<FixtureCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FixtureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace solver_test

@@ -26,7 +26,7 @@ using namespace qir2c::QIR2C_BUILD;
 // A file name in the test temp directory that no other test process uses; the file is
 // removed when the object goes.
 class TempFile {
-public:
+  public:
     explicit TempFile(const std::string& suffix = "") {
         std::string pattern = testing::TempDir() + "kalvor_solver_XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -44,7 +44,7 @@ public:
     TempFile& operator=(const TempFile&) = delete;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string base_;
     std::string path_;
 };
@@ -68,7 +68,9 @@ inline std::vector<std::string> split_lines(const std::string& text) {
     return lines;
 }
 
-inline std::string fixture_path(const std::string& name) { return std::string(KALVOR_FIXTURES) + "/solver/" + name; }
+inline std::string fixture_path(const std::string& name) {
+    return std::string(KALVOR_FIXTURES) + "/solver/" + name;
+}
 
 struct RunResult {
     int status = 0;
@@ -95,7 +97,7 @@ inline std::string tail_after(const std::string& listing, const std::string& mar
 // A RunState reading deck text and listing into a temporary file, for running one
 // stage of the solver and looking at the state it leaves.
 class StateRun {
-public:
+  public:
     explicit StateRun(const std::string& deck_text) : deck_(".deck"), listing_(".txt") {
         write_file(deck_.path(), deck_text);
         state.deck.attach(std::fopen(deck_.path().c_str(), "r"));
@@ -122,7 +124,7 @@ public:
 
     RunState state;
 
-private:
+  private:
     TempFile deck_;
     TempFile listing_;
 };

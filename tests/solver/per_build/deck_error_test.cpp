@@ -1,0 +1,141 @@
+// Bad decks: each data error writes its message as the last text of the listing and
+// the run returns its status; nothing after the error is read.
+#include "solver_test_support.hpp"
+
+namespace solver_test {
+namespace {
+
+struct DeckErrorCase {
+    const char* what;
+    const char* deck;
+    int status;
+    const char* ending;  // the listing ends with this text
+};
+
+void PrintTo(const DeckErrorCase& c, std::ostream* os) { *os << c.what; }
+
+class DeckErrors : public testing::TestWithParam<DeckErrorCase> {};
+
+TEST_P(DeckErrors, EndTheRunWithTheirMessage) {
+    const DeckErrorCase& c = GetParam();
+    const RunResult result = run_deck(c.deck);
+    EXPECT_EQ(result.status, c.status);
+    const std::string ending = c.ending;
+    ASSERT_GE(result.listing.size(), ending.size()) << result.listing;
+    EXPECT_EQ(result.listing.substr(result.listing.size() - ending.size()), ending) << result.listing;
+}
+
+constexpr const char* kWire = "GW 1 4 0 0 0 0 0 1 0.001\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometry, DeckErrors,
+    testing::Values(
+        DeckErrorCase{"unrecognised_card", "yz 1 2 3.5\n", -1,
+                      "\n  GEOMETRY DATA CARD ERROR\n yz   1     2    3.50000    0.00000    0.00000    "
+                      "0.00000    0.00000"
+                      "    0.00000    0.00000"},
+        DeckErrorCase{"gc_without_taper", "GW 1 4 0 0 0 0 0 1 0.001\nGC 0 0 2 1 1\n", -1,
+                      "\n  GEOMETRY DATA CARD ERROR\n GC   0     0    2.00000    1.00000    1.00000    "
+                      "0.00000    0.00000"
+                      "    0.00000    0.00000"},
+        DeckErrorCase{"taper_without_gc", "GW 1 4 0 0 0 0 0 1 0\nGE 0\n", -1, "\n  GEOMETRY DATA CARD ERROR"},
+        DeckErrorCase{"gc_zero_radius", "GW 1 4 0 0 0 0 0 1 0\nGC 0 0 1 0.001 0\n", -1,
+                      "RADIUS FROM:   0.00100 TO:   0.00000\n  GEOMETRY DATA CARD ERROR"},
+        DeckErrorCase{"arc_over_360", "GA 1 36 1 0 360.00002 0.001\n", -1,
+                      "\n  ERROR -- ARC ANGLE EXCEEDS 360 DEGREES"},
+        DeckErrorCase{"move_unknown_tag", "GW 1 4 0 0 0 0 0 1 0.001\nGM 0 1 0 0 0 1 0 0 7\n", -1,
+                      "\n\n  NO SEGMENT HAS AN ITAG OF 7"},
+        DeckErrorCase{"negative_segments", "GW 1 -3 0 0 0 0 0 1 0.001\n", -1, "\n  COUNT -3 IS BELOW 0"},
+        DeckErrorCase{"negative_arc_segments", "GA 1 -1 1 0 90 0.001\n", -1, "\n  COUNT -1 IS BELOW 0"},
+        DeckErrorCase{"negative_helix_segments", "GH 1 -2 0.1 1 0.1 0.1 0.1 0.1 0.001\n", -1,
+                      "\n  COUNT -2 IS BELOW 0"},
+        DeckErrorCase{"negative_copies", "GW 1 4 0 0 0 0 0 1 0.001\nGM 1 -1 0 0 0 1 0 0 0\n", -1,
+                      "\n  COUNT -1 IS BELOW 0"},
+        DeckErrorCase{"rotation_without_sections", "GW 1 4 1 0 0 1 0 1 0.001\nGR 1 0\n", -1,
+                      "\n  STRUCTURE ROTATED ABOUT Z-AXIS 0 TIMES - LABELS INCREMENTED BY 1\n\n"
+                      "  GEOMETRY DATA CARD ERROR:\n  COUNT 0 IS BELOW 1"},
+        DeckErrorCase{"patch_i1_not_zero", "SP 1 0 0 0 0 0 0 1\n", -1, "\n  PATCH DATA ERROR"},
+        DeckErrorCase{
+            "patch_shape_outside_0_to_3", "SP 0 4 0 0 0 1 0 0\nSC 0 0 1 1 0\n", -1,
+            "BEFORE STRUCTURE INPUT IS ENDED\n\n  WIRE                                                       "
+            "                          SEG FIRST  LAST  TAG\n   No:        X1         Y1         Z1     "
+            "    X2         Y2         Z2       RADIUS   No:   SEG   SEG  No:\n  PATCH DATA ERROR"},
+        DeckErrorCase{"patch_without_sc", "SP 0 1 0 0 0 1 0 0\nGE 0\n", -1,
+                      "\n          0.00000     0.00000     0.00000    -1.00000     0.00000     0.00000\n  "
+                      "PATCH DATA ERROR"},
+        DeckErrorCase{"grid_without_patches", "SM 0 3 0 0 0 1 0 0\n", -1,
+                      "     SURFACE - 0 BY 3 PATCHES\n  PATCH DATA ERROR"},
+        DeckErrorCase{"sc_alone", "SC 0 0 1 1 0\n", -1, "\n  PATCH DATA ERROR"},
+        DeckErrorCase{"quadrilateral_not_flat", "SP 0 3 0 0 0 1 0 0\nSC 0 0 1 1 0 0 1 0.1\n", -1,
+                      "\n  ERROR -- CORNERS OF QUADRILATERAL PATCH DO NOT LIE IN A PLANE"},
+        DeckErrorCase{"segment_crosses_symmetry_plane", "GW 1 1 0 0 -0.5 0 0 0.5 0.001\nGX 0 1\n", -1,
+                      "\n  GEOMETRY DATA ERROR--SEGMENT 1 LIES IN PLANE OF SYMMETRY"},
+        DeckErrorCase{"patch_in_symmetry_plane", "SP 0 0 0 1 1 90 0 1\nGX 0 100\n", -1,
+                      "\n  GEOMETRY DATA ERROR--PATCH 1 LIES IN PLANE OF SYMMETRY"},
+        DeckErrorCase{"below_ground", "GW 1 2 0 0 -0.01 0 0 1.99 0.001\nGE 1\n", -1,
+                      "\n  GEOMETRY DATA ERROR -- SEGMENT 1 EXTENDS BELOW GROUND"},
+        DeckErrorCase{"in_ground_plane", "GW 1 2 0 0 0 1 0 0 0.001\nGE 1\n", -1,
+                      "\n  GEOMETRY DATA ERROR -- SEGMENT 1 LIES IN GROUND PLANE"},
+        DeckErrorCase{"zero_radius", "GW 1 1 0 0 0 0 0 1 0.001\nGW 2 1 1 0 0 1 0 1 -1\nGE 0\n", -1,
+                      "   -1.0000     0     2     0     2\n SEGMENT DATA ERROR"},
+        DeckErrorCase{"zero_length", "GW 1 1 0 0 0 0 0 0 0.001\nGE 0\n", -1, "\n SEGMENT DATA ERROR"},
+        DeckErrorCase{"end_of_deck_in_geometry", kWire, -1,
+                      "\n  GEOMETRY DATA CARD ERROR:\n  CARD'S MNEMONIC CODE TOO SHORT OR MISSING."},
+        DeckErrorCase{"xt_in_geometry", "GW 1 4 0 0 0 0 0 1 0.001\nXT\nGE 0\n", 0,
+                      "\n\n  qir2c: Exiting after an \"XT\" command in readgm()"},
+        DeckErrorCase{"gf_refused", "GF\n", qir2c::kExitNgfNotSupported,
+                      "BEFORE STRUCTURE INPUT IS ENDED\n"
+                      "\n  WIRE                                                                              "
+                      "   SEG FIRST"
+                      "  LAST  TAG\n   No:        X1         Y1         Z1         X2         Y2         Z2  "
+                      "     RADIUS"
+                      "   No:   SEG   SEG  No:"}),
+    [](const testing::TestParamInfo<DeckErrorCase>& info) { return std::string(info.param.what); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DeckErrors,
+    testing::Values(
+        DeckErrorCase{"faulty_label_after_echo", "GW 1 4 0 0 0 0 0 1 0.001\nGE 0\nZZ 1\n", -1,
+                      "\n  DATA CARD No:   1 ZZ   1     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00 "
+                      " 0.00000E+00"
+                      "  0.00000E+00  0.00000E+00\n\n  FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"},
+        DeckErrorCase{"load_steps_reversed", "GW 1 4 0 0 0 0 0 1 0.001\nGE 0\nLD 0 1 3 2 50\n", -1,
+                      "\n\n  DATA FAULT ON LOADING CARD No: 1: ITAG STEP1: 3 IS GREATER THAN ITAG STEP2: 2"},
+        DeckErrorCase{"radials_with_sommerfeld",
+                      "GW 1 4 0 0 0 0 0 1 0.001\nGE 0\nGN 2 8 0 0 13 0.005 5 0.001\n", -1,
+                      "\n\n  RADIAL WIRE G.S. APPROXIMATION MAY NOT BE USED WITH SOMMERFELD GROUND OPTION"},
+        DeckErrorCase{"source_on_missing_tag", "GW 1 4 0 0 0 0 0 1 0.001\nGE 0\nEX 0 2 1 0 1\n", -1,
+                      "\n\n  NO SEGMENT HAS AN ITAG OF 2"},
+        DeckErrorCase{"source_position_zero", "GW 1 4 0 0 0 0 0 1 0.001\nGE 0\nEX 0 1 0 0 1\n", -1,
+                      "\n  CHECK DATA, PARAMETER SPECIFYING SEGMENT POSITION IN A GROUP OF EQUAL TAGS MUST "
+                      "NOT BE ZERO"},
+        DeckErrorCase{"source_beyond_last_segment", "GW 1 4 0 0 0 0 0 1 0.001\nGE 0\nEX 0 0 5 0 1\n", -1,
+                      "\n\n  CHECK DATA, SEGMENT NUMBER 5 IS GREATER THAN THE NUMBER OF SEGMENTS 4"},
+        DeckErrorCase{"network_beyond_last_segment", "GW 1 4 0 0 0 0 0 1 0.001\nGE 0\nTL 0 1 0 9 50\n", -1,
+                      "\n\n  CHECK DATA, SEGMENT NUMBER 9 IS GREATER THAN THE NUMBER OF SEGMENTS 4"},
+        DeckErrorCase{"end_of_deck_without_en", "GW 1 4 0 0 0 0 0 1 0.001\nGE 0\nFR 0 1 0 0 10\n", -1,
+                      "\n  COMMAND DATA CARD ERROR:\n  CARD'S MNEMONIC CODE TOO SHORT OR MISSING."},
+        DeckErrorCase{"xt_in_commands", "GW 1 4 0 0 0 0 0 1 0.001\nGE 0\nXT\nEN\n", 0,
+                      "\n\n  qir2c: Exiting after an \"XT\" command in readgm()"},
+        DeckErrorCase{"wg_refused", "GW 1 4 0 0 0 0 0 1 0.001\nGE 0\nWG\n", qir2c::kExitNgfNotSupported,
+                      "\n  DATA CARD No:   1 WG   0     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00 "
+                      " 0.00000E+00"
+                      "  0.00000E+00  0.00000E+00"}),
+    [](const testing::TestParamInfo<DeckErrorCase>& info) { return std::string(info.param.what); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Comments, DeckErrors,
+    testing::Values(DeckErrorCase{"xt_first", "XT\nGW 1 4 0 0 0 0 0 1 0.001\n", 0,
+                                  "|______________________________________________|\n\n\n  qir2c: Exiting "
+                                  "after an \"XT\" command in main()"},
+                    DeckErrorCase{"comment_not_closed", "CM one\nGW 1 4 0 0 0 0 0 1 0.001\n", -4,
+                                  "                               one\n                              "
+                                  " 1 4 0 0 0 0 0 1 0.001\n\n\n  ERROR: INCORRECT LABEL FOR A COMMENT CARD"},
+                    DeckErrorCase{"end_of_deck_in_comments", "CM one\n", qir2c::kExitReadError,
+                                  "                               one\n"},
+                    DeckErrorCase{"empty_deck", "", qir2c::kExitReadError,
+                                  "|______________________________________________|\n"}),
+    [](const testing::TestParamInfo<DeckErrorCase>& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace solver_test

@@ -1,0 +1,267 @@
+// The solver entries of both builds as a host application uses them: statuses for
+// files and fatal conditions (returned, never ending the process), the plot file, the
+// termination request, runs side by side on several threads, and the process locale.
+#include "solver/solver_entry.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Build {
+    const char* name;
+    int (*run)(const char*, const char*, long);
+    void (*request_termination)();
+};
+
+const Build kBuilds[] = {{"double", qir2c::dbl::solver_run, qir2c::dbl::request_termination},
+                         {"extended", qir2c::ext::solver_run, qir2c::ext::request_termination}};
+
+// A private scratch directory, removed with its files.
+class ScratchDir {
+  public:
+    ScratchDir() {
+        std::string pattern = testing::TempDir() + "kalvor_entry_XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        path_ = mkdtemp(buffer.data());
+    }
+    ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// The listing without its run-time figure, which is the only part that may differ.
+std::string without_run_time(const std::string& listing) {
+    return std::regex_replace(listing, std::regex("TOTAL RUN TIME: [0-9]+ msec"), "TOTAL RUN TIME");
+}
+
+constexpr const char* kDeck =
+    "CM dipole\nCE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 5 0 1\nFR 0 1 0 0 299.8\nEN\n";
+
+TEST(SolverEntry, FilesThatCannotBeOpenedGiveMinusOneAndWriteNothing) {
+    for (const Build& b : kBuilds) {
+        ScratchDir dir;
+        write_file(dir.file("d.deck"), kDeck);
+        EXPECT_EQ(b.run(dir.file("missing.deck").c_str(), dir.file("l.txt").c_str(), 4), -1) << b.name;
+        EXPECT_FALSE(exists(dir.file("l.txt")));
+        EXPECT_EQ(b.run(dir.file("d.deck").c_str(), dir.file("no/such/dir/l.txt").c_str(), 4), -1) << b.name;
+    }
+}
+
+TEST(SolverEntry, DeckPathOverEightyCharactersIsRefusedNotTruncated) {
+    for (const Build& b : kBuilds) {
+        ScratchDir dir;
+        const std::string long_name = dir.file(std::string(90, 'd') + ".deck");
+        write_file(long_name, kDeck);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(b.run(long_name.c_str(), dir.file("l.txt").c_str(), 4), -1) << b.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "qir2c: input file name too long - aborting\n");
+        EXPECT_FALSE(exists(dir.file("l.txt")));
+    }
+}
+
+struct FatalCase {
+    const char* what;
+    const char* deck;
+    int status;
+    const char* message;
+};
+
+// Conditions that once ended the whole process now return their status to the caller.
+TEST(SolverEntry, FatalConditionsReturnTheirStatusWithTheirMessage) {
+    const FatalCase cases[] = {
+        {"empty_deck", "", -3, "qir2c: error reading input file - aborting\n"},
+        {"comments_end_the_deck", "CM only\n", -3, "qir2c: error reading input file - aborting\n"},
+        {"comment_not_closed", "CM one\nGW 1 1 0 0 0 0 0 1 0.001\n", -4,
+         "qir2c: incorrect label for a comment card - aborting\n"},
+        {"gf_card", "GF\n", -5, "qir2c: NGF solution option not supported - aborting\n"},
+        {"wg_card", "GW 1 1 0 0 0 0 0 1 0.001\nGE 0\nWG\n", -5,
+         "qir2c: NGF solution option not supported - aborting\n"},
+        {"xt_card", "XT\n", 0, "\nqir2c: Exiting after an \"XT\" command in main()\n"},
+        {"structure_too_large", "GW 1 10 0 0 0 0 0 1 0.001\nGM 1 2147483647 0 0 0 1 0 0 0\n", -4,
+         "qir2c: A memory allocation request has failed - aborting\n"},
+    };
+    for (const Build& b : kBuilds) {
+        for (const FatalCase& c : cases) {
+            ScratchDir dir;
+            write_file(dir.file("d.deck"), c.deck);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(b.run(dir.file("d.deck").c_str(), dir.file("l.txt").c_str(), 4), c.status)
+                << b.name << c.what;
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << b.name << c.what;
+        }
+    }
+}
+
+TEST(SolverEntry, PlotFileIsTheDeckPathWithPltAndEachRunOpensItsOwn) {
+    const std::string deck =
+        "GW 1 2 0 0 0 0 0 1 0.001\nGE 0\nPL 1 0 0 0\nNX\nGW 1 1 0 0 0 0 0 1 0.001\nGE 0 1\nEN\n";
+    for (const Build& b : kBuilds) {
+        ScratchDir dir;
+        write_file(dir.file("a.deck"), deck);
+        write_file(dir.file("b.deck"), deck);
+        EXPECT_EQ(b.run(dir.file("a.deck").c_str(), dir.file("a.txt").c_str(), 1), 0);
+        EXPECT_EQ(b.run(dir.file("b.deck").c_str(), dir.file("b.txt").c_str(), 1), 0);
+        const std::string line =
+            "  0.0000E+00   0.0000E+00   5.0000E-01   1.0000E+00   9.0000E+01   0.0000E+00   1.0000E-03     0"
+            "     1     0\n";
+        EXPECT_EQ(read_file(dir.file("a.deck.plt")), line) << b.name;
+        EXPECT_EQ(read_file(dir.file("b.deck.plt")), line) << b.name;
+    }
+}
+
+TEST(SolverEntry, PlotFileThatCannotBeCreatedReturnsMinusOne) {
+    for (const Build& b : kBuilds) {
+        ScratchDir dir;
+        write_file(dir.file("a.deck"), "GW 1 2 0 0 0 0 0 1 0.001\nGE 0\nPL 1\nEN\n");
+        mkdir(dir.file("a.deck.plt").c_str(), 0700);  // a directory in the plot file's place
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(b.run(dir.file("a.deck").c_str(), dir.file("a.txt").c_str(), 1), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "qir2c: " + dir.file("a.deck.plt") + ": Is a directory\n");
+    }
+}
+
+TEST(SolverEntry, TerminationRequestStopsARunningRunWithFifteen) {
+    for (const Build& b : kBuilds) {
+        ScratchDir dir;
+        const std::string fifo = dir.file("deck.fifo");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        b.request_termination();  // a request before the run does not reach it
+        int status = 0;
+        std::thread run([&] { status = b.run(fifo.c_str(), dir.file("l.txt").c_str(), 1); });
+        testing::internal::CaptureStderr();
+        {
+            // Opening the writer end waits for the run to open the deck, so the run exists.
+            std::ofstream deck(fifo);
+            b.request_termination();
+            deck << kDeck;
+        }
+        run.join();
+        EXPECT_EQ(status, 15) << b.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nqir2c: termination request received\n");
+        write_file(dir.file("d.deck"), kDeck);
+        EXPECT_EQ(b.run(dir.file("d.deck").c_str(), dir.file("l2.txt").c_str(), 1), 0);
+    }
+}
+
+// Each run keeps its state to itself: listings of runs on many threads at once, both
+// builds mixed and a failing deck among them, equal the listings of lone runs.
+TEST(SolverEntry, RunsSideBySideDoNotDisturbEachOther) {
+    const std::string decks[] = {
+        kDeck,
+        "GW 1 3 0 0 0 0 0 1 0.001\nGW 2 3 0 0 1 1 0 1 0.001\nGX 10 110\nGE 0\nLD 0 1 1 1 50\nEN\n",
+        "SP 0 1 0 0 0 1 0 0\nSC 0 0 1 1 0\nGW 1 2 0.5 0.5 0 0.5 0.5 1 0.001\nGE 1\nFR 0 2 0 0 10 1\nEN\n",
+        "GW 1 3 0 0 0 0 0 1 0.001\nGM 0 1 0 0 0 0 0 0 7\n",
+    };
+    ScratchDir dir;
+    std::vector<std::string> expected;
+    for (std::size_t d = 0; d < std::size(decks); ++d) {
+        const std::string deck = dir.file("deck" + std::to_string(d));
+        write_file(deck, decks[d]);
+        kBuilds[d % 2].run(deck.c_str(), dir.file("lone" + std::to_string(d)).c_str(), 1);
+        expected.push_back(without_run_time(read_file(dir.file("lone" + std::to_string(d)))));
+    }
+    constexpr int kThreads = 8, kRounds = 20;
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < kRounds; ++r) {
+                const std::size_t d = static_cast<std::size_t>(t + r) % std::size(decks);
+                const std::string listing = dir.file("t" + std::to_string(t));
+                kBuilds[d % 2].run(dir.file("deck" + std::to_string(d)).c_str(), listing.c_str(), 1);
+                if (without_run_time(read_file(listing)) != expected[d])
+                    ++mismatches[static_cast<std::size_t>(t)];
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(mismatches[static_cast<std::size_t>(t)], 0) << "thread " << t;
+}
+
+TEST(SolverEntry, NextStructureAfterNxStartsAtItsFirstCard) {
+    for (const Build& b : kBuilds) {
+        ScratchDir dir;
+        // Without comment cards the second structure begins with a geometry card; it must
+        // be read as such, not send the reader back to the top of the deck.
+        write_file(dir.file("d.deck"),
+                   "GW 1 1 0 0 0 0 0 1 0.001\nGE 0\nNX\nGW 1 3 0 0 0 0 0 1 0.001\nGE 0\nEN\n");
+        EXPECT_EQ(b.run(dir.file("d.deck").c_str(), dir.file("l.txt").c_str(), 1), 0) << b.name;
+        const std::string listing = read_file(dir.file("l.txt"));
+        EXPECT_NE(listing.find("TOTAL SEGMENTS USED: 1 "), std::string::npos);
+        EXPECT_NE(listing.find("TOTAL SEGMENTS USED: 3 "), std::string::npos);
+    }
+}
+
+TEST(SolverEntry, TailOfAnOverLongCardIsNotReadAsACard) {
+    const std::string gw = "GW 1 4 0 0 0 0 0 1 0.001";
+    const std::string deck = gw + std::string(132 - gw.size(), ' ') + "XT\nGE 0\nEN\n";
+    for (const Build& b : kBuilds) {
+        ScratchDir dir;
+        write_file(dir.file("d.deck"), deck);
+        EXPECT_EQ(b.run(dir.file("d.deck").c_str(), dir.file("l.txt").c_str(), 1), 0) << b.name;
+        EXPECT_NE(read_file(dir.file("l.txt")).find("TOTAL RUN TIME"), std::string::npos) << b.name;
+    }
+}
+
+// Makes a comma-decimal locale available to setlocale: an installed one, or one built
+// with localedef into a scratch directory named by LOCPATH.
+const char* comma_locale(const ScratchDir& dir) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+        if (std::setlocale(LC_ALL, name) != nullptr) return name;
+    }
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + dir.file("de_DE.UTF-8") + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return nullptr;
+    setenv("LOCPATH", dir.file("").c_str(), 1);
+    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr ? "de_DE.UTF-8" : nullptr;
+}
+
+TEST(SolverEntry, ProcessLocaleChangesNoFieldAndNoListingLine) {
+    ScratchDir dir;
+    const std::string deck = std::string(KALVOR_FIXTURES) + "/solver/wires.deck";
+    const std::string expected =
+        without_run_time(read_file(std::string(KALVOR_FIXTURES) + "/solver/wires.listing"));
+    const char* name = comma_locale(dir);
+    if (name == nullptr) GTEST_SKIP() << "no comma-decimal locale could be made";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    ASSERT_STREQ(probe, "1,5");  // the locale is really in force
+    for (const Build& b : kBuilds) {
+        EXPECT_EQ(b.run(deck.c_str(), dir.file("l.txt").c_str(), 1), 0) << b.name;
+        EXPECT_EQ(without_run_time(read_file(dir.file("l.txt"))), expected) << b.name;
+    }
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+}
+
+}  // namespace
