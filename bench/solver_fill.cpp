@@ -54,7 +54,7 @@ void BM_Fill2000Segments(benchmark::State& bench) {
                                             : static_cast<int>(bench.range(0));
     // The 16 stripes of each source segment: with T threads (the caller and T - 1 pool
     // threads) the best speed-up is 16 / ceil(16 / T).
-    platform::set_thread_count(static_cast<std::size_t>(threads - 1));
+    platform::set_thread_count(static_cast<std::size_t>(threads));
     auto state = make_structure();
     double seconds = 0;
     for (auto _ : bench) {
@@ -69,7 +69,14 @@ void BM_Fill2000Segments(benchmark::State& bench) {
     if (one_thread_seconds() > 0) bench.counters["speedup"] = one_thread_seconds() / per_run;
 }
 
-BENCHMARK(BM_Fill2000Segments)->Arg(1)->Arg(8)->Arg(16)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Fill2000Segments)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

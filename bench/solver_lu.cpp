@@ -35,13 +35,14 @@ std::vector<std::complex<T>> random_matrix(int n) {
     std::uniform_real_distribution<double> u(-1, 1);
     std::vector<std::complex<T>> a(static_cast<std::size_t>(n) * n);
     for (auto& v : a) v = std::complex<T>(static_cast<T>(u(gen)), static_cast<T>(u(gen)));
-    for (int i = 0; i < n; ++i) a[i + static_cast<std::size_t>(i) * n] += std::complex<T>(static_cast<T>(n) / 4, 0);
+    for (int i = 0; i < n; ++i)
+        a[i + static_cast<std::size_t>(i) * n] += std::complex<T>(static_cast<T>(n) / 4, 0);
     return a;
 }
 
 // Threads in total (the caller plus the pool).
 int all_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
-void use_threads(int threads) { platform::set_thread_count(static_cast<std::size_t>(threads - 1)); }
+void use_threads(int threads) { platform::set_thread_count(static_cast<std::size_t>(threads)); }
 
 std::map<std::pair<int, int>, double>& openblas_seconds() {
     static std::map<std::pair<int, int>, double> times;
@@ -62,7 +63,8 @@ void run_ours(benchmark::State& state) {
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         if (std::is_same_v<T, double>) {
-            qir2c::dbl::lu_factor(n, reinterpret_cast<std::complex<double>*>(a.data()), piv.data(), n, nullptr);
+            qir2c::dbl::lu_factor(n, reinterpret_cast<std::complex<double>*>(a.data()), piv.data(), n,
+                                  nullptr);
         } else {
             qir2c::ext::lu_factor(n, reinterpret_cast<std::complex<long double>*>(a.data()), piv.data(), n,
                                   nullptr);
@@ -73,7 +75,8 @@ void run_ours(benchmark::State& state) {
     state.counters["threads"] = threads;
     state.counters["seconds"] = per_run;
     const auto it = openblas_seconds().find({n, threads});
-    if (std::is_same_v<T, double> && it != openblas_seconds().end()) state.counters["vs_openblas"] = per_run / it->second;
+    if (std::is_same_v<T, double> && it != openblas_seconds().end())
+        state.counters["vs_openblas"] = per_run / it->second;
 }
 
 #if KALVOR_HAVE_OPENBLAS
@@ -104,12 +107,25 @@ void BM_LuDouble(benchmark::State& state) { run_ours<double>(state); }
 void BM_LuExtended(benchmark::State& state) { run_ours<long double>(state); }
 
 // Args: order, threads (0 = all). OpenBLAS runs first so the ratio can be formed.
-#define KALVOR_LU_SIZES ->Args({1000, 0})->Args({2000, 0})->Args({3000, 0})->Args({3000, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)
+#define KALVOR_LU_SIZES                 \
+    ->Args({1000, 0})                   \
+        ->Args({2000, 0})               \
+        ->Args({3000, 0})               \
+        ->Args({3000, 1})               \
+        ->Unit(benchmark::kMillisecond) \
+        ->UseRealTime()                 \
+        ->Iterations(2)
 #if KALVOR_HAVE_OPENBLAS
 BENCHMARK(BM_OpenBlasZgetrf) KALVOR_LU_SIZES;
 #endif
 BENCHMARK(BM_LuDouble) KALVOR_LU_SIZES;
-BENCHMARK(BM_LuExtended)->Args({1000, 0})->Args({2000, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_LuExtended)
+    ->Args({1000, 0})
+    ->Args({2000, 0})
+    ->Args({3000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

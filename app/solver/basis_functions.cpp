@@ -140,7 +140,7 @@ bool analyse(const GeometryStore& g, int i, bool use_end_cap, Junctions& j) {
 
 void connection_error(RunState& state, const char* format, int segment) {
     state.print(format, segment);
-    state.stop(-1);
+    solver_stop(state, -1);
 }
 
 void ensure_capacity(BasisSet& set, int entries) {
@@ -172,7 +172,8 @@ bool is_segment_code(int code) { return code != 0 && code <= kPatchCodeBase; }
 void SBF(RunState& state, int i, int is, real& a, real& b, real& c) {
     const GeometryStore& g = state.geometry;
     Junctions j;
-    if (!analyse(g, i, true, j)) connection_error(state, "\n  SBF - SEGMENT CONNECTION ERROR FOR SEGMENT %d", i);
+    if (!analyse(g, i, true, j))
+        connection_error(state, "\n  SBF - SEGMENT CONNECTION ERROR FOR SEGMENT %d", i);
     // Segment is may lie at both junctions (a ring of two segments, or both ends of i on
     // patches or the ground): its parts add.
     a = b = c = 0;
@@ -227,7 +228,8 @@ void TBF(RunState& state, int i, int cap) {
     const GeometryStore& g = state.geometry;
     BasisSet& set = state.basis;
     Junctions j;
-    if (!analyse(g, i, cap != 0, j)) connection_error(state, "\n  TBF - SEGMENT CONNECTION ERROR FOR SEGMENT %5d", i);
+    if (!analyse(g, i, cap != 0, j))
+        connection_error(state, "\n  TBF - SEGMENT CONNECTION ERROR FOR SEGMENT %5d", i);
     set.count = 0;
     ensure_capacity(set, j.nj1() + j.nj2() + 2);
     for (int end = 1; end <= 2; ++end) {

@@ -11,7 +11,7 @@ class GroundInteraction;
 
 struct FieldEnvironment {
     real approximate_integration_distance = 1;  // wavelengths
-    int extended_kernel = 0;                     // 1: extended thin-wire kernel
+    int extended_kernel = 0;                    // 1: extended thin-wire kernel
 
     int ground_kind = 1;  // 1 free space, 2 a ground plane is present (image pass)
     int ground_type = 0;  // 0 reflection-coefficient ground, 1 perfect, 2 Sommerfeld

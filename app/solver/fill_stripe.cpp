@@ -19,8 +19,8 @@ struct ImageReflection {
     real px = 0, py = 0;
 };
 
-ImageReflection reflection_for(const FieldEnvironment& env, real xi, real yi, real zi, real xs, real ys, real zs,
-                               real xij, real yij, real zij, real r) {
+ImageReflection reflection_for(const FieldEnvironment& env, real xi, real yi, real zi, real xs, real ys,
+                               real zs, real xij, real yij, real zij, real r) {
     complex zr = env.ground_zrati;
     if (env.radial_count > 0) {
         const real xspec = (xi * zs + zi * xs) / (zi + zs);
@@ -123,8 +123,8 @@ FillRecord segment_pair_field(const SourceSegment& src, int source_index, const 
             acc[q].z -= env.ground_frati * t[q].z;
         }
     }
-    FillRecord rec{acc[0].x, acc[0].y, acc[0].z, acc[1].x, acc[1].y, acc[1].z, acc[2].x, acc[2].y, acc[2].z,
-                   0, 0, 0};
+    FillRecord rec{acc[0].x, acc[0].y, acc[0].z, acc[1].x, acc[1].y, acc[1].z,
+                   acc[2].x, acc[2].y, acc[2].z, 0,        0,        0};
     if (env.ground_type == 2 && env.ground_interaction != nullptr) {
         env.ground_interaction->add_correction(src, g, i, rec);
     }
@@ -142,11 +142,12 @@ void fill_stripe(const StripeContext& c, int stripe) {
     for (const StripeSource& src : c.sources) {
         const std::size_t entries = src.rows.size();
         for (int i = start; i <= c.last - 1; i += kFillStripes) {
-            const FillRecord r = segment_pair_field(src.source, src.index, *c.geometry, i, *c.environment, c.listing);
+            const FillRecord r =
+                segment_pair_field(src.source, src.index, *c.geometry, i, *c.environment, c.listing);
             complex* column = c.matrix + c.ld * static_cast<std::size_t>(i);
             for (std::size_t k = 0; k < entries; ++k) {
-                column[src.rows[k]] += src.const_coef[k] * r.et_const + src.sin_coef[k] * r.et_sin +
-                                       src.cos_coef[k] * r.et_cos;
+                column[src.rows[k]] +=
+                    src.const_coef[k] * r.et_const + src.sin_coef[k] * r.et_sin + src.cos_coef[k] * r.et_cos;
             }
             if (src.loaded && i == src.index) {
                 for (std::size_t k = 0; k < entries; ++k)

@@ -1,9 +1,9 @@
 #pragma once
-// One stripe of the wire-to-wire fill: the field of the current source segment (constant,
-// sine and cosine parts, direct and ground image) at the centres of every sixteenth
-// observation segment. The 16 stripes of one source segment run concurrently; each writes
-// only its own records and reads everything else, so no lock is taken and the results do
-// not depend on which thread ran which stripe.
+// One stripe of the wire-to-wire fill: the field of each source segment of a batch
+// (constant, sine and cosine parts, direct and ground image) at the centres of every
+// sixteenth observation segment, spread at once over the source's basis functions. The 16
+// stripes run concurrently; each writes only its own matrix columns and reads everything
+// else, so no lock is taken and the results do not depend on which thread ran which stripe.
 
 #include <cstdio>
 #include <span>
@@ -21,7 +21,7 @@ inline constexpr int kFillStripes = 16;
 // ground model). An implementation keeps its per-evaluation state on its own stack, since
 // the stripes call it concurrently.
 class GroundInteraction {
-public:
+  public:
     virtual ~GroundInteraction() = default;
     // Adds the correction of the source's field at the centre of observation segment obs
     // (0-based) to the record; the record already holds the direct and the image field.
@@ -32,7 +32,7 @@ public:
 // One source segment of a batch: its record and its TRIO entries as matrix rows.
 struct StripeSource {
     SourceSegment source;
-    int index = 0;  // 0-based segment index
+    int index = 0;          // 0-based segment index
     std::vector<int> rows;  // 0-based unknowns of the basis functions that overlap it
     std::vector<real> const_coef, sin_coef, cos_coef;
     complex load{0, 0};  // load impedance per wavelength; subtracted in the source's own column

@@ -60,14 +60,15 @@ void antenna_environment(RunState& state) {
                 "\n ERROR IN GROUND PARAMETERS -\n COMPLEX DIELECTRIC CONSTANT FROM FILE IS: %12.5E%+12.5Ej\n"
                 "                                REQUESTED: %12.5E%+12.5Ej",
                 pd(epscf.real()), pd(epscf.imag()), pd(sol.ground_epsc.real()), pd(sol.ground_epsc.imag()));
-            state.stop(-1);
+            solver_stop(state, -1);
         }
         state.print("\n                            FINITE GROUND - SOMMERFELD SOLUTION");
     } else {
         state.print("\n                            FINITE GROUND - REFLECTION COEFFICIENT APPROXIMATION");
     }
     state.print(
-        "\n                            RELATIVE DIELECTRIC CONST: %.3f\n                            CONDUCTIVITY: "
+        "\n                            RELATIVE DIELECTRIC CONST: %.3f\n                            "
+        "CONDUCTIVITY: "
         "%10.3E MHOS/METER\n                            COMPLEX DIELECTRIC CONSTANT: %11.4E%+11.4Ej",
         pd(s.ground_epsr), pd(s.ground_sigma), pd(sol.ground_epsc.real()), pd(sol.ground_epsc.imag()));
 }

@@ -57,11 +57,12 @@ complex load_impedance(const LoadEntry& ld, real s, real b, real lambda) {
 }
 
 void print_row_for(RunState& state, const LoadEntry& ld) {
-    static const char* const kCircuit[] = {" SERIES ", "PARALLEL", "SERIES (PER METER)", "PARALLEL (PER METER)",
-                                           "FIXED IMPEDANCE ", "  WIRE  "};
+    static const char* const kCircuit[] = {
+        " SERIES ", "PARALLEL", "SERIES (PER METER)", "PARALLEL (PER METER)", "FIXED IMPEDANCE ", "  WIRE  "};
     const char* text = kCircuit[ld.type];
     if (ld.type <= 3) {
-        print_load_row(state, ld.tag, ld.first, ld.last, text, ld.resistance, ld.inductance, ld.capacitance, 0, 0, 0);
+        print_load_row(state, ld.tag, ld.first, ld.last, text, ld.resistance, ld.inductance, ld.capacitance,
+                       0, 0, 0);
     } else if (ld.type == 4) {
         print_load_row(state, ld.tag, ld.first, ld.last, text, 0, 0, 0, ld.resistance, ld.inductance, 0);
     } else {
@@ -80,24 +81,38 @@ complex wire_internal_impedance(real sigma, real b, real lambda) {
         const real y = (x / 8) * (x / 8);
         const real s = y * y;
         const real ber =
-            ((((((-9.01e-6 * s + 1.22552e-3) * s - 0.08349609) * s + 2.6419140) * s - 32.363456) * s + 113.77778) * s -
-             64) * s + 1;
+            ((((((-9.01e-6 * s + 1.22552e-3) * s - 0.08349609) * s + 2.6419140) * s - 32.363456) * s +
+              113.77778) *
+                 s -
+             64) *
+                s +
+            1;
         const real bei =
-            ((((((1.1346e-4 * s - 0.01103667) * s + 0.52185615) * s - 10.567658) * s + 72.817777) * s - 113.77778) * s +
-             16) * y;
+            ((((((1.1346e-4 * s - 0.01103667) * s + 0.52185615) * s - 10.567658) * s + 72.817777) * s -
+              113.77778) *
+                 s +
+             16) *
+            y;
         const real ber2 =
-            ((((((-3.94e-6 * s + 4.5957e-4) * s - 0.02609253) * s + 0.66047849) * s - 6.0681481) * s + 14.222222) * s -
-             4) * y * x;
+            ((((((-3.94e-6 * s + 4.5957e-4) * s - 0.02609253) * s + 0.66047849) * s - 6.0681481) * s +
+              14.222222) *
+                 s -
+             4) *
+            y * x;
         const real bei2 =
-            ((((((4.609e-5 * s - 3.79386e-3) * s + 0.14677204) * s - 2.3116751) * s + 11.377778) * s - 10.666667) * s +
-             0.5) * x;
+            ((((((4.609e-5 * s - 3.79386e-3) * s + 0.14677204) * s - 2.3116751) * s + 11.377778) * s -
+              10.666667) *
+                 s +
+             0.5) *
+            x;
         return K * complex(ber, bei) / complex(ber2, bei2);
     }
-    const complex theta[7] = {{6.0e-7, sp(1.9e-6f)},   {-3.4e-6, sp(5.1e-6f)},     {-2.52e-5, 0},
-                              {-9.06e-5, sp(-9.01e-5f)}, {0, sp(-9.765e-4f)},     {0.0110486, sp(-0.0110485f)},
+    const complex theta[7] = {{6.0e-7, sp(1.9e-6f)},     {-3.4e-6, sp(5.1e-6f)}, {-2.52e-5, 0},
+                              {-9.06e-5, sp(-9.01e-5f)}, {0, sp(-9.765e-4f)},    {0.0110486, sp(-0.0110485f)},
                               {0, sp(-0.3926991f)}};
-    const complex phi[7] = {{1.6e-6, sp(-3.2e-6f)},      {1.17e-5, sp(-2.4e-6f)},  {3.46e-5, sp(3.38e-5f)},
-                            {5.0e-7, sp(2.452e-4f)},     {-1.3813e-3, sp(1.3811e-3f)}, {-6.25001e-2, sp(-1.0e-7f)},
+    const complex phi[7] = {{1.6e-6, sp(-3.2e-6f)},       {1.17e-5, sp(-2.4e-6f)},
+                            {3.46e-5, sp(3.38e-5f)},      {5.0e-7, sp(2.452e-4f)},
+                            {-1.3813e-3, sp(1.3811e-3f)}, {-6.25001e-2, sp(-1.0e-7f)},
                             {0.7071068, sp(0.7071068f)}};
     const complex cn(0.7071068, sp(0.7071068f));
     const complex f = csqrt(complex(real(1.570796327) / x, 0)) * cexp(-cn * x + poly(theta, -8 / x));
@@ -145,7 +160,8 @@ void structure_loading(RunState& state) {
         return;
     }
     state.print(
-        "\n  LOCATION        RESISTANCE  INDUCTANCE  CAPACITANCE     IMPEDANCE (OHMS)   CONDUCTIVITY  CIRCUIT\n"
+        "\n  LOCATION        RESISTANCE  INDUCTANCE  CAPACITANCE     IMPEDANCE (OHMS)   CONDUCTIVITY  "
+        "CIRCUIT\n"
         "  ITAG FROM THRU     OHMS       HENRYS      FARADS       REAL     IMAGINARY   MHOS/METER      TYPE");
     sol.segment_load_impedance.assign(static_cast<std::size_t>(g.n + g.m), complex(0, 0));
     bool loaded_twice = false;
@@ -153,7 +169,7 @@ void structure_loading(RunState& state) {
         // Negative types (an LD card that only ends the table) have no formula either.
         if (ld.type > 5 || ld.type < 0) {
             state.print("\n  IMPROPER LOAD TYPE CHOSEN, REQUESTED TYPE IS %d", ld.type);
-            state.stop(-1);
+            solver_stop(state, -1);
         }
         int first = 1, last = g.n;
         if (ld.tag == 0 && !(ld.first == 0 && ld.last == 0)) {
@@ -176,15 +192,17 @@ void structure_loading(RunState& state) {
         }
         if (taken == 0) {
             state.print("\n  LOADING DATA CARD ERROR, NO SEGMENT HAS AN ITAG = %d", ld.tag);
-            state.stop(-1);
+            solver_stop(state, -1);
         }
         print_row_for(state, ld);
     }
-    if (loaded_twice) state.print("\n  NOTE, SOME OF THE ABOVE SEGMENTS HAVE BEEN LOADED TWICE - IMPEDANCES ADDED");
+    if (loaded_twice)
+        state.print("\n  NOTE, SOME OF THE ABOVE SEGMENTS HAVE BEEN LOADED TWICE - IMPEDANCES ADDED");
     const int nop = sol.nop;
     if (nop != 1) {
         for (int k = 1; k < nop; ++k)
-            for (int i = 0; i < g.np; ++i) sol.segment_load_impedance[i + k * g.np] = sol.segment_load_impedance[i];
+            for (int i = 0; i < g.np; ++i)
+                sol.segment_load_impedance[i + k * g.np] = sol.segment_load_impedance[i];
     }
 }
 

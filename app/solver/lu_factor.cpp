@@ -16,7 +16,9 @@
 // j0..j1-1 to a column first is the same as long as every L column j used in 2. and 3. has
 // the interchanges t = j+1 .. j1-1 applied to it: that permuted copy is built per update and
 // the stored L keeps the plain layout. Each element therefore sees the same products in the
-// same order, so the result does not depend on blocking or on the thread count.
+// same order, so the result does not depend on blocking or on the thread count. While the
+// trailing matrix takes a panel's steps, the next panel is brought up to date and factored
+// beside it (look-ahead).
 #include "solver/lu_factor.hpp"
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "platform/dispatch.hpp"
+#include "solver/lu_arithmetic.hpp"
 #include "solver/lu_update_kernel.hpp"
 
 namespace qir2c::QIR2C_BUILD {
@@ -34,13 +37,7 @@ constexpr int kLeaf = 8;        // columns factored by the plain column algorith
 constexpr int kRowBlock = 256;  // rows per work item of the trailing update (multiple of kLuTileRows)
 constexpr int kColBlock = 32;   // columns per work item (multiple of kLuTileCols)
 constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
-
-// s -= l * v with the complex product written out (no library complex multiply).
-inline void sub_product(real* s, const real* l, real vr, real vi) {
-    const real lr = l[0], li = l[1];
-    s[0] = s[0] - (lr * vr - li * vi);
-    s[1] = s[1] - (lr * vi + li * vr);
-}
+constexpr int kLookAheadCols = 64;        // trailing columns per work item beside the look-ahead
 
 void run_items(long work, std::size_t count, const std::function<void(std::size_t)>& fn) {
     if (work < kParallelWork || count < 2) {
@@ -50,27 +47,59 @@ void run_items(long work, std::size_t count, const std::function<void(std::size_
     }
 }
 
+// Prepared L columns of one range of steps.
+struct Scratch {
+    std::vector<real> lperm, packed, swapped;
+    std::vector<complex> zeros;
+};
+
 class Factorer {
-public:
+  public:
     Factorer(int n, complex* a, int lda, int* piv, std::FILE* listing)
         : n_(n), a_(reinterpret_cast<real*>(a)), lda_(lda), piv_(piv), listing_(listing) {}
 
+    // Panels left to right. While the trailing matrix takes the steps of panel k, one work
+    // item brings panel k+1 up to date and factors it (look-ahead), so the panel work does
+    // not hold up the threads; the column sets are disjoint and each column still receives
+    // its steps in order.
     bool factor_all() {
         transpose();
-        for (int k0 = 0; k0 < n_; k0 += kPanel) {
-            const int k1 = std::min(n_, k0 + kPanel);
-            if (!factor(k0, k1)) return false;
-            apply_steps(k0, k1, k1, n_);
+        int k0 = 0, k1 = std::min(n_, kPanel);
+        if (!factor(k0, k1)) return false;
+        while (k1 < n_) {
+            const int k2 = std::min(n_, k1 + kPanel);
+            prepare(k0, k1, top_);
+            const int rest = n_ - k2;
+            const std::size_t rest_items =
+                static_cast<std::size_t>((rest + kLookAheadCols - 1) / kLookAheadCols);
+            bool ok = true;
+            run_items(static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1), 1 + rest_items,
+                      [&](std::size_t item) {
+                          if (item == 0) {
+                              update(k0, k1, k1, k2, top_, true);
+                              ok = factor(k1, k2);
+                              return;
+                          }
+                          const int qa = k2 + static_cast<int>(item - 1) * kLookAheadCols;
+                          update(k0, k1, qa, std::min(n_, qa + kLookAheadCols), top_, false);
+                      });
+            if (!ok) return false;
+            k0 = k1;
+            k1 = k2;
         }
         return true;
     }
 
-private:
+  private:
     real* col(int j) { return a_ + 2 * static_cast<std::size_t>(j) * lda_; }
 
     void transpose() {
         constexpr int kTile = 32;
-        for (int jb = 0; jb < n_; jb += kTile) {
+        const int blocks = (n_ + kTile - 1) / kTile;
+        // Block row jb swaps the pairs (i, j), (j, i) with j in its rows and i >= j: every pair
+        // belongs to exactly one block row.
+        run_items(static_cast<long>(n_) * n_, static_cast<std::size_t>(blocks), [&](std::size_t item) {
+            const int jb = static_cast<int>(item) * kTile;
             for (int ib = jb; ib < n_; ib += kTile) {
                 for (int j = jb; j < std::min(n_, jb + kTile); ++j) {
                     for (int i = std::max(ib, j + 1); i < std::min(n_, ib + kTile); ++i) {
@@ -81,14 +110,15 @@ private:
                     }
                 }
             }
-        }
+        });
     }
 
     bool factor(int c0, int c1) {
         if (c1 - c0 <= kLeaf) return leaf(c0, c1);
         const int mid = c0 + ((c1 - c0 + 2 * kLeaf - 1) / (2 * kLeaf)) * kLeaf;
         if (!factor(c0, mid)) return false;
-        apply_steps(c0, mid, mid, c1);
+        prepare(c0, mid, panel_);
+        update(c0, mid, mid, c1, panel_, true);
         return factor(mid, c1);
     }
 
@@ -104,7 +134,7 @@ private:
                 s[2 * j] = vr;
                 s[2 * j + 1] = vi;
                 const real* l = col(j);
-                for (int i = j + 1; i < n_; ++i) sub_product(s + 2 * i, l + 2 * i, vr, vi);
+                lu_axpy(n_ - j - 1, s + 2 * (j + 1), l + 2 * (j + 1), vr, vi);
             }
             real d = s[2 * r] * s[2 * r] + s[2 * r + 1] * s[2 * r + 1];
             int p = r;
@@ -135,31 +165,71 @@ private:
         return true;
     }
 
-    // Applies steps j0..j1-1 to columns q0..q1-1 (rows j0..n-1).
-    void apply_steps(int j0, int j1, int q0, int q1) {
-        if (q0 >= q1 || j0 >= j1) return;
+    // The L columns of steps j0..j1-1 for their updates: a copy with the later interchanges
+    // of the range applied, and the packed register tiles of the rows below j1.
+    void prepare(int j0, int j1, Scratch& sc) {
         const int k = j1 - j0;
         const int rows = n_ - j0;
-        // L columns with the later interchanges of this step range applied.
-        lperm_.resize(2 * static_cast<std::size_t>(rows) * k);
-        for (int j = 0; j < k; ++j) {
-            const real* src = col(j0 + j) + 2 * j0;
-            std::copy(src, src + 2 * rows, lperm_.data() + 2 * static_cast<std::size_t>(j) * rows);
-        }
-        auto lp = [&](int i, int j) { return lperm_.data() + 2 * (static_cast<std::size_t>(j - j0) * rows + (i - j0)); };
-        for (int t = j0 + 1; t < j1; ++t) {
-            const int p = piv_[t] - 1;
-            if (p == t) continue;
-            for (int j = j0; j < t; ++j) {
+        sc.lperm.resize(2 * static_cast<std::size_t>(rows) * k);
+        auto lp = [&](int i, int j) {
+            return sc.lperm.data() + 2 * (static_cast<std::size_t>(j - j0) * rows + (i - j0));
+        };
+        run_items(static_cast<long>(rows) * k, static_cast<std::size_t>(k), [&](std::size_t item) {
+            const int j = j0 + static_cast<int>(item);
+            const real* src = col(j) + 2 * j0;
+            std::copy(src, src + 2 * rows, lp(j0, j));
+            for (int t = j + 1; t < j1; ++t) {
+                const int p = piv_[t] - 1;
                 std::swap(lp(t, j)[0], lp(p, j)[0]);
                 std::swap(lp(t, j)[1], lp(p, j)[1]);
             }
-        }
+        });
 
+        const int grows = n_ - j1;
+        if (grows <= 0) return;
+        const int tiles = (grows + kLuTileRows - 1) / kLuTileRows;
+        const std::size_t tile_reals = 2 * static_cast<std::size_t>(kLuTileRows) * k;
+        sc.packed.resize(tile_reals * tiles);
+        sc.swapped.resize(tile_reals * tiles);
+        run_items(static_cast<long>(grows) * k, static_cast<std::size_t>(tiles), [&](std::size_t item) {
+            const int t = static_cast<int>(item);
+            for (int j = 0; j < k; ++j) {
+                real* pk = sc.packed.data() + t * tile_reals + 2 * kLuTileRows * j;
+                real* sw = sc.swapped.data() + t * tile_reals + 2 * kLuTileRows * j;
+                for (int r = 0; r < kLuTileRows; ++r) {
+                    const int i = j1 + t * kLuTileRows + r;
+                    const real zero[2] = {0, 0};
+                    const real* l = i < n_ ? lp(i, j0 + j) : zero;
+                    pk[2 * r] = -l[0];
+                    pk[2 * r + 1] = -l[1];
+                    sw[2 * r] = l[1];
+                    sw[2 * r + 1] = -l[0];
+                }
+            }
+        });
+        sc.zeros.assign(static_cast<std::size_t>(k), complex(0));
+    }
+
+    // Applies the prepared steps j0..j1-1 to columns q0..q1-1 (rows j0..n-1): interchanges,
+    // U12 = L11^-1 A12, then A22 -= L21 * U12. parallel: spread over the pool.
+    void update(int j0, int j1, int q0, int q1, const Scratch& sc, bool parallel) {
+        if (q0 >= q1 || j0 >= j1) return;
+        const int k = j1 - j0;
+        const int rows = n_ - j0;
+        auto lp = [&](int i, int j) {
+            return sc.lperm.data() + 2 * (static_cast<std::size_t>(j - j0) * rows + (i - j0));
+        };
+        auto items = [&](long work, std::size_t count, const std::function<void(std::size_t)>& fn) {
+            if (parallel) {
+                run_items(work, count, fn);
+            } else {
+                for (std::size_t i = 0; i < count; ++i) fn(i);
+            }
+        };
         // Interchanges and U12 = L11^-1 A12, column by column.
         const int ncols = q1 - q0;
         const std::size_t col_items = static_cast<std::size_t>((ncols + kColBlock - 1) / kColBlock);
-        run_items(static_cast<long>(k) * k * ncols / 2, col_items, [&](std::size_t item) {
+        items(static_cast<long>(k) * k * ncols / 2, col_items, [&](std::size_t item) {
             const int qa = q0 + static_cast<int>(item) * kColBlock;
             const int qb = std::min(q1, qa + kColBlock);
             for (int q = qa; q < qb; ++q) {
@@ -171,7 +241,7 @@ private:
                 }
                 for (int j = j0; j < j1; ++j) {
                     const real vr = s[2 * j], vi = s[2 * j + 1];
-                    for (int i = j + 1; i < j1; ++i) sub_product(s + 2 * i, lp(i, j), vr, vi);
+                    lu_axpy(j1 - j - 1, s + 2 * (j + 1), lp(j + 1, j), vr, vi);
                 }
             }
         });
@@ -181,27 +251,9 @@ private:
         if (grows <= 0) return;
         const int tiles = (grows + kLuTileRows - 1) / kLuTileRows;
         const std::size_t tile_reals = 2 * static_cast<std::size_t>(kLuTileRows) * k;
-        packed_.assign(tile_reals * tiles, real(0));
-        swapped_.assign(tile_reals * tiles, real(0));
-        for (int t = 0; t < tiles; ++t) {
-            for (int j = 0; j < k; ++j) {
-                real* pk = packed_.data() + t * tile_reals + 2 * kLuTileRows * j;
-                real* sw = swapped_.data() + t * tile_reals + 2 * kLuTileRows * j;
-                for (int r = 0; r < kLuTileRows; ++r) {
-                    const int i = j1 + t * kLuTileRows + r;
-                    if (i >= n_) break;
-                    const real* l = lp(i, j0 + j);
-                    pk[2 * r] = l[0];
-                    pk[2 * r + 1] = l[1];
-                    sw[2 * r] = l[1];
-                    sw[2 * r + 1] = l[0];
-                }
-            }
-        }
-        zeros_.assign(static_cast<std::size_t>(k), complex(0));
         const int row_items = (grows + kRowBlock - 1) / kRowBlock;
-        const std::size_t items = static_cast<std::size_t>(row_items) * col_items;
-        run_items(static_cast<long>(k) * grows * ncols, items, [&](std::size_t item) {
+        const std::size_t work_items = static_cast<std::size_t>(row_items) * col_items;
+        items(static_cast<long>(k) * grows * ncols, work_items, [&](std::size_t item) {
             const int rb = static_cast<int>(item % static_cast<std::size_t>(row_items));
             const int cb = static_cast<int>(item / static_cast<std::size_t>(row_items));
             const int qa = q0 + cb * kColBlock;
@@ -213,13 +265,14 @@ private:
             for (int q = qa; q < qb; q += kLuTileCols) {
                 const int nc = std::min(kLuTileCols, qb - q);
                 for (int c = 0; c < kLuTileCols; ++c) {
-                    ucol[c] = c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : zeros_.data();
+                    ucol[c] =
+                        c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
                 }
                 for (int t = ta; t < tb; ++t) {
                     const int i0 = j1 + t * kLuTileRows;
                     const int nr = std::min(kLuTileRows, n_ - i0);
-                    const real* pk = packed_.data() + t * tile_reals;
-                    const real* sw = swapped_.data() + t * tile_reals;
+                    const real* pk = sc.packed.data() + t * tile_reals;
+                    const real* sw = sc.swapped.data() + t * tile_reals;
                     complex* c0 = reinterpret_cast<complex*>(col(q)) + i0;
                     if (nr == kLuTileRows && nc == kLuTileCols) {
                         lu_tile_update(k, pk, sw, ucol, c0, lda_);
@@ -228,11 +281,12 @@ private:
                     // Edge tile: through a padded copy.
                     for (int c = 0; c < kLuTileCols; ++c)
                         for (int r = 0; r < kLuTileRows; ++r)
-                            tile[c * kLuTileRows + r] = (c < nc && r < nr) ? c0[r + static_cast<std::size_t>(c) * lda_]
-                                                                           : complex(0);
+                            tile[c * kLuTileRows + r] =
+                                (c < nc && r < nr) ? c0[r + static_cast<std::size_t>(c) * lda_] : complex(0);
                     lu_tile_update(k, pk, sw, ucol, tile, kLuTileRows);
                     for (int c = 0; c < nc; ++c)
-                        for (int r = 0; r < nr; ++r) c0[r + static_cast<std::size_t>(c) * lda_] = tile[c * kLuTileRows + r];
+                        for (int r = 0; r < nr; ++r)
+                            c0[r + static_cast<std::size_t>(c) * lda_] = tile[c * kLuTileRows + r];
                 }
             }
         });
@@ -243,8 +297,7 @@ private:
     int lda_;
     int* piv_;
     std::FILE* listing_;
-    std::vector<real> lperm_, packed_, swapped_;
-    std::vector<complex> zeros_;
+    Scratch top_, panel_;  // the top-level panel's steps; the steps inside a panel
 };
 
 // x * conj(t) and x * t written out, as the transforms use them.
@@ -272,7 +325,7 @@ void lu_solve(int order, const complex* block, const int* pivots, complex* rhs, 
         b[2 * p] = b[2 * i];
         b[2 * p + 1] = b[2 * i + 1];
         const real* l = a + 2 * static_cast<std::size_t>(i) * ndim;
-        for (int k = i + 1; k < order; ++k) sub_product(b + 2 * k, l + 2 * k, y[2 * i], y[2 * i + 1]);
+        lu_axpy(order - i - 1, b + 2 * (i + 1), l + 2 * (i + 1), y[2 * i], y[2 * i + 1]);
     }
     for (int k = order - 1; k >= 0; --k) {
         complex sum(y[2 * k], y[2 * k + 1]);

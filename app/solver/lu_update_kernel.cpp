@@ -1,86 +1,24 @@
-// Register-tiled trailing update of the LU. The double build uses 512-bit vector
-// arithmetic where the processor has it (cloned for AVX-512, AVX2 and the baseline); the
-// extended build runs the same operations on scalars.
+// Inner loops of the LU: the register-tiled trailing update and the column update. The
+// double build dispatches once to AVX-512 or AVX2+FMA code where the processor has it,
+// else to scalar std::fma; hardware and library fma round identically, so every path gives
+// the same bits. The extended build runs the plain scalar form.
 #include "solver/lu_update_kernel.hpp"
 
 #include <cstring>
 
-namespace qir2c::QIR2C_BUILD {
+#include "solver/lu_arithmetic.hpp"
 
 #if !QIR2C_EXTENDED
+#include <immintrin.h>
+#endif
 
-// The helpers are always inlined into the cloned kernel, so the vector ABI of a separate call
-// never arises.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-namespace {
-typedef double v8d __attribute__((vector_size(64)));
-constexpr int kVecPerCol = 2 * kLuTileRows / 8;
+namespace qir2c::QIR2C_BUILD {
 
-__attribute__((always_inline)) inline v8d load(const double* p) {
-    v8d v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+#if QIR2C_EXTENDED
+
+void lu_axpy(int count, real* s, const real* l, real vr, real vi) {
+    for (int i = 0; i < count; ++i) lu_sub_product(s + 2 * i, l + 2 * i, vr, vi);
 }
-__attribute__((always_inline)) inline void store(double* p, v8d v) { std::memcpy(p, &v, sizeof v); }
-}  // namespace
-
-__attribute__((target_clones("avx512f", "avx2", "default"))) void lu_tile_update(int k, const real* packed,
-                                                                                   const real* swapped,
-                                                                                   const complex* const* ucol,
-                                                                                   complex* tile, int ldt) {
-    static_assert(kVecPerCol == 2, "tile of two vectors per column");
-    const v8d sign = {-1, 1, -1, 1, -1, 1, -1, 1};
-    double* t0 = reinterpret_cast<double*>(tile);
-    double* t1 = reinterpret_cast<double*>(tile + ldt);
-    double* t2 = reinterpret_cast<double*>(tile + 2 * ldt);
-    double* t3 = reinterpret_cast<double*>(tile + 3 * ldt);
-    const double* u0 = reinterpret_cast<const double*>(ucol[0]);
-    const double* u1 = reinterpret_cast<const double*>(ucol[1]);
-    const double* u2 = reinterpret_cast<const double*>(ucol[2]);
-    const double* u3 = reinterpret_cast<const double*>(ucol[3]);
-    v8d a00 = load(t0), a01 = load(t0 + 8);
-    v8d a10 = load(t1), a11 = load(t1 + 8);
-    v8d a20 = load(t2), a21 = load(t2 + 8);
-    v8d a30 = load(t3), a31 = load(t3 + 8);
-    for (int j = 0; j < k; ++j) {
-        const v8d l0 = load(packed + 16 * j), l1 = load(packed + 16 * j + 8);
-        const v8d s0 = load(swapped + 16 * j), s1 = load(swapped + 16 * j + 8);
-        v8d vr, vi;
-        double x;
-        x = u0[2 * j];
-        vr = v8d{x, x, x, x, x, x, x, x};
-        vi = sign * u0[2 * j + 1];
-        a00 = a00 - (l0 * vr + s0 * vi);
-        a01 = a01 - (l1 * vr + s1 * vi);
-        x = u1[2 * j];
-        vr = v8d{x, x, x, x, x, x, x, x};
-        vi = sign * u1[2 * j + 1];
-        a10 = a10 - (l0 * vr + s0 * vi);
-        a11 = a11 - (l1 * vr + s1 * vi);
-        x = u2[2 * j];
-        vr = v8d{x, x, x, x, x, x, x, x};
-        vi = sign * u2[2 * j + 1];
-        a20 = a20 - (l0 * vr + s0 * vi);
-        a21 = a21 - (l1 * vr + s1 * vi);
-        x = u3[2 * j];
-        vr = v8d{x, x, x, x, x, x, x, x};
-        vi = sign * u3[2 * j + 1];
-        a30 = a30 - (l0 * vr + s0 * vi);
-        a31 = a31 - (l1 * vr + s1 * vi);
-    }
-    store(t0, a00);
-    store(t0 + 8, a01);
-    store(t1, a10);
-    store(t1 + 8, a11);
-    store(t2, a20);
-    store(t2 + 8, a21);
-    store(t3, a30);
-    store(t3 + 8, a31);
-}
-#pragma GCC diagnostic pop
-
-#else
 
 void lu_tile_update(int k, const real* packed, const real* swapped, const complex* const* ucol, complex* tile,
                     int ldt) {
@@ -89,15 +27,208 @@ void lu_tile_update(int k, const real* packed, const real* swapped, const comple
         const real* u = reinterpret_cast<const real*>(ucol[c]);
         real* col = reinterpret_cast<real*>(tile + static_cast<std::size_t>(ldt) * c);
         for (int j = 0; j < k; ++j) {
-            const real vr = u[2 * j], vi = u[2 * j + 1];
-            const real* l = packed + 2 * kLuTileRows * j;
+            const real* pk = packed + 2 * kLuTileRows * j;
             for (int i = 0; i < kLuTileRows; ++i) {
-                const real lr = l[2 * i], li = l[2 * i + 1];
-                col[2 * i] = col[2 * i] - (lr * vr - li * vi);
-                col[2 * i + 1] = col[2 * i + 1] - (lr * vi + li * vr);
+                const real l[2] = {-pk[2 * i], -pk[2 * i + 1]};
+                lu_sub_product(col + 2 * i, l, u[2 * j], u[2 * j + 1]);
             }
         }
     }
+}
+
+bool lu_use_kernels(LuKernels which) { return which == LuKernels::Best || which == LuKernels::Scalar; }
+
+#else
+
+namespace {
+
+// --- scalar fallback -------------------------------------------------------------------
+void axpy_scalar(int count, double* s, const double* l, double vr, double vi) {
+    for (int i = 0; i < count; ++i) lu_sub_product(s + 2 * i, l + 2 * i, vr, vi);
+}
+void tile_scalar(int k, const double* packed, const double*, const complex* const* ucol, complex* tile,
+                 int ldt) {
+    for (int c = 0; c < kLuTileCols; ++c) {
+        const double* u = reinterpret_cast<const double*>(ucol[c]);
+        double* col = reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c);
+        for (int j = 0; j < k; ++j) {
+            const double* pk = packed + 2 * kLuTileRows * j;
+            for (int i = 0; i < kLuTileRows; ++i) {
+                const double l[2] = {-pk[2 * i], -pk[2 * i + 1]};
+                lu_sub_product(col + 2 * i, l, u[2 * j], u[2 * j + 1]);
+            }
+        }
+    }
+}
+
+// --- AVX2 + FMA (two complex values per vector) ------------------------------------------
+// Column update: acc = fma(l, -vr, acc) then fma(swap(l), (vi, -vi), acc); tile update:
+// acc = fma(-l, vr, acc) then fma((li, -lr), vi, acc) from the packed copies. Per lane both
+// are exactly the two fmas of lu_sub_product.
+__attribute__((target("avx2,fma"))) void axpy_avx2(int count, double* s, const double* l, double vr,
+                                                   double vi) {
+    const __m256d nvr = _mm256_set1_pd(-vr);
+    const __m256d vis = _mm256_setr_pd(vi, -vi, vi, -vi);
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m256d lv = _mm256_loadu_pd(l + 2 * i);
+        const __m256d ls = _mm256_permute_pd(lv, 0x5);
+        __m256d acc = _mm256_loadu_pd(s + 2 * i);
+        acc = _mm256_fmadd_pd(lv, nvr, acc);
+        acc = _mm256_fmadd_pd(ls, vis, acc);
+        _mm256_storeu_pd(s + 2 * i, acc);
+    }
+    for (; i < count; ++i) lu_sub_product(s + 2 * i, l + 2 * i, vr, vi);
+}
+
+// Sixteen ymm registers: the 8 x 8 tile goes as four 4 x 4 quarters (8 accumulators each).
+__attribute__((target("avx2,fma"))) void tile_avx2(int k, const double* packed, const double* swapped,
+                                                   const complex* const* ucol, complex* tile, int ldt) {
+    constexpr int kRowsQ = 4, kColsQ = 4, kVec = 2 * kRowsQ / 4;
+    static_assert(kLuTileRows % kRowsQ == 0 && kLuTileCols % kColsQ == 0, "tile of whole quarters");
+    for (int r0 = 0; r0 < kLuTileRows; r0 += kRowsQ) {
+        for (int c0 = 0; c0 < kLuTileCols; c0 += kColsQ) {
+            __m256d acc[kColsQ][kVec];
+#pragma GCC unroll 4
+            for (int c = 0; c < kColsQ; ++c)
+#pragma GCC unroll 4
+                for (int v = 0; v < kVec; ++v)
+                    acc[c][v] = _mm256_loadu_pd(
+                        reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * (c0 + c) + r0) +
+                        4 * v);
+            for (int j = 0; j < k; ++j) {
+                __m256d lv[kVec], ls[kVec];
+#pragma GCC unroll 4
+                for (int v = 0; v < kVec; ++v) {
+                    lv[v] = _mm256_loadu_pd(packed + 2 * kLuTileRows * j + 2 * r0 + 4 * v);
+                    ls[v] = _mm256_loadu_pd(swapped + 2 * kLuTileRows * j + 2 * r0 + 4 * v);
+                }
+#pragma GCC unroll 4
+                for (int c = 0; c < kColsQ; ++c) {
+                    const double* u = reinterpret_cast<const double*>(ucol[c0 + c]) + 2 * j;
+                    const __m256d vr = _mm256_set1_pd(u[0]);
+                    const __m256d vi = _mm256_set1_pd(u[1]);
+#pragma GCC unroll 4
+                    for (int v = 0; v < kVec; ++v) {
+                        acc[c][v] = _mm256_fmadd_pd(lv[v], vr, acc[c][v]);
+                        acc[c][v] = _mm256_fmadd_pd(ls[v], vi, acc[c][v]);
+                    }
+                }
+            }
+#pragma GCC unroll 4
+            for (int c = 0; c < kColsQ; ++c)
+#pragma GCC unroll 4
+                for (int v = 0; v < kVec; ++v)
+                    _mm256_storeu_pd(
+                        reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * (c0 + c) + r0) +
+                            4 * v,
+                        acc[c][v]);
+        }
+    }
+}
+
+// --- AVX-512 (four complex values per vector) --------------------------------------------
+__attribute__((target("avx512f"))) void axpy_avx512(int count, double* s, const double* l, double vr,
+                                                    double vi) {
+    const __m512d nvr = _mm512_set1_pd(-vr);
+    const __m512d vis = _mm512_setr_pd(vi, -vi, vi, -vi, vi, -vi, vi, -vi);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m512d lv = _mm512_loadu_pd(l + 2 * i);
+        const __m512d ls = _mm512_shuffle_pd(lv, lv, 0x55);
+        __m512d acc = _mm512_loadu_pd(s + 2 * i);
+        acc = _mm512_fmadd_pd(lv, nvr, acc);
+        acc = _mm512_fmadd_pd(ls, vis, acc);
+        _mm512_storeu_pd(s + 2 * i, acc);
+    }
+    for (; i < count; ++i) lu_sub_product(s + 2 * i, l + 2 * i, vr, vi);
+}
+
+__attribute__((target("avx512f"))) void tile_avx512(int k, const double* packed, const double* swapped,
+                                                    const complex* const* ucol, complex* tile, int ldt) {
+    constexpr int kVec = 2 * kLuTileRows / 8;
+    __m512d acc[kLuTileCols][kVec];
+#pragma GCC unroll 8
+    for (int c = 0; c < kLuTileCols; ++c)
+#pragma GCC unroll 8
+        for (int v = 0; v < kVec; ++v)
+            acc[c][v] =
+                _mm512_loadu_pd(reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c) + 8 * v);
+    for (int j = 0; j < k; ++j) {
+        __m512d lv[kVec], ls[kVec];
+#pragma GCC unroll 8
+        for (int v = 0; v < kVec; ++v) {
+            lv[v] = _mm512_loadu_pd(packed + 2 * kLuTileRows * j + 8 * v);
+            ls[v] = _mm512_loadu_pd(swapped + 2 * kLuTileRows * j + 8 * v);
+        }
+#pragma GCC unroll 8
+        for (int c = 0; c < kLuTileCols; ++c) {
+            const double* u = reinterpret_cast<const double*>(ucol[c]) + 2 * j;
+            const __m512d vr = _mm512_set1_pd(u[0]);
+            const __m512d vi = _mm512_set1_pd(u[1]);
+#pragma GCC unroll 8
+            for (int v = 0; v < kVec; ++v) {
+                acc[c][v] = _mm512_fmadd_pd(lv[v], vr, acc[c][v]);
+                acc[c][v] = _mm512_fmadd_pd(ls[v], vi, acc[c][v]);
+            }
+        }
+    }
+#pragma GCC unroll 8
+    for (int c = 0; c < kLuTileCols; ++c)
+#pragma GCC unroll 8
+        for (int v = 0; v < kVec; ++v)
+            _mm512_storeu_pd(reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c) + 8 * v,
+                             acc[c][v]);
+}
+
+using AxpyFn = void (*)(int, double*, const double*, double, double);
+using TileFn = void (*)(int, const double*, const double*, const complex* const*, complex*, int);
+
+struct Kernels {
+    AxpyFn axpy;
+    TileFn tile;
+};
+
+Kernels best_kernels() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return Kernels{axpy_avx512, tile_avx512};
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Kernels{axpy_avx2, tile_avx2};
+    return Kernels{axpy_scalar, tile_scalar};
+}
+
+Kernels& kernels() {
+    static Kernels chosen = best_kernels();
+    return chosen;
+}
+
+}  // namespace
+
+void lu_axpy(int count, real* s, const real* l, real vr, real vi) { kernels().axpy(count, s, l, vr, vi); }
+
+bool lu_use_kernels(LuKernels which) {
+    __builtin_cpu_init();
+    switch (which) {
+        case LuKernels::Best:
+            kernels() = best_kernels();
+            return true;
+        case LuKernels::Avx512:
+            if (!__builtin_cpu_supports("avx512f")) return false;
+            kernels() = Kernels{axpy_avx512, tile_avx512};
+            return true;
+        case LuKernels::Avx2:
+            if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return false;
+            kernels() = Kernels{axpy_avx2, tile_avx2};
+            return true;
+        case LuKernels::Scalar:
+            kernels() = Kernels{axpy_scalar, tile_scalar};
+            return true;
+    }
+    return false;
+}
+
+void lu_tile_update(int k, const real* packed, const real* swapped, const complex* const* ucol, complex* tile,
+                    int ldt) {
+    kernels().tile(k, packed, swapped, ucol, tile, ldt);
 }
 
 #endif

@@ -107,7 +107,8 @@ void wire_sources(RunState& state, MatrixRef M) {
             ctx.matrix = M.a;
             ctx.ld = M.ld;
             ctx.listing = listing;
-            platform::parallel_for(kFillStripes, [&](std::size_t s) { fill_stripe(ctx, static_cast<int>(s)); });
+            platform::parallel_for(kFillStripes,
+                                   [&](std::size_t s) { fill_stripe(ctx, static_cast<int>(s)); });
         }
         if (mp < 1) continue;
         for (const StripeSource& b : batch) {
@@ -125,7 +126,8 @@ void wire_sources(RunState& state, MatrixRef M) {
                     const complex es = -(tx * h.ex_sin + ty * h.ey_sin + tz * h.ez_sin) * sign;
                     const complex ec = -(tx * h.ex_cos + ty * h.ey_cos + tz * h.ez_cos) * sign;
                     for (std::size_t k = 0; k < b.rows.size(); ++k) {
-                        M(b.rows[k], np + r - 1 + half) += b.const_coef[k] * ek + b.sin_coef[k] * es + b.cos_coef[k] * ec;
+                        M(b.rows[k], np + r - 1 + half) +=
+                            b.const_coef[k] * ek + b.sin_coef[k] * es + b.cos_coef[k] * ec;
                     }
                 }
             }
@@ -271,7 +273,8 @@ int extended_end_kind(const GeometryStore& g, int j, int end) {
     // A smooth continuation: the neighbour names j back, runs parallel and has the same radius.
     const int back = end == 1 ? (code < 0 ? -g.icon1[k - 1] : g.icon2[k - 1])
                               : (code < 0 ? -g.icon2[k - 1] : g.icon1[k - 1]);
-    const real dot = g.cab[j - 1] * g.cab[k - 1] + g.sab[j - 1] * g.sab[k - 1] + g.salp[j - 1] * g.salp[k - 1];
+    const real dot =
+        g.cab[j - 1] * g.cab[k - 1] + g.sab[j - 1] * g.sab[k - 1] + g.salp[j - 1] * g.salp[k - 1];
     const real ratio = g.bi[k - 1] / g.bi[j - 1] - 1;
     const bool parallel = (dot < 0 ? -dot : dot) >= 0.999999;
     const bool same_radius = (ratio < 0 ? -ratio : ratio) <= 1e-6;
@@ -282,7 +285,7 @@ void matrix_setup(RunState& state) {
     const GeometryStore& g = state.geometry;
     SolutionState& sol = state.solution;
     const std::int64_t entries = static_cast<std::int64_t>(g.npeq) * g.neq;
-    state.check_buffer_entries(2 * entries);
+    state.check_buffer_entries(entries);
     if (sol.matrix_entries != entries || !sol.matrix_storage) {
         sol.matrix_storage.reset();
         // Left uninitialised: every fill clears it before use.
@@ -302,9 +305,11 @@ void matrix_setup(RunState& state) {
     if (sol.matrix_layout == 1) return;
     if (static_cast<std::int64_t>(nop) * g.npeq != g.neq) {
         state.print("\n  SYMMETRY ERROR - NROW: %d NCOL: %d", g.npeq, g.neq);
-        state.stop(-1);
+        solver_stop(state, -1);
     }
-    auto T = [&](int i, int j) -> complex& { return sol.symmetry_transform[i + static_cast<std::size_t>(j) * nop]; };
+    auto T = [&](int i, int j) -> complex& {
+        return sol.symmetry_transform[i + static_cast<std::size_t>(j) * nop];
+    };
     if (g.ipsym >= 1) {
         T(0, 0) = 1;
         for (int kk = 1; kk < nop; kk *= 2) {
@@ -367,11 +372,12 @@ void factor_mode_blocks(RunState& state) {
     bool ok = true;
     for (int b = 0; b < sol.nop && ok; ++b) {
         ok = lu_factor(g.npeq, sol.interaction_matrix() + static_cast<std::size_t>(b) * g.npeq,
-                       sol.pivot_rows.data() + static_cast<std::size_t>(b) * g.npeq, g.neq, state.listing.get());
+                       sol.pivot_rows.data() + static_cast<std::size_t>(b) * g.npeq, g.neq,
+                       state.listing.get());
     }
     // An exactly singular block has no solution: the run stops after its "PIVOT" line
     // rather than going on with non-finite currents.
-    if (!ok) state.stop(-1);
+    if (!ok) solver_stop(state, -1);
 }
 
 void fill_and_factor(RunState& state) {
@@ -381,9 +387,10 @@ void fill_and_factor(RunState& state) {
     const double t1 = cpu_msec();
     factor_mode_blocks(state);
     const double t2 = cpu_msec();
-    state.print("\n\n\n                             ---------- MATRIX TIMING ----------\n"
-                "                               FILL= %d msec  FACTOR: %d msec",
-                static_cast<int>(t1 - t0), static_cast<int>(t2 - t1));
+    state.print(
+        "\n\n\n                             ---------- MATRIX TIMING ----------\n"
+        "                               FILL= %d msec  FACTOR: %d msec",
+        static_cast<int>(t1 - t0), static_cast<int>(t2 - t1));
     state.settings.restart_stage = 3;
     state.settings.network_solution_valid = false;
 }

@@ -3,6 +3,11 @@
 // 16 parallel stripes per source segment, then the wire/patch blocks and the loads),
 // reduces it to symmetry modes, factors every mode block and writes MATRIX TIMING.
 //
+// A frequency loop calls matrix_setup once per stage-1 execution, then per filled
+// frequency (geometry scaled to wavelengths): structure_loading (impedance_loading.hpp),
+// antenna_environment (ground_setup.hpp) and fill_and_factor; symmetric_solve
+// (lu_factor.hpp) then solves for any number of right-hand sides.
+//
 // Layout: neq rows (unknowns of the whole structure, section by section: the np segment
 // basis functions, then two current components per patch) by npeq columns (equations of
 // the first section), column-major.

@@ -6,11 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "solver/field_environment.hpp"
 #include "solver/precision.hpp"
-
-#include <vector>
 
 namespace qir2c::QIR2C_BUILD {
 
@@ -36,7 +35,9 @@ struct SolutionState {
     std::vector<complex> symmetry_transform;  // nop x nop, entry (i, j) at i + j * nop
 
     complex* interaction_matrix() { return reinterpret_cast<complex*>(matrix_storage.get()); }
-    const complex* interaction_matrix() const { return reinterpret_cast<const complex*>(matrix_storage.get()); }
+    const complex* interaction_matrix() const {
+        return reinterpret_cast<const complex*>(matrix_storage.get());
+    }
 
     // Start of a structure: the layout is worked out again; the storage goes.
     void release() { *this = SolutionState{}; }

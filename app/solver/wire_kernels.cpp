@@ -14,7 +14,6 @@ constexpr real kTwoPiSquared = 39.478417604357354;
 // Field factor j * eta / (8 pi^2) as the kernels use it (a single-precision value widened).
 const complex kFieldFactor{0, 4.771341323852539};
 
-
 // Integrand co(t) - j si(t) of the constant part.
 struct ConstantPartIntegrand {
     bool self_term;
@@ -164,7 +163,8 @@ KernelFields extended_thin_wire_kernel(int ij, int end1_kind, int end2_kind, rea
     const KernelIntegral in = kernel_integral(ij, -shk, shk, kTwoPi * rh, kTwoPi * zp, listing);
     const real bk = kTwoPi * b;
     const real bk2 = bk * bk / 4;
-    k.ezk = -c * (g2.gzp - g1.gzp + kTwoPiSquared * (1 - bk2) * complex(in.cint, -in.sint) - bk2 * (g2.gzz - g1.gzz));
+    k.ezk = -c * (g2.gzp - g1.gzp + kTwoPiSquared * (1 - bk2) * complex(in.cint, -in.sint) -
+                  bk2 * (g2.gzz - g1.gzz));
     return k;
 }
 

@@ -1,12 +1,13 @@
 // Basis functions: the closed forms of an isolated segment, current continuity across
 // junctions and zero current at free ends, agreement of TRIO with TBF, the ground end that
 // carries current into the ground, and the connection error.
+#include "solver/basis_functions.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 
-#include "solver/basis_functions.hpp"
 #include "solver/math.hpp"
 #include "structure_fixture.hpp"
 
@@ -91,13 +92,18 @@ TEST_P(BasisAcrossJunctions, CurrentContinuousAndZeroAtFarEnds) {
                 const real hk = g.si[k - 1] / 2;
                 // Which end of k lies at this end of i: the end whose centre-to-end point is
                 // closest to i's end point.
-                const real ex = end == 1 ? g.x[i - 1] - half * g.cab[i - 1] : g.x[i - 1] + half * g.cab[i - 1];
-                const real ey = end == 1 ? g.y[i - 1] - half * g.sab[i - 1] : g.y[i - 1] + half * g.sab[i - 1];
-                const real ez = end == 1 ? g.z[i - 1] - half * g.salp[i - 1] : g.z[i - 1] + half * g.salp[i - 1];
-                const real d1 = std::hypot(g.x[k - 1] - hk * g.cab[k - 1] - ex, g.y[k - 1] - hk * g.sab[k - 1] - ey,
-                                           g.z[k - 1] - hk * g.salp[k - 1] - ez);
-                const real d2 = std::hypot(g.x[k - 1] + hk * g.cab[k - 1] - ex, g.y[k - 1] + hk * g.sab[k - 1] - ey,
-                                           g.z[k - 1] + hk * g.salp[k - 1] - ez);
+                const real ex =
+                    end == 1 ? g.x[i - 1] - half * g.cab[i - 1] : g.x[i - 1] + half * g.cab[i - 1];
+                const real ey =
+                    end == 1 ? g.y[i - 1] - half * g.sab[i - 1] : g.y[i - 1] + half * g.sab[i - 1];
+                const real ez =
+                    end == 1 ? g.z[i - 1] - half * g.salp[i - 1] : g.z[i - 1] + half * g.salp[i - 1];
+                const real d1 =
+                    std::hypot(g.x[k - 1] - hk * g.cab[k - 1] - ex, g.y[k - 1] - hk * g.sab[k - 1] - ey,
+                               g.z[k - 1] - hk * g.salp[k - 1] - ez);
+                const real d2 =
+                    std::hypot(g.x[k - 1] + hk * g.cab[k - 1] - ex, g.y[k - 1] + hk * g.sab[k - 1] - ey,
+                               g.z[k - 1] + hk * g.salp[k - 1] - ez);
                 if (std::min(d1, d2) > 1e-6) continue;  // member of i's other junction
                 const bool near_end1 = d1 < d2;
                 const real at_junction = current_on(set, k, near_end1 ? -hk : hk);
@@ -143,11 +149,13 @@ TEST_P(BasisAcrossJunctions, TrioListsTheCoefficientsOfEveryOverlappingBasisFunc
 
 INSTANTIATE_TEST_SUITE_P(
     Structures, BasisAcrossJunctions,
-    ::testing::Values(JunctionCase{"straight", "GW 1 5 0 0 0 0 0 0.5 0.002\nGE 0\n"},
-                      JunctionCase{"bent", "GW 1 2 0 0 0 0 0 0.1 0.001\nGW 2 1 0 0 0.1 0.07 0 0.15 0.003\nGE 0\n"},
-                      JunctionCase{"reversed", "GW 1 2 0 0 0 0 0 0.1 0.001\nGW 2 2 0.1 0 0.2 0 0 0.1 0.002\nGE 0\n"},
-                      JunctionCase{"three_wires", "GW 1 2 0 0 0 0 0 0.2 0.001\nGW 2 2 0 0 0.2 0.1 0 0.3 0.002\n"
-                                                  "GW 3 3 0 0 0.2 -0.1 0.05 0.35 0.0015\nGE 0\n"}),
+    ::testing::Values(
+        JunctionCase{"straight", "GW 1 5 0 0 0 0 0 0.5 0.002\nGE 0\n"},
+        JunctionCase{"bent", "GW 1 2 0 0 0 0 0 0.1 0.001\nGW 2 1 0 0 0.1 0.07 0 0.15 0.003\nGE 0\n"},
+        JunctionCase{"reversed", "GW 1 2 0 0 0 0 0 0.1 0.001\nGW 2 2 0.1 0 0.2 0 0 0.1 0.002\nGE 0\n"},
+        JunctionCase{"three_wires",
+                     "GW 1 2 0 0 0 0 0 0.2 0.001\nGW 2 2 0 0 0.2 0.1 0 0.3 0.002\n"
+                     "GW 3 3 0 0 0.2 -0.1 0.05 0.35 0.0015\nGE 0\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BasisFunctions, EndOnGroundCarriesCurrentIntoTheGround) {

@@ -1,12 +1,13 @@
 #pragma once
 // The plain column-by-column LU the blocked factorisation must reproduce bit for bit:
 // transpose, then per column gather, apply earlier steps with their interchanges, search
-// the pivot (ties to the later row), scale by the reciprocal. Complex products are written
-// out in real arithmetic exactly as the production code does.
+// the pivot (ties to the later row), scale by the reciprocal. Each update is the one
+// lu_sub_product operation, element by element.
 
 #include <cstdio>
 #include <vector>
 
+#include "solver/lu_arithmetic.hpp"
 #include "solver/precision.hpp"
 
 namespace qir2c::QIR2C_BUILD::testing {
@@ -24,9 +25,8 @@ inline bool reference_lu(int order, complex* a, int* piv, int ndim) {
             at(j, r) = v;
             s[p] = s[j];
             for (int i = j + 1; i < order; ++i) {
-                const complex l = at(i, j);
-                s[i] = {s[i].real() - (l.real() * v.real() - l.imag() * v.imag()),
-                        s[i].imag() - (l.real() * v.imag() + l.imag() * v.real())};
+                lu_sub_product(reinterpret_cast<real*>(&s[i]), reinterpret_cast<const real*>(&at(i, j)),
+                               v.real(), v.imag());
             }
         }
         real d = s[r].real() * s[r].real() + s[r].imag() * s[r].imag();

@@ -3,8 +3,8 @@
 // small-pivot reports.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "lu_reference.hpp"
 #include "platform/dispatch.hpp"
 #include "solver/lu_factor.hpp"
+#include "solver/lu_update_kernel.hpp"
 
 namespace qir2c::QIR2C_BUILD {
 namespace {
@@ -53,7 +54,8 @@ bool identical(const std::vector<complex>& a, const std::vector<complex>& b) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         const real parts[4] = {a[i].real(), b[i].real(), a[i].imag(), b[i].imag()};
         if (!(parts[0] == parts[1]) || !(parts[2] == parts[3])) return false;
-        if (std::signbit(parts[0]) != std::signbit(parts[1]) || std::signbit(parts[2]) != std::signbit(parts[3]))
+        if (std::signbit(parts[0]) != std::signbit(parts[1]) ||
+            std::signbit(parts[2]) != std::signbit(parts[3]))
             return false;
     }
     return true;
@@ -79,24 +81,30 @@ TEST_P(LuBitIdentity, MatchesPlainColumnAlgorithmSerialAndParallel) {
         const bool ref_ok = testing::reference_lu(order, expected.data(), expected_piv.data(), ndim);
 
         const std::size_t saved_threads = platform::thread_count();
-        for (const std::size_t threads : {std::size_t{0}, saved_threads}) {
-            platform::set_thread_count(threads);
-            auto a = original;
-            std::vector<int> piv(order);
-            const bool ok = lu_factor(order, a.data(), piv.data(), ndim, nullptr);
-            ASSERT_EQ(ok, ref_ok) << "order " << order;
-            EXPECT_EQ(piv, expected_piv) << "order " << order << " threads " << threads;
-            EXPECT_TRUE(identical(a, expected))
-                << "order " << order << " fill " << static_cast<int>(fill) << " threads " << threads;
+        // Every vector path the processor has, serial and parallel.
+        for (const LuKernels path : {LuKernels::Avx512, LuKernels::Avx2, LuKernels::Scalar}) {
+            if (!lu_use_kernels(path)) continue;
+            for (const std::size_t threads : {std::size_t{1}, saved_threads}) {
+                platform::set_thread_count(threads);
+                auto a = original;
+                std::vector<int> piv(order);
+                const bool ok = lu_factor(order, a.data(), piv.data(), ndim, nullptr);
+                ASSERT_EQ(ok, ref_ok) << "order " << order;
+                EXPECT_EQ(piv, expected_piv) << "order " << order << " threads " << threads;
+                EXPECT_TRUE(identical(a, expected))
+                    << "order " << order << " fill " << static_cast<int>(fill) << " threads " << threads
+                    << " path " << static_cast<int>(path);
+            }
         }
+        lu_use_kernels(LuKernels::Best);
         platform::set_thread_count(saved_threads);
     }
 }
 
 // Around the leaf (8), panel (96), row-block (256) and recursion splits.
 INSTANTIATE_TEST_SUITE_P(AroundBlockThresholds, LuBitIdentity,
-                         ::testing::Values(1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 95,
-                                           96, 97, 127, 128, 129, 191, 192, 193, 255, 256, 257, 300));
+                         ::testing::Values(1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65,
+                                           95, 96, 97, 127, 128, 129, 191, 192, 193, 255, 256, 257, 300));
 
 TEST(LuFactor, TieGoesToTheLaterRow) {
     // Column 0 after the transposition is (1, -1, 1): the last row of equal magnitude wins.
@@ -119,7 +127,8 @@ TEST(LuSolve, SolvesTheEquationsAsGiven) {
         std::vector<int> piv(order);
         ASSERT_TRUE(lu_factor(order, f.data(), piv.data(), order, nullptr));
         lu_solve(order, f.data(), piv.data(), b.data(), order);
-        for (int i = 0; i < order; ++i) EXPECT_LT(std::abs(b[i] - x[i]), 1e-9) << "order " << order << " i " << i;
+        for (int i = 0; i < order; ++i)
+            EXPECT_LT(std::abs(b[i] - x[i]), 1e-9) << "order " << order << " i " << i;
     }
 }
 
@@ -184,7 +193,8 @@ TEST(SymmetricSolve, ModeSolveOfACirculantMatchesTheFullSolve) {
             }
         }
     std::vector<int> piv(neq);
-    for (int k = 0; k < nop; ++k) ASSERT_TRUE(lu_factor(npeq, modes.data() + k * npeq, piv.data() + k * npeq, neq, nullptr));
+    for (int k = 0; k < nop; ++k)
+        ASSERT_TRUE(lu_factor(npeq, modes.data() + k * npeq, piv.data() + k * npeq, neq, nullptr));
     std::vector<int> fpiv(neq);
     auto ffull = full;
     ASSERT_TRUE(lu_factor(neq, ffull.data(), fpiv.data(), neq, nullptr));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/dispatch.hpp"
 #include "solve_fixture.hpp"
 #include "solver/math.hpp"
 
@@ -17,8 +18,9 @@ using testing::Structure;
 std::string wire(int tag, int segs, real x1, real y1, real z1, real x2, real y2, real z2, real radius) {
     char buf[256];
     std::snprintf(buf, sizeof buf, "GW %d %d %.12f %.12f %.12f %.12f %.12f %.12f %.12f\n", tag, segs,
-                  static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(z1), static_cast<double>(x2),
-                  static_cast<double>(y2), static_cast<double>(z2), static_cast<double>(radius));
+                  static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(z1),
+                  static_cast<double>(x2), static_cast<double>(y2), static_cast<double>(z2),
+                  static_cast<double>(radius));
     return buf;
 }
 
@@ -64,6 +66,8 @@ TEST(MatrixSolution, MonopoleImpedanceIsHalfTheDipoleImpedance) {
 }
 
 // The same structure with its symmetry used and entered flat solves to the same currents.
+// flat empty: the flat structure is the symmetric one with its symmetry flags cleared
+// (same arrays, every segment and patch a first-section unknown).
 struct SymmetryCase {
     const char* name;
     std::string symmetric, flat;
@@ -76,7 +80,14 @@ TEST_P(SymmetryReduction, SameSolutionAsTheFlatStructure) {
     const SymmetryCase& c = GetParam();
     Structure sym(c.symmetric);
     ASSERT_NE(sym.geometry().np, sym.geometry().n) << "symmetry not in use";
-    Structure flat(c.flat);
+    Structure flat(c.flat.empty() ? c.symmetric : c.flat);
+    if (c.flat.empty()) {
+        GeometryStore& g = flat.geometry();
+        g.np = g.n;
+        g.mp = g.m;
+        g.npeq = g.neq;
+        g.ipsym = 0;
+    }
     ASSERT_EQ(flat.geometry().np, flat.geometry().n);
     ASSERT_EQ(sym.geometry().n, flat.geometry().n);
     testing::fill_structure(sym, c.ground);
@@ -87,7 +98,8 @@ TEST_P(SymmetryReduction, SameSolutionAsTheFlatStructure) {
     const auto b = testing::solve_delta_gap(flat, {2, n - 1});
     real scale = 0;
     for (const complex& v : b.amplitudes) scale = std::max(scale, cabs(v));
-    for (int k = 0; k < n; ++k) EXPECT_LT(cabs(a.amplitudes[k] - b.amplitudes[k]), 1e-10 * scale) << c.name << " " << k;
+    for (std::size_t k = 0; k < b.amplitudes.size(); ++k)
+        EXPECT_LT(cabs(a.amplitudes[k] - b.amplitudes[k]), 1e-10 * scale) << c.name << " unknown " << k;
 }
 
 std::string rotated_copies(int copies) {
@@ -105,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A bent wire and its mirror image in the XZ plane, joined on the plane.
         SymmetryCase{"plane", wire(1, 3, 0.1, 0.02, 0, 0.3, 0.2, 0.3, 0.002) + "GX 1 010\nGE 0\n",
-                     wire(1, 3, 0.1, 0.02, 0, 0.3, 0.2, 0.3, 0.002) + wire(2, 3, 0.1, -0.02, 0, 0.3, -0.2, 0.3, 0.002) +
-                         "GE 0\n",
+                     wire(1, 3, 0.1, 0.02, 0, 0.3, 0.2, 0.3, 0.002) +
+                         wire(2, 3, 0.1, -0.02, 0, 0.3, -0.2, 0.3, 0.002) + "GE 0\n",
                      Ground::Free},
         SymmetryCase{"two_planes_over_ground",
                      wire(1, 3, 0.1, 0.1, 0.1, 0.3, 0.2, 0.3, 0.002) + "GX 1 110\nGE 0\n",
@@ -115,8 +127,64 @@ INSTANTIATE_TEST_SUITE_P(
                          wire(3, 3, -0.1, 0.1, 0.1, -0.3, 0.2, 0.3, 0.002) +
                          wire(4, 3, -0.1, -0.1, 0.1, -0.3, -0.2, 0.3, 0.002) + "GE 0\n",
                      Ground::Perfect},
-        SymmetryCase{"rotation", rotated_copies(1) + "GR 1 3\nGE 0\n", rotated_copies(3) + "GE 0\n", Ground::Free}),
+        SymmetryCase{"rotation", rotated_copies(1) + "GR 1 3\nGE 0\n", rotated_copies(3) + "GE 0\n",
+                     Ground::Free},
+        // Patches beside wires, and a wire ending on a patch centre (the patch splits in four).
+        SymmetryCase{
+            "patches",
+            wire(1, 3, 0.1, 0.05, 0.1, 0.3, 0.2, 0.3, 0.002) +
+                "SP 0 0 0.2 0.15 0.05 20 30 0.004\nSP 0 0 0.05 0.3 0.2 60 10 0.003\nGX 1 010\nGE 0\n",
+            "", Ground::Free},
+        SymmetryCase{"wire_on_patch_over_ground",
+                     wire(1, 3, 0.2, 0.2, 0.1, 0.2, 0.2, 0.3, 0.002) +
+                         "SP 0 0 0.2 0.2 0.1 90 0 0.01\nGX 1 110\nGE 0\n",
+                     "", Ground::Perfect}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MatrixFill, ResultDoesNotDependOnTheThreadCount) {
+    // Enough segments for several source batches and every stripe; a load and an image pass.
+    Structure st(wire(1, 37, 0, 0, 0.05, 0, 0, 0.9, 0.002) + wire(2, 30, 0.2, 0, 0.05, 0.2, 0.4, 0.8, 0.001) +
+                 "GE 0\n");
+    RunState& s = *st.state;
+    s.settings.loads.push_back({4, 1, 5, 9, 10, 20, 0});
+    s.settings.ground_kind = 2;
+    s.settings.ground_epsr = 10;
+    s.settings.ground_sigma = 0.01;
+    s.settings.wavelength = 1;
+    matrix_setup(s);
+    structure_loading(s);
+    antenna_environment(s);
+    const std::size_t saved = platform::thread_count();
+    const std::size_t entries = static_cast<std::size_t>(s.geometry.neq) * s.geometry.npeq;
+    std::vector<std::vector<complex>> results;
+    for (const std::size_t threads : {std::size_t{0}, std::size_t{3}, saved}) {
+        platform::set_thread_count(threads);
+        fill_matrix(s);
+        results.emplace_back(s.solution.interaction_matrix(), s.solution.interaction_matrix() + entries);
+    }
+    platform::set_thread_count(saved);
+    for (std::size_t r = 1; r < results.size(); ++r) {
+        for (std::size_t k = 0; k < entries; ++k) {
+            ASSERT_TRUE(results[r][k] == results[0][k]) << "entry " << k;
+        }
+    }
+}
+
+TEST(MatrixSetup, StorageIsKeptAcrossExecutionsOfOneStructure) {
+    // Two stage-1 executions of one structure (two FR cards each followed by XQ) reuse the
+    // matrix storage and rebuild the same layout and transform.
+    Structure st(wire(1, 3, 0.1, 0.02, 0, 0.3, 0.2, 0.3, 0.002) + "GX 1 010\nGE 0\n");
+    RunState& s = *st.state;
+    matrix_setup(s);
+    const complex* first = s.solution.interaction_matrix();
+    const auto transform = s.solution.symmetry_transform;
+    matrix_setup(s);
+    EXPECT_EQ(s.solution.interaction_matrix(), first);
+    EXPECT_EQ(s.solution.symmetry_transform, transform);
+    EXPECT_EQ(s.solution.nop, 2);
+    EXPECT_EQ(s.solution.matrix_layout, 2);
+    EXPECT_EQ(transform, (std::vector<complex>{1, 1, 1, -1}));
+}
 
 TEST(MatrixSolution, SingularMatrixStopsTheRunAfterThePivotLine) {
     // A basis function that no equation sees (its row cleared after the fill) leaves an

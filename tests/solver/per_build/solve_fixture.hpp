@@ -18,7 +18,7 @@ namespace qir2c::QIR2C_BUILD::testing {
 enum class Ground { Free, Perfect };
 
 struct Solved {
-    std::vector<complex> amplitudes;  // basis amplitudes in structure order
+    std::vector<complex> amplitudes;      // basis amplitudes in structure order
     std::vector<complex> centre_current;  // current at each segment centre
 };
 
@@ -40,8 +40,8 @@ inline Solved solve_delta_gap(Structure& st, const std::vector<int>& feeds, comp
     const GeometryStore& g = s.geometry;
     std::vector<complex> rhs(static_cast<std::size_t>(g.neq));
     for (const int f : feeds) rhs[f - 1] = -volts / g.si[f - 1];
-    symmetric_solve(s.solution.interaction_matrix(), s.solution.pivot_rows.data(), rhs.data(), g.neq, g.np, g.n,
-                    g.mp, g.m, s.solution.nop, s.solution.symmetry_transform.data());
+    symmetric_solve(s.solution.interaction_matrix(), s.solution.pivot_rows.data(), rhs.data(), g.neq, g.np,
+                    g.n, g.mp, g.m, s.solution.nop, s.solution.symmetry_transform.data());
     Solved out;
     out.amplitudes = rhs;
     for (int j = 1; j <= g.n; ++j) {

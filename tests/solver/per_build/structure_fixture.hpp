@@ -3,11 +3,11 @@
 // included), for tests of the numerics. Decks are written at 299.7925 MHz so that metres
 // are wavelengths and no scaling is needed.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "solver/geometry_section.hpp"
 #include "solver/run_state.hpp"

@@ -1,6 +1,8 @@
 // Physics checks of the wire kernels and of the field of one segment pair: symmetry of the
 // current parts, the analytic self-term correction, thin-wire against extended kernel and
 // against the lumped element, reciprocity, and the image of perfect and reflecting ground.
+#include "solver/wire_kernels.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 
 #include "solver/fill_stripe.hpp"
 #include "solver/math.hpp"
-#include "solver/wire_kernels.hpp"
 
 namespace qir2c::QIR2C_BUILD {
 namespace {
@@ -50,9 +51,11 @@ TEST(WireKernels, ExtendedKernelAgreesWithThinWireForAThinWire) {
         real zp, rho;
         int end1, end2;
     };
-    for (const Case c : {Case{0.0, 0.02, 0, 0}, Case{0.03, 0.01, 1, 1}, Case{0.1, 0.05, 2, 0}, Case{0.0, 0.003, 2, 2}}) {
+    for (const Case c :
+         {Case{0.0, 0.02, 0, 0}, Case{0.03, 0.01, 1, 1}, Case{0.1, 0.05, 2, 0}, Case{0.0, 0.003, 2, 2}}) {
         const KernelFields thin = thin_wire_kernel(1, 0.05, c.zp, c.rho, nullptr);
-        const KernelFields ext = extended_thin_wire_kernel(1, c.end1, c.end2, 1e-6, 0.05, c.zp, c.rho, nullptr);
+        const KernelFields ext =
+            extended_thin_wire_kernel(1, c.end1, c.end2, 1e-6, 0.05, c.zp, c.rho, nullptr);
         EXPECT_LT(rel(thin.ezk, ext.ezk), 1e-6);
         EXPECT_LT(rel(thin.ezs, ext.ezs), 1e-6);
         EXPECT_LT(rel(thin.ezc, ext.ezc), 1e-6);
@@ -117,7 +120,8 @@ Seg unit(real x, real y, real z, real dx, real dy, real dz, real len, real radiu
 TEST(SegmentPairField, ReciprocalForArbitrarilyOrientedSegments) {
     // For short segments E_ab * len_b = E_ba * len_a (the constant-current parts act as
     // current elements), in the near kernel and in the lumped-element range alike.
-    const PairFixture f({unit(0, 0, 0.5, 1, 0.3, 0.2, 0.01, 1e-6), unit(0.2, 0.25, 0.61, -0.4, 1, 0.7, 0.013, 1e-6),
+    const PairFixture f({unit(0, 0, 0.5, 1, 0.3, 0.2, 0.01, 1e-6),
+                         unit(0.2, 0.25, 0.61, -0.4, 1, 0.7, 0.013, 1e-6),
                          unit(1.3, -0.8, 0.9, 0.1, 0.2, 1, 0.011, 1e-6)});
     FieldEnvironment env;
     for (const auto& [a, b] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{1, 2}}) {
@@ -151,8 +155,10 @@ TEST(SegmentPairField, PerfectGroundIsTheNegatedMirrorSource) {
     FieldEnvironment free_space, perfect;
     perfect.ground_kind = 2;
     perfect.ground_type = 1;
-    const FillRecord g = segment_pair_field(with_ground.source(0), 0, with_ground.geometry, 1, perfect, nullptr);
-    const FillRecord d = segment_pair_field(with_ground.source(0), 0, with_ground.geometry, 1, free_space, nullptr);
+    const FillRecord g =
+        segment_pair_field(with_ground.source(0), 0, with_ground.geometry, 1, perfect, nullptr);
+    const FillRecord d =
+        segment_pair_field(with_ground.source(0), 0, with_ground.geometry, 1, free_space, nullptr);
     const FillRecord i = segment_pair_field(image.source(0), 0, image.geometry, 1, free_space, nullptr);
     EXPECT_LT(rel(g.et_const - d.et_const, -i.et_const), 1e-10);
     EXPECT_LT(rel(g.et_sin - d.et_sin, -i.et_sin), 1e-10);
@@ -162,7 +168,8 @@ TEST(SegmentPairField, PerfectGroundIsTheNegatedMirrorSource) {
 TEST(SegmentPairField, ReflectingGroundTendsToPerfectGround) {
     // With the impedance ratio 0 the Fresnel coefficients are those of a perfect conductor;
     // with a finite ratio the image is weaker.
-    const PairFixture f({unit(0, 0, 0.2, 1, 0, 0.3, 0.04, 1e-3), unit(0.3, 0.2, 0.25, 0, 1, 0.2, 0.04, 1e-3)});
+    const PairFixture f(
+        {unit(0, 0, 0.2, 1, 0, 0.3, 0.04, 1e-3), unit(0.3, 0.2, 0.25, 0, 1, 0.2, 0.04, 1e-3)});
     FieldEnvironment perfect, conductor, lossy, free_space;
     perfect.ground_kind = conductor.ground_kind = lossy.ground_kind = 2;
     perfect.ground_type = 1;
