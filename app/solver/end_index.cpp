@@ -36,7 +36,7 @@ real EndIndex::spacing_for(const std::vector<real>& tolerances) {
     if (usable.empty()) return 1;
     const auto middle = usable.begin() + static_cast<std::ptrdiff_t>(usable.size() / 2);
     std::nth_element(usable.begin(), middle, usable.end());
-    return *middle;
+    return 4 * *middle;  // a query box then spans at most two cells per axis
 }
 
 std::int64_t EndIndex::cell_of(real coordinate) const {
@@ -44,7 +44,10 @@ std::int64_t EndIndex::cell_of(real coordinate) const {
     return static_cast<std::int64_t>(std::clamp(c, -kKeyLimit, kKeyLimit));
 }
 
-void EndIndex::insert(int entry, Vec3 p) { cells_[key_of(p)].push_back(entry); }
+void EndIndex::insert(int entry, Vec3 p) {
+    auto& list = cells_[key_of(p)];
+    list.insert(std::lower_bound(list.begin(), list.end(), entry), entry);
+}
 
 void EndIndex::move(int entry, Vec3 from, Vec3 to) {
     if (!finite(from) || !finite(to)) return;
@@ -54,31 +57,20 @@ void EndIndex::move(int entry, Vec3 from, Vec3 to) {
     auto it = cells_.find(old_key);
     if (it != cells_.end()) {
         auto& list = it->second;
-        list.erase(std::remove(list.begin(), list.end(), entry), list.end());
+        const auto at = std::lower_bound(list.begin(), list.end(), entry);
+        if (at != list.end() && *at == entry) list.erase(at);
     }
     insert(entry, to);
 }
 
-bool EndIndex::collect_near(Vec3 p, real radius, std::vector<int>& out) const {
+bool EndIndex::box(Vec3 p, real radius, Key& lo, Key& hi) const {
     if (!finite(p) || !(radius >= 0) || !std::isfinite(radius)) return false;
     // Widened a little so that rounding in the box edges can never drop a true match.
     const real pad = radius * real(1e-6) + (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z)) * real(1e-12);
     const real r = radius + pad;
-    const Key lo = key_of({p.x - r, p.y - r, p.z - r});
-    const Key hi = key_of({p.x + r, p.y + r, p.z + r});
-    if (hi.x - lo.x >= kMaxCellsPerAxis || hi.y - lo.y >= kMaxCellsPerAxis ||
-        hi.z - lo.z >= kMaxCellsPerAxis) {
-        return false;
-    }
-    for (std::int64_t x = lo.x; x <= hi.x; ++x) {
-        for (std::int64_t y = lo.y; y <= hi.y; ++y) {
-            for (std::int64_t z = lo.z; z <= hi.z; ++z) {
-                const auto it = cells_.find({x, y, z});
-                if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
-            }
-        }
-    }
-    return true;
+    lo = key_of({p.x - r, p.y - r, p.z - r});
+    hi = key_of({p.x + r, p.y + r, p.z + r});
+    return hi.x - lo.x < kMaxCellsPerAxis && hi.y - lo.y < kMaxCellsPerAxis && hi.z - lo.z < kMaxCellsPerAxis;
 }
 
 }  // namespace qir2c::QIR2C_BUILD

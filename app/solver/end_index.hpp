@@ -5,6 +5,7 @@
 // structures. The index only narrows the candidates; every match is still decided by
 // the exact tolerance test of the caller, so the result is the same as a full scan.
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -21,14 +22,20 @@ class EndIndex {
     // `cell` is the grid spacing; queries wider than a few cells report failure.
     EndIndex(const GeometryStore& g, real cell);
 
-    // Appends to `out` every indexed end that may lie within L1 distance `radius` of p;
-    // returns false (and leaves `out` alone) when the box is too wide for the grid.
-    bool collect_near(Vec3 p, real radius, std::vector<int>& out) const;
+    static constexpr int kNone = -1;
+    static constexpr int kTooWide = -2;
+
+    // Among the indexed ends that may lie within L1 distance `radius` of p, the entry
+    // that comes first in cyclic entry order from `start` (entries 0 .. count - 1) and
+    // that `accept` takes; kNone when `accept` takes none, kTooWide when the box around p
+    // spans too many cells (the caller then scans every entry itself).
+    template <class Accept>
+    int first_near(Vec3 p, real radius, int start, int count, Accept accept) const;
 
     // Moves an entry whose end was moved from `from` to `to`.
     void move(int entry, Vec3 from, Vec3 to);
 
-    // A grid spacing suited to the tolerances of a structure: their median, or 1 when
+    // A grid spacing suited to the tolerances of a structure: four times their median, or 1 when
     // there is no usable tolerance.
     static real spacing_for(const std::vector<real>& tolerances);
 
@@ -46,12 +53,48 @@ class EndIndex {
         }
     };
 
+    // The cells of the box of half-width r around p, or false when it is too wide.
+    bool box(Vec3 p, real radius, Key& lo, Key& hi) const;
     std::int64_t cell_of(real coordinate) const;
     Key key_of(Vec3 p) const { return {cell_of(p.x), cell_of(p.y), cell_of(p.z)}; }
     void insert(int entry, Vec3 p);
 
     real cell_;
-    std::unordered_map<Key, std::vector<int>, KeyHash> cells_;
+    std::unordered_map<Key, std::vector<int>, KeyHash> cells_;  // entries of a cell kept sorted
 };
+
+template <class Accept>
+int EndIndex::first_near(Vec3 p, real radius, int start, int count, Accept accept) const {
+    Key lo, hi;
+    if (!box(p, radius, lo, hi)) return kTooWide;
+    int best = kNone;
+    int best_distance = count;
+    for (std::int64_t x = lo.x; x <= hi.x; ++x) {
+        for (std::int64_t y = lo.y; y <= hi.y; ++y) {
+            for (std::int64_t z = lo.z; z <= hi.z; ++z) {
+                const auto it = cells_.find({x, y, z});
+                if (it == cells_.end()) continue;
+                const std::vector<int>& entries = it->second;
+                // Sorted entries: from `start` to the end, then around from the beginning;
+                // the first one taken is the nearest in cyclic order within this cell.
+                const auto split = std::lower_bound(entries.begin(), entries.end(), start);
+                auto scan = [&](auto from, auto to) {
+                    for (auto e = from; e != to; ++e) {
+                        const int distance = (*e - start + count) % count;
+                        if (distance >= best_distance) return true;
+                        if (accept(*e)) {
+                            best = *e;
+                            best_distance = distance;
+                            return true;
+                        }
+                    }
+                    return false;
+                };
+                if (!scan(split, entries.end())) scan(entries.begin(), split);
+            }
+        }
+    }
+    return best;
+}
 
 }  // namespace qir2c::QIR2C_BUILD

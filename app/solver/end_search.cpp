@@ -23,7 +23,7 @@ bool is_finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std:
 
 // What the end searches of one structure share: which segments have finite ends (the
 // others can match nothing, and leaving them out keeps a broken structure from making
-// the search crawl), the grid of ends, and a buffer for the candidates of one query.
+// the search crawl) and the grid of ends.
 struct EndSearch {
     explicit EndSearch(const GeometryStore& g) : finite(finite_segments(g)), index(g, spacing(g)) {}
 
@@ -42,39 +42,31 @@ struct EndSearch {
 
     std::vector<char> finite;
     EndIndex index;
-    std::vector<int> candidates;
 };
 
 // Connection code for `end` (end 1 or end 2 of segment i): the first other segment in
 // cyclic order after i with an end within the tolerance, its end 1 tried before its end 2.
 int find_end_match(const GeometryStore& g, EndSearch& search, int i, Vec3 end, real tolerance, bool is_end1) {
     if (g.n <= 1 || !std::isfinite(tolerance) || !is_finite(end)) return 0;
-    int best_step = g.n;  // cyclic distance from i of the best match so far
-    bool best_is_end1 = false;
-    auto consider = [&](int k, bool candidate_is_end1) {
-        if (k == i || !search.finite[static_cast<std::size_t>(k)]) return;
-        const int step = (k - i + g.n) % g.n;
-        if (step > best_step || (step == best_step && (best_is_end1 || !candidate_is_end1))) return;
-        const Vec3 other = candidate_is_end1 ? end1(g, k) : end2(g, k);
-        if (l1_distance(end, other) <= tolerance) {
-            best_step = step;
-            best_is_end1 = candidate_is_end1;
-        }
+    // Entries 2k (end 1 of k) and 2k + 1 (end 2 of k) in cyclic order from segment i + 1.
+    const int count = 2 * g.n;
+    const int start = 2 * ((i + 1) % g.n);
+    auto accept = [&](int entry) {
+        const int k = entry / 2;
+        if (k == i || !search.finite[static_cast<std::size_t>(k)]) return false;
+        return l1_distance(end, entry % 2 == 0 ? end1(g, k) : end2(g, k)) <= tolerance;
     };
-    search.candidates.clear();
-    if (search.index.collect_near(end, tolerance, search.candidates)) {
-        for (const int entry : search.candidates) consider(entry / 2, entry % 2 == 0);
-    } else {
-        for (int k = 0; k < g.n; ++k) {
-            consider(k, true);
-            consider(k, false);
+    int found = search.index.first_near(end, tolerance, start, count, accept);
+    if (found == EndIndex::kTooWide) {
+        found = EndIndex::kNone;
+        for (int d = 0; d < count && found == EndIndex::kNone; ++d) {
+            if (accept((start + d) % count)) found = (start + d) % count;
         }
     }
-    if (best_step == g.n) return 0;
-    const int k = (i + best_step) % g.n + 1;
-    return best_is_end1 == is_end1 ? -k : k;
+    if (found == EndIndex::kNone) return 0;
+    const int k = found / 2 + 1;
+    return (found % 2 == 0) == is_end1 ? -k : k;
 }
-
 }  // namespace
 
 void wire_pass(RunState& state, int ground_flag) {
@@ -170,26 +162,16 @@ void patch_pass(RunState& state) {
             if (!search.finite[s] || (is_end1 ? g.icon1[s] : g.icon2[s]) > kPatchCodeBase) return false;
             return l1_distance(is_end1 ? end1(g, k) : end2(g, k), centre) <= tolerance[s];
         };
-        int best = g.n;
-        bool best_is_end1 = false;
-        auto consider = [&](int k, bool is_end1) {
-            if (k > best || (k == best && (best_is_end1 || !is_end1))) return;
-            if (takes(k, is_end1)) {
-                best = k;
-                best_is_end1 = is_end1;
-            }
-        };
-        search.candidates.clear();
-        if (search.index.collect_near(centre, widest, search.candidates)) {
-            for (const int entry : search.candidates) consider(entry / 2, entry % 2 == 0);
-        } else {
-            for (int k = 0; k < g.n; ++k) {
-                consider(k, true);
-                consider(k, false);
+        auto accept = [&](int entry) { return takes(entry / 2, entry % 2 == 0); };
+        int found = search.index.first_near(centre, widest, 0, 2 * g.n, accept);
+        if (found == EndIndex::kTooWide) {
+            found = EndIndex::kNone;
+            for (int e = 0; e < 2 * g.n && found == EndIndex::kNone; ++e) {
+                if (accept(e)) found = e;
             }
         }
-        if (best == g.n) continue;
-        (best_is_end1 ? g.icon1 : g.icon2)[static_cast<std::size_t>(best)] = kPatchCodeBase + p + 1;
+        if (found == EndIndex::kNone) continue;
+        (found % 2 == 0 ? g.icon1 : g.icon2)[static_cast<std::size_t>(found / 2)] = kPatchCodeBase + p + 1;
         split_patch(state, p);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "solver/connection_passes.hpp"
 #include "solver/geometry_cards.hpp"
+#include "solver/walk_forecast.hpp"
 
 namespace qir2c::QIR2C_BUILD {
 namespace {
@@ -42,13 +43,19 @@ struct EndMarks {
 
 // Walks the chain of connection codes from one end of segment j; the junction is
 // handled from its lowest-numbered segment.
-void join_junction(RunState& state, int j, bool from_end1, std::vector<int>& ends, EndMarks& marks) {
+void join_junction(RunState& state, int j, bool from_end1, std::vector<int>& ends, EndMarks& marks,
+                   const WalkForecast& forecast) {
     GeometryStore& g = state.geometry;
     BasisSet& basis = state.basis;
     const int J = j + 1;
     int side = from_end1 ? -1 : 1;
     int ix = from_end1 ? g.icon1[static_cast<std::size_t>(j)] : g.icon2[static_cast<std::size_t>(j)];
     if (ix == 0 || ix == J || ix > kPatchCodeBase) return;
+    if (const int t = forecast.abandon_step(2 * j + (from_end1 ? 0 : 1)); t != 0) {
+        // The walk would have listed t - 1 ends beyond its own before giving up.
+        if (t >= 2 && basis.capacity <= t) basis.capacity = t + 1;
+        return;
+    }
     ends.assign(1, side * J);
     ++marks.walk;
     marks.add(side * J);
@@ -85,10 +92,11 @@ void junction_pass(RunState& state) {
     std::vector<int> ends;
     EndMarks marks;
     marks.walk_of_end.assign(2 * static_cast<std::size_t>(state.geometry.n), 0);
+    const WalkForecast forecast(state.geometry);
     for (int j = 0; j < state.geometry.n; ++j) {
         if ((j & 1023) == 0) state.poll_termination();
-        join_junction(state, j, true, ends, marks);
-        join_junction(state, j, false, ends, marks);
+        join_junction(state, j, true, ends, marks, forecast);
+        join_junction(state, j, false, ends, marks, forecast);
     }
     state.basis.segment.assign(static_cast<std::size_t>(state.basis.capacity), 0);
 }

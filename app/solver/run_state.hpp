@@ -30,8 +30,9 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Upper bound on the segments plus patches of one structure, and on the entries of any
 // work buffer sized from a card. A request beyond it is treated as an allocation
-// failure: such a structure could never be solved, and the bound keeps a hostile deck
-// from exhausting memory or running the quadratic connection search for hours.
+// failure. 100000 elements are far beyond any structure whose matrix fits in memory,
+// while a hostile deck (a single card can ask for billions of segments) cannot exhaust
+// memory or keep the geometry stage busy for long.
 struct RunLimits {
     std::int64_t max_elements = 100'000;
     std::int64_t max_buffer_entries = std::int64_t{1} << 26;

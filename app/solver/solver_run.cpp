@@ -38,20 +38,14 @@ int solver_run_limited(const char* deck_path, const char* listing_path, long job
         state.termination_epoch = termination_requests();
         state.limits = limits;
         state.settings.job_count = job_count;
-        // The Sommerfeld grid cache is set up here once the ground-grid module exists
-        // (ground_grid_init) together with the run's GroundGridLayout.
+        // Here: ground_grid_init() and the run's GroundGridLayout, once the ground grids exist.
         std::FILE* deck = std::fopen(deck_path, "r");
         if (deck == nullptr) return -1;
         state.deck.attach(deck);
         state.listing.reset(std::fopen(listing_path, "w"));
         if (!state.listing) return -1;
         state.deck_path = deck_path;
-        try {
-            solver_main(state);
-        } catch (const RunUnwind& end) {
-            state.release_structure();
-            return end.status;
-        }
+        solver_main(state);  // ends only by RunUnwind; the state's files close as it goes
     } catch (const RunUnwind& end) {
         return end.status;
     } catch (const std::bad_alloc&) {

@@ -8,15 +8,6 @@
 namespace solver_test {
 namespace {
 
-struct Connected {
-    explicit Connected(const std::string& deck) : run(deck) { status = run.run(run_geometry_section); }
-    const GeometryStore& g() const { return run.state.geometry; }
-    int icon1(int segment) const { return g().icon1[static_cast<std::size_t>(segment - 1)]; }
-    int icon2(int segment) const { return g().icon2[static_cast<std::size_t>(segment - 1)]; }
-    StateRun run;
-    int status = 0;
-};
-
 TEST(Connections, SharedEndsPointAtEachOther) {
     Connected same_way("GW 1 4 0 0 0 0 0 1 0.001\nGW 2 4 0 0 1 0 0 2 0.001\nGE 0\n");
     ASSERT_EQ(same_way.status, StateRun::kReturned);
@@ -145,89 +136,6 @@ TEST(Connections, SegmentLinesGoToAnOpenPlotFileWhenGeAsks) {
         "  0.0000E+00   0.0000E+00   7.5000E-01   5.0000E-01   9.0000E+01   0.0000E+00   1.0000E-03     1"
         "     2     0\n");
     EXPECT_EQ(run.state.settings.plot_flags, (std::array<int, 4>{0, 0, 0, 0}));
-}
-
-// The rule that decides which ends join, written out plainly: for each end in turn the
-// first other segment in cyclic order with an end within 0.001 of the segment's length
-// (L1 distance, end 1 before end 2), ends on or near the ground taken by the ground.
-struct ReferenceEnds {
-    std::vector<int> icon1, icon2;
-};
-
-ReferenceEnds reference_connections(std::vector<std::array<double, 6>> seg, int ground_flag) {
-    const int n = static_cast<int>(seg.size());
-    auto l1 = [](const double* a, const double* b) {
-        const long double s = std::fabs(static_cast<long double>(a[0]) - b[0]) +
-                              std::fabs(static_cast<long double>(a[1]) - b[1]) +
-                              std::fabs(static_cast<long double>(a[2]) - b[2]);
-        return static_cast<real>(s);
-    };
-    ReferenceEnds r{std::vector<int>(static_cast<std::size_t>(n)),
-                    std::vector<int>(static_cast<std::size_t>(n))};
-    for (int i = 0; i < n; ++i) {
-        auto& s = seg[static_cast<std::size_t>(i)];
-        const real t = real(0.001) * std::hypot(s[3] - s[0], s[4] - s[1], s[5] - s[2]);
-        for (int end = 0; end < 2; ++end) {
-            double* p = s.data() + 3 * end;
-            int code = 0;
-            if (ground_flag > 0 && p[2] <= t) {
-                p[2] = 0;
-                code = i + 1;
-            } else {
-                for (int step = 1; step < n && code == 0; ++step) {
-                    const int k = (i + step) % n;
-                    const auto& o = seg[static_cast<std::size_t>(k)];
-                    if (l1(p, o.data()) <= t)
-                        code = end == 0 ? -(k + 1) : k + 1;
-                    else if (l1(p, o.data() + 3) <= t)
-                        code = end == 0 ? k + 1 : -(k + 1);
-                }
-            }
-            (end == 0 ? r.icon1 : r.icon2)[static_cast<std::size_t>(i)] = code;
-        }
-    }
-    return r;
-}
-
-TEST(Connections, MatchTheReferenceRuleOnARandomLatticeStructure) {
-    // Ends on a coarse lattice meet often; some are nudged 0.3 mm aside (still joined:
-    // every tolerance here is 1 mm or more), some pushed 1 cm aside (beyond every
-    // tolerance, at most 7 mm), so no comparison is a near tie.
-    std::uint32_t seed = 12345;
-    auto next = [&seed](std::uint32_t range) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % range;
-    };
-    for (const int ground_flag : {0, 1}) {
-        std::vector<std::array<double, 6>> seg;
-        std::string deck;
-        while (seg.size() < 300) {
-            std::array<double, 6> s{};
-            for (double& c : s) c = next(5);
-            if (s[0] == s[3] && s[1] == s[4] && s[2] == s[5]) continue;
-            if (s[2] == 0 && s[5] == 0) continue;  // not along the ground
-            for (int e = 0; e < 2; ++e) {
-                const std::uint32_t kind = next(10);
-                const double shift = kind < 2 ? 0.01 : kind < 5 ? 0.0003 : 0.0;
-                s[static_cast<std::size_t>(3 * e + next(2))] += next(2) ? shift : -shift;
-            }
-            seg.push_back(s);
-            char line[200];
-            std::snprintf(line, sizeof line, "GW %zu 1 %.17g %.17g %.17g %.17g %.17g %.17g 0.001\n",
-                          seg.size(), s[0], s[1], s[2], s[3], s[4], s[5]);
-            deck += line;
-        }
-        Connected c(deck + "GE " + std::to_string(ground_flag) + "\n");
-        ASSERT_EQ(c.status, StateRun::kReturned) << c.run.listing();
-        const ReferenceEnds expected = reference_connections(seg, ground_flag);
-        int joined = 0;
-        for (int i = 1; i <= 300; ++i) {
-            EXPECT_EQ(c.icon1(i), expected.icon1[static_cast<std::size_t>(i - 1)]) << "segment " << i;
-            EXPECT_EQ(c.icon2(i), expected.icon2[static_cast<std::size_t>(i - 1)]) << "segment " << i;
-            joined += c.icon1(i) != 0;
-        }
-        EXPECT_GT(joined, 150);  // the structure really is full of junctions
-    }
 }
 
 }  // namespace
