@@ -102,12 +102,6 @@ TEST(CardSegments, NumbersBeyondTheStructureStopTheRun) {
     }
 }
 
-}  // namespace
-}  // namespace solver_test
-
-namespace solver_test {
-namespace {
-
 TEST(SolutionStores, StayInsideTheirTables) {
     // PT 2 keeps received values only for a plane-wave sweep (the buffer is empty for a
     // voltage source), and a CP request already complete collects nothing more.
