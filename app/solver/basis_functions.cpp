@@ -47,7 +47,11 @@ bool walk_end(const GeometryStore& g, int i, int end, std::vector<Member>& out) 
     const int code = end == 1 ? g.icon1[i - 1] : g.icon2[i - 1];
     if (code == 0) return true;
     if (code > kPatchCodeBase) {
-        out.push_back({i, -1, true});
+        // End on the centre of a patch: locally the wire stands on a conducting sheet, as on
+        // the ground plane below, so its junction member is the same mirrored continuation of
+        // the segment. With the opposite orientation the member's current would vanish at the
+        // patch instead of at its far end, and the wire would end open above the patch.
+        out.push_back({i, 1, true});
         return true;
     }
     if (code == i) {

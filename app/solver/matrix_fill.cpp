@@ -2,6 +2,7 @@
 #include "solver/matrix_fill.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -136,13 +137,34 @@ void wire_sources(RunState& state, MatrixRef M) {
 }
 
 // Field of a patch with a wire attached at its centre: the four quarter patches integrated
-// together over the undivided patch on a 10 x 10 grid. e[0..3]: tangent-1 current of the
-// quarters, e[4..7]: tangent-2 current, e[8]: the wire's own current spreading into the patch.
+// together over the undivided patch. e[0..3]: tangent-1 current of the quarters, e[4..7]:
+// tangent-2 current, e[8]: the wire's own current spreading radially into the patch.
+// The spreading current grows as 1/rho towards the wire and the point where its field is
+// wanted lies only half a segment above the patch, so the midpoint grid must be fine
+// against that height: ten cells across the patch at the least, and at least eight cells per
+// height; a coarser grid misjudges the charge at the wire's foot and with it the input
+// reactance by hundreds of ohms.
+int attached_grid_cells(real side, real height) {
+    constexpr int kMinCells = 10, kMaxCells = 400;
+    if (!(height > 0)) return kMaxCells;
+    const real wanted = 8 * side / height;
+    if (!(wanted < kMaxCells)) return kMaxCells;
+    int cells = static_cast<int>(std::ceil(static_cast<double>(wanted)));
+    cells += cells % 2;  // an even count keeps the wire's foot off the sample points
+    return cells < kMinCells ? kMinCells : cells;
+}
+
 void attached_patch_fields(const GeometryStore& g, int jp, int seg, const SourcePatch& patch,
                            const FieldEnvironment& env, complex e[9]) {
     const real area = g.patch_area[jp];
     const real d = dsqrt(area) * real(0.5);
-    const real ds = 4 * d / 10;
+    // Centre of the undivided patch: the first quarter's centre lies at (d, d) from it.
+    const real ox = g.patch_x[jp] - d * (g.t1x[jp] + g.t2x[jp]);
+    const real oy = g.patch_y[jp] - d * (g.t1y[jp] + g.t2y[jp]);
+    const real oz = g.patch_z[jp] - d * (g.t1z[jp] + g.t2z[jp]);
+    const real hx = g.x[seg] - ox, hy = g.y[seg] - oy, hz = g.z[seg] - oz;
+    const int cells = attached_grid_cells(4 * d, dsqrt(hx * hx + hy * hy + hz * hz));
+    const real ds = 4 * d / cells;
     const real gcon = 1 / area;
     const real fcon = 1 / (real(12.56637061435916) * d);
     SourceSegment src;
@@ -150,15 +172,13 @@ void attached_patch_fields(const GeometryStore& g, int jp, int seg, const Source
     const real cx = g.cab[seg], cy = g.sab[seg], cz = g.salp[seg];
     for (int q = 0; q < 9; ++q) e[q] = 0;
     SegmentField f{};
-    for (int a = 0; a < 10; ++a) {
-        for (int b = 0; b < 10; ++b) {
-            const real s1 = 2 * d + ds / 2 - (a + 1) * ds;
+    for (int a = 0; a < cells; ++a) {
+        const real s1 = 2 * d + ds / 2 - (a + 1) * ds;
+        for (int b = 0; b < cells; ++b) {
             const real s2 = 2 * d + ds / 2 - (b + 1) * ds;
-            const real u = d + ds / 2 - (a + 1) * ds;
-            const real v = d + ds / 2 - (b + 1) * ds;
-            src.x = g.patch_x[jp] + u * g.t1x[jp] + v * g.t2x[jp];
-            src.y = g.patch_y[jp] + u * g.t1y[jp] + v * g.t2y[jp];
-            src.z = g.patch_z[jp] + u * g.t1z[jp] + v * g.t2z[jp];
+            src.x = ox + s1 * g.t1x[jp] + s2 * g.t2x[jp];
+            src.y = oy + s1 * g.t1y[jp] + s2 * g.t2y[jp];
+            src.z = oz + s1 * g.t1z[jp] + s2 * g.t2z[jp];
             patch_e_field_at(src, patch, env, g.x[seg], g.y[seg], g.z[seg], f);
             const complex ek = f.ex_const * cx + f.ey_const * cy + f.ez_const * cz;
             const complex es = f.ex_sin * cx + f.ey_sin * cy + f.ez_sin * cz;
