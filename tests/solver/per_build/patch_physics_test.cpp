@@ -20,12 +20,12 @@ const std::string kFullSphere = "RP 0 37 37 1001 0. 0. 5. 10.\nEN\n";
 // face, every face's normal pointing out of the cube.
 std::string closed_cube(int cells) {
     const std::string n = std::to_string(cells) + " " + std::to_string(cells) + " ";
-    return "SM " + n + "0.2 -0.2 -0.2 0.2 0.2 -0.2\nSC 0 0 0.2 0.2 0.2\n" +
-           "SM " + n + "-0.2 -0.2 -0.2 -0.2 -0.2 0.2\nSC 0 0 -0.2 0.2 0.2\n" +
-           "SM " + n + "-0.2 0.2 -0.2 -0.2 0.2 0.2\nSC 0 0 0.2 0.2 0.2\n" +
-           "SM " + n + "-0.2 -0.2 -0.2 0.2 -0.2 -0.2\nSC 0 0 0.2 -0.2 0.2\n" +
-           "SM " + n + "-0.2 -0.2 0.2 0.2 -0.2 0.2\nSC 0 0 0.2 0.2 0.2\n" +
-           "SM " + n + "-0.2 -0.2 -0.2 -0.2 0.2 -0.2\nSC 0 0 0.2 0.2 -0.2\n";
+    return "SM " + n + "0.2 -0.2 -0.2 0.2 0.2 -0.2\nSC 0 0 0.2 0.2 0.2\n" + "SM " + n +
+           "-0.2 -0.2 -0.2 -0.2 -0.2 0.2\nSC 0 0 -0.2 0.2 0.2\n" + "SM " + n +
+           "-0.2 0.2 -0.2 -0.2 0.2 0.2\nSC 0 0 0.2 0.2 0.2\n" + "SM " + n +
+           "-0.2 -0.2 -0.2 0.2 -0.2 -0.2\nSC 0 0 0.2 -0.2 0.2\n" + "SM " + n +
+           "-0.2 -0.2 0.2 0.2 -0.2 0.2\nSC 0 0 0.2 0.2 0.2\n" + "SM " + n +
+           "-0.2 -0.2 -0.2 -0.2 0.2 -0.2\nSC 0 0 0.2 0.2 -0.2\n";
 }
 
 std::complex<double> input_impedance(const std::string& listing) {
@@ -61,8 +61,8 @@ TEST(PatchPhysics, WireEndingOnAPatchPlateCarriesCurrentLikeAMonopoleOverGround)
     // of some -2000 ohms and a fiftieth of the current.
     const std::string wire = "GW 1 8 0. 0. 0. 0. 0. 0.25 0.001\n";
     const std::string feed = "EX 0 1 1 0 1. 0.\n" + kFrequency + "XQ\nEN\n";
-    const SweepRun plate =
-        run_reference_deck("SM 11 11 -0.55 -0.55 0. 0.55 -0.55 0.\nSC 0 0 0.55 0.55 0.\n" + wire + "GE 0\n" + feed);
+    const SweepRun plate = run_reference_deck("SM 11 11 -0.55 -0.55 0. 0.55 -0.55 0.\nSC 0 0 0.55 0.55 0.\n" +
+                                              wire + "GE 0\n" + feed);
     const SweepRun ground = run_reference_deck(wire + "GE 1\nGN 1\n" + feed);
     ASSERT_EQ(plate.status, 0) << plate.listing;
     ASSERT_EQ(ground.status, 0) << ground.listing;
@@ -73,13 +73,34 @@ TEST(PatchPhysics, WireEndingOnAPatchPlateCarriesCurrentLikeAMonopoleOverGround)
     EXPECT_NEAR(std::abs(zg) / std::abs(zp), 1.0, 0.2) << zp << " against " << zg;
 }
 
+TEST(PatchPhysics, MonopoleOnAPatchKeepsItsImpedanceWhenTheWireIsSegmentedFiner) {
+    // The wire's own current spreading into the patch under its foot is integrated over that
+    // patch; the first segment's match point lies half a segment above it, so the integration
+    // has to resolve that height. Shorter segments must not move the input impedance by more
+    // than a few ohms (a fixed coarse grid moved it by 80 ohms at 16 segments and by more
+    // than 1000 ohms at 32).
+    const auto impedance = [](int segments) {
+        const SweepRun run = run_reference_deck(closed_cube(5) + "GW 1 " + std::to_string(segments) +
+                                                " 0. 0. 0.2 0. 0. 0.45 0.001\nGE 0\nEX 0 1 1 0 1. 0.\n" +
+                                                kFrequency + "XQ\nEN\n");
+        EXPECT_EQ(run.status, 0) << run.listing;
+        return input_impedance(run.listing);
+    };
+    const std::complex<double> reference = impedance(8);
+    for (const int segments : {16, 32}) {
+        const std::complex<double> z = impedance(segments);
+        EXPECT_LT(std::abs(z - reference), 20.0) << segments << ": " << z << " against " << reference;
+    }
+}
+
 TEST(PatchPhysics, SymmetricPlateCarriesMirroredPatchCurrents) {
     // A dipole on the plate's axis a quarter wavelength in front of a 6 by 6 patch plate in the
     // plane x = 0: the currents are even under y -> -y and z -> -z, so patch (row, column) and
     // its mirror images carry the same current.
-    const std::string deck = "SM 6 6 0. -0.3 -0.3 0. 0.3 -0.3\nSC 0 0 0. 0.3 0.3\n"
-                             "GW 1 11 0.25 0. -0.25 0.25 0. 0.25 0.001\nGE 0\nEX 0 1 6 0 1. 0.\n" +
-                             kFrequency + "XQ\nEN\n";
+    const std::string deck =
+        "SM 6 6 0. -0.3 -0.3 0. 0.3 -0.3\nSC 0 0 0. 0.3 0.3\n"
+        "GW 1 11 0.25 0. -0.25 0.25 0. 0.25 0.001\nGE 0\nEX 0 1 6 0 1. 0.\n" +
+        kFrequency + "XQ\nEN\n";
     const SweepRun run = run_reference_deck(deck);
     ASSERT_EQ(run.status, 0) << run.listing;
     const auto current = [&](int row, int column) {  // tangent-2 magnitude and phase
