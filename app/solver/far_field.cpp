@@ -1,6 +1,7 @@
 #include "solver/far_field.hpp"
 
 #include "solver/math.hpp"
+#include "solver/near_ground_wave.hpp"
 
 namespace qir2c::QIR2C_BUILD {
 namespace {
@@ -182,6 +183,9 @@ FarFieldValue far_field(const FarFieldContext& ctx, real theta, real phi) {
 
 NearGroundValue near_ground_field(const FarFieldContext& ctx, real rho, real phi, real z) {
     const real r = dsqrt(rho * rho + z * z);
+    const FieldEnvironment& env = *ctx.environment;
+    if (env.ground_kind != 1 && cabs(env.ground_zrati) <= real(0.5) && r <= real(100000))
+        return ground_wave_near_field(ctx, rho, phi, z, env.ground_zrati);
     const real theta = z >= real(1e-20) ? datan(rho / z) : real(1.570796326794895);
     const FarFieldValue f = far_field(ctx, theta, phi);
     const complex range = complex(dcos(-kTwoPi * r), dsin(-kTwoPi * r)) / r;

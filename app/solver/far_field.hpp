@@ -32,8 +32,9 @@ struct NearGroundValue {
 };
 
 // Field at horizontal distance rho and height z (wavelengths) in direction phi (radians).
-// The space wave is the far field with its range factor; the ground wave over a finite
-// ground near the surface belongs to the Sommerfeld ground model and is not added here.
+// Over a lossy finite ground (|1/sqrt(epsc)| <= 0.5) within 100000 wavelengths: the space
+// wave plus the Norton ground wave of every segment; otherwise the far field with its range
+// factor and no radial component.
 NearGroundValue near_ground_field(const FarFieldContext& context, real rho, real phi, real z);
 
 }  // namespace qir2c::QIR2C_BUILD

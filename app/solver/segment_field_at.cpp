@@ -1,15 +1,17 @@
 // Direct and image passes of the field of a segment at a point: lumped element beyond the
 // approximation distance, thin-wire or extended kernel closer in, reflection coefficients
-// (with the radial screen) for the finite ground.
+// (with the radial screen) for the finite ground, and the exact-ground correction over the
+// Sommerfeld ground.
 #include "solver/segment_field_at.hpp"
 
 #include "solver/math.hpp"
+#include "solver/sommerfeld_point_field.hpp"
 #include "solver/wire_kernels.hpp"
 
 namespace qir2c::QIR2C_BUILD {
 
 SegmentField segment_field_at(const SourceSegment& src, const FieldEnvironment& env, int self_flag, real x,
-                              real y, real z, real radius, std::FILE* listing) {
+                              real y, real z, real radius, std::FILE* listing, GridCursor* cursor) {
     const real xij = x - src.x;
     const real yij = y - src.y;
     const real rhoh = dsqrt(xij * xij + yij * yij);
@@ -104,6 +106,7 @@ SegmentField segment_field_at(const SourceSegment& src, const FieldEnvironment& 
         for (int q = 0; q < 3; ++q)
             for (int c = 0; c < 3; ++c) *parts[q][c] -= env.ground_frati * v[q][c];
     }
+    add_sommerfeld_point_correction(out, src, env, x, y, z, radius, cursor);
     return out;
 }
 

@@ -11,11 +11,13 @@
 
 namespace qir2c::QIR2C_BUILD {
 
+struct GridCursor;
+
 // self_flag is handed to the kernels as their self-term flag (0 only when the point is the
 // source segment's own centre). radius: wire radius at the point (0 for none). All lengths
-// in wavelengths. The Sommerfeld correction is not part of this routine: over that ground
-// the environment's ground model adds it separately.
+// in wavelengths. Over the Sommerfeld ground the exact-ground correction is added, its grid
+// interpolation starting from `cursor` (the run's cursor; null for a fresh one).
 SegmentField segment_field_at(const SourceSegment& source, const FieldEnvironment& env, int self_flag, real x,
-                              real y, real z, real radius, std::FILE* listing);
+                              real y, real z, real radius, std::FILE* listing, GridCursor* cursor = nullptr);
 
 }  // namespace qir2c::QIR2C_BUILD
