@@ -31,10 +31,9 @@ struct NearGroundValue {
     complex e_theta, e_phi, e_radial;
 };
 
-// Field at horizontal distance rho and height z (wavelengths) in direction phi (radians).
-// Over a lossy finite ground (|1/sqrt(epsc)| <= 0.5) within 100000 wavelengths: the space
-// wave plus the Norton ground wave of every segment; otherwise the far field with its range
-// factor and no radial component.
+// Field at horizontal distance rho and height z (wavelengths) in direction phi (radians):
+// the far field with its range factor, or over a finite ground that is not too good a
+// conductor (|u| <= 0.5) the space and ground wave of the Norton formulas.
 NearGroundValue near_ground_field(const FarFieldContext& context, real rho, real phi, real z);
 
 }  // namespace qir2c::QIR2C_BUILD

@@ -34,10 +34,10 @@ namespace {
 
 constexpr int kPanel = 96;      // columns per top-level panel
 constexpr int kLeaf = 8;        // columns factored by the plain column algorithm
-constexpr int kRowBlock = 256;  // rows per work item of the trailing update (multiple of kLuTileRows)
-constexpr int kColBlock = 32;   // columns per work item (multiple of kLuTileCols)
+constexpr int kRowBlock = 128;  // rows per work item of the trailing update (multiple of kLuTileRows)
+constexpr int kColBlock = 64;   // columns per work item (multiple of kLuTileCols)
 constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
-constexpr int kLookAheadCols = 64;        // trailing columns per work item beside the look-ahead
+constexpr int kLookAheadCols = 128;        // trailing columns per work item beside the look-ahead
 
 void run_items(long work, std::size_t count, const std::function<void(std::size_t)>& fn) {
     if (work < kParallelWork || count < 2) {

@@ -41,7 +41,7 @@ SourcePatch patch_source(const GeometryStore& g, std::size_t p, SourceSegment& s
 }
 
 // Field of every segment and patch current at the point (wavelengths).
-Field3 field_at(const RunState& state, real x, real y, real z, bool magnetic) {
+Field3 field_at(RunState& state, real x, real y, real z, bool magnetic) {
     const GeometryStore& g = state.geometry;
     const SolutionWork& sol = state.solution.work;
     const FieldEnvironment& env = state.solution.environment;

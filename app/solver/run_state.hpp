@@ -66,8 +66,8 @@ struct RunState {
     // The fill's ground correction over those grids (SolutionState's environment points at it).
     std::shared_ptr<const GroundInteraction> sommerfeld_interaction;
     // Interpolation cursor of the field routines that run on the run's own thread (empty at
-    // the start of every run); mutable because the read-only field routines advance it.
-    mutable GridCursor ground_grid_cursor;
+    // the start of every run).
+    GridCursor ground_grid_cursor;
 
     RunLimits limits;
     std::chrono::steady_clock::time_point start_time = std::chrono::steady_clock::now();

@@ -1,11 +1,10 @@
 // Direct and image passes of the field of a segment at a point: lumped element beyond the
 // approximation distance, thin-wire or extended kernel closer in, reflection coefficients
-// (with the radial screen) for the finite ground, and the exact-ground correction over the
-// Sommerfeld ground.
+// (with the radial screen) for the finite ground.
 #include "solver/segment_field_at.hpp"
 
+#include "solver/ground_interaction.hpp"
 #include "solver/math.hpp"
-#include "solver/sommerfeld_point_field.hpp"
 #include "solver/wire_kernels.hpp"
 
 namespace qir2c::QIR2C_BUILD {
@@ -106,7 +105,16 @@ SegmentField segment_field_at(const SourceSegment& src, const FieldEnvironment& 
         for (int q = 0; q < 3; ++q)
             for (int c = 0; c < 3; ++c) *parts[q][c] -= env.ground_frati * v[q][c];
     }
-    add_sommerfeld_point_correction(out, src, env, x, y, z, radius, cursor);
+    // Over the Sommerfeld ground the exact interaction adds its correction at the point.
+    const auto* sommerfeld = dynamic_cast<const SommerfeldGroundInteraction*>(env.ground_interaction);
+    if (env.ground_type == 2 && sommerfeld != nullptr) {
+        NineFields fields;
+        for (int q = 0; q < 3; ++q)
+            for (int c = 0; c < 3; ++c) fields[static_cast<std::size_t>(3 * q + c)] = *parts[q][c];
+        const NineFields g = sommerfeld->correction_at(src, x, y, z, radius, fields, cursor);
+        for (int q = 0; q < 3; ++q)
+            for (int c = 0; c < 3; ++c) *parts[q][c] += g[static_cast<std::size_t>(3 * q + c)];
+    }
     return out;
 }
 

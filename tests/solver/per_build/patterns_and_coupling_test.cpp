@@ -152,12 +152,6 @@ TEST(NearFields, FarOutTheyAgreeWithTheFarField) {
     EXPECT_LT(hrow[7], 1e-3 * hrow[5]);
 }
 
-}  // namespace
-}  // namespace solver_test
-
-namespace solver_test {
-namespace {
-
 TEST(Coupling, DrivingPointAdmittancesAreNearlySymmetric) {
     // The asymmetry check solves once per port; for two fine dipoles the relative asymmetry
     // of their admittance matrix is at the model's discretisation level.
@@ -193,6 +187,59 @@ TEST(ChargeDensities, AddUpToNoNetCharge) {
     // A centre-fed dipole carries opposite charges on its two halves.
     EXPECT_GT(scale, 0);
     EXPECT_LT(std::abs(total), 1e-3 * scale);
+}
+
+TEST(Patterns, FieldNearTheGroundJoinsTheFarFieldHighUp) {
+    // 1000 m out and 300 m up over a lossy ground (wavelength 1 m) the space wave dominates:
+    // the near-ground table (Norton space and ground wave) and the far field at that range
+    // and elevation agree.
+    const std::string deck =
+        "GW 1 12 0. 0. 0.25 0. 0. 0.75 0.001\nGE 0\nGN 0 0 0 0 13. 0.005\nEX 0 1 6 0 1. 0.\nFR 0 1 0 0 "
+        "299.7925 0.\n"
+        "RP 1 1 1 0 300. 0. 0. 0. 1000.\nRP 0 1 1 0 73.300756 0. 0. 0. 1044.030651\nEN\n";
+    const SweepRun run = run_reference_deck(deck);
+    ASSERT_EQ(run.status, 0) << run.listing;
+    const std::vector<double> near =
+        row_after(run.listing, "METERS DEGREES    METERS      VOLTS/M DEGREES", 0);
+    const std::vector<double> far = row_after(run.listing, "DEGREES   DEGREES        DB       DB", 0);
+    ASSERT_EQ(near.size(), 9u) << run.listing;
+    ASSERT_GE(far.size(), 12u);
+    EXPECT_NEAR(near[3], far[8], 2e-3 * far[8]);
+    EXPECT_NEAR(near[4], far[9], 0.5);
+    EXPECT_LT(near[7], 1e-2 * near[3]);  // little radial field
+}
+
+TEST(Patterns, CliffOfTheSameGroundChangesNothing) {
+    // A second medium equal to the first at depth 0: linear and circular cliffs reflect as
+    // the plain ground does, and the rows are those of the plain pattern.
+    const std::string head =
+        "GW 1 9 0. 0. 0.3 0. 0. 0.8 0.001\nGE 0\nGN 0 0 0 0 13. 0.005\nFR 0 1 0 0 299.7925 0.\n"
+        "EX 0 1 5 0 1. 0.\nGD 0 0 0 0 13. 0.005 2. 0.\n";
+    const std::string grid = " 10 4 1000 0. 0. 9. 90.\nEN\n";
+    const std::string plain = pattern_rows(run_reference_deck(head + "RP 0" + grid).listing);
+    ASSERT_FALSE(plain.empty());
+    for (const char* mode : {"RP 2", "RP 3"}) {
+        const SweepRun cliff = run_reference_deck(head + mode + grid);
+        ASSERT_EQ(cliff.status, 0) << mode << cliff.listing;
+        EXPECT_NE(cliff.listing.find("CLIFF"), std::string::npos) << mode;
+        EXPECT_EQ(pattern_rows(cliff.listing), plain) << mode;
+    }
+}
+
+TEST(PlaneWave, DipoleReceivesBothCircularSensesAlike) {
+    // A straight wire sees only the field along it. Broadside, with eta 45 degrees, a wave
+    // of axial ratio 1 puts sqrt(2) times the linear wave's field along the wire, in either
+    // sense.
+    const auto current = [](const char* type) {
+        const std::string deck = "GW 1 9 0. 0. -0.25 0. 0. 0.25 0.001\nGE 0\nFR 0 1 0 0 299.7925 0.\nEX " +
+                                 std::string(type) + " 1 1 0 90. 0. 45. 0. 0. 1.\nXQ\nEN\n";
+        const SweepRun run = run_reference_deck(deck);
+        EXPECT_EQ(run.status, 0) << run.listing;
+        return row_after(run.listing, "No:  No:       X         Y         Z      LENGTH", 4).at(8);
+    };
+    const double right = current("2"), left = current("3"), linear = current("1");
+    EXPECT_EQ(right, left);
+    EXPECT_NEAR(right, std::sqrt(2.0) * linear, 1e-3 * right);
 }
 
 }  // namespace
