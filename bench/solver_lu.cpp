@@ -107,18 +107,15 @@ void BM_LuDouble(benchmark::State& state) { run_ours<double>(state); }
 void BM_LuExtended(benchmark::State& state) { run_ours<long double>(state); }
 
 // Args: order, threads (0 = all). OpenBLAS runs first so the ratio can be formed.
-#define KALVOR_LU_SIZES                 \
-    ->Args({1000, 0})                   \
-        ->Args({2000, 0})               \
-        ->Args({3000, 0})               \
-        ->Args({3000, 1})               \
-        ->Unit(benchmark::kMillisecond) \
-        ->UseRealTime()                 \
-        ->Iterations(2)
+void lu_sizes(benchmark::internal::Benchmark* b) {
+    for (const int n : {1000, 2000, 3000}) b->Args({n, 0});
+    b->Args({3000, 4})->Args({3000, 1});
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+}
 #if KALVOR_HAVE_OPENBLAS
-BENCHMARK(BM_OpenBlasZgetrf) KALVOR_LU_SIZES;
+BENCHMARK(BM_OpenBlasZgetrf)->Apply(lu_sizes);
 #endif
-BENCHMARK(BM_LuDouble) KALVOR_LU_SIZES;
+BENCHMARK(BM_LuDouble)->Apply(lu_sizes);
 BENCHMARK(BM_LuExtended)
     ->Args({1000, 0})
     ->Args({2000, 0})

@@ -2,10 +2,10 @@
 // Record of one auxiliary wire that a deck adds to the model: a ground radial, the short
 // wire far above the antenna that carries a current source, or a termination wire. The
 // records travel with the listing to the result views, which look them up by the
-// auxiliary wire's tag to hide or relabel the wire. A plain immutable value.
+// auxiliary wire's tag to hide or relabel the wire. A plain immutable value, shared by
+// the model library (which records them per run) and the listing parsers.
 
 #include <cstdint>
-#include <memory>
 
 namespace kq {
 
@@ -16,16 +16,14 @@ struct Exception {
               std::int64_t targetSegment)
         : wireType_(type), tag_(auxiliaryTag), tagOfTarget_(targetTag), segmentOfTarget_(targetSegment) {}
 
-    static std::shared_ptr<Exception> exceptionForRadial(std::int64_t tag) {
-        return std::make_shared<Exception>(kRadial, tag, 0, 0);
+    static Exception exceptionForRadial(std::int64_t tag) { return Exception(kRadial, tag, 0, 0); }
+    static Exception exceptionForCurrentSource(std::int64_t tag, std::int64_t targetTag,
+                                               std::int64_t targetSegment) {
+        return Exception(kCurrentSource, tag, targetTag, targetSegment);
     }
-    static std::shared_ptr<Exception> exceptionForCurrentSource(std::int64_t tag, std::int64_t targetTag,
-                                                                std::int64_t targetSegment) {
-        return std::make_shared<Exception>(kCurrentSource, tag, targetTag, targetSegment);
-    }
-    static std::shared_ptr<Exception> exceptionForTermination(std::int64_t tag, std::int64_t targetTag,
-                                                              std::int64_t targetSegment) {
-        return std::make_shared<Exception>(kTermination, tag, targetTag, targetSegment);
+    static Exception exceptionForTermination(std::int64_t tag, std::int64_t targetTag,
+                                             std::int64_t targetSegment) {
+        return Exception(kTermination, tag, targetTag, targetSegment);
     }
 
     std::int64_t wireType() const { return wireType_; }

@@ -162,7 +162,7 @@ void KQDeck::generateRadialCards(const KQModelSystem& y, RuntimeStack& s) {
         for (std::size_t j = 0; j < cards.size(); ++j) {
             outputCard(cards[j]);
             s.appendException(
-                Exception::exceptionForRadial(tagsAfterAddingRadials_ + static_cast<std::int64_t>(j) + 1));
+                std::make_shared<Exception>(Exception::exceptionForRadial(tagsAfterAddingRadials_ + static_cast<std::int64_t>(j) + 1)));
         }
         tagsAfterAddingRadials_ += static_cast<std::int64_t>(cards.size());
     }

@@ -72,7 +72,7 @@ void KQWire::addTermination(std::shared_ptr<KQTermination> termination) {
     const std::int64_t auxiliaryTag = termination->terminationWireTag();
     addLoad(termination);
     if (auto runtime = runtime_.lock()) {
-        runtime->appendException(Exception::exceptionForTermination(auxiliaryTag, tag_, 0));
+        runtime->appendException(std::make_shared<Exception>(Exception::exceptionForTermination(auxiliaryTag, tag_, 0)));
     }
 }
 
@@ -121,7 +121,7 @@ Cards KQWire::currentGeometryCards(std::int64_t lastTag) {
 void KQWire::recordCurrentSource() const {
     if (auto runtime = runtime_.lock()) {
         runtime->appendException(
-            Exception::exceptionForCurrentSource(tagForCurrentSource_, tag_, feedSegment_));
+            std::make_shared<Exception>(Exception::exceptionForCurrentSource(tagForCurrentSource_, tag_, feedSegment_)));
     }
 }
 

@@ -68,8 +68,9 @@ void slope_sources(RunState& state, std::vector<complex>& v) {
             const real a = basis.const_coef[e], b = basis.sin_coef[e], c = basis.cos_coef[e];
             const SourceSegment source = source_segment_of(state, j);
             for (int i = 0; i < g.n; ++i) {
-                const SegmentField f = segment_field_at(source, state.solution.environment, i - (j - 1),
-                                                        g.x[i], g.y[i], g.z[i], g.bi[i], state.listing.get());
+                const SegmentField f =
+                    segment_field_at(source, state.solution.environment, i - (j - 1), g.x[i], g.y[i], g.z[i],
+                                     g.bi[i], state.listing.get(), &state.ground_grid_cursor);
                 const Vec3 d = seg_dir(g, i);
                 const complex e0 = f.ex_const * d.x + f.ey_const * d.y + f.ez_const * d.z;
                 const complex es = f.ex_sin * d.x + f.ey_sin * d.y + f.ez_sin * d.z;

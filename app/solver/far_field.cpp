@@ -1,5 +1,6 @@
 #include "solver/far_field.hpp"
 
+#include "solver/ground_wave.hpp"
 #include "solver/math.hpp"
 
 namespace qir2c::QIR2C_BUILD {
@@ -16,10 +17,8 @@ Reflection fresnel(const complex& u, real cth, real sth) {
 
 real sinc_small(real t) { return (t < 0 ? -t : t) >= real(1e-7) ? dsin(t) / t : 1 - t * t / 6; }
 
-// Segment factor and phase of one segment in the direction (rox, roy, roz).
-complex segment_term(const GeometryStore& g, const SolutionWork& sol, std::size_t i, real rox, real roy,
-                     real roz, real extra_phase) {
-    const real omega = -(rox * g.cab[i] + roy * g.sab[i] + roz * g.salp[i]);
+// Current factor of segment i seen along a direction with omega = -(direction . segment).
+complex segment_factor(const GeometryStore& g, const SolutionWork& sol, std::size_t i, real omega) {
     const real e = kPi * g.si[i];
     const real q = omega * e;
     const real top = e + q, bot = e - q;
@@ -27,8 +26,14 @@ complex segment_term(const GeometryStore& g, const SolutionWork& sol, std::size_
                                                               : (2 - omega * omega * e * e / 3) * e;
     const real b = e * (sinc_small(bot) - sinc_small(top));
     const real c = e * (sinc_small(bot) + sinc_small(top));
-    const complex s =
-        a * sol.seg_current_a[i] - complex(0, b) * sol.seg_current_b[i] + c * sol.seg_current_c[i];
+    return a * sol.seg_current_a[i] - complex(0, b) * sol.seg_current_b[i] + c * sol.seg_current_c[i];
+}
+
+// Segment factor and phase of one segment in the direction (rox, roy, roz).
+complex segment_term(const GeometryStore& g, const SolutionWork& sol, std::size_t i, real rox, real roy,
+                     real roz, real extra_phase) {
+    const real omega = -(rox * g.cab[i] + roy * g.sab[i] + roz * g.salp[i]);
+    const complex s = segment_factor(g, sol, i, omega);
     const real psi = kTwoPi * (g.x[i] * rox + g.y[i] * roy + g.z[i] * roz) + extra_phase;
     return complex(dcos(psi), dsin(psi)) * s;
 }
@@ -181,11 +186,63 @@ FarFieldValue far_field(const FarFieldContext& ctx, real theta, real phi) {
 }
 
 NearGroundValue near_ground_field(const FarFieldContext& ctx, real rho, real phi, real z) {
+    const GeometryStore& g = *ctx.geometry;
+    const SolutionWork& sol = *ctx.solution;
+    const FieldEnvironment& env = *ctx.environment;
+    const complex u = env.ground_zrati;
     const real r = dsqrt(rho * rho + z * z);
-    const real theta = z >= real(1e-20) ? datan(rho / z) : real(1.570796326794895);
-    const FarFieldValue f = far_field(ctx, theta, phi);
-    const complex range = complex(dcos(-kTwoPi * r), dsin(-kTwoPi * r)) / r;
-    return {f.e_theta * range, f.e_phi * range, complex(0, 0)};
+    const complex range(dcos(-kTwoPi * r), dsin(-kTwoPi * r));
+    if (env.ground_kind == 1 || cabs(u) > real(0.5) || r > real(100000)) {
+        const real theta = z >= real(1e-20) ? datan(rho / z) : real(1.570796326794895);
+        const FarFieldValue f = far_field(ctx, theta, phi);
+        return {f.e_theta * range / r, f.e_phi * range / r, complex(0, 0)};
+    }
+    // Space wave and ground wave of every segment by the Norton formulas.
+    const complex u2 = u * u;
+    const real cph = dcos(phi), sph = dsin(phi);
+    const real rx = rho * cph, ry = rho * sph;
+    complex cx = 0, cy = 0, cz = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(g.n); ++i) {
+        const real dx = g.cab[i], dy = g.sab[i], dz = g.salp[i];
+        const real ix = rx - g.x[i], iy = ry - g.y[i];
+        const real h = dsqrt(ix * ix + iy * iy);
+        real hx = 1, hy = 0;
+        if (h >= real(1e-6)) {
+            hx = ix / h;
+            hy = iy / h;
+        }
+        real calp = 1 - dz * dz, cbet = 1, sbet = 0;
+        if (calp >= real(1e-6)) {
+            calp = dsqrt(calp);
+            cbet = dx / calp;
+            sbet = dy / calp;
+        }
+        const real cphp = hx * cbet + hy * sbet, sphp = hy * cbet - hx * sbet;
+        GroundWavePath path[2];
+        for (int k = 0; k < 2; ++k) {
+            const real ref = k == 0 ? real(1) : real(-1);
+            const real iz = z - g.z[i] * ref;
+            const real dist = dsqrt(ix * ix + iy * iy + iz * iz);
+            const real nx = ix / dist, ny = iy / dist, nz = iz / dist;
+            const real omega = -(nx * dx + ny * dy + nz * dz * ref);
+            const real psi = kTwoPi * (g.x[i] * nx + g.y[i] * ny + g.z[i] * nz * ref);
+            const complex term = complex(dcos(psi), dsin(psi)) * segment_factor(g, sol, i, omega) / kTwoPi;
+            path[k] = {term, dist, iz};
+        }
+        const NortonFields nf = norton_ground_wave(u, u2, path[0], path[1]);
+        const complex erh = nf.erh * cphp * calp + nf.erv * dz;
+        const complex eph = nf.eph * sphp * calp;
+        const complex ezh = nf.ezh * cphp * calp + nf.ezv * dz;
+        cx += erh * hx - eph * hy;
+        cy += erh * hy + eph * hx;
+        cz += ezh;
+    }
+    cx *= range;
+    cy *= range;
+    cz *= range;
+    const real nx = rx / r, ny = ry / r, nz = z / r;
+    const real thx = nz * cph, thy = nz * sph, thz = -rho / r;
+    return {cx * thx + cy * thy + cz * thz, -cx * sph + cy * cph, cx * nx + cy * ny + cz * nz};
 }
 
 }  // namespace qir2c::QIR2C_BUILD

@@ -31,9 +31,9 @@ struct NearGroundValue {
     complex e_theta, e_phi, e_radial;
 };
 
-// Field at horizontal distance rho and height z (wavelengths) in direction phi (radians).
-// The space wave is the far field with its range factor; the ground wave over a finite
-// ground near the surface belongs to the Sommerfeld ground model and is not added here.
+// Field at horizontal distance rho and height z (wavelengths) in direction phi (radians):
+// the far field with its range factor, or over a finite ground that is not too good a
+// conductor (|u| <= 0.5) the space and ground wave of the Norton formulas.
 NearGroundValue near_ground_field(const FarFieldContext& context, real rho, real phi, real z);
 
 }  // namespace qir2c::QIR2C_BUILD

@@ -145,6 +145,11 @@ std::unique_ptr<RunState> job_copy(const RunState& from) {
     st->limits = from.limits;
     st->start_time = from.start_time;
     st->termination_epoch = from.termination_epoch;
+    // Immutable grids and the ground correction over them are shared; the interpolation
+    // cursor is the job's own (it starts empty).
+    st->ground_grid_layout = from.ground_grid_layout;
+    st->ground_grid = from.ground_grid;
+    st->sommerfeld_interaction = from.sommerfeld_interaction;
     // The matrix storage is the job's own (set up in its thread); the rest is copied.
     st->solution.environment = from.solution.environment;
     st->solution.ground_epsc = from.solution.ground_epsc;
@@ -229,6 +234,9 @@ void split_sweep(RunState& state, int stage, int job_count, const FrequencyStage
     state.settings = std::move(last.settings);
     state.basis = std::move(last.basis);
     state.solution = std::move(last.solution);
+    // The adopted environment points at the last job's ground correction: keep it alive.
+    state.ground_grid = std::move(last.ground_grid);
+    state.sommerfeld_interaction = std::move(last.sommerfeld_interaction);
     state.settings.normalisation_buffer = std::move(buffer);
     if (state.settings.impedance_print != 2) state.settings.impedance_normalisation = norm;
     state.settings.job_count = lowered_jobs;

@@ -187,9 +187,11 @@ void list_input_parameters(RunState& state, int frequency_index) {
                 for (std::size_t l = 0; l < w.source_segments.size(); ++l) {
                     if (w.source_segments[l] != src.segment) continue;
                     const std::size_t q = static_cast<std::size_t>(w.dimension) - 1 - l;
+                    // Column q of the equation rows: the source port's coupling into each
+                    // equation port (outside the factored block).
                     complex sum = 0;
                     for (std::size_t k = 0; k < w.equation_segments.size(); ++k)
-                        sum += w.matrix[q + k * static_cast<std::size_t>(w.dimension)] * w.port_values[k];
+                        sum += w.matrix[k + q * static_cast<std::size_t>(w.dimension)] * w.port_values[k];
                     cur = lam * (sol.solution_vector[si] + w.source_terms[q] - sum);
                     port = true;
                     break;

@@ -16,7 +16,9 @@
 // j0..j1-1 to a column first is the same as long as every L column j used in 2. and 3. has
 // the interchanges t = j+1 .. j1-1 applied to it: that permuted copy is built per update and
 // the stored L keeps the plain layout. Each element therefore sees the same products in the
-// same order, so the result does not depend on blocking or on the thread count.
+// same order, so the result does not depend on blocking or on the thread count. While the
+// trailing matrix takes a panel's steps, the next panel is brought up to date and factored
+// beside it (look-ahead).
 #include "solver/lu_factor.hpp"
 
 #include <algorithm>
@@ -32,9 +34,10 @@ namespace {
 
 constexpr int kPanel = 96;      // columns per top-level panel
 constexpr int kLeaf = 8;        // columns factored by the plain column algorithm
-constexpr int kRowBlock = 256;  // rows per work item of the trailing update (multiple of kLuTileRows)
-constexpr int kColBlock = 32;   // columns per work item (multiple of kLuTileCols)
+constexpr int kRowBlock = 128;  // rows per work item of the trailing update (multiple of kLuTileRows)
+constexpr int kColBlock = 64;   // columns per work item (multiple of kLuTileCols)
 constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
+constexpr int kLookAheadCols = 128;        // trailing columns per work item beside the look-ahead
 
 void run_items(long work, std::size_t count, const std::function<void(std::size_t)>& fn) {
     if (work < kParallelWork || count < 2) {
@@ -44,17 +47,45 @@ void run_items(long work, std::size_t count, const std::function<void(std::size_
     }
 }
 
+// Prepared L columns of one range of steps.
+struct Scratch {
+    std::vector<real> lperm, packed, swapped;
+    std::vector<complex> zeros;
+};
+
 class Factorer {
   public:
     Factorer(int n, complex* a, int lda, int* piv, std::FILE* listing)
         : n_(n), a_(reinterpret_cast<real*>(a)), lda_(lda), piv_(piv), listing_(listing) {}
 
+    // Panels left to right. While the trailing matrix takes the steps of panel k, one work
+    // item brings panel k+1 up to date and factors it (look-ahead), so the panel work does
+    // not hold up the threads; the column sets are disjoint and each column still receives
+    // its steps in order.
     bool factor_all() {
         transpose();
-        for (int k0 = 0; k0 < n_; k0 += kPanel) {
-            const int k1 = std::min(n_, k0 + kPanel);
-            if (!factor(k0, k1)) return false;
-            apply_steps(k0, k1, k1, n_);
+        int k0 = 0, k1 = std::min(n_, kPanel);
+        if (!factor(k0, k1)) return false;
+        while (k1 < n_) {
+            const int k2 = std::min(n_, k1 + kPanel);
+            prepare(k0, k1, top_);
+            const int rest = n_ - k2;
+            const std::size_t rest_items =
+                static_cast<std::size_t>((rest + kLookAheadCols - 1) / kLookAheadCols);
+            bool ok = true;
+            run_items(static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1), 1 + rest_items,
+                      [&](std::size_t item) {
+                          if (item == 0) {
+                              update(k0, k1, k1, k2, top_, true);
+                              ok = factor(k1, k2);
+                              return;
+                          }
+                          const int qa = k2 + static_cast<int>(item - 1) * kLookAheadCols;
+                          update(k0, k1, qa, std::min(n_, qa + kLookAheadCols), top_, false);
+                      });
+            if (!ok) return false;
+            k0 = k1;
+            k1 = k2;
         }
         return true;
     }
@@ -86,7 +117,8 @@ class Factorer {
         if (c1 - c0 <= kLeaf) return leaf(c0, c1);
         const int mid = c0 + ((c1 - c0 + 2 * kLeaf - 1) / (2 * kLeaf)) * kLeaf;
         if (!factor(c0, mid)) return false;
-        apply_steps(c0, mid, mid, c1);
+        prepare(c0, mid, panel_);
+        update(c0, mid, mid, c1, panel_, true);
         return factor(mid, c1);
     }
 
@@ -133,15 +165,14 @@ class Factorer {
         return true;
     }
 
-    // Applies steps j0..j1-1 to columns q0..q1-1 (rows j0..n-1).
-    void apply_steps(int j0, int j1, int q0, int q1) {
-        if (q0 >= q1 || j0 >= j1) return;
+    // The L columns of steps j0..j1-1 for their updates: a copy with the later interchanges
+    // of the range applied, and the packed register tiles of the rows below j1.
+    void prepare(int j0, int j1, Scratch& sc) {
         const int k = j1 - j0;
         const int rows = n_ - j0;
-        // L columns with the later interchanges of this step range applied.
-        lperm_.resize(2 * static_cast<std::size_t>(rows) * k);
+        sc.lperm.resize(2 * static_cast<std::size_t>(rows) * k);
         auto lp = [&](int i, int j) {
-            return lperm_.data() + 2 * (static_cast<std::size_t>(j - j0) * rows + (i - j0));
+            return sc.lperm.data() + 2 * (static_cast<std::size_t>(j - j0) * rows + (i - j0));
         };
         run_items(static_cast<long>(rows) * k, static_cast<std::size_t>(k), [&](std::size_t item) {
             const int j = j0 + static_cast<int>(item);
@@ -154,10 +185,51 @@ class Factorer {
             }
         });
 
+        const int grows = n_ - j1;
+        if (grows <= 0) return;
+        const int tiles = (grows + kLuTileRows - 1) / kLuTileRows;
+        const std::size_t tile_reals = 2 * static_cast<std::size_t>(kLuTileRows) * k;
+        sc.packed.resize(tile_reals * tiles);
+        sc.swapped.resize(tile_reals * tiles);
+        run_items(static_cast<long>(grows) * k, static_cast<std::size_t>(tiles), [&](std::size_t item) {
+            const int t = static_cast<int>(item);
+            for (int j = 0; j < k; ++j) {
+                real* pk = sc.packed.data() + t * tile_reals + 2 * kLuTileRows * j;
+                real* sw = sc.swapped.data() + t * tile_reals + 2 * kLuTileRows * j;
+                for (int r = 0; r < kLuTileRows; ++r) {
+                    const int i = j1 + t * kLuTileRows + r;
+                    const real zero[2] = {0, 0};
+                    const real* l = i < n_ ? lp(i, j0 + j) : zero;
+                    pk[2 * r] = -l[0];
+                    pk[2 * r + 1] = -l[1];
+                    sw[2 * r] = l[1];
+                    sw[2 * r + 1] = -l[0];
+                }
+            }
+        });
+        sc.zeros.assign(static_cast<std::size_t>(k), complex(0));
+    }
+
+    // Applies the prepared steps j0..j1-1 to columns q0..q1-1 (rows j0..n-1): interchanges,
+    // U12 = L11^-1 A12, then A22 -= L21 * U12. parallel: spread over the pool.
+    void update(int j0, int j1, int q0, int q1, const Scratch& sc, bool parallel) {
+        if (q0 >= q1 || j0 >= j1) return;
+        const int k = j1 - j0;
+        const int rows = n_ - j0;
+        auto lp = [&](int i, int j) {
+            return sc.lperm.data() + 2 * (static_cast<std::size_t>(j - j0) * rows + (i - j0));
+        };
+        auto items = [&](long work, std::size_t count, const std::function<void(std::size_t)>& fn) {
+            if (parallel) {
+                run_items(work, count, fn);
+            } else {
+                for (std::size_t i = 0; i < count; ++i) fn(i);
+            }
+        };
         // Interchanges and U12 = L11^-1 A12, column by column.
         const int ncols = q1 - q0;
         const std::size_t col_items = static_cast<std::size_t>((ncols + kColBlock - 1) / kColBlock);
-        run_items(static_cast<long>(k) * k * ncols / 2, col_items, [&](std::size_t item) {
+        items(static_cast<long>(k) * k * ncols / 2, col_items, [&](std::size_t item) {
             const int qa = q0 + static_cast<int>(item) * kColBlock;
             const int qb = std::min(q1, qa + kColBlock);
             for (int q = qa; q < qb; ++q) {
@@ -179,28 +251,9 @@ class Factorer {
         if (grows <= 0) return;
         const int tiles = (grows + kLuTileRows - 1) / kLuTileRows;
         const std::size_t tile_reals = 2 * static_cast<std::size_t>(kLuTileRows) * k;
-        packed_.resize(tile_reals * tiles);
-        swapped_.resize(tile_reals * tiles);
-        run_items(static_cast<long>(grows) * k, static_cast<std::size_t>(tiles), [&](std::size_t item) {
-            const int t = static_cast<int>(item);
-            for (int j = 0; j < k; ++j) {
-                real* pk = packed_.data() + t * tile_reals + 2 * kLuTileRows * j;
-                real* sw = swapped_.data() + t * tile_reals + 2 * kLuTileRows * j;
-                for (int r = 0; r < kLuTileRows; ++r) {
-                    const int i = j1 + t * kLuTileRows + r;
-                    const real zero[2] = {0, 0};
-                    const real* l = i < n_ ? lp(i, j0 + j) : zero;
-                    pk[2 * r] = -l[0];
-                    pk[2 * r + 1] = -l[1];
-                    sw[2 * r] = l[1];
-                    sw[2 * r + 1] = -l[0];
-                }
-            }
-        });
-        zeros_.assign(static_cast<std::size_t>(k), complex(0));
         const int row_items = (grows + kRowBlock - 1) / kRowBlock;
-        const std::size_t items = static_cast<std::size_t>(row_items) * col_items;
-        run_items(static_cast<long>(k) * grows * ncols, items, [&](std::size_t item) {
+        const std::size_t work_items = static_cast<std::size_t>(row_items) * col_items;
+        items(static_cast<long>(k) * grows * ncols, work_items, [&](std::size_t item) {
             const int rb = static_cast<int>(item % static_cast<std::size_t>(row_items));
             const int cb = static_cast<int>(item / static_cast<std::size_t>(row_items));
             const int qa = q0 + cb * kColBlock;
@@ -212,13 +265,14 @@ class Factorer {
             for (int q = qa; q < qb; q += kLuTileCols) {
                 const int nc = std::min(kLuTileCols, qb - q);
                 for (int c = 0; c < kLuTileCols; ++c) {
-                    ucol[c] = c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : zeros_.data();
+                    ucol[c] =
+                        c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
                 }
                 for (int t = ta; t < tb; ++t) {
                     const int i0 = j1 + t * kLuTileRows;
                     const int nr = std::min(kLuTileRows, n_ - i0);
-                    const real* pk = packed_.data() + t * tile_reals;
-                    const real* sw = swapped_.data() + t * tile_reals;
+                    const real* pk = sc.packed.data() + t * tile_reals;
+                    const real* sw = sc.swapped.data() + t * tile_reals;
                     complex* c0 = reinterpret_cast<complex*>(col(q)) + i0;
                     if (nr == kLuTileRows && nc == kLuTileCols) {
                         lu_tile_update(k, pk, sw, ucol, c0, lda_);
@@ -243,8 +297,7 @@ class Factorer {
     int lda_;
     int* piv_;
     std::FILE* listing_;
-    std::vector<real> lperm_, packed_, swapped_;
-    std::vector<complex> zeros_;
+    Scratch top_, panel_;  // the top-level panel's steps; the steps inside a panel
 };
 
 // x * conj(t) and x * t written out, as the transforms use them.

@@ -41,7 +41,7 @@ SourcePatch patch_source(const GeometryStore& g, std::size_t p, SourceSegment& s
 }
 
 // Field of every segment and patch current at the point (wavelengths).
-Field3 field_at(const RunState& state, real x, real y, real z, bool magnetic) {
+Field3 field_at(RunState& state, real x, real y, real z, bool magnetic) {
     const GeometryStore& g = state.geometry;
     const SolutionWork& sol = state.solution.work;
     const FieldEnvironment& env = state.solution.environment;
@@ -51,7 +51,8 @@ Field3 field_at(const RunState& state, real x, real y, real z, bool magnetic) {
         const std::size_t i = static_cast<std::size_t>(j - 1);
         const SourceSegment src = source_segment_of(state, j);
         const SegmentField f = magnetic ? segment_h_field_at(src, env, x, y, z, radius, state.listing.get())
-                                        : segment_field_at(src, env, 1, x, y, z, radius, state.listing.get());
+                                        : segment_field_at(src, env, 1, x, y, z, radius, state.listing.get(),
+                                                           &state.ground_grid_cursor);
         const complex a = sol.seg_current_a[i], b = sol.seg_current_b[i], c = sol.seg_current_c[i];
         e.x += f.ex_const * a + f.ex_sin * b + f.ex_cos * c;
         e.y += f.ey_const * a + f.ey_sin * b + f.ey_cos * c;

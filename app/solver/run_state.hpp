@@ -32,10 +32,9 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Upper bound on the segments plus patches of one structure, and on the entries of any
 // work buffer sized from a card. A request beyond it is treated as an allocation
-// failure. 20000 elements already need a matrix of several gigabytes, so no solvable
-// structure is refused, while a hostile deck (a single card can ask for millions of
-// segments, all meeting in one junction whose walk is quadratic) cannot exhaust memory
-// or keep the run busy for minutes.
+// failure. 100000 elements are far beyond any structure whose matrix fits in memory,
+// while a hostile deck (a single card can ask for billions of segments) cannot exhaust
+// memory or keep the geometry stage busy for long.
 struct RunLimits {
     std::int64_t max_elements = 100'000;
     std::int64_t max_buffer_entries = std::int64_t{1} << 26;

@@ -3,13 +3,14 @@
 // (with the radial screen) for the finite ground.
 #include "solver/segment_field_at.hpp"
 
+#include "solver/ground_interaction.hpp"
 #include "solver/math.hpp"
 #include "solver/wire_kernels.hpp"
 
 namespace qir2c::QIR2C_BUILD {
 
 SegmentField segment_field_at(const SourceSegment& src, const FieldEnvironment& env, int self_flag, real x,
-                              real y, real z, real radius, std::FILE* listing) {
+                              real y, real z, real radius, std::FILE* listing, GridCursor* cursor) {
     const real xij = x - src.x;
     const real yij = y - src.y;
     const real rhoh = dsqrt(xij * xij + yij * yij);
@@ -103,6 +104,16 @@ SegmentField segment_field_at(const SourceSegment& src, const FieldEnvironment& 
         }
         for (int q = 0; q < 3; ++q)
             for (int c = 0; c < 3; ++c) *parts[q][c] -= env.ground_frati * v[q][c];
+    }
+    // Over the Sommerfeld ground the exact interaction adds its correction at the point.
+    const auto* sommerfeld = dynamic_cast<const SommerfeldGroundInteraction*>(env.ground_interaction);
+    if (env.ground_type == 2 && sommerfeld != nullptr) {
+        NineFields fields;
+        for (int q = 0; q < 3; ++q)
+            for (int c = 0; c < 3; ++c) fields[static_cast<std::size_t>(3 * q + c)] = *parts[q][c];
+        const NineFields g = sommerfeld->correction_at(src, x, y, z, radius, fields, cursor);
+        for (int q = 0; q < 3; ++q)
+            for (int c = 0; c < 3; ++c) *parts[q][c] += g[static_cast<std::size_t>(3 * q + c)];
     }
     return out;
 }

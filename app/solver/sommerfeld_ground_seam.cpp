@@ -4,16 +4,23 @@
 #include "solver/ground_interaction.hpp"
 #include "solver/ground_setup.hpp"
 #include "solver/shared/ground_grid_cache.hpp"
+#include "solver/shared/solver_exit.hpp"
+#include "solver/shared/sommerfeld_failure.hpp"
 
 namespace qir2c::QIR2C_BUILD {
 
 complex sommerfeld_grid_epscf(RunState& state) {
     const RunSettings& s = state.settings;
     SolutionState& sol = state.solution;
-    // A SommerfeldFailure from the grid computation ends the run in solver_run.
-    state.ground_grid =
-        ground_grid_get(static_cast<double>(s.ground_epsr), static_cast<double>(s.ground_sigma),
-                        static_cast<double>(s.frequency_mhz));
+    try {
+        state.ground_grid =
+            ground_grid_get(static_cast<double>(s.ground_epsr), static_cast<double>(s.ground_sigma),
+                            static_cast<double>(s.frequency_mhz));
+    } catch (const SommerfeldFailure& failure) {
+        // The message is on standard error already; the run (or frequency job) ends the way
+        // every other fatal condition ends it.
+        throw RunUnwind{failure.status()};
+    }
 
     SommerfeldGround ground;
     ground.grid = state.ground_grid;

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0) std::fwrite(data, 1, size, deck);
     std::fclose(deck);
     qir2c::dbl::RunLimits limits;
-    limits.max_elements = 1500;
+    limits.max_elements = 3000;
     limits.max_buffer_entries = 1 << 16;
     qir2c::dbl::solver_run_limited(deck_path().c_str(), "/dev/null", 1, limits);
     return 0;

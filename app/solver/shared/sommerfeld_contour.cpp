@@ -55,7 +55,8 @@ SixValues integrate_hankel_form(const ContourIntegrand& f, double rho, double z,
     const double d = kPieceLength / std::max(rho, z);
     const cdouble step_left = cdouble(-1.0, slope) * (d / std::sqrt(1.0 + slope * slope));
     const cdouble step_right = -std::conj(step_left);
-    // The left tail, integrated outward from p1, and minus it: the path from infinity to p3.
+    // The tail from p1 out to infinity less the piece p1 ... p3: its negative is the path
+    // in from infinity to p3.
     const SixValues left_tail = gshank(f, p1, step_left, s);
     const double k1_real = k1.real();
 

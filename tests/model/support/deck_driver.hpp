@@ -30,7 +30,7 @@ struct DeckRequest {
 inline std::vector<kalvor::Exception> resultRecords(const RuntimeStack& stack) {
     std::vector<kalvor::Exception> out;
     for (const auto& e : stack.exceptions()) {
-        if (e) out.emplace_back(e->wireType(), e->tag(), e->tagOfTarget(), e->segmentOfTarget());
+        if (e) out.push_back(*e);
     }
     return out;
 }

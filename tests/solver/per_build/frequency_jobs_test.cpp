@@ -14,6 +14,7 @@ TEST(FrequencyJobs, ListingIsTheSameForOneAndSeveralJobs) {
         const char* name;
         std::string cards;
         int frequencies;
+        std::string geometry = kDipole;
     };
     const Case cases[] = {
         // 5 frequencies over 4 jobs: shares 2, 2, 1 and none; impedance table after the sweep.
@@ -25,6 +26,11 @@ TEST(FrequencyJobs, ListingIsTheSameForOneAndSeveralJobs) {
          "EX 0 1 5 0 1. 0.\nFR 1 3 0 0 150. 1.5\nXQ\nRP 0 3 1 1000 0. 0. 30. 0.\n", 3},
         // A normalised impedance table and a pattern with normalised gain per frequency.
         {"normalised table", "EX 0 1 5 2 1. 0. 50.\nFR 0 4 0 0 280. 10.\nRP 0 4 1 0100 0. 0. 30. 0.\n", 4},
+        // Over the Sommerfeld ground, with a pattern after the sweep on its last ground.
+        {"sommerfeld ground",
+         "GN 2 0 0 0 13. 0.005\nEX 0 1 5 0 1. 0.\nFR 0 3 0 0 250. 25.\nXQ\n"
+         "RP 0 3 1 1000 0. 0. 45. 0.\n",
+         3, "GW 1 9 0. 0. 0.1 0. 0. 0.6 0.001\nGE 0\n"},
         // A plane-wave receiving sweep per frequency with its normalised receiving pattern.
         {"receiving sweep", "PT 2 1 5 5\nEX 1 3 2 0 60. 0. 0. 30. 90. 0.\nFR 0 3 0 0 250. 25.\nXQ\n", 3},
         // Near fields at every frequency (cleared after the last), then a pattern that the
@@ -35,7 +41,7 @@ TEST(FrequencyJobs, ListingIsTheSameForOneAndSeveralJobs) {
          3},
     };
     for (const Case& c : cases) {
-        const std::string deck = kDipole + c.cards + "EN\n";
+        const std::string deck = c.geometry + c.cards + "EN\n";
         const SweepRun one = run_reference_deck(deck, 1);
         const SweepRun four = run_reference_deck(deck, 4);
         ASSERT_EQ(one.status, 0) << c.name << one.listing;

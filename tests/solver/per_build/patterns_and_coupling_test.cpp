@@ -96,19 +96,37 @@ TEST(Coupling, TwoPortCouplingIsTheSameBothWays) {
 }
 
 TEST(Networks, NetworkLossIsTheShareTheRadiationMisses) {
-    // A lossy two-port between the fed dipole and a parasitic one: the average gain of the
-    // lossless wires is the efficiency of the power budget.
-    const std::string deck =
+    // Networks between the fed dipole and a parasitic one: the average gain of the lossless
+    // wires is the efficiency of the power budget, 1 through a lossless line.
+    const std::string wires =
         "GW 1 9 0. 0. -0.25 0. 0. 0.25 0.001\nGW 2 9 0.4 0. -0.25 0.4 0. 0.25 0.001\nGE 0\nFR 0 1 0 0 "
         "299.7925 0.\n"
-        "EX 0 1 5 0 1. 0.\nNT 1 5 2 5 0.004 0.001 -0.002 0. 0.004 0.001\nRP 0 37 37 1001 0. 0. 5. 10.\nEN\n";
-    const SweepRun run = run_reference_deck(deck);
-    ASSERT_EQ(run.status, 0) << run.listing;
-    EXPECT_NE(run.listing.find("NETWORK DATA"), std::string::npos);
-    EXPECT_GT(number_after(run.listing, "NETWORK LOSS  ="), 0);
-    const double efficiency = number_after(run.listing, "EFFICIENCY    =") / 100;
-    EXPECT_LT(efficiency, 0.98);
-    EXPECT_NEAR(number_after(run.listing, "AVERAGE POWER GAIN:"), efficiency, 0.01 * efficiency);
+        "EX 0 1 5 0 1. 0.\n";
+    const std::string pattern = "RP 0 37 37 1001 0. 0. 5. 10.\nEN\n";
+    struct Case {
+        const char* name;
+        const char* card;
+        bool lossy;
+    };
+    const Case cases[] = {
+        {"lossy two-port", "NT 1 5 2 5 0.004 0.001 -0.002 0. 0.004 0.001\n", true},
+        {"straight line", "TL 1 5 2 5 75. 0.3 0. 0. 0. 0.\n", false},
+        {"crossed line of centre distance", "TL 1 5 2 5 -50. 0. 0. 0. 0. 0.\n", false},
+        {"line with a resistive shunt", "TL 1 5 2 5 50. 0.2 0. 0. 0.01 0.\n", true},
+    };
+    for (const Case& c : cases) {
+        const SweepRun run = run_reference_deck(wires + c.card + pattern);
+        ASSERT_EQ(run.status, 0) << c.name << run.listing;
+        EXPECT_NE(run.listing.find("NETWORK DATA"), std::string::npos) << c.name;
+        const double efficiency = number_after(run.listing, "EFFICIENCY    =") / 100;
+        if (c.lossy) {
+            EXPECT_LT(efficiency, 0.98) << c.name;
+        } else {
+            EXPECT_NEAR(efficiency, 1.0, 1e-3) << c.name;
+        }
+        EXPECT_NEAR(number_after(run.listing, "AVERAGE POWER GAIN:"), efficiency, 0.01 * efficiency)
+            << c.name;
+    }
 }
 
 TEST(NearFields, FarOutTheyAgreeWithTheFarField) {
@@ -132,6 +150,114 @@ TEST(NearFields, FarOutTheyAgreeWithTheFarField) {
     ASSERT_EQ(hrow.size(), 9u) << h.listing;
     EXPECT_NEAR(hrow[5], near[7] / 376.73, 0.01 * hrow[5]);
     EXPECT_LT(hrow[7], 1e-3 * hrow[5]);
+}
+
+}  // namespace
+}  // namespace solver_test
+
+namespace solver_test {
+namespace {
+
+TEST(Coupling, DrivingPointAdmittancesAreNearlySymmetric) {
+    // The asymmetry check solves once per port; for two fine dipoles the relative asymmetry
+    // of their admittance matrix is at the model's discretisation level.
+    const std::string deck =
+        "GW 1 27 0. 0. -0.25 0. 0. 0.25 0.001\nGW 2 21 0.3 0.1 -0.1944444 0.3 0.1 0.1944444 "
+        "0.001\nGE 0\nFR 0 1 0 0 299.7925 0.\nEX 0 1 14 10 1. 0.\nEX 0 2 11 10 1. 0.\nXQ\nEN\n";
+    const SweepRun run = run_reference_deck(deck);
+    ASSERT_EQ(run.status, 0) << run.listing;
+    const double largest = number_after(run.listing, "MATRIX IS");
+    EXPECT_LT(largest, 1e-3);
+    EXPECT_NE(run.listing.find("FOR SEGMENTS 38 AND 14"), std::string::npos);
+}
+
+TEST(ChargeDensities, AddUpToNoNetCharge) {
+    const SweepRun run = run_reference_deck(kDipole + "PQ 0 0 0 0\nXQ\nEN\n");
+    ASSERT_EQ(run.status, 0) << run.listing;
+    std::string table = tail_after(run.listing, "CHARGE DENSITIES");
+    table = table.substr(0, table.find("POWER BUDGET"));
+    std::complex<double> total = 0;
+    double scale = 0;
+    int rows = 0;
+    for (const std::string& l : split_lines(table)) {
+        int seg = 0, tag = 0;
+        double x, y, z, len, re, im;
+        if (std::sscanf(l.c_str(), "%d %d %lf %lf %lf %lf %lf %lf", &seg, &tag, &x, &y, &z, &len, &re, &im) !=
+            8)
+            continue;
+        total += std::complex<double>(re, im) * len;
+        scale += std::abs(std::complex<double>(re, im)) * len;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 9);
+    // A centre-fed dipole carries opposite charges on its two halves.
+    EXPECT_GT(scale, 0);
+    EXPECT_LT(std::abs(total), 1e-3 * scale);
+}
+
+}  // namespace
+}  // namespace solver_test
+
+namespace solver_test {
+namespace {
+
+TEST(Patterns, FieldNearTheGroundJoinsTheFarFieldHighUp) {
+    // 1000 m out and 300 m up over a lossy ground (wavelength 1 m) the space wave dominates:
+    // the near-ground table (Norton space and ground wave) and the far field at that range
+    // and elevation agree.
+    const std::string deck =
+        "GW 1 12 0. 0. 0.25 0. 0. 0.75 0.001\nGE 0\nGN 0 0 0 0 13. 0.005\nEX 0 1 6 0 1. 0.\nFR 0 1 0 0 "
+        "299.7925 0.\n"
+        "RP 1 1 1 0 300. 0. 0. 0. 1000.\nRP 0 1 1 0 73.300756 0. 0. 0. 1044.030651\nEN\n";
+    const SweepRun run = run_reference_deck(deck);
+    ASSERT_EQ(run.status, 0) << run.listing;
+    const std::vector<double> near =
+        row_after(run.listing, "METERS DEGREES    METERS      VOLTS/M DEGREES", 0);
+    const std::vector<double> far = row_after(run.listing, "DEGREES   DEGREES        DB       DB", 0);
+    ASSERT_EQ(near.size(), 9u) << run.listing;
+    ASSERT_GE(far.size(), 12u);
+    EXPECT_NEAR(near[3], far[8], 2e-3 * far[8]);
+    EXPECT_NEAR(near[4], far[9], 0.5);
+    EXPECT_LT(near[7], 1e-2 * near[3]);  // little radial field
+}
+
+}  // namespace
+}  // namespace solver_test
+
+namespace solver_test {
+namespace {
+
+TEST(Patterns, CliffOfTheSameGroundChangesNothing) {
+    // A second medium equal to the first at depth 0: linear and circular cliffs reflect as
+    // the plain ground does, and the rows are those of the plain pattern.
+    const std::string head =
+        "GW 1 9 0. 0. 0.3 0. 0. 0.8 0.001\nGE 0\nGN 0 0 0 0 13. 0.005\nFR 0 1 0 0 299.7925 0.\n"
+        "EX 0 1 5 0 1. 0.\nGD 0 0 0 0 13. 0.005 2. 0.\n";
+    const std::string grid = " 10 4 1000 0. 0. 9. 90.\nEN\n";
+    const std::string plain = pattern_rows(run_reference_deck(head + "RP 0" + grid).listing);
+    ASSERT_FALSE(plain.empty());
+    for (const char* mode : {"RP 2", "RP 3"}) {
+        const SweepRun cliff = run_reference_deck(head + mode + grid);
+        ASSERT_EQ(cliff.status, 0) << mode << cliff.listing;
+        EXPECT_NE(cliff.listing.find("CLIFF"), std::string::npos) << mode;
+        EXPECT_EQ(pattern_rows(cliff.listing), plain) << mode;
+    }
+}
+
+TEST(PlaneWave, DipoleReceivesBothCircularSensesAlike) {
+    // A straight wire sees only the field along it. Broadside, with eta 45 degrees, a wave
+    // of axial ratio 1 puts sqrt(2) times the linear wave's field along the wire, in either
+    // sense.
+    const auto current = [](const char* type) {
+        const std::string deck = "GW 1 9 0. 0. -0.25 0. 0. 0.25 0.001\nGE 0\nFR 0 1 0 0 299.7925 0.\nEX " +
+                                 std::string(type) + " 1 1 0 90. 0. 45. 0. 0. 1.\nXQ\nEN\n";
+        const SweepRun run = run_reference_deck(deck);
+        EXPECT_EQ(run.status, 0) << run.listing;
+        return row_after(run.listing, "No:  No:       X         Y         Z      LENGTH", 4).at(8);
+    };
+    const double right = current("2"), left = current("3"), linear = current("1");
+    EXPECT_EQ(right, left);
+    EXPECT_NEAR(right, std::sqrt(2.0) * linear, 1e-3 * right);
 }
 
 }  // namespace

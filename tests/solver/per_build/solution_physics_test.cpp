@@ -73,3 +73,28 @@ TEST(SolutionPhysics, MonopoleIsHalfTheDipoleWithThreeDecibelsMoreGain) {
 
 }  // namespace
 }  // namespace solver_test
+
+namespace solver_test {
+namespace {
+
+TEST(SolutionPhysics, SommerfeldAndReflectionGroundsAgreeAboveTheGround) {
+    // Half a wavelength up, the exact ground and the reflection-coefficient ground give
+    // nearly the same near field of a slope-fed dipole; both go through segment_field_at.
+    const auto near_row = [](const char* ground) {
+        const std::string deck =
+            std::string("GW 1 12 0. 0. 0.25 0. 0. 0.75 0.001\nGE 0\n") + ground +
+            "\nEX 5 1 7 0 1. 0.\nFR 0 1 0 0 299.7925 0.\nNE 0 1 1 1 1.5 0. 0.5 0. 0. 0.\nEN\n";
+        const SweepRun run = run_reference_deck(deck);
+        EXPECT_EQ(run.status, 0) << run.listing;
+        return row_after(run.listing, "VOLTS/M  DEGREES    VOLTS/M   DEGREES     VOLTS/M  DEGREES", 0);
+    };
+    const std::vector<double> exact = near_row("GN 2 0 0 0 13. 0.005");
+    const std::vector<double> fresnel = near_row("GN 0 0 0 0 13. 0.005");
+    ASSERT_EQ(exact.size(), 9u);
+    ASSERT_EQ(fresnel.size(), 9u);
+    EXPECT_NEAR(exact[3], fresnel[3], 0.1 * fresnel[3]);  // |Ex|
+    EXPECT_NEAR(exact[7], fresnel[7], 0.1 * fresnel[7]);  // |Ez|
+}
+
+}  // namespace
+}  // namespace solver_test

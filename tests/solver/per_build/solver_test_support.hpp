@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "solver/geometry_section.hpp"
 #include "solver/precision.hpp"
 #include "solver/run_state.hpp"
 #include "solver/shared/solver_exit.hpp"
@@ -127,6 +128,17 @@ class StateRun {
   private:
     TempFile deck_;
     TempFile listing_;
+};
+
+// The geometry section of a deck run to its end: the store after the connection
+// analysis (or as far as an error let it get).
+struct Connected {
+    explicit Connected(const std::string& deck) : run(deck) { status = run.run(run_geometry_section); }
+    const GeometryStore& g() const { return run.state.geometry; }
+    int icon1(int segment) const { return g().icon1[static_cast<std::size_t>(segment - 1)]; }
+    int icon2(int segment) const { return g().icon2[static_cast<std::size_t>(segment - 1)]; }
+    StateRun run;
+    int status = 0;
 };
 
 }  // namespace solver_test

@@ -75,5 +75,23 @@ TEST(SommerfeldImpedance, LossyGroundLowDownDiffersFromThePerfectGround) {
     EXPECT_EQ(sommerfeld.text().find("ROM2 -- STEP SIZE LIMITED"), std::string::npos);
 }
 
+TEST(SommerfeldImpedance, GridsThatDoNotConvergeEndTheRunWithStatusMinus6) {
+    // A wildly negative permittivity: the tails of the contour integrals never settle. The
+    // run ends with -6 and its message; the process goes on.
+    Structure st(horizontal_dipole(0.1, 5));
+    RunState& s = *st.state;
+    s.settings.ground_kind = 2;
+    s.settings.ground_type = 2;
+    s.settings.ground_epsr = real(-1e300);
+    s.settings.ground_sigma = 0;
+    s.settings.frequency_mhz = real(299.7925);
+    s.settings.wavelength = 1;
+    matrix_setup(s);
+    structure_loading(s);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(testing::stop_status([&] { antenna_environment(s); }), -6);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "qir2c: No convergence in gshank() - aborting\n");
+}
+
 }  // namespace
 }  // namespace qir2c::QIR2C_BUILD
