@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -237,7 +239,54 @@ const DeckCase kDecks[] = {
     {"loads_finite_ground", false, 2, 2, 0, false, true, 0, 8,
      "FINITE GROUND - REFLECTION COEFFICIENT APPROXIMATION"},
     {"all_segments_load", false, 1, 0, 0, false, true, 0, 1, "PERFECT GROUND"},
+    {"sommerfeld_ground", false, 1, 1, 0, false, false, 0, 0, "FINITE GROUND - SOMMERFELD SOLUTION"},
 };
+
+std::string deckPath(const DeckCase& c) {
+    return c.example ? std::string(KALVOR_EXAMPLES) + "/" + c.deck + ".deck"
+                     : std::string(KALVOR_FIXTURES) + "/results/solver_decks/" + c.deck + ".deck";
+}
+
+std::string format(const char* pattern, double a, double b = 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, pattern, a, b);
+    return text;
+}
+
+// What the kqlisting driver is to print for a listing, from the second reading.
+std::string expectedSummary(const SolverListing& listing) {
+    std::string out;
+    for (std::size_t i = 0; i < listing.frequencies.size(); ++i) {
+        out += format("frequency %.6g MHz\n", single(listing.frequencies[i]));
+        for (const auto& row : listing.feedpointTables.at(i)) {
+            out += "feedpoint tag " + std::to_string(static_cast<long>(row[0])) + " segment " +
+                   std::to_string(static_cast<long>(row[1])) + format(" R %.6g X %.6g\n", row[6], row[7]);
+        }
+    }
+    for (const auto& table : listing.patterns) {
+        if (!table.hasRange) continue;
+        float maxGain = -10000;
+        for (const auto& row : table.rows) maxGain = std::max(maxGain, single(row[4]));
+        out += format("pattern %.6g MHz", single(table.frequency)) + " points " +
+               std::to_string(table.rows.size()) + format(" max gain %.2f dBi\n", maxGain);
+    }
+    out += format("efficiency %.2f %%\n",
+                  listing.efficiencies.empty() ? 100.0 : single(listing.efficiencies.back()));
+    const auto& gains = listing.averageGains;
+    out += format("average gain %.6g\n",
+                  gains.empty() || single(gains.back()[1]) < 3.9f ? 0.0 : gains.back()[0]);
+    out += format("run time %.3f s\n", single(static_cast<double>(listing.runTimeMsec.value_or(0)) * 0.001));
+    return out;
+}
+
+std::string runKqlisting(const std::string& listing) {
+    const std::string command = "'" + std::string(KALVOR_BIN) + "/kqlisting' '" + listing + "' 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string out;
+    char buffer[512];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+    return out;
+}
 
 class SolverListingAgreement : public ::testing::TestWithParam<DeckCase> {};
 
@@ -272,6 +321,14 @@ TEST_P(SolverListingAgreement, ParserAndSolverReadTheListingAlike) {
     EXPECT_EQ(listing.loadTables.empty() ? 0 : listing.loadTables.front().size(), c.loads);
     EXPECT_EQ(listing.environments.front().kind, c.ground);
     EXPECT_FALSE(context->currentGroups().empty());
+}
+
+TEST_P(SolverListingAgreement, KqlistingPrintsWhatTheListingHolds) {
+    const DeckCase& c = GetParam();
+    if (!std::filesystem::exists(std::string(KALVOR_BIN) + "/kqlisting"))
+        GTEST_SKIP() << "kqlisting not built";
+    const std::string path = runSolver(deckPath(c), std::string(c.deck) + "_summary");
+    EXPECT_EQ(runKqlisting(path), expectedSummary(readSolverListing(path)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, SolverListingAgreement, ::testing::ValuesIn(kDecks),
