@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "results/output_context.hpp"
@@ -288,15 +289,28 @@ std::string runKqlisting(const std::string& listing) {
     return out;
 }
 
-class SolverListingAgreement : public ::testing::TestWithParam<DeckCase> {};
+// Both precision builds, and the sweep split over forked jobs as the application runs it.
+struct SolverRun {
+    const char* name;
+    const char* options;
+};
+const SolverRun kRuns[] = {{"double", ""}, {"extended_4_jobs", "--extended --jobs 4"}};
+
+class SolverListingAgreement : public ::testing::TestWithParam<std::tuple<DeckCase, SolverRun>> {
+  protected:
+    const DeckCase& deckCase() const { return std::get<0>(GetParam()); }
+    std::string runDeck(const std::string& suffix = "") const {
+        const SolverRun& run = std::get<1>(GetParam());
+        return runSolver(deckPath(deckCase()), std::string(deckCase().deck) + "_" + run.name + suffix,
+                         run.options);
+    }
+};
 
 TEST_P(SolverListingAgreement, ParserAndSolverReadTheListingAlike) {
-    const DeckCase& c = GetParam();
-    const std::string deck = c.example
-                                 ? std::string(KALVOR_EXAMPLES) + "/" + c.deck + ".deck"
-                                 : std::string(KALVOR_FIXTURES) + "/results/solver_decks/" + c.deck + ".deck";
+    const DeckCase& c = deckCase();
+    const std::string deck = deckPath(c);
     ASSERT_TRUE(std::filesystem::exists(deck)) << deck;
-    const std::string path = runSolver(deck, c.deck);
+    const std::string path = runDeck();
     const SolverListing listing = readSolverListing(path);
     const auto context = OutputContext::create(c.deck, deck, path, c.deck, {}, GeometryOptions{});
 
@@ -324,16 +338,17 @@ TEST_P(SolverListingAgreement, ParserAndSolverReadTheListingAlike) {
 }
 
 TEST_P(SolverListingAgreement, KqlistingPrintsWhatTheListingHolds) {
-    const DeckCase& c = GetParam();
     if (!std::filesystem::exists(std::string(KALVOR_BIN) + "/kqlisting"))
         GTEST_SKIP() << "kqlisting not built";
-    const std::string path = runSolver(deckPath(c), std::string(c.deck) + "_summary");
+    const std::string path = runDeck("_summary");
     EXPECT_EQ(runKqlisting(path), expectedSummary(readSolverListing(path)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Decks, SolverListingAgreement, ::testing::ValuesIn(kDecks),
-                         [](const ::testing::TestParamInfo<DeckCase>& info) {
-                             return std::string(info.param.deck);
+INSTANTIATE_TEST_SUITE_P(Decks, SolverListingAgreement,
+                         ::testing::Combine(::testing::ValuesIn(kDecks), ::testing::ValuesIn(kRuns)),
+                         [](const ::testing::TestParamInfo<std::tuple<DeckCase, SolverRun>>& info) {
+                             return std::string(std::get<0>(info.param).deck) + "_" +
+                                    std::get<1>(info.param).name;
                          });
 
 }  // namespace

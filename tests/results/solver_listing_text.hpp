@@ -274,14 +274,15 @@ inline SolverListing readSolverListing(const std::string& path) {
     return l;
 }
 
-// Runs the solver driver on a copy of deck (the solver takes deck paths of at most 80
-// bytes), writing the listing to a temporary file.
-inline std::string runSolver(const std::string& deck, const std::string& name) {
+// Runs the solver driver with options on a copy of deck (the solver takes deck paths of
+// at most 80 bytes), writing the listing to a temporary file.
+inline std::string runSolver(const std::string& deck, const std::string& name,
+                             const std::string& options = "") {
     const std::string base = ::testing::TempDir() + "kalvor_solver_" + name;
     std::ofstream(base + ".deck", std::ios::binary) << std::ifstream(deck, std::ios::binary).rdbuf();
     const std::string listing = base + ".txt";
     const std::string command =
-        "'" + std::string(KALVOR_BIN) + "/qir2c' '" + base + ".deck' '" + listing + "'";
+        "'" + std::string(KALVOR_BIN) + "/qir2c' " + options + " '" + base + ".deck' '" + listing + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return listing;
 }
