@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -90,9 +91,15 @@ void expectPatternsAgree(const OutputContext& context, const SolverListing& list
 }
 
 void expectCurrentsAgree(const OutputContext& context, const SolverListing& listing) {
-    // The geometry shows the currents of the first frequency only.
+    // The geometry shows the currents of the first frequency only: every table printed
+    // before the second frequency's header.
     std::vector<std::vector<double>> rows;
-    if (!listing.currentTables.empty()) rows = listing.currentTables.front();
+    std::map<std::int64_t, const std::vector<double>*> bySegment;
+    for (std::size_t t = 0; t < listing.currentTables.size(); ++t) {
+        if (listing.currentTableFrequencies[t] > 1) continue;
+        rows.insert(rows.end(), listing.currentTables[t].begin(), listing.currentTables[t].end());
+    }
+    for (const auto& row : rows) bySegment[static_cast<std::int64_t>(row[0])] = &row;
     std::vector<const OutputGeometryElement*> parsed;
     for (const WireArray& group : context.currentGroups()) {
         ASSERT_FALSE(group.empty());
@@ -121,8 +128,8 @@ void expectCurrentsAgree(const OutputContext& context, const SolverListing& list
     ASSERT_EQ(context.geometryElements().size(), rows.size());
     for (const auto& e : context.geometryElements()) {
         const GeometryInfo* g = e->info();
-        const std::vector<double>& row = rows.at(static_cast<std::size_t>(g->segment - 1));
-        ASSERT_EQ(row[0], g->segment);
+        ASSERT_EQ(bySegment.count(g->segment), 1u);
+        const std::vector<double>& row = *bySegment[g->segment];
         EXPECT_NEAR(g->coord.x, row[2], 1e-4) << "segment " << g->segment;
         EXPECT_NEAR(g->coord.y, row[3], 1e-4) << "segment " << g->segment;
         EXPECT_NEAR(g->coord.z, row[4], 1e-4) << "segment " << g->segment;
@@ -241,6 +248,7 @@ const DeckCase kDecks[] = {
      "FINITE GROUND - REFLECTION COEFFICIENT APPROXIMATION"},
     {"all_segments_load", false, 1, 0, 0, false, true, 0, 1, "PERFECT GROUND"},
     {"sommerfeld_ground", false, 1, 1, 0, false, false, 0, 0, "FINITE GROUND - SOMMERFELD SOLUTION"},
+    {"two_sources_plane_wave", false, 1, 0, 1, false, false, 0, 0, "FREE SPACE"},
 };
 
 std::string deckPath(const DeckCase& c) {

@@ -154,6 +154,7 @@ struct SolverListing {
     std::vector<PatternTable> patterns;
     std::vector<std::vector<double>> averageGains;  // value, solid angle (units of pi)
     std::vector<std::vector<std::vector<double>>> currentTables;
+    std::vector<std::size_t> currentTableFrequencies;  // frequencies listed before each table
     std::vector<std::vector<double>>
         wires;                     // wire, x1..z2 (0 for arcs and helices), radius, NS, first, last, tag
     std::int64_t movedCopies = 0;  // copies made by move cards
@@ -207,6 +208,7 @@ inline SolverListing readSolverListing(const std::string& path) {
             l.averageGains.push_back(*gain);
         } else if (isSectionHeading(line, "-------- CURRENTS AND LOCATION --------")) {
             l.currentTables.push_back(rowsFrom(i + 5, kCurrentRow));
+            l.currentTableFrequencies.push_back(l.frequencies.size());
         } else if (auto wire = numericRow(kWireRow, line)) {
             l.wires.push_back(*wire);
         } else if (auto arc = numericRow(kArcRow, line)) {
