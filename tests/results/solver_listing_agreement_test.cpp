@@ -248,6 +248,7 @@ const DeckCase kDecks[] = {
      "FINITE GROUND - REFLECTION COEFFICIENT APPROXIMATION"},
     {"all_segments_load", false, 1, 0, 0, false, true, 0, 1, "PERFECT GROUND"},
     {"sommerfeld_ground", false, 1, 1, 0, false, false, 0, 0, "FINITE GROUND - SOMMERFELD SOLUTION"},
+    {"radial_screen", false, 1, 1, 0, false, false, 0, 0, "RADIAL WIRE GROUND SCREEN"},
     {"two_sources_plane_wave", false, 1, 0, 1, false, false, 0, 0, "FREE SPACE"},
 };
 
