@@ -6,6 +6,7 @@
 // tests compare the two readings.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdint>
@@ -280,7 +281,9 @@ inline SolverListing readSolverListing(const std::string& path) {
 // at most 80 bytes), writing the listing to a temporary file.
 inline std::string runSolver(const std::string& deck, const std::string& name,
                              const std::string& options = "") {
-    const std::string base = ::testing::TempDir() + "kalvor_solver_" + name;
+    // The process id keeps concurrent test runs of other build trees apart.
+    const std::string base =
+        ::testing::TempDir() + "kalvor_solver_" + std::to_string(::getpid()) + "_" + name;
     std::ofstream(base + ".deck", std::ios::binary) << std::ifstream(deck, std::ios::binary).rdbuf();
     const std::string listing = base + ".txt";
     const std::string command =
