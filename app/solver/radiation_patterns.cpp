@@ -199,6 +199,17 @@ void normalised_gain(RunState& state, const std::vector<real>& gains, const std:
     }
 }
 
+// The average power gain over the solid angle the grid spans.
+void print_average_gain(RunState& state, real sum) {
+    const RunSettings& s = state.settings;
+    const real ts = s.pattern_theta_start * kDegToRad;
+    const real te = ts + real(s.pattern_theta_count - 1) * s.pattern_theta_step * kDegToRad;
+    real omega = (dcos(ts) - dcos(te)) * real(s.pattern_phi_count - 1) * s.pattern_phi_step * kDegToRad;
+    if (omega < 0) omega = -omega;
+    state.print("\n\n\n  AVERAGE POWER GAIN: %11.4E - SOLID ANGLE USED IN AVERAGING: (%7.4f)*PI STERADIANS",
+                pd(sum / omega), pd(omega / kPi));
+}
+
 }  // namespace
 
 FarFieldContext far_field_context(const RunState& state) {
@@ -339,15 +350,7 @@ void list_radiation_patterns(RunState& state) {
             }
         }
         if (s.pattern_mode == 1) return;
-        if (s.pattern_averaging != 0) {
-            const real ts = s.pattern_theta_start * kDegToRad;
-            const real te = ts + real(nth - 1) * s.pattern_theta_step * kDegToRad;
-            real omega = (dcos(ts) - dcos(te)) * real(nph - 1) * su.phi_step_rad;
-            if (omega < 0) omega = -omega;
-            state.print(
-                "\n\n\n  AVERAGE POWER GAIN: %11.4E - SOLID ANGLE USED IN AVERAGING: (%7.4f)*PI STERADIANS",
-                pd(sum / omega), pd(omega / kPi));
-        }
+        if (s.pattern_averaging != 0) print_average_gain(state, sum);
         if (s.pattern_normalisation != 0 && s.pattern_averaging != 2)
             normalised_gain(state, gains, computed, maximum);
         return;
@@ -389,15 +392,7 @@ void list_radiation_patterns(RunState& state) {
         if (s.pattern_averaging != 2) state.print("\n%s", r.result.line.c_str());
         sum += r.result.power;
     }
-    if (s.pattern_averaging != 0) {
-        const real ts = s.pattern_theta_start * kDegToRad;
-        const real te = ts + real(nth - 1) * s.pattern_theta_step * kDegToRad;
-        real omega = (dcos(ts) - dcos(te)) * real(nph - 1) * su.phi_step_rad;
-        if (omega < 0) omega = -omega;
-        state.print(
-            "\n\n\n  AVERAGE POWER GAIN: %11.4E - SOLID ANGLE USED IN AVERAGING: (%7.4f)*PI STERADIANS",
-            pd(sum / omega), pd(omega / kPi));
-    }
+    if (s.pattern_averaging != 0) print_average_gain(state, sum);
 }
 
 }  // namespace qir2c::QIR2C_BUILD

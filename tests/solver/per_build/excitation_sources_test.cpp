@@ -78,6 +78,51 @@ TEST(PlaneWave, ReceivingSweepStoresOneValuePerDirection) {
     EXPECT_EQ(rows[0][2], rows[2][2]);
 }
 
+TEST(CurrentListing, PrintCardSelectsRowsButLossesCountEverywhere) {
+    // Two wires; a resistive load on wire 2. The structure loss is the same whatever rows
+    // the PT card asks for.
+    const std::string head =
+        "GW 1 9 0. 0. -0.25 0. 0. 0.25 0.001\nGW 2 9 0.3 0. -0.25 0.3 0. 0.25 0.001\nGE 0\nFR 0 1 0 0 "
+        "299.7925 0.\n"
+        "LD 0 2 5 5 30. 0. 0.\nEX 0 1 5 0 1. 0.\n";
+    struct Case {
+        const char* name;
+        const char* card;
+        int rows;
+        bool heading;
+    };
+    const Case cases[] = {
+        {"every segment", "", 18, true},
+        {"none", "PT -1 0 0 0\n", 0, false},
+        {"tag 2, positions 2 to 4", "PT 0 2 2 4\n", 3, true},
+    };
+    double loss = -1;
+    for (const Case& c : cases) {
+        const SweepRun run = run_reference_deck(head + c.card + "XQ\nEN\n");
+        ASSERT_EQ(run.status, 0) << c.name << run.listing;
+        EXPECT_EQ(run.listing.find("CURRENTS AND LOCATION") != std::string::npos, c.heading) << c.name;
+        std::string table = tail_after(run.listing, "MAGN        PHASE");
+        table = table.substr(0, table.find("POWER BUDGET"));
+        int rows = 0;
+        for (const std::string& l : split_lines(table)) {
+            int seg = 0, tag = 0;
+            if (c.heading && std::sscanf(l.c_str(), "%d %d", &seg, &tag) == 2) {
+                ++rows;
+                if (c.card[0] != '\0') {
+                    EXPECT_EQ(tag, 2) << c.name;
+                }
+            }
+        }
+        EXPECT_EQ(rows, c.rows) << c.name;
+        const double this_loss = number_after(run.listing, "STRUCTURE LOSS=");
+        EXPECT_GT(this_loss, 0) << c.name;
+        if (loss >= 0) {
+            EXPECT_EQ(this_loss, loss) << c.name;
+        }
+        loss = this_loss;
+    }
+}
+
 TEST(CardSegments, NumbersBeyondTheStructureStopTheRun) {
     // Source tables outlive NX: the second structure has 9 segments.
     const std::string first = "GW 1 20 0. 0. -0.5 0. 0. 0.5 0.001\nGE 0\nFR 0 1 0 0 299.7925 0.\n";
@@ -101,12 +146,6 @@ TEST(CardSegments, NumbersBeyondTheStructureStopTheRun) {
         EXPECT_NE(run.listing.find(c.message), std::string::npos) << c.name;
     }
 }
-
-}  // namespace
-}  // namespace solver_test
-
-namespace solver_test {
-namespace {
 
 TEST(SolutionStores, StayInsideTheirTables) {
     // PT 2 keeps received values only for a plane-wave sweep (the buffer is empty for a

@@ -152,12 +152,6 @@ TEST(NearFields, FarOutTheyAgreeWithTheFarField) {
     EXPECT_LT(hrow[7], 1e-3 * hrow[5]);
 }
 
-}  // namespace
-}  // namespace solver_test
-
-namespace solver_test {
-namespace {
-
 TEST(Coupling, DrivingPointAdmittancesAreNearlySymmetric) {
     // The asymmetry check solves once per port; for two fine dipoles the relative asymmetry
     // of their admittance matrix is at the model's discretisation level.
@@ -195,12 +189,6 @@ TEST(ChargeDensities, AddUpToNoNetCharge) {
     EXPECT_LT(std::abs(total), 1e-3 * scale);
 }
 
-}  // namespace
-}  // namespace solver_test
-
-namespace solver_test {
-namespace {
-
 TEST(Patterns, FieldNearTheGroundJoinsTheFarFieldHighUp) {
     // 1000 m out and 300 m up over a lossy ground (wavelength 1 m) the space wave dominates:
     // the near-ground table (Norton space and ground wave) and the far field at that range
@@ -220,12 +208,6 @@ TEST(Patterns, FieldNearTheGroundJoinsTheFarFieldHighUp) {
     EXPECT_NEAR(near[4], far[9], 0.5);
     EXPECT_LT(near[7], 1e-2 * near[3]);  // little radial field
 }
-
-}  // namespace
-}  // namespace solver_test
-
-namespace solver_test {
-namespace {
 
 TEST(Patterns, CliffOfTheSameGroundChangesNothing) {
     // A second medium equal to the first at depth 0: linear and circular cliffs reflect as

@@ -71,12 +71,6 @@ TEST(SolutionPhysics, MonopoleIsHalfTheDipoleWithThreeDecibelsMoreGain) {
     EXPECT_NEAR(gain_at_horizon(m.listing) - gain_at_horizon(d.listing), 3.01, 0.03);
 }
 
-}  // namespace
-}  // namespace solver_test
-
-namespace solver_test {
-namespace {
-
 TEST(SolutionPhysics, SommerfeldAndReflectionGroundsAgreeAboveTheGround) {
     // Half a wavelength up, the exact ground and the reflection-coefficient ground give
     // nearly the same near field of a slope-fed dipole; both go through segment_field_at.
