@@ -17,6 +17,11 @@ std::string_view skipBlanks(std::string_view line) {
     return line.substr(i);
 }
 
+bool beginsWithNumber(std::string_view line) {
+    float value = 0;
+    return scanRealToken(skipBlanks(line), value) > 0;
+}
+
 bool contains(std::string_view line, std::string_view text) {
     return line.find(text) != std::string_view::npos;
 }
@@ -162,7 +167,10 @@ void OutputContext::collectPatternRows(ListingReader& listing) {
     while (listing.next(line)) {
         std::optional<PatternElement> e =
             PatternElement::initWithLine(line, geometryOptions_.azimuthPlotRotation);
-        if (!e) break;
+        // The rows are parsed on first use, but a line that does not even begin with an
+        // angle is no row: after the last frequency of a sweep the solver goes straight on
+        // with the next card's echo, which would otherwise join the table.
+        if (!e || !beginsWithNumber(line)) break;
         rows.push_back(std::move(*e));
     }
     if (auto pattern = RadiationPattern::initWithArray(std::move(rows), currentFrequency_)) {

@@ -165,6 +165,14 @@ TEST(InProcessListing, PatternTablesNeedTheirRangeLines) {
     rotated.azimuthPlotRotation = 20;
     const auto turned = parseInProcess(std::string(kPatternHeader) + kPatternRows, {}, rotated);
     EXPECT_FLOAT_EQ(turned->radiationPatterns()[0]->array()[1].info().phi, 110);
+    // After the last frequency of a sweep the next card's echo follows the last row at once:
+    // it ends the table and takes no part in its statistics.
+    const auto echoed = parseInProcess(
+        std::string(kPatternHeader) + kPatternRows +
+        "  DATA CARD No:   5 RP   0     1    37  1000  9.00000E+01  0.00000E+00  0.00000E+00  1.00000E+01\n");
+    ASSERT_EQ(echoed->radiationPatterns().size(), 1u);
+    EXPECT_EQ(echoed->radiationPatterns()[0]->count(), c->radiationPatterns()[0]->count());
+    EXPECT_EQ(echoed->azimuthPatterns().size(), 1u);
 }
 
 TEST(InProcessListing, AverageGainRunTimeAndEfficiencyLines) {
