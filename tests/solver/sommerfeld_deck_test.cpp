@@ -224,6 +224,29 @@ TEST(SommerfeldDeck, NearGroundPatternIsTheSpaceWaveAloftAndTheSurfaceWaveAtGraz
     }
 }
 
+TEST(SommerfeldDeck, SweepSplitOverFrequencyJobsListsAsOneJob) {
+    // Each job gets grids of its own frequencies and point fields of its own (slope source,
+    // near fields); the parent keeps the last job's ground correction for what follows.
+    const std::string deck =
+        "CM sweep over the Sommerfeld ground\nCE\n"
+        "GW 1 9 0 -0.25 0.05 0 0.25 0.05 0.001\nGW 2 5 0.1 0 0.02 0.1 0 0.3 0.001\nGE 1\n"
+        "GN 2 0 0 0 4 0.001\nEX 5 1 5 0 1\nFR 0 3 0 0 280 20\n"
+        "NE 0 2 3 1 0 -0.05 0.03 0.05 0.05 0\nXQ\nNE 0 1 1 1 0.1 0 0.4 0 0 0\nEN\n";
+    for (const Build& b : kBuilds) {
+        ScratchDir dir;
+        write_file(dir.file("d.deck"), deck);
+        ASSERT_EQ(b.run(dir.file("d.deck").c_str(), dir.file("one.txt").c_str(), 1), 0) << b.name;
+        ASSERT_EQ(b.run(dir.file("d.deck").c_str(), dir.file("three.txt").c_str(), 3), 0) << b.name;
+        const std::string one = read_file(dir.file("one.txt"));
+        EXPECT_EQ(without_timings(read_file(dir.file("three.txt"))), without_timings(one)) << b.name;
+        std::size_t tables = 0;
+        for (std::size_t at = one.find("NEAR ELECTRIC FIELDS"); at != std::string::npos;
+             at = one.find("NEAR ELECTRIC FIELDS", at + 1))
+            ++tables;
+        EXPECT_EQ(tables, 4u) << b.name;  // three frequencies, then one more at the last
+    }
+}
+
 TEST(SommerfeldDeck, GridsThatCannotBeComputedReturnMinusSixAndTheProcessGoesOn) {
     for (const Build& b : kBuilds) {
         ScratchDir dir;
