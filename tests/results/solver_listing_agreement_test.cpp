@@ -237,11 +237,11 @@ struct DeckCase {
 };
 
 const DeckCase kDecks[] = {
-    {"dipole", true, 1, 0, 0, false, false, 0, 0, "FREE SPACE"},
-    {"loop", true, 1, 0, 0, false, false, 0, 0, "FREE SPACE"},
+    {"dipole", true, 1, 1, 0, false, false, 0, 0, "FREE SPACE"},
+    {"loop", true, 1, 0, 0, true, false, 0, 0, "FREE SPACE"},
     {"monopole", true, 1, 0, 0, false, false, 0, 0, "PERFECT GROUND"},
-    {"patch", true, 1, 0, 0, false, false, 0, 0, "FREE SPACE"},
-    {"yagi", true, 5, 0, 0, false, false, 0, 0, "FREE SPACE"},
+    {"patch", true, 1, 0, 0, true, false, 0, 0, "FREE SPACE"},
+    {"yagi", true, 5, 0, 5, false, false, 0, 0, "FREE SPACE"},
     {"dipole_sweep", false, 3, 3, 1, false, false, 0, 0, "FREE SPACE"},
     {"sphere_free", false, 1, 0, 0, true, false, 0, 0, "FREE SPACE"},
     {"sphere_perfect_ground", false, 1, 0, 0, true, false, 0, 0, "PERFECT GROUND"},
