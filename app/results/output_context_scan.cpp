@@ -237,8 +237,12 @@ void OutputContext::parseStructureSpecification(ListingReader& listing) {
                                   contains(line, "THE STRUCTURE HAS BEEN MOVED") ||
                                   contains(line, "ABOVE WIRE IS TAPERED") || contains(line, "RADIUS FROM:");
         if (!continuation) return;
-        // The move card's own numbers follow its note on the next line: they are no wire.
-        if (contains(line, "THE STRUCTURE HAS BEEN MOVED") && !listing.next(line)) return;
+        // The move card's own numbers follow its note on the next line: they are no wire,
+        // but they say which copies the move made.
+        if (contains(line, "THE STRUCTURE HAS BEEN MOVED")) {
+            if (!listing.next(line)) return;
+            generateMovedStructure(line);
+        }
     }
 }
 

@@ -144,8 +144,13 @@ void expectStructureAgrees(const OutputContext& context, const SolverListing& li
     }
     ASSERT_GE(elements.size(), listing.wires.size());
     for (std::size_t w = 0; w < listing.wires.size(); ++w) {
-        const StructureInfo* g = elements[w].info();
+        // Each wire of the table is read where it stands (copies of a move come between).
         const std::vector<double>& row = listing.wires[w];
+        const auto at = std::find_if(elements.begin(), elements.end(), [&](const StructureElement& e) {
+            return e.info()->startSegment == row[9] && e.info()->wire == row[0];
+        });
+        ASSERT_NE(at, elements.end()) << "wire " << w;
+        const StructureInfo* g = at->info();
         EXPECT_EQ(g->wire, row[0]);
         const float ends[] = {g->end[0].x, g->end[0].y, g->end[0].z, g->end[1].x, g->end[1].y, g->end[1].z};
         for (int k = 0; k < 6; ++k) EXPECT_EQ(ends[k], single(row[1 + k])) << "wire " << w;
@@ -157,7 +162,7 @@ void expectStructureAgrees(const OutputContext& context, const SolverListing& li
     }
     // Given wires and the copies made from the rotation and reflection lines: each one
     // names segments that carry its tag in the segmentation table, and together they
-    // cover every segment once (segments copied by a move card are not in the table).
+    // cover every segment once.
     ASSERT_TRUE(listing.totalSegments.has_value());
     ASSERT_EQ(listing.segmentTags.size(), static_cast<std::size_t>(*listing.totalSegments));
     std::vector<int> covered(listing.segmentTags.size(), 0);
@@ -170,9 +175,7 @@ void expectStructureAgrees(const OutputContext& context, const SolverListing& li
             ++covered[s - 1];
         }
     }
-    if (listing.movedCopies == 0) {
-        EXPECT_TRUE(std::all_of(covered.begin(), covered.end(), [](int c) { return c == 1; }));
-    }
+    EXPECT_TRUE(std::all_of(covered.begin(), covered.end(), [](int c) { return c == 1; }));
 }
 
 std::int64_t loadCode(const std::string& typeText) {
@@ -234,16 +237,17 @@ struct DeckCase {
 };
 
 const DeckCase kDecks[] = {
-    {"dipole", true, 1, 0, 0, false, false, 0, 0, "FREE SPACE"},
-    {"loop", true, 1, 0, 0, false, false, 0, 0, "FREE SPACE"},
+    {"dipole", true, 1, 1, 0, false, false, 0, 0, "FREE SPACE"},
+    {"loop", true, 1, 0, 0, true, false, 0, 0, "FREE SPACE"},
     {"monopole", true, 1, 0, 0, false, false, 0, 0, "PERFECT GROUND"},
-    {"patch", true, 1, 0, 0, false, false, 0, 0, "FREE SPACE"},
-    {"yagi", true, 5, 0, 0, false, false, 0, 0, "FREE SPACE"},
+    {"patch", true, 1, 0, 0, true, false, 0, 0, "FREE SPACE"},
+    {"yagi", true, 5, 0, 5, false, false, 0, 0, "FREE SPACE"},
     {"dipole_sweep", false, 3, 3, 1, false, false, 0, 0, "FREE SPACE"},
     {"sphere_free", false, 1, 0, 0, true, false, 0, 0, "FREE SPACE"},
     {"sphere_perfect_ground", false, 1, 0, 0, true, false, 0, 0, "PERFECT GROUND"},
     {"rotated_copies", false, 1, 0, 0, false, false, 12, 0, "FREE SPACE"},
-    {"reflected_copies", false, 1, 0, 0, false, false, 6, 0, "FREE SPACE"},
+    {"moved_copies", false, 1, 0, 0, false, false, 3, 0, "FREE SPACE"},
+    {"reflected_copies", false, 1, 0, 0, false, false, 10, 0, "FREE SPACE"},
     {"loads_finite_ground", false, 2, 2, 0, false, true, 0, 8,
      "FINITE GROUND - REFLECTION COEFFICIENT APPROXIMATION"},
     {"all_segments_load", false, 1, 0, 0, false, true, 0, 1, "PERFECT GROUND"},

@@ -159,7 +159,9 @@ struct SolverListing {
     std::vector<std::vector<double>>
         wires;                     // wire, x1..z2 (0 for arcs and helices), radius, NS, first, last, tag
     std::int64_t movedCopies = 0;  // copies made by move cards
-    bool straightWires = true;     // no arc, helix, taper or move in the structure
+    // Straight wires only, none moved in place and no rotated or reflected copies: the
+    // table's wires and the copies of moves are where the solver puts their segments.
+    bool straightWires = true;
     std::optional<std::int64_t> totalSegments;
     std::vector<std::int64_t> segmentTags;  // index: segment number - 1
     std::vector<std::vector<LoadRow>> loadTables;
@@ -223,10 +225,12 @@ inline SolverListing readSolverListing(const std::string& path) {
         } else if (trimmed(line).rfind("ABOVE WIRE IS TAPERED.", 0) == 0) {
             l.straightWires = false;
         } else if (trimmed(line) == "THE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS:" && i + 1 < n) {
+            const auto move = numericRow(kMoveNumbers, lines[i + 1]);
+            if (move) l.movedCopies += static_cast<std::int64_t>((*move)[1]);
+            if (!move || (*move)[1] == 0) l.straightWires = false;
+        } else if (trimmed(line).rfind("STRUCTURE ROTATED", 0) == 0 ||
+                   trimmed(line).rfind("STRUCTURE REFLECTED", 0) == 0) {
             l.straightWires = false;
-            if (const auto move = numericRow(kMoveNumbers, lines[i + 1])) {
-                l.movedCopies += static_cast<std::int64_t>((*move)[1]);
-            }
         } else if (auto total = numericRow(kTotalSegments, line)) {
             l.totalSegments = static_cast<std::int64_t>((*total)[0]);
         } else if (isSectionHeading(line, "---------- SEGMENTATION DATA ----------")) {
