@@ -4,9 +4,11 @@
 // prints what was read, one line per item: per frequency its feedpoints, then every
 // pattern with its number of points and maximum gain, the efficiency, the average gain
 // and the run time.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -36,7 +38,9 @@ int main(int argc, char** argv) {
     }
     if (path == nullptr) return usage();
     {
-        std::FILE* probe = std::fopen(path, "rb");
+        // A directory opens as a file but reads nothing: refuse it like a missing file.
+        std::error_code error;
+        std::FILE* probe = std::filesystem::is_directory(path, error) ? nullptr : std::fopen(path, "rb");
         if (probe == nullptr) {
             std::fprintf(stderr, "kqlisting: cannot open %s\n", path);
             return 1;

@@ -74,6 +74,8 @@ class OutputContext {
     void generateRotatedStructure(std::string_view line);
     void generateReflectedStructure(std::string_view line);
     void duplicateStructure(std::int64_t instances, std::int64_t increment);
+    // Copies made by a move card, from the line of its numbers that follows its note.
+    void generateMovedStructure(std::string_view numbers);
 
     // Feedpoint choice of the impedance plots and the Smith chart.
     FeedpointCacheEntry* feedpointCache(std::int64_t number);

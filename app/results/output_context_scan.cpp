@@ -17,6 +17,11 @@ std::string_view skipBlanks(std::string_view line) {
     return line.substr(i);
 }
 
+bool beginsWithNumber(std::string_view line) {
+    float value = 0;
+    return scanRealToken(skipBlanks(line), value) > 0;
+}
+
 bool contains(std::string_view line, std::string_view text) {
     return line.find(text) != std::string_view::npos;
 }
@@ -162,7 +167,10 @@ void OutputContext::collectPatternRows(ListingReader& listing) {
     while (listing.next(line)) {
         std::optional<PatternElement> e =
             PatternElement::initWithLine(line, geometryOptions_.azimuthPlotRotation);
-        if (!e) break;
+        // The rows are parsed on first use, but a line that does not even begin with an
+        // angle is no row: after the last frequency of a sweep the solver goes straight on
+        // with the next card's echo, which would otherwise join the table.
+        if (!e || !beginsWithNumber(line)) break;
         rows.push_back(std::move(*e));
     }
     if (auto pattern = RadiationPattern::initWithArray(std::move(rows), currentFrequency_)) {
@@ -229,8 +237,12 @@ void OutputContext::parseStructureSpecification(ListingReader& listing) {
                                   contains(line, "THE STRUCTURE HAS BEEN MOVED") ||
                                   contains(line, "ABOVE WIRE IS TAPERED") || contains(line, "RADIUS FROM:");
         if (!continuation) return;
-        // The move card's own numbers follow its note on the next line: they are no wire.
-        if (contains(line, "THE STRUCTURE HAS BEEN MOVED") && !listing.next(line)) return;
+        // The move card's own numbers follow its note on the next line: they are no wire,
+        // but they say which copies the move made.
+        if (contains(line, "THE STRUCTURE HAS BEEN MOVED")) {
+            if (!listing.next(line)) return;
+            generateMovedStructure(line);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "results/structure_records.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "results/field_scanner.hpp"
 #include "results/saturating.hpp"
@@ -15,6 +16,34 @@ bool contains(std::string_view line, std::string_view text) {
 
 bool hasTextAt(std::string_view line, std::size_t column, std::string_view text) {
     return column <= line.size() && line.substr(column).substr(0, text.size()) == text;
+}
+
+// The in-process solver prints a load's location as three five-column fields after one
+// blank (tag, first and last segment), a field left blank when its value is 0, or as
+// " ALL" and two blank fields for a load on every segment; that form is one column
+// shorter, so its type text also starts one column earlier. Reads that layout into tag
+// and segment and gives the column of the type text; nothing for any other layout.
+std::optional<std::size_t> readFixedLocation(std::string_view line, std::int64_t& tag,
+                                             std::int64_t& segment) {
+    if (line.size() < 16 || line[0] != ' ') return std::nullopt;
+    if (line.substr(1, 14) == " ALL          ") {
+        tag = 0;
+        segment = 0;
+        return 90;
+    }
+    std::int64_t values[3] = {0, 0, 0};
+    bool any = false;
+    for (std::size_t f = 0; f < 3; ++f) {
+        std::string_view field = line.substr(1 + 5 * f, 5);
+        while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+        if (field.empty()) continue;
+        if (scanIntegerToken(field, values[f]) != field.size()) return std::nullopt;
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    tag = values[0];
+    segment = values[1];
+    return 91;
 }
 
 }  // namespace
@@ -73,8 +102,14 @@ bool StructureImpedance::parseLoadRow(std::string_view line, std::size_t typeCol
     if (line.size() < 16) return false;
     g_.type = defaultType;
     g_.tag = -1;
-    std::int64_t last = 0;
-    scan(line, "%ld %ld %ld", &g_.tag, &g_.segment, &last);
+    const std::optional<std::size_t> fixedColumn =
+        externalNames ? std::nullopt : readFixedLocation(line, g_.tag, g_.segment);
+    if (fixedColumn) {
+        typeColumn = *fixedColumn;
+    } else {
+        std::int64_t last = 0;
+        scan(line, "%ld %ld %ld", &g_.tag, &g_.segment, &last);
+    }
     if (g_.tag < 0) return false;
     struct Name {
         std::string_view text;

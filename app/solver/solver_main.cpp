@@ -18,7 +18,7 @@ void write_banner(RunState& state) {
     state.print("\n\n\n");
     state.print("%29s______________________________________________\n", "");
     state.print("%28s|%46s|\n", "", "");
-    state.print("%28s|%-46s|\n", "", "       QIR-2 NUMERICAL ELECTROMAGNETICS CODE");
+    state.print("%28s|%-46s|\n", "", "       QIR-2 MOMENT-METHOD ANTENNA SOLVER");
     state.print("%28s|%-46s|\n", "", "        qir2c solver   (double precision)");
     state.print("%28s|______________________________________________|\n", "");
 }

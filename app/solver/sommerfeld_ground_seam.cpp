@@ -22,6 +22,10 @@ complex sommerfeld_grid_epscf(RunState& state) {
         throw RunUnwind{failure.status()};
     }
 
+    // The run's interpolation cursor holds cubic coefficients taken from the grids it last
+    // read; with other grids current they would be another ground's (or frequency's) values.
+    state.ground_grid_cursor = GridCursor{};
+
     SommerfeldGround ground;
     ground.grid = state.ground_grid;
     ground.layout = state.ground_grid_layout;

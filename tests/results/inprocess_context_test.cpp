@@ -165,6 +165,14 @@ TEST(InProcessListing, PatternTablesNeedTheirRangeLines) {
     rotated.azimuthPlotRotation = 20;
     const auto turned = parseInProcess(std::string(kPatternHeader) + kPatternRows, {}, rotated);
     EXPECT_FLOAT_EQ(turned->radiationPatterns()[0]->array()[1].info().phi, 110);
+    // After the last frequency of a sweep the next card's echo follows the last row at once:
+    // it ends the table and takes no part in its statistics.
+    const auto echoed = parseInProcess(
+        std::string(kPatternHeader) + kPatternRows +
+        "  DATA CARD No:   5 RP   0     1    37  1000  9.00000E+01  0.00000E+00  0.00000E+00  1.00000E+01\n");
+    ASSERT_EQ(echoed->radiationPatterns().size(), 1u);
+    EXPECT_EQ(echoed->radiationPatterns()[0]->count(), c->radiationPatterns()[0]->count());
+    EXPECT_EQ(echoed->azimuthPatterns().size(), 1u);
 }
 
 TEST(InProcessListing, AverageGainRunTimeAndEfficiencyLines) {
@@ -311,9 +319,45 @@ TEST(InProcessListing, AMoveCardsNumbersAreNoWire) {
     const auto c = parseInProcess(
         structureListing(std::string(kTwoWires) + move +
                          "  STRUCTURE REFLECTED ALONG THE AXES X * * - TAGS INCREMENTED BY 100\n"));
-    // The reflected copy continues right after segment 8, wire by wire.
-    EXPECT_EQ(ranges(*c),
-              (std::vector<std::array<std::int64_t, 3>>{{1, 1, 5}, {2, 6, 8}, {101, 9, 13}, {102, 14, 16}}));
+    // The move's copy follows segment 8, the reflected copy of all four wires follows it.
+    EXPECT_EQ(ranges(*c), (std::vector<std::array<std::int64_t, 3>>{{1, 1, 5},
+                                                                    {2, 6, 8},
+                                                                    {11, 9, 13},
+                                                                    {12, 14, 16},
+                                                                    {101, 17, 21},
+                                                                    {102, 22, 24},
+                                                                    {111, 25, 29},
+                                                                    {112, 30, 32}}));
+    // The copy is moved: the 30 degrees about z turn end 2 of wire 2.
+    const StructureInfo* turned = c->structureElements()[3].info();
+    const StructureInfo* given = c->structureElements()[1].info();
+    const double angle = 30 * 0.01745329252;
+    EXPECT_NEAR(turned->end[1].x, given->end[1].x * std::cos(angle) - given->end[1].y * std::sin(angle),
+                1e-6);
+    EXPECT_NEAR(turned->end[1].y, given->end[1].x * std::sin(angle) + given->end[1].y * std::cos(angle),
+                1e-6);
+    EXPECT_EQ(turned->end[1].z, given->end[1].z);
+    // Two passes from the second tag on, untagged wires staying untagged; an unknown tag
+    // or no repeat count makes no copies.
+    struct Case {
+        int increment, repeats;
+        double firstTag;
+        std::vector<std::array<std::int64_t, 3>> ranges;
+    };
+    const Case cases[] = {
+        {5, 2, 2, {{1, 1, 5}, {2, 6, 8}, {7, 9, 11}, {12, 12, 14}}},
+        {5, 0, 0, {{1, 1, 5}, {2, 6, 8}}},
+        {5, 1, 9, {{1, 1, 5}, {2, 6, 8}}},
+    };
+    for (const Case& m : cases) {
+        std::snprintf(
+            move, sizeof move,
+            "     THE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS:\n   %3d %5d %10.5f %10.5f %10.5f "
+            "%10.5f %10.5f %10.5f %10.5f\n",
+            m.increment, m.repeats, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, m.firstTag);
+        EXPECT_EQ(ranges(*parseInProcess(structureListing(std::string(kTwoWires) + move))), m.ranges)
+            << m.repeats << " " << m.firstTag;
+    }
 }
 
 TEST(InProcessListing, PatchLinesTakeNoSegmentsInCopies) {

@@ -36,6 +36,7 @@ TEST(KqlistingDriver, PrintsFrequenciesFeedpointsPatternsAndSummary) {
               std::string::npos);
     EXPECT_NE(inProcess.find("run time 2.500 s\n"), std::string::npos);
     EXPECT_NE(run("/nonexistent/listing.txt").find("cannot open"), std::string::npos);
+    EXPECT_NE(run(fixtures).find("cannot open"), std::string::npos);  // a directory
 }
 
 }  // namespace

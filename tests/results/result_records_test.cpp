@@ -258,9 +258,34 @@ TEST(LoadingRow, TypeTextAtEachSolversColumn) {
     // Shorter than the type column: the default code stays.
     EXPECT_EQ(StructureImpedance::initWithLine(loadRow(head, 60, "PARALLEL"))->info()->type, 0);
     EXPECT_EQ(QIR4StructureImpedance::initWithLine(loadRow(head, 91, "PARALLEL"))->info()->type, 4096);
-    // A row without a tag, or a short one, is no load row.
-    EXPECT_FALSE(StructureImpedance::initWithLine(loadRow("  ALL          1.0000E+01", 91, "PARALLEL")));
+    // A short row is no load row.
     EXPECT_FALSE(StructureImpedance::initWithLine("    1    3   3\n"));
+}
+
+TEST(LoadingRow, InProcessLocationFieldsAreBlankForZero) {
+    // The in-process solver leaves a location field blank when it is 0 and prints " ALL"
+    // (one column short) for a load on every segment.
+    struct Case {
+        const char* head;
+        std::size_t typeColumn;
+        std::int64_t tag, segment, type;
+    };
+    const Case cases[] = {
+        {"     1    3    3  1.0000E+01", 91, 1, 3, 3},
+        {"     2            1.0000E+01", 91, 2, 0, 3},   // every segment of tag 2
+        {"         23   24  1.0000E+01", 91, 0, 23, 3},  // absolute segments 23 to 24
+        {"  ALL           1.0000E+01", 90, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        const auto row = StructureImpedance::initWithLine(loadRow(c.head, c.typeColumn, "PARALLEL"));
+        ASSERT_TRUE(row) << c.head;
+        EXPECT_EQ(row->tag(), c.tag) << c.head;
+        EXPECT_EQ(row->info()->segment, c.segment) << c.head;
+        EXPECT_EQ(row->info()->type, c.type) << c.head;
+    }
+    // The note after the table is no load row.
+    EXPECT_FALSE(StructureImpedance::initWithLine(
+        "  NOTE, SOME OF THE ABOVE SEGMENTS HAVE BEEN LOADED TWICE - IMPEDANCES ADDED\n"));
 }
 
 TEST(CurrentsRow, SegmentFirstThenTag) {
