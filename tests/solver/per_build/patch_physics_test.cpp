@@ -1,7 +1,8 @@
 // Physics of structures with surface patches: power balance between the input power and the
 // full-sphere pattern for lossless closed patch surfaces (a dipole beside a cube, a monopole
 // standing on one), a wire ending on a plate of patches against the same wire over perfect
-// ground (image theory), and the mirror symmetry of the patch currents of a symmetric plate.
+// ground (image theory) and under finer segmentation, the induced current 2 n x H of a plane
+// wave on a flat plate, and the mirror symmetry of the patch currents of a symmetric plate.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,6 +91,32 @@ TEST(PatchPhysics, MonopoleOnAPatchKeepsItsImpedanceWhenTheWireIsSegmentedFiner)
     for (const int segments : {16, 32}) {
         const std::complex<double> z = impedance(segments);
         EXPECT_LT(std::abs(z - reference), 20.0) << segments << ": " << z << " against " << reference;
+    }
+}
+
+TEST(PatchPhysics, PlaneWaveOnAFlatPlateInducesTwiceTheTangentialMagneticField) {
+    // Coplanar patches do not couple through the magnetic-field equation, so a plane wave
+    // falling on the lit side of a flat plate (normal +z) induces J = 2 n x H_inc on every
+    // patch: here 2 / 376.73 A/m along x (tangent 1), with the phase of the incident wave.
+    struct Case {
+        double theta;  // incidence angle, degrees; phi = 0, E in the plane of incidence
+    };
+    const Case cases[] = {{0.}, {30.}, {60.}};
+    for (const Case& c : cases) {
+        const SweepRun run =
+            run_reference_deck("SM 5 5 -0.25 -0.25 0. 0.25 -0.25 0.\nSC 0 0 0.25 0.25 0.\nGE 0\nEX 1 1 1 0 " +
+                               std::to_string(c.theta) + " 0. 0.\n" + kFrequency + "XQ\nEN\n");
+        ASSERT_EQ(run.status, 0) << run.listing;
+        const double sin_theta = std::sin(c.theta * M_PI / 180);
+        for (int patch = 1; patch <= 25; ++patch) {
+            const std::vector<double> r = row_after(run.listing, "SURFACE PATCH CURRENTS", 5 + patch);
+            ASSERT_GE(r.size(), 8u) << patch;
+            const std::complex<double> j1 = std::polar(r[4], r[5] * M_PI / 180);
+            // The wave travels along -(sin theta, 0, cos theta): phase 2 pi x sin theta.
+            const std::complex<double> want = std::polar(2 / 376.73, 2 * M_PI * r[1] * sin_theta);
+            EXPECT_LT(std::abs(j1 - want), 2e-3 * std::abs(want)) << c.theta << " patch " << patch;
+            EXPECT_LT(r[6], 1e-9) << c.theta << " patch " << patch;
+        }
     }
 }
 
