@@ -141,9 +141,9 @@ void wire_sources(RunState& state, MatrixRef M) {
 // tangent-2 current, e[8]: the wire's own current spreading radially into the patch.
 // The spreading current grows as 1/rho towards the wire and the point where its field is
 // wanted lies only half a segment above the patch, so the midpoint grid must be fine
-// against that height: ten cells across the patch at the least, and at least eight cells per
-// height; a coarser grid misjudges the charge at the wire's foot and with it the input
-// reactance by hundreds of ohms.
+// against that height: ten cells across the patch at the least, and cells no wider than an
+// eighth of the height; a coarser grid misjudges the charge at the wire's foot and with it
+// the input reactance by hundreds of ohms once the segments are short against the patch.
 int attached_grid_cells(real side, real height) {
     constexpr int kMinCells = 10, kMaxCells = 400;
     if (!(height > 0)) return kMaxCells;
