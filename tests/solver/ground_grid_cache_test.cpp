@@ -6,11 +6,8 @@
 #include "solver/shared/ground_grid_cache.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -164,40 +161,6 @@ TEST(ProcessGroundGridCache, TwoRunsAskingForTheSameNewGroundAtOnceShareOneCompu
     second.join();
     EXPECT_EQ(a, b);
     EXPECT_EQ(a->epscf, qir2c::ground_epscf(7.0, 0.03, 21.3));
-}
-
-TEST(GroundGridCacheFork, ChildForkedDuringAComputationStillGetsGrids) {
-    // A frequency job forked while another run computes grids must not inherit a locked cache.
-    // (A cache guarded across fork lives as long as the process.)
-    static std::atomic<bool> entered{false}, release{false};
-    static GroundGridCache cache([](cd epscf) {
-        entered = true;
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        GroundGrid grid{};
-        grid.epscf = epscf;
-        return grid;
-    });
-    cache.guard_across_fork();
-    std::thread computing([] { cache.get(13.0, 0.005, 14.0); });
-    while (!entered) std::this_thread::yield();
-    // The computation still holds the cache when fork() is called; it finishes a moment later.
-    std::thread releaser([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        release = true;
-    });
-    const pid_t child = fork();
-    if (child == 0) {
-        alarm(20);  // a child stuck on an inherited lock is killed rather than left hanging
-        const auto grid = cache.get(13.0, 0.005, 14.0);
-        _exit(grid->epscf == qir2c::ground_epscf(13.0, 0.005, 14.0) ? 0 : 1);
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    releaser.join();
-    computing.join();
-    EXPECT_TRUE(WIFEXITED(status)) << "the child did not finish";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

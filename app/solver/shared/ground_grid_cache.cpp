@@ -1,40 +1,13 @@
 // The 16-slot process-wide cache of Sommerfeld ground grids.
 #include "solver/shared/ground_grid_cache.hpp"
 
-#include <pthread.h>
-
 #include <cstdio>
 #include <utility>
-#include <vector>
 
 #include "solver/shared/sommerfeld_failure.hpp"
 
 namespace qir2c {
 namespace {
-
-// Caches guarded across fork(), in registration order, and the lock of that list; the
-// handlers lock the list and every cache before the fork and unlock them in the parent
-// and in the child (whose only thread is the one that forked).
-std::mutex& fork_registry_mutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::vector<std::mutex*>& fork_guarded_mutexes() {
-    static std::vector<std::mutex*> mutexes;
-    return mutexes;
-}
-
-void lock_before_fork() {
-    fork_registry_mutex().lock();
-    for (std::mutex* m : fork_guarded_mutexes()) m->lock();
-}
-
-void unlock_after_fork() {
-    auto& mutexes = fork_guarded_mutexes();
-    for (auto it = mutexes.rbegin(); it != mutexes.rend(); ++it) (*it)->unlock();
-    fork_registry_mutex().unlock();
-}
 
 bool same_key(const GroundGridKey& key, double epsr, double sigma, double frequency_mhz) {
     return key.relative_permittivity == epsr && key.conductivity == sigma &&
@@ -82,20 +55,8 @@ std::optional<GroundGridKey> GroundGridCache::slot_key(int slot) const {
     return slots_[slot].key;
 }
 
-void GroundGridCache::guard_across_fork() {
-    static std::once_flag handlers_installed;
-    std::call_once(handlers_installed,
-                   [] { pthread_atfork(lock_before_fork, unlock_after_fork, unlock_after_fork); });
-    const std::lock_guard<std::mutex> lock(fork_registry_mutex());
-    fork_guarded_mutexes().push_back(&mutex_);
-}
-
 GroundGridCache& process_ground_grid_cache() {
-    static GroundGridCache& cache = []() -> GroundGridCache& {
-        static GroundGridCache instance;
-        instance.guard_across_fork();
-        return instance;
-    }();
+    static GroundGridCache cache;
     return cache;
 }
 

@@ -10,11 +10,6 @@
 // keeps the pointer it got as its current grid, and a later replacement of the slot (by any
 // run) cannot change the tables under it.
 //
-// Forked frequency jobs: a process forked while another thread holds the mutex (computing
-// grids for another run) would inherit it locked and never get grids. The process cache
-// therefore takes the mutex around fork() (pthread_atfork), so a child always starts with
-// it free and with whole slots.
-//
 // Keys are compared exactly (relative permittivity, conductivity as passed, frequency in
 // MHz); a NaN never matches and an empty slot matches nothing. When all 16 slots are full,
 // a new key replaces the oldest entry (slots are reused round-robin).
@@ -54,10 +49,6 @@ class GroundGridCache {
     int next_slot() const;
     // The key held by a slot, or nothing for an empty slot.
     std::optional<GroundGridKey> slot_key(int slot) const;
-
-    // Takes the mutex around every fork() of the process from now on. Only for a cache that
-    // lives until the process ends (the handlers cannot be removed); call at most once.
-    void guard_across_fork();
 
   private:
     struct Slot {
