@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "language/declaration_list.hpp"
 #include "language/function_node.hpp"
 #include "language/text_format.hpp"
 #include "platform/c_locale.hpp"
@@ -115,33 +116,22 @@ bool KQCompiler::identifierlist(TypeCode type) {
     for (;;) {
         const std::string name = parser_->tokenString();
         if (parser_->nextToken() == tok::kLBracket) {
-            if (parser_->nextToken() != tok::kIntConstant) {
-                parser_->setError("need integer constant as array dimension", true);
-                return false;
-            }
-            const std::int64_t dimension = parser_->tokenInt();
-            if (!acceptArrayDimension(*parser_, dimension)) return false;
-            if (parser_->nextToken() != tok::kRBracket) {
-                parser_->setError("array dimension requires an ending right bracket", true);
-                return false;
-            }
-            globals_->addObject(KQObject::initWithArray(name, static_cast<std::size_t>(dimension), type));
+            const SymbolPtr array = parseArrayDeclarator(*parser_, name, type);
+            if (!array) return false;
+            globals_->addObject(array);
             parser_->nextToken();
         } else {
             globals_->addObject(KQObject::initWithVariable(name, type));
         }
-        if (parser_->token() == tok::kComma) {
-            if (parser_->nextToken() != tok::kIdentifier) {
-                parser_->setError("identifier expected in declaration list", false);
+        switch (parseDeclarationSeparator(*parser_, false)) {
+            case DeclarationSeparator::kNextName:
+                continue;
+            case DeclarationSeparator::kListEnd:
+                return true;
+            case DeclarationSeparator::kMissingName:
+            case DeclarationSeparator::kBadSeparator:
                 return false;
-            }
-            continue;
         }
-        if (parser_->token() == tok::kSemicolon) {
-            parser_->nextToken();
-            return true;
-        }
-        parser_->setError("comma or semicolon expected", true);
         return false;
     }
 }

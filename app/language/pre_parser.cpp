@@ -11,22 +11,9 @@ namespace kq {
 
 namespace {
 
-bool isReturnType(tok::Code t) {
-    switch (t) {
-        case type::kInt:
-        case type::kReal:
-        case type::kElement:
-        case type::kVector:
-        case type::kTransform:
-        case type::kVoid:
-        case type::kCoax:
-            return true;
-        default:
-            return false;
-    }
-}
+bool isReturnType(tok::Code t) { return isVariableType(t) || t == type::kVoid; }
 
-bool isArgumentType(tok::Code t) { return isReturnType(t) && t != type::kVoid; }
+bool isArgumentType(tok::Code t) { return isVariableType(t); }
 
 }  // namespace
 

@@ -128,24 +128,6 @@ KQPostfix::KQPostfix(KQParser& parser, Scope symbols, KQFunction* enclosing, std
 
 KQPostfix::~KQPostfix() = default;
 
-namespace {
-
-bool isAssignableElementType(TypeCode t) {
-    switch (t) {
-        case type::kInt:
-        case type::kReal:
-        case type::kElement:
-        case type::kVector:
-        case type::kTransform:
-        case type::kCoax:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
-
 // postfix -> primary [ '(' args ')' | '[' expr ']' ]
 bool KQPostfix::parse() {
     op_ = 0;
@@ -169,7 +151,7 @@ bool KQPostfix::parse() {
         }
         parser_->nextToken();
         type_ = symbol ? symbol->arrayType() : type::kUndefined;
-        lvalue_ = isAssignableElementType(type_);
+        lvalue_ = isVariableType(type_);
         return true;
     }
     if (parser_->token() == tok::kLParen) {

@@ -2,21 +2,12 @@
 
 #include "language/statement_nodes.hpp"
 
+#include "language/declaration_list.hpp"
 #include "language/expression_nodes.hpp"
 #include "language/function_node.hpp"
 #include "language/text_format.hpp"
 
 namespace kq {
-
-bool acceptArrayDimension(KQParser& parser, std::int64_t dimension) {
-    if (dimension < 0 || !parser.reserveArrayElements(dimension, kMaxArrayElements)) {
-        parser.setError(format("array dimension %ld is too large (at most %ld elements in all arrays)",
-                               static_cast<long>(dimension), static_cast<long>(kMaxArrayElements)),
-                        true);
-        return false;
-    }
-    return true;
-}
 
 // ---- compound -------------------------------------------------------------------------
 
@@ -63,35 +54,25 @@ bool KQCompound::identifierlist(TypeCode type) {
         const std::string name = parser_->tokenString();
         SymbolPtr symbol;
         if (parser_->nextToken() == tok::kLBracket) {
-            if (parser_->nextToken() != tok::kIntConstant) {
-                parser_->setError("need integer constant as array dimension", true);
-                return false;
-            }
-            const std::int64_t dimension = parser_->tokenInt();
-            if (!acceptArrayDimension(*parser_, dimension)) return false;
-            if (parser_->nextToken() != tok::kRBracket) {
-                parser_->setError("array dimension requires an ending right bracket", true);
-                return false;
-            }
-            symbol = KQObject::initWithArray(name, static_cast<std::size_t>(dimension), type);
+            symbol = parseArrayDeclarator(*parser_, name, type);
+            if (!symbol) return false;
             parser_->nextToken();
         } else {
             symbol = KQObject::initWithVariable(name, type);
         }
         localVariables_.push_back(symbols_->addObject(symbol));
-        if (parser_->token() == tok::kComma) {
-            if (parser_->nextToken() != tok::kIdentifier) {
-                parser_->setError("identifier expected in declaration list", true);
+        switch (parseDeclarationSeparator(*parser_, true)) {
+            case DeclarationSeparator::kNextName:
+                continue;
+            case DeclarationSeparator::kListEnd:
+                return true;
+            case DeclarationSeparator::kMissingName:
                 return false;
-            }
-            continue;
+            case DeclarationSeparator::kBadSeparator:
+                // A block skips one more line, past the rest of the broken declaration.
+                parser_->flushline();
+                return false;
         }
-        if (parser_->token() == tok::kSemicolon) {
-            parser_->nextToken();
-            return true;
-        }
-        parser_->setError("comma or semicolon expected", true);
-        parser_->flushline();
         return false;
     }
 }

@@ -16,14 +16,6 @@ namespace kq {
 class KQExpression;
 class KQStatement;
 
-// Most array elements one program may declare, all arrays together (each element is a
-// symbol of its own, and call frames copy them).
-constexpr std::int64_t kMaxArrayElements = 1 << 18;
-
-// Records the error and answers false when a declared dimension is negative (an integer
-// constant that wrapped) or would take the program past kMaxArrayElements.
-bool acceptArrayDimension(KQParser& parser, std::int64_t dimension);
-
 // compound -> '{' { TYPE declaration } { statement } '}'
 class KQCompound : public KQNode {
   public:

@@ -27,4 +27,20 @@ constexpr TypeCode kAny = 79;            // prototype only: any number of argume
 constexpr TypeCode kByReference = 0x80;  // added to a prototype code
 }  // namespace type
 
+// The types a variable, an array element or a function argument can hold: the type
+// keywords of declarations, void aside.
+constexpr bool isVariableType(TypeCode t) {
+    switch (t) {
+        case type::kInt:
+        case type::kReal:
+        case type::kElement:
+        case type::kVector:
+        case type::kTransform:
+        case type::kCoax:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace kq

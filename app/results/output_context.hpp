@@ -197,6 +197,10 @@ class OutputContext {
     void classifyPatterns();
 };
 
+// line without its leading blanks.
+std::string_view withoutLeadingBlanks(std::string_view line);
+// line without its leading blanks and dashes: the part a section heading is matched on.
+std::string_view headingText(std::string_view line);
 // Does line, after its leading blanks and dashes, begin with heading?
 bool isHeading(std::string_view line, std::string_view heading);
 // Does line begin with text?

@@ -11,15 +11,9 @@
 namespace kalvor {
 namespace {
 
-std::string_view skipBlanks(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size() && line[i] == ' ') ++i;
-    return line.substr(i);
-}
-
 bool beginsWithNumber(std::string_view line) {
     float value = 0;
-    return scanRealToken(skipBlanks(line), value) > 0;
+    return scanRealToken(withoutLeadingBlanks(line), value) > 0;
 }
 
 bool contains(std::string_view line, std::string_view text) {
@@ -32,18 +26,26 @@ constexpr std::size_t kMaxStructureElements = std::size_t{1} << 20;
 
 }  // namespace
 
-bool isHeading(std::string_view line, std::string_view heading) {
+std::string_view withoutLeadingBlanks(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && line[i] == ' ') ++i;
+    return line.substr(i);
+}
+
+std::string_view headingText(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size() && (line[i] == ' ' || line[i] == '-')) ++i;
-    return beginsWith(line.substr(i), heading);
+    return line.substr(i);
+}
+
+bool isHeading(std::string_view line, std::string_view heading) {
+    return beginsWith(headingText(line), heading);
 }
 
 void OutputContext::scanListing(ListingReader& listing) {
     std::string line;
     while (listing.next(line)) {
-        std::size_t i = 0;
-        while (i < line.size() && (line[i] == ' ' || line[i] == '-')) ++i;
-        const std::string_view rest = std::string_view(line).substr(i);
+        const std::string_view rest = headingText(line);
         if (beginsWith(rest, "ANTENNA INPUT PARAMETERS")) {
             parseFeedpoint(listing);
         } else if (beginsWith(rest, "ANTENNA ENVIRONMENT")) {
@@ -114,7 +116,7 @@ void OutputContext::parseGround(ListingReader& listing) {
     std::string line;
     int screenLines = 0;  // > 0 while inside the lines of a radial-wire screen
     for (int counted = 0; counted < 5 && listing.next(line);) {
-        const std::string_view text = skipBlanks(line);
+        const std::string_view text = withoutLeadingBlanks(line);
         // A radial-wire ground screen prints five lines of its own before the ground's:
         // they are not counted, so that the ground constants after them are still read.
         if (screenLines == 0 && beginsWith(text, "RADIAL WIRE GROUND SCREEN")) screenLines = 1;

@@ -6,12 +6,6 @@
 namespace kalvor {
 namespace {
 
-std::string_view skipBlanks(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size() && line[i] == ' ') ++i;
-    return line.substr(i);
-}
-
 bool skipLines(ListingReader& listing, std::string& line, int count) {
     for (int i = 0; i < count; ++i) {
         if (!listing.next(line)) return false;
@@ -53,9 +47,7 @@ void QIR4Context::initWithName(const std::string& name, const std::string& holle
 void QIR4Context::scanListing(ListingReader& listing) {
     std::string line;
     while (listing.next(line)) {
-        std::size_t i = 0;
-        while (i < line.size() && (line[i] == ' ' || line[i] == '-')) ++i;
-        const std::string_view rest = std::string_view(line).substr(i);
+        const std::string_view rest = headingText(line);
         if (beginsWith(rest, "RUN TIME")) {
             // " RUN TIME =" and the seconds in a ten-character field.
             elapsed_ = 0;
@@ -102,7 +94,7 @@ void QIR4Context::parseGround(ListingReader& listing) {
             continue;
         }
         emptyInARow = 0;
-        const std::string_view text = skipBlanks(line);
+        const std::string_view text = withoutLeadingBlanks(line);
         if (beginsWith(text, "FREE SPACE")) {
             freespace_ = true;
             return;

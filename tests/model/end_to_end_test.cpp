@@ -17,14 +17,8 @@ namespace {
 
 using testing::fixture;
 using testing::readLines;
+using testing::readText;
 using testing::scratchPath;
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 const std::string kDipole = std::string(KALVOR_EXAMPLES) + "/dipole.kq";
 

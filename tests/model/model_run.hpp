@@ -79,6 +79,14 @@ inline std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
+// The whole file at path as one string (empty when it cannot be read).
+inline std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 inline std::string fixture(const std::string& name) {
     return std::string(KALVOR_FIXTURES) + "/model/" + name;
 }

@@ -17,14 +17,8 @@ namespace kq {
 namespace {
 
 using testing::fixture;
+using testing::readText;
 using testing::scratchPath;
-
-std::string listingText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(SolverAcceptance, GeneratedDecksRunToTheirEnd) {
     for (const char* deck : {"free_space_dipole.deck", "current_source_sweep.deck", "plane_waves.deck",
@@ -32,7 +26,7 @@ TEST(SolverAcceptance, GeneratedDecksRunToTheirEnd) {
         SCOPED_TRACE(deck);
         const std::string listing = scratchPath(std::string(deck) + ".txt");
         EXPECT_EQ(qir2c::dbl::solver_run(fixture(deck).c_str(), listing.c_str(), 1), 0);
-        const std::string text = listingText(listing);
+        const std::string text = readText(listing);
         EXPECT_EQ(text.find("ERROR"), std::string::npos);
         EXPECT_EQ(text.find("NOT ALLOWED"), std::string::npos);
         if (std::string(deck) == "plane_waves.deck") {
@@ -62,7 +56,7 @@ TEST(SolverAcceptance, SommerfeldGroundWithARadialScreenStopsTheSolver) {
     }
     const std::string listing = scratchPath("screen.txt");
     EXPECT_NE(qir2c::dbl::solver_run(deck.c_str(), listing.c_str(), 1), 0);
-    EXPECT_NE(listingText(listing).find("MAY NOT BE USED WITH SOMMERFELD GROUND"), std::string::npos);
+    EXPECT_NE(readText(listing).find("MAY NOT BE USED WITH SOMMERFELD GROUND"), std::string::npos);
     std::filesystem::remove(deck);
     std::filesystem::remove(listing);
 }
