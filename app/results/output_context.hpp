@@ -160,6 +160,12 @@ class OutputContext {
     void collectPatternRows(ListingReader& listing);
     void collectCurrents(ListingReader& listing);
     void readAverageGain(std::string_view text, std::string_view pattern);
+    // Clears the ground flags and sets the ground constants to the values assumed until
+    // the listing gives its own.
+    void resetGround();
+    // Records free space or a perfect ground when the ground line text names one, and
+    // answers whether it did: the ground section says no more then.
+    bool readIdealGround(std::string_view text);
 
     std::string name_, hollerith_, lpt_, source_;
     std::vector<std::string> hollerithArray_;

@@ -109,10 +109,26 @@ void OutputContext::parseEfficiency(ListingReader& listing) {
     }
 }
 
-void OutputContext::parseGround(ListingReader& listing) {
+void OutputContext::resetGround() {
     usesSommerfeld_ = freespace_ = perfectGround_ = false;
     dielectric_ = 10.0;
     conductivity_ = 0.04;
+}
+
+bool OutputContext::readIdealGround(std::string_view text) {
+    if (beginsWith(text, "FREE SPACE")) {
+        freespace_ = true;
+        return true;
+    }
+    if (beginsWith(text, "PERFECT GROUND")) {
+        perfectGround_ = true;
+        return true;
+    }
+    return false;
+}
+
+void OutputContext::parseGround(ListingReader& listing) {
+    resetGround();
     std::string line;
     int screenLines = 0;  // > 0 while inside the lines of a radial-wire screen
     for (int counted = 0; counted < 5 && listing.next(line);) {
@@ -125,14 +141,7 @@ void OutputContext::parseGround(ListingReader& listing) {
             if (beginsWith(text, "MEDIUM UNDER SCREEN")) screenLines = 6;
             continue;
         }
-        if (beginsWith(text, "FREE SPACE")) {
-            freespace_ = true;
-            return;
-        }
-        if (beginsWith(text, "PERFECT GROUND")) {
-            perfectGround_ = true;
-            return;
-        }
+        if (readIdealGround(text)) return;
         if (beginsWith(text, "FINITE GROUND - SOMMERFELD")) {
             usesSommerfeld_ = true;
         } else if (beginsWith(text, "RELATIVE DIELECTRIC CONST:")) {

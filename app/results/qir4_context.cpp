@@ -83,9 +83,7 @@ void QIR4Context::parseFeedpoint(ListingReader& listing) {
 }
 
 void QIR4Context::parseGround(ListingReader& listing) {
-    usesSommerfeld_ = freespace_ = perfectGround_ = false;
-    dielectric_ = 10.0;
-    conductivity_ = 0.04;
+    resetGround();
     std::string line;
     int emptyInARow = 0;
     for (int i = 0; i < 20 && listing.next(line); ++i) {
@@ -95,14 +93,7 @@ void QIR4Context::parseGround(ListingReader& listing) {
         }
         emptyInARow = 0;
         const std::string_view text = withoutLeadingBlanks(line);
-        if (beginsWith(text, "FREE SPACE")) {
-            freespace_ = true;
-            return;
-        }
-        if (beginsWith(text, "PERFECT GROUND")) {
-            perfectGround_ = true;
-            return;
-        }
+        if (readIdealGround(text)) return;
         if (beginsWith(text, "FINITE GROUND.  SOMMERFELD SOLUTION")) {
             usesSommerfeld_ = true;
         } else if (beginsWith(text, "RELATIVE DIELECTRIC CONST.")) {
