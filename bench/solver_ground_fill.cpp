@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "solver/geometry_section.hpp"
 #include "solver/ground_setup.hpp"
 #include "solver/matrix_fill.hpp"
 #include "solver/run_state.hpp"
+#include "solver_structure_cards.hpp"
 
 namespace {
 
@@ -29,13 +29,7 @@ std::unique_ptr<RunState> make_structure(Ground ground) {
         cards += line;
     }
     cards += "GE 0\n";
-    auto state = std::make_unique<RunState>();
-    std::FILE* deck = std::tmpfile();
-    std::fputs(cards.c_str(), deck);
-    std::rewind(deck);
-    state->deck.attach(deck);
-    state->listing.reset(std::fopen("/dev/null", "w"));
-    run_geometry_section(*state);
+    auto state = solver_bench::state_from_geometry_cards(cards);
     RunSettings& s = state->settings;
     s.wavelength = 1;
     s.frequency_mhz = 299.7925;

@@ -49,6 +49,22 @@ std::map<std::pair<int, int>, double>& openblas_seconds() {
     return times;
 }
 
+// Mean wall time of `factor` on a fresh copy of `original` per iteration; the copy is not
+// timed.
+template <class Matrix, class Factor>
+double mean_factor_seconds(benchmark::State& state, const Matrix& original, Factor factor) {
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = original;
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        factor(a);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    return seconds / static_cast<double>(state.iterations());
+}
+
 template <class T>
 void run_ours(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -56,12 +72,7 @@ void run_ours(benchmark::State& state) {
     use_threads(threads);
     const auto original = random_matrix<T>(n);
     std::vector<int> piv(n);
-    double seconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto a = original;
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
+    const double per_run = mean_factor_seconds(state, original, [&](auto& a) {
         if (std::is_same_v<T, double>) {
             qir2c::dbl::lu_factor(n, reinterpret_cast<std::complex<double>*>(a.data()), piv.data(), n,
                                   nullptr);
@@ -69,9 +80,7 @@ void run_ours(benchmark::State& state) {
             qir2c::ext::lu_factor(n, reinterpret_cast<std::complex<long double>*>(a.data()), piv.data(), n,
                                   nullptr);
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    const double per_run = seconds / static_cast<double>(state.iterations());
+    });
     state.counters["threads"] = threads;
     state.counters["seconds"] = per_run;
     const auto it = openblas_seconds().find({n, threads});
@@ -86,17 +95,10 @@ void BM_OpenBlasZgetrf(benchmark::State& state) {
     openblas_set_num_threads(threads);
     const auto original = random_matrix<double>(n);
     std::vector<int> piv(n);
-    double seconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto a = original;
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
+    const double per_run = mean_factor_seconds(state, original, [&](auto& a) {
         int info = 0;
         zgetrf_(&n, &n, a.data(), &n, piv.data(), &info);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    const double per_run = seconds / static_cast<double>(state.iterations());
+    });
     openblas_seconds()[{n, threads}] = per_run;
     state.counters["threads"] = threads;
     state.counters["seconds"] = per_run;

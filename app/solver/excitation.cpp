@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "solver/basis_functions.hpp"
+#include "solver/geometry_sources.hpp"
 #include "solver/math.hpp"
 #include "solver/matrix_fill.hpp"
 #include "solver/segment_field_at.hpp"
@@ -227,16 +228,7 @@ void check_segment_number(RunState& state, int segment) {
 
 SourceSegment source_segment_of(const RunState& state, int j) {
     const GeometryStore& g = state.geometry;
-    SourceSegment s;
-    const std::size_t i = static_cast<std::size_t>(j - 1);
-    s.length = g.si[i];
-    s.radius = g.bi[i];
-    s.x = g.x[i];
-    s.y = g.y[i];
-    s.z = g.z[i];
-    s.dir_x = g.cab[i];
-    s.dir_y = g.sab[i];
-    s.dir_z = g.salp[i];
+    SourceSegment s = segment_source_of(g, static_cast<std::size_t>(j - 1));
     if (state.settings.extended_kernel == 1) {
         s.end1_kind = extended_end_kind(g, j, 1);
         s.end2_kind = extended_end_kind(g, j, 2);

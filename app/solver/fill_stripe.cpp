@@ -4,6 +4,7 @@
 #include "solver/fill_stripe.hpp"
 
 #include "solver/math.hpp"
+#include "solver/segment_kernel_fields.hpp"
 #include "solver/wire_kernels.hpp"
 
 namespace qir2c::QIR2C_BUILD {
@@ -53,7 +54,6 @@ FillRecord segment_pair_field(const SourceSegment& src, int source_index, const 
     const real xi = g.x[i], yi = g.y[i], zi = g.z[i], ai = g.bi[i];
     const real xs = src.x, ys = src.y, zs = src.z;
     const real dx = src.dir_x, dy = src.dir_y, dz = src.dir_z;
-    const real s = src.length;
     const real xij = xi - xs;
     const real yij = yi - ys;
 
@@ -63,40 +63,9 @@ FillRecord segment_pair_field(const SourceSegment& src, int source_index, const 
         const int ij = pass == 0 ? i - source_index : 1;
         const real dzr = dz * rfl;
         const real zij = zi - rfl * zs;
-        const real zp = xij * dx + yij * dy + zij * dzr;
-        const real rx = xij - dx * zp, ry = yij - dy * zp, rz = zij - dzr * zp;
-        const real rh = dsqrt(rx * rx + ry * ry + rz * rz + ai * ai);
-        real ux = 0, uy = 0, uz = 0;
-        if (rh > 1e-10) {
-            ux = rx / rh;
-            uy = ry / rh;
-            uz = rz / rh;
-        }
-        const real r = dsqrt(zp * zp + rh * rh);
-
-        KernelFields k;
-        if (r >= env.approximate_integration_distance) {
-            // Far apart: the source is a lumped current element at its centre.
-            const real rmag = kTwoPi * r;
-            const real cth = zp / r;
-            const real sth = rh / r;
-            const complex e = cexp(complex(0, -rmag));
-            const real py = kTwoPi * r * r;
-            const complex ty = kEta * cth * e * complex(1, -1 / rmag) / py;
-            const complex tz = kEta * sth * e * complex(1, rmag - 1 / rmag) / (2 * py);
-            const complex ez0 = ty * cth - tz * sth;
-            const complex er0 = ty * sth + tz * cth;
-            const real f = dsin(kPi * s) / kPi;
-            k.ezc = ez0 * f;
-            k.erc = er0 * f;
-            k.ezk = ez0 * s;
-            k.erk = er0 * s;
-            k.ezs = k.ers = 0;
-        } else if (env.extended_kernel == 1) {
-            k = extended_thin_wire_kernel(ij, src.end1_kind, src.end2_kind, src.radius, s, zp, rh, listing);
-        } else {
-            k = thin_wire_kernel(ij, s, zp, rh, listing);
-        }
+        const AxisOffset at = axis_offset(xij, yij, zij, dx, dy, dzr, ai);
+        const real ux = at.ux, uy = at.uy, uz = at.uz, r = at.r;
+        const KernelFields k = segment_kernel_fields(src, env, ij, at, listing);
 
         const complex ez[3] = {k.ezk, k.ezs, k.ezc};
         const complex er[3] = {k.erk, k.ers, k.erc};

@@ -9,6 +9,7 @@
 #include "platform/dispatch.hpp"
 #include "solver/basis_functions.hpp"
 #include "solver/fill_stripe.hpp"
+#include "solver/geometry_sources.hpp"
 #include "solver/lu_factor.hpp"
 #include "solver/math.hpp"
 #include "solver/segment_patch_fields.hpp"
@@ -24,33 +25,6 @@ struct MatrixRef {
     std::size_t ld;
     complex& operator()(int row, int col) const { return a[static_cast<std::size_t>(row) + ld * col]; }
 };
-
-SourceSegment source_of(const GeometryStore& g, int j) {  // j 0-based
-    SourceSegment s;
-    s.length = g.si[j];
-    s.radius = g.bi[j];
-    s.x = g.x[j];
-    s.y = g.y[j];
-    s.z = g.z[j];
-    s.dir_x = g.cab[j];
-    s.dir_y = g.sab[j];
-    s.dir_z = g.salp[j];
-    return s;
-}
-
-void patch_source(const GeometryStore& g, int p, SourceSegment& s, SourcePatch& t) {  // p 0-based
-    s = SourceSegment{};
-    s.length = g.patch_area[p];
-    s.x = g.patch_x[p];
-    s.y = g.patch_y[p];
-    s.z = g.patch_z[p];
-    t.tan1_x = g.t1x[p];
-    t.tan1_y = g.t1y[p];
-    t.tan1_z = g.t1z[p];
-    t.tan2_x = g.t2x[p];
-    t.tan2_y = g.t2y[p];
-    t.tan2_z = g.t2z[p];
-}
 
 // Rewrites the basis entries of TRIO from segment numbers into unknown numbers (plus 1).
 void entries_to_unknowns(BasisSet& set, int np, int mp) {
@@ -85,7 +59,7 @@ void wire_sources(RunState& state, MatrixRef M) {
             entries_to_unknowns(set, np, mp);
             StripeSource& b = batch[static_cast<std::size_t>(j - j0)];
             b.index = j - 1;
-            b.source = source_of(g, j - 1);
+            b.source = segment_source_of(g, static_cast<std::size_t>(j - 1));
             if (env.extended_kernel == 1) {
                 b.source.end1_kind = extended_end_kind(g, j, 1);
                 b.source.end2_kind = extended_end_kind(g, j, 2);
@@ -221,8 +195,7 @@ void patch_sources(RunState& state, MatrixRef M) {
                 const int u1 = q * npeq + np + 2 * (jp - q * mp - 1);
                 const int u2 = u1 + 1;
                 SourceSegment src;
-                SourcePatch patch;
-                patch_source(g, jp - 1, src, patch);
+                SourcePatch patch = patch_source_of(g, static_cast<std::size_t>(jp - 1), src);
                 for (int pass = 1; pass <= env.ground_kind; ++pass) {
                     patch.image_pass = pass;
                     if (pass != 2 && (ipch == jp || icgo != 0)) {
@@ -257,8 +230,7 @@ void patch_sources(RunState& state, MatrixRef M) {
                 const int u1 = q * npeq + np + 2 * (jp - q * mp - 1);
                 const int u2 = u1 + 1;
                 SourceSegment src;
-                SourcePatch patch;
-                patch_source(g, jp - 1, src, patch);
+                SourcePatch patch = patch_source_of(g, static_cast<std::size_t>(jp - 1), src);
                 SegmentField h{};
                 patch_h_field_at(src, patch, env, g.patch_x[p - 1], g.patch_y[p - 1], g.patch_z[p - 1], h);
                 complex g11 = -(t2[0] * h.ex_const + t2[1] * h.ey_const + t2[2] * h.ez_const);

@@ -1,6 +1,7 @@
 #include "solver/near_fields.hpp"
 
 #include "solver/excitation.hpp"
+#include "solver/geometry_sources.hpp"
 #include "solver/math.hpp"
 #include "solver/segment_field_at.hpp"
 #include "solver/segment_patch_fields.hpp"
@@ -24,22 +25,6 @@ struct Field3 {
     complex x, y, z;
 };
 
-SourcePatch patch_source(const GeometryStore& g, std::size_t p, SourceSegment& s) {
-    s = SourceSegment{};
-    s.length = g.patch_area[p];
-    s.x = g.patch_x[p];
-    s.y = g.patch_y[p];
-    s.z = g.patch_z[p];
-    SourcePatch t;
-    t.tan1_x = g.t1x[p];
-    t.tan1_y = g.t1y[p];
-    t.tan1_z = g.t1z[p];
-    t.tan2_x = g.t2x[p];
-    t.tan2_y = g.t2y[p];
-    t.tan2_z = g.t2z[p];
-    return t;
-}
-
 // Field of every segment and patch current at the point (wavelengths).
 Field3 field_at(RunState& state, real x, real y, real z, bool magnetic) {
     const GeometryStore& g = state.geometry;
@@ -61,7 +46,7 @@ Field3 field_at(RunState& state, real x, real y, real z, bool magnetic) {
     const std::size_t n = static_cast<std::size_t>(g.n);
     for (std::size_t p = 0; p < static_cast<std::size_t>(g.m); ++p) {
         SourceSegment src;
-        SourcePatch patch = patch_source(g, p, src);
+        SourcePatch patch = patch_source_of(g, p, src);
         const complex jx = sol.solution_vector[n + 3 * p], jy = sol.solution_vector[n + 3 * p + 1],
                       jz = sol.solution_vector[n + 3 * p + 2];
         const complex j1 = g.t1x[p] * jx + g.t1y[p] * jy + g.t1z[p] * jz;

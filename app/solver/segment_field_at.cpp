@@ -5,7 +5,7 @@
 
 #include "solver/ground_interaction.hpp"
 #include "solver/math.hpp"
-#include "solver/wire_kernels.hpp"
+#include "solver/segment_kernel_fields.hpp"
 
 namespace qir2c::QIR2C_BUILD {
 
@@ -28,38 +28,9 @@ SegmentField segment_field_at(const SourceSegment& src, const FieldEnvironment& 
         const real zij = pass == 1 ? z - src.z : z + src.z;
         const real salpr = pass == 1 ? src.dir_z : -src.dir_z;
         const int ij = pass == 1 ? self_flag : 1;
-        const real zp = xij * src.dir_x + yij * src.dir_y + zij * salpr;
-        const real rx = xij - src.dir_x * zp, ry = yij - src.dir_y * zp, rz = zij - salpr * zp;
-        const real rh = dsqrt(rx * rx + ry * ry + rz * rz + radius * radius);
-        real ux = 0, uy = 0, uz = 0;
-        if (rh > 1e-10) {
-            ux = rx / rh;
-            uy = ry / rh;
-            uz = rz / rh;
-        }
-        const real r = dsqrt(zp * zp + rh * rh);
-        KernelFields k;
-        if (r >= env.approximate_integration_distance) {
-            const real rmag = kTwoPi * r;
-            const real cth = zp / r;
-            const real pxr = rh / r;
-            const complex t = cexp(complex(0, -rmag));
-            const complex tyk = kEta * cth * t * complex(1, -1 / rmag) / (rmag * r);
-            const complex tzk = kEta * pxr * t * complex(1, rmag - 1 / rmag) / (2 * rmag * r);
-            const complex tez = cth * tyk - pxr * tzk;
-            const complex ter = pxr * tyk + cth * tzk;
-            const real f = dsin(kPi * src.length) / kPi;
-            k.ezk = tez * src.length;
-            k.erk = ter * src.length;
-            k.ezc = tez * f;
-            k.erc = ter * f;
-            k.ezs = k.ers = 0;
-        } else if (env.extended_kernel == 1) {
-            k = extended_thin_wire_kernel(ij, src.end1_kind, src.end2_kind, src.radius, src.length, zp, rh,
-                                          listing);
-        } else {
-            k = thin_wire_kernel(ij, src.length, zp, rh, listing);
-        }
+        const AxisOffset at = axis_offset(xij, yij, zij, src.dir_x, src.dir_y, salpr, radius);
+        const real ux = at.ux, uy = at.uy, uz = at.uz, r = at.r;
+        const KernelFields k = segment_kernel_fields(src, env, ij, at, listing);
         const complex ez[3] = {k.ezk, k.ezs, k.ezc};
         const complex er[3] = {k.erk, k.ers, k.erc};
         complex v[3][3];

@@ -12,10 +12,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "scratch_files.hpp"
 
 namespace {
 
@@ -28,32 +29,9 @@ struct Build {
 const Build kBuilds[] = {{"double", qir2c::dbl::solver_run, qir2c::dbl::request_termination},
                          {"extended", qir2c::ext::solver_run, qir2c::ext::request_termination}};
 
-// A private scratch directory, removed with its files.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern = testing::TempDir() + "kalvor_entry_XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        path_ = mkdtemp(buffer.data());
-    }
-    ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using solver_test::read_file;
+using solver_test::ScratchDir;
+using solver_test::write_file;
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 

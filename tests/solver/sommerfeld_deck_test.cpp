@@ -4,18 +4,16 @@
 // pattern; grids that cannot be computed end the run with -6 and leave the process going;
 // and Sommerfeld runs side by side on two threads do not disturb each other.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "scratch_files.hpp"
 #include "solver/shared/ground_grid_cache.hpp"
 #include "solver/solver_entry.hpp"
 
@@ -28,31 +26,9 @@ struct Build {
 
 const Build kBuilds[] = {{"double", qir2c::dbl::solver_run}, {"extended", qir2c::ext::solver_run}};
 
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern = testing::TempDir() + "kalvor_sommerfeld_XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        path_ = mkdtemp(buffer.data());
-    }
-    ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using solver_test::read_file;
+using solver_test::ScratchDir;
+using solver_test::write_file;
 
 // The listing without its timing figures, the only parts that may differ between runs.
 std::string without_timings(const std::string& listing) {

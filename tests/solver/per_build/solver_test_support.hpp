@@ -1,19 +1,20 @@
 #pragma once
 // Helpers of the solver tests that run in both builds: temporary files, running a deck
 // through solver_run, and running a piece of the solver on a RunState built from deck
-// text so that a test can look at the geometry or the settings afterwards.
+// text so that a test can look at the geometry or the settings afterwards. Whole-file
+// read and write come from scratch_files.hpp, shared with the entry tests.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../scratch_files.hpp"
 #include "solver/geometry_section.hpp"
 #include "solver/precision.hpp"
 #include "solver/run_state.hpp"
@@ -49,18 +50,6 @@ class TempFile {
     std::string base_;
     std::string path_;
 };
-
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void write_file(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 inline std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;

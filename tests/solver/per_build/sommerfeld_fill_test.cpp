@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "segment_columns.hpp"
 #include "solver/fill_stripe.hpp"
 #include "solver/ground_interaction.hpp"
 #include "solver/math.hpp"
@@ -15,33 +16,16 @@ namespace qir2c::QIR2C_BUILD {
 namespace {
 
 // Two segments (source 0, observer 1), in wavelengths.
-struct Pair {
-    std::vector<real> x, y, z, si, bi, cab, sab, salp;
-    WireGeometry geometry;
+struct Pair : SegmentColumns {
     SourceSegment source;
 
     Pair(std::array<real, 6> a, std::array<real, 6> b, real length, real radius) {
         for (const auto& s : {a, b}) {
             const real n = dsqrt(s[3] * s[3] + s[4] * s[4] + s[5] * s[5]);
-            x.push_back(s[0]);
-            y.push_back(s[1]);
-            z.push_back(s[2]);
-            cab.push_back(s[3] / n);
-            sab.push_back(s[4] / n);
-            salp.push_back(s[5] / n);
-            si.push_back(length);
-            bi.push_back(radius);
+            add(s[0], s[1], s[2], s[3] / n, s[4] / n, s[5] / n, length, radius);
         }
-        geometry.n = geometry.np = 2;
-        geometry.x = x;
-        geometry.y = y;
-        geometry.z = z;
-        geometry.si = si;
-        geometry.bi = bi;
-        geometry.cab = cab;
-        geometry.sab = sab;
-        geometry.salp = salp;
-        source = {length, radius, x[0], y[0], z[0], cab[0], sab[0], salp[0], 0, 0};
+        point_geometry();
+        source = source_segment(0);
     }
     complex coupling(const FieldEnvironment& env) const {
         return segment_pair_field(source, 0, geometry, 1, env, nullptr).et_const;

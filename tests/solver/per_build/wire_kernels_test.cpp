@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "segment_columns.hpp"
 #include "solver/fill_stripe.hpp"
 #include "solver/math.hpp"
 
@@ -70,42 +71,12 @@ struct Seg {
     real x, y, z, dx, dy, dz, len, radius;
 };
 
-struct PairFixture {
-    std::vector<real> x, y, z, si, bi, cab, sab, salp;
-    WireGeometry geometry;
+struct PairFixture : SegmentColumns {
     explicit PairFixture(const std::vector<Seg>& segs) {
-        for (const Seg& s : segs) {
-            x.push_back(s.x);
-            y.push_back(s.y);
-            z.push_back(s.z);
-            si.push_back(s.len);
-            bi.push_back(s.radius);
-            cab.push_back(s.dx);
-            sab.push_back(s.dy);
-            salp.push_back(s.dz);
-        }
-        geometry.n = geometry.np = static_cast<int>(segs.size());
-        geometry.x = x;
-        geometry.y = y;
-        geometry.z = z;
-        geometry.si = si;
-        geometry.bi = bi;
-        geometry.cab = cab;
-        geometry.sab = sab;
-        geometry.salp = salp;
+        for (const Seg& s : segs) add(s.x, s.y, s.z, s.dx, s.dy, s.dz, s.len, s.radius);
+        point_geometry();
     }
-    SourceSegment source(int j) const {
-        SourceSegment s;
-        s.length = si[j];
-        s.radius = bi[j];
-        s.x = x[j];
-        s.y = y[j];
-        s.z = z[j];
-        s.dir_x = cab[j];
-        s.dir_y = sab[j];
-        s.dir_z = salp[j];
-        return s;
-    }
+    SourceSegment source(int j) const { return source_segment(j); }
     // Tangential field at segment i of a constant unit current on segment j.
     complex constant_coupling(int j, int i, const FieldEnvironment& env) const {
         return segment_pair_field(source(j), j, geometry, i, env, nullptr).et_const;
