@@ -23,14 +23,12 @@
 #include "results/geometry_options.hpp"
 #include "results/geometry_plot.hpp"
 #include "results/structure_records.hpp"
+#include "views/view_geometry.hpp"
 
 namespace kalvor {
 
 class WireCurrent;
 
-struct ViewRect {
-    float x = 0, y = 0, width = 0, height = 0;
-};
 
 // Colour tables of the application context: 256 magnitude colours and 256 x 64
 // magnitude-and-phase colours (entry 64 x brightness + hue).
