@@ -349,7 +349,7 @@ void matrix_setup(RunState& state) {
     const GeometryStore& g = state.geometry;
     SolutionState& sol = state.solution;
     const std::int64_t entries = static_cast<std::int64_t>(g.npeq) * g.neq;
-    state.check_buffer_entries(entries);
+    state.check_matrix_entries(entries);
     if (sol.matrix_entries != entries || !sol.matrix_storage) {
         sol.matrix_storage.reset();
         // Left uninitialised: every fill clears it before use.
