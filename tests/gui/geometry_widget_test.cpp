@@ -1,11 +1,11 @@
-#include "views/widgets/geometry_widget.hpp"
+#include "views/geometry_widget.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "views/widgets/wire_current_panel.hpp"
+#include "views/wire_current_widget.hpp"
 
 namespace {
 

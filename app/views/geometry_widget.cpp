@@ -1,4 +1,4 @@
-#include "views/widgets/geometry_widget.hpp"
+#include "views/geometry_widget.hpp"
 
 #include <QMouseEvent>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "views/widgets/wire_current_panel.hpp"
+#include "views/wire_current_widget.hpp"
 
 #include <QCloseEvent>
 
