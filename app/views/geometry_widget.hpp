@@ -10,7 +10,6 @@
 namespace kalvor {
 
 class GeometryWidget : public QWidget {
-    Q_OBJECT
 public:
     GeometryWidget(GeometryView& view, QWidget* parent = nullptr);
 

@@ -12,7 +12,6 @@
 namespace kalvor {
 
 class WireCurrentPlot : public QWidget {
-    Q_OBJECT
 public:
     WireCurrentPlot(const WireCurrent& model, QWidget* parent);
 
@@ -24,7 +23,6 @@ private:
 };
 
 class WireCurrentPanel : public QWidget, public WireCurrentWindow {
-    Q_OBJECT
 public:
     explicit WireCurrentPanel(WireCurrent& model, QWidget* parent = nullptr);
     ~WireCurrentPanel() override;
