@@ -21,8 +21,8 @@
 namespace kalvor {
 
 struct RunSummary {
-    std::string text;     // the block, ending in an empty line
-    PatternPtr pattern3d; // the full-sphere pattern for the 3-D view, or none
+    std::string text;      // the block, ending in an empty line
+    PatternPtr pattern3d;  // the full-sphere pattern for the 3-D view, or none
 };
 
 // Writes the summary figures of `context` into its run record (when it has one) and

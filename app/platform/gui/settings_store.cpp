@@ -54,7 +54,8 @@ double SettingsStore::doubleForKey(const QString& key) const {
     const QVariant v = value(key);
     if (v.typeId() == QMetaType::Bool) return v.toBool() ? 1 : 0;
     bool ok = false;
-    const double number = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+    const double number =
+        v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
     return ok && std::isfinite(number) ? number : 0;
 }
 
@@ -66,9 +67,11 @@ QString SettingsStore::stringForKey(const QString& key) const {
 QStringList SettingsStore::stringListForKey(const QString& key) const {
     const QVariant v = value(key);
     if (!v.isValid()) return {};
-    if (v.typeId() == QMetaType::QStringList || v.typeId() == QMetaType::QVariantList) return v.toStringList();
+    if (v.typeId() == QMetaType::QStringList || v.typeId() == QMetaType::QVariantList)
+        return v.toStringList();
     // QSettings returns a one-entry list as a plain string.
-    if (v.typeId() == QMetaType::QString) return v.toString().isEmpty() ? QStringList{} : QStringList{v.toString()};
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().isEmpty() ? QStringList{} : QStringList{v.toString()};
     return {};
 }
 

@@ -18,7 +18,7 @@ namespace platform {
 
 class SettingsStore : public QObject {
     Q_OBJECT
-public:
+  public:
     // The application's store (QSettings of organisation and application "Kalvor").
     SettingsStore();
     // Over the given settings (tests pass an INI file in a temporary directory).
@@ -44,10 +44,10 @@ public:
 
     QSettings& settings() { return *settings_; }
 
-signals:
+  signals:
     void changed(const QString& key);
 
-private:
+  private:
     std::unique_ptr<QSettings> settings_;
     QVariantMap defaults_;
 };
