@@ -10,6 +10,10 @@
 
 #include "results/interpolate.hpp"
 
+// The replacement pair below is matched (operator new mallocs, operator delete frees);
+// GCC cannot see that once it inlines them into one function.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 thread_local bool counting = false;
 thread_local long allocations = 0;
