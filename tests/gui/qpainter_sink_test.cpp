@@ -26,7 +26,7 @@ TEST(QPainterSink, PageOriginIsBottomLeftAndYGrowsUpwards) {
         g.fill();
     });
     EXPECT_EQ(image.pixelColor(5, rowOf(image, 5)), QColor(Qt::red));  // bottom left
-    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));             // top left stays empty
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));              // top left stays empty
     EXPECT_EQ(image.pixelColor(30, rowOf(image, 5)), QColor(Qt::white));
 }
 
@@ -84,13 +84,14 @@ TEST(QPainterSink, ArcSweepsTowardsIncreasingAngleSoABackwardsArcGoesTheLongWay)
         g.stroke();
     });
     auto inkAt = [&](float angle) {
-        return isInk(image, static_cast<int>(50 + 40 * std::cos(angle)), rowOf(image, 50 + 40 * std::sin(angle)));
+        return isInk(image, static_cast<int>(50 + 40 * std::cos(angle)),
+                     rowOf(image, 50 + 40 * std::sin(angle)));
     };
-    EXPECT_TRUE(inkAt(pi / 2));        // north: top of the image
-    EXPECT_TRUE(inkAt(pi));            // west
-    EXPECT_TRUE(inkAt(1.25f * pi));    // south-west
-    EXPECT_FALSE(inkAt(-pi / 4));      // south-east: the short way, not drawn
-    EXPECT_TRUE(isInk(image, 50, 10)); // north lands near the top row
+    EXPECT_TRUE(inkAt(pi / 2));         // north: top of the image
+    EXPECT_TRUE(inkAt(pi));             // west
+    EXPECT_TRUE(inkAt(1.25f * pi));     // south-west
+    EXPECT_FALSE(inkAt(-pi / 4));       // south-east: the short way, not drawn
+    EXPECT_TRUE(isInk(image, 50, 10));  // north lands near the top row
 }
 
 TEST(QPainterSink, ClipIntersectsAndRestoreLiftsIt) {
@@ -107,9 +108,9 @@ TEST(QPainterSink, ClipIntersectsAndRestoreLiftsIt) {
         g.rect(90, 0, 10, 10);
         g.fill();
     });
-    EXPECT_TRUE(isInk(image, 25, 25));            // inside both clips (upper left)
-    EXPECT_FALSE(isInk(image, 75, 25));           // outside the first
-    EXPECT_FALSE(isInk(image, 25, 75));           // outside the second
+    EXPECT_TRUE(isInk(image, 25, 25));               // inside both clips (upper left)
+    EXPECT_FALSE(isInk(image, 75, 25));              // outside the first
+    EXPECT_FALSE(isInk(image, 25, 75));              // outside the second
     EXPECT_TRUE(isInk(image, 95, rowOf(image, 5)));  // after restore: unclipped
 }
 
@@ -118,13 +119,36 @@ TEST(QPainterSink, ImagesAreDrawnUprightIntoTheirRectangle) {
     picture.width = 1;
     picture.height = 2;
     picture.argb = {0xFFFF0000u, 0xFF0000FFu};  // red over blue
-    const QImage image = platform::renderImage(40, 40, [&](PDFConsumer& g) { g.image(picture, 10, 10, 20, 20); });
-    const QColor upper = image.pixelColor(20, rowOf(image, 27)), lower = image.pixelColor(20, rowOf(image, 13));
+    const QImage image =
+        platform::renderImage(40, 40, [&](PDFConsumer& g) { g.image(picture, 10, 10, 20, 20); });
+    const QColor upper = image.pixelColor(20, rowOf(image, 27)),
+                 lower = image.pixelColor(20, rowOf(image, 13));
     EXPECT_GT(upper.red(), 200);  // upper half red
     EXPECT_LT(upper.blue(), 60);
     EXPECT_GT(lower.blue(), 200);  // lower half blue
     EXPECT_LT(lower.red(), 60);
     EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
+}
+
+TEST(QPainterSink, TextTakesItsFontAndColourEvenFromAFontTheMachineLacks) {
+    const QImage image = platform::renderImage(120, 40, [](PDFConsumer& g) {
+        g.setfont("AvenirNext-Medium", 8, platform::Color{1, 0, 0, 1});
+        g.show("Feedpoint", 5, 15);
+    });
+    int red = 0, other = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == QColor(Qt::white)) continue;
+            // Red blended with the white page, edges included: full red, equal green and blue.
+            (c.red() > 240 && std::abs(c.green() - c.blue()) < 12 ? red : other)++;
+        }
+    EXPECT_GT(red, 40);   // drawn
+    EXPECT_EQ(other, 0);  // and in no other colour
+    // 8 points high: nothing far above the baseline's cap height.
+    for (int y = 0; y < rowOf(image, 15 + 12); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            EXPECT_EQ(image.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
 }
 
 TEST(QPainterSink, TextWidthGrowsWithTheTextAndTheFont) {
