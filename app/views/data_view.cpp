@@ -23,8 +23,7 @@ float pointDistance(double x1, double y1, double x2, double y2) {
 
 DataView::DataView()
     : table_(std::make_unique<std::array<FeedpointTableRow, kMaxFrequencies>>()),
-      rxf_(at(kMaxFeedpoints)),
-      rxfCount_(at(kMaxFeedpoints), 0) {}
+      rxf_(at(kMaxFeedpoints) + 1) {}
 
 void DataView::updateWithContext(std::shared_ptr<OutputContext> context, const OutputContext* reference,
                                  float z0) {
@@ -170,10 +169,11 @@ void DataView::sort(std::span<RXFSample> samples) {
                      [](const RXFSample& a, const RXFSample& b) { return a.frequency < b.frequency; });
 }
 
-std::span<RXFSample> DataView::buildSamples(std::int64_t j) {
-    if (j < 0 || j >= kMaxFeedpoints) return {};
+std::vector<RXFSample>& DataView::buildSamples(std::int64_t j) {
+    if (j < 0 || j >= kMaxFeedpoints) return rxf_.back();
     std::vector<RXFSample>& list = rxf_[at(j)];
-    if (list.size() < at(kMaxFrequencies)) list.resize(at(kMaxFrequencies));
+    if (list.capacity() < at(kMaxFrequencies)) list.reserve(at(kMaxFrequencies));
+    list.resize(at(numberOfFrequencies_));
     std::int64_t count = 0;
     for (std::int64_t k = 0; k < numberOfFrequencies_; ++k) {
         const FeedpointTableRow& r = row(k);
@@ -188,20 +188,14 @@ std::span<RXFSample> DataView::buildSamples(std::int64_t j) {
         s.frequencyIndex = k;
         ++count;
     }
-    rxfCount_[at(j)] = count;
-    std::span<RXFSample> built(list.data(), at(count));
-    sort(built);
-    return built;
+    list.resize(at(count));
+    sort(list);
+    return list;
 }
 
-std::span<RXFSample> DataView::samples(std::int64_t j) {
-    if (j < 0 || j >= kMaxFeedpoints) return {};
-    return {rxf_[at(j)].data(), at(rxfCount_[at(j)])};
-}
-
-std::span<const RXFSample> DataView::samples(std::int64_t j) const {
-    if (j < 0 || j >= kMaxFeedpoints) return {};
-    return {rxf_[at(j)].data(), at(rxfCount_[at(j)])};
+const std::vector<RXFSample>& DataView::samples(std::int64_t j) const {
+    if (j < 0 || j >= kMaxFeedpoints) return rxf_.back();
+    return rxf_[at(j)];
 }
 
 PickResult DataView::mouseDownInner(float, float) { return PickResult::Ignored; }

@@ -19,7 +19,7 @@
 
 #include "platform/pdf_consumer.hpp"
 #include "results/output_context.hpp"
-#include "views/sweep_interpolation.hpp"
+#include "results/interpolate.hpp"
 #include "views/view_geometry.hpp"
 
 namespace kalvor {
@@ -98,10 +98,10 @@ public:
     OutputContext* context() const { return outputContext_.get(); }
     bool isScreen() const { return isScreen_; }
 
-    // Samples of feedpoint j from the rows in use that hold it, sorted by frequency.
-    std::span<RXFSample> buildSamples(std::int64_t j);
-    std::span<RXFSample> samples(std::int64_t j);
-    std::span<const RXFSample> samples(std::int64_t j) const;
+    // Samples of feedpoint j from the rows in use that hold it, sorted by frequency (an
+    // empty list for a feedpoint beyond the table). The lists keep their storage.
+    std::vector<RXFSample>& buildSamples(std::int64_t j);
+    const std::vector<RXFSample>& samples(std::int64_t j) const;
 
 protected:
     virtual PickResult mouseDownInner(float x, float y);
@@ -124,8 +124,7 @@ private:
     std::int64_t numberOfFeedpoints_ = 0;
     std::unique_ptr<std::array<FeedpointTableRow, kMaxFrequencies>> table_;
     FeedpointTableRow refFeedpoint_;
-    std::vector<std::vector<RXFSample>> rxf_;
-    std::vector<std::int64_t> rxfCount_;
+    std::vector<std::vector<RXFSample>> rxf_;  // one more than the feedpoints: always empty
     std::shared_ptr<OutputContext> outputContext_;
     float z0_ = 50;
     std::int64_t offscreenFeedpointMenuIndex_ = -1;

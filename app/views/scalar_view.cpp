@@ -148,7 +148,7 @@ void ScalarView::setupReturnLossScale(std::int64_t index, float) {
     plotInfo_.y0 = plotInfo_.dataOffset = 100000000;
 }
 
-void ScalarView::setupHorizontalScale(std::span<const RXFSample> samples, float width) {
+void ScalarView::setupHorizontalScale(const std::vector<RXFSample>& samples, float width) {
     float fmax = 0, fmin = 1e12f;
     for (const RXFSample& s : samples) {
         fmax = std::max(fmax, s.frequency);
@@ -230,12 +230,12 @@ void ScalarView::drawChart(platform::PDFConsumer& g, std::int64_t type, float wi
         }
         return;
     }
-    const std::span<RXFSample> samples = buildSamples(f);
+    std::vector<RXFSample>& samples = buildSamples(f);
     drawGrids(g, samples, type, scaleIndex_, width, height);
     drawData(g, samples, type, height);
 }
 
-void ScalarView::drawGrids(platform::PDFConsumer& g, std::span<const RXFSample> samples, std::int64_t type,
+void ScalarView::drawGrids(platform::PDFConsumer& g, const std::vector<RXFSample>& samples, std::int64_t type,
                            std::int64_t scale, float W, float H) {
     PlotInformation& info = plotInfo_;
     info.hasData = !samples.empty();
@@ -353,7 +353,7 @@ void ScalarView::drawGrids(platform::PDFConsumer& g, std::span<const RXFSample> 
     if (aux_) aux_->label(info);
 }
 
-void ScalarView::drawCurve(platform::PDFConsumer& g, std::span<const RXFSample> samples, const CubicRX& curve,
+void ScalarView::drawCurve(platform::PDFConsumer& g, const std::vector<RXFSample>& samples, const CubicRX& curve,
                            bool reactance, std::int64_t type, float p, float q, float o) {
     const PlotInformation& info = plotInfo_;
     const auto at = [&](float position, float frequency) {
@@ -388,7 +388,7 @@ void ScalarView::drawCurve(platform::PDFConsumer& g, std::span<const RXFSample> 
     g.stroke();
 }
 
-void ScalarView::drawData(platform::PDFConsumer& g, std::span<RXFSample> samples, std::int64_t type, float H) {
+void ScalarView::drawData(platform::PDFConsumer& g, std::vector<RXFSample>& samples, std::int64_t type, float H) {
     if (context() == nullptr) return;
     const PlotInformation& info = plotInfo_;
     const float q = info.unitsPerVerticalGrid >= 0.01f

@@ -71,7 +71,7 @@ public:
     void setupRXScale(std::int64_t index, float height);
     void setupSWRScale(std::int64_t index, float height);
     void setupReturnLossScale(std::int64_t index, float height);
-    void setupHorizontalScale(std::span<const RXFSample> samples, float width);
+    void setupHorizontalScale(const std::vector<RXFSample>& samples, float width);
     const PlotInformation& plotInfo() const { return plotInfo_; }
 
 protected:
@@ -79,10 +79,10 @@ protected:
 
 private:
     void drawChart(platform::PDFConsumer& g, std::int64_t type, float width, float height);
-    void drawGrids(platform::PDFConsumer& g, std::span<const RXFSample> samples, std::int64_t type,
+    void drawGrids(platform::PDFConsumer& g, const std::vector<RXFSample>& samples, std::int64_t type,
                    std::int64_t scale, float width, float height);
-    void drawData(platform::PDFConsumer& g, std::span<RXFSample> samples, std::int64_t type, float height);
-    void drawCurve(platform::PDFConsumer& g, std::span<const RXFSample> samples, const CubicRX& curve,
+    void drawData(platform::PDFConsumer& g, std::vector<RXFSample>& samples, std::int64_t type, float height);
+    void drawCurve(platform::PDFConsumer& g, const std::vector<RXFSample>& samples, const CubicRX& curve,
                    bool reactance, std::int64_t type, float p, float q, float o);
     void setScaleMenu();
 

@@ -161,7 +161,7 @@ void SmithChartView::drawSmithChart(platform::PDFConsumer& g) {
         const FeedpointCacheEntry selected = *context()->selectedFeedpointCache();
         for (std::int64_t j = std::max<std::int64_t>(first, 0); j <= std::min<std::int64_t>(last, 63); ++j) {
             setColor(g, PatternColors::sharedInstance().color(j));
-            const std::span<RXFSample> samples = buildSamples(j);
+            std::vector<RXFSample>& samples = buildSamples(j);
             if (samples.size() >= 4 && doInterpolate()) drawCurve(g, samples);
             for (RXFSample& s : samples) {
                 s.viewLocation = {200 * s.uv.first, 200 * s.uv.second};
@@ -182,7 +182,7 @@ void SmithChartView::drawSmithChart(platform::PDFConsumer& g) {
     g.restore();
 }
 
-void SmithChartView::drawCurve(platform::PDFConsumer& g, std::span<const RXFSample> samples) {
+void SmithChartView::drawCurve(platform::PDFConsumer& g, const std::vector<RXFSample>& samples) {
     const auto n = static_cast<std::int64_t>(samples.size());
     CubicUV curve(n, z0());
     curve.createInterpolants(samples);

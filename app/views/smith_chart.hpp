@@ -49,7 +49,7 @@ private:
     void drawRX(platform::PDFConsumer& g);
     void drawBlock(platform::PDFConsumer& g, float step, int thickEvery, float r1, float r2, float x1, float x2);
     void drawCaptions(platform::PDFConsumer& g);
-    void drawCurve(platform::PDFConsumer& g, std::span<const RXFSample> samples);
+    void drawCurve(platform::PDFConsumer& g, const std::vector<RXFSample>& samples);
     void drawFeedpointCaptions();
 
     platform::Color refColor_{0.85f, 0.85f, 0.85f, 1};
