@@ -66,6 +66,17 @@ void DataView::updateWithContext(std::shared_ptr<OutputContext> context, const O
         refFeedpoint_.feedpoints = 0;
 }
 
+void DataView::copyTableFrom(const DataView& other) {
+    *table_ = *other.table_;
+    refFeedpoint_ = other.refFeedpoint_;
+    numberOfFrequencies_ = other.numberOfFrequencies_;
+    numberOfFeedpoints_ = other.numberOfFeedpoints_;
+    outputContext_ = other.outputContext_;
+    z0_ = other.z0_;
+    interpolate_ = other.interpolate_;
+    hasOutput_ = other.hasOutput_;
+}
+
 float DataView::makeOpticalScale(const ViewRect& rect) {
     opticalScale_ = std::max(1.0f, std::sqrt(rect.height / 591.0f));
     return opticalScale_;

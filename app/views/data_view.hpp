@@ -59,6 +59,10 @@ public:
     // New context, reference context (nullptr when there is none or it is gone) and Z0.
     void updateWithContext(std::shared_ptr<OutputContext> context, const OutputContext* reference, float z0);
 
+    // A print copy shows what the on-screen view shows: its table, reference row,
+    // context, Z0 and interpolation switch.
+    void copyTableFrom(const DataView& other);
+
     bool doInterpolate() const { return hasOutput_ && interpolate_; }
     void setInterpolate(bool on) { interpolate_ = on; }
     bool interpolate() const { return interpolate_; }

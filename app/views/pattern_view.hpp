@@ -38,6 +38,8 @@ public:
     void updatePatternWithArray(std::vector<PatternPtr> patterns, std::vector<PatternPtr> references,
                                 std::vector<PatternPtr> previous);
     void clearPatterns() { updatePatternWithArray({}, {}, {}); }
+    // The creation frame: wider than 450 points, the plot hands captions to its strip.
+    void setFrame(const ViewRect& frame) { frame_ = frame; }
     void setIsEmbedded(bool v) { isEmbedded_ = v; }
     bool isEmbedded() const { return isEmbedded_; }
     bool isElevation() const { return isElevation_; }

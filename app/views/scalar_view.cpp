@@ -89,6 +89,16 @@ ScalarView::ScalarView(bool isScreen) {
     scaleTitles_ = scalarScaleTitles(kResistanceReactance);
 }
 
+void ScalarView::copyChoicesFrom(const ScalarView& other) {
+    plotTypeIndex_ = other.plotTypeIndex_;
+    scaleIndex_ = other.scaleIndex_;
+    scaleTitles_ = other.scaleTitles_;
+    scalarType_ = other.scalarType_;
+    scalarGainMenu_ = other.scalarGainMenu_;
+    scalarScrollerLocation_ = other.scalarScrollerLocation_;
+    scrollOffset_ = other.scrollOffset_;
+}
+
 void ScalarView::awake() {
     plotTypeIndex_ = 0;
     scalarType_ = 0;

@@ -59,6 +59,8 @@ public:
     void updatePlotType();
     void recompute();
     void setPrintView(ScalarView* v) { printView_ = v; }
+    // The print copy's menus carry the on-screen selections (type, scale, memories, scroll).
+    void copyChoicesFrom(const ScalarView& other);
 
     // Scroll fraction, 0 with the bottom of the chart in view, 1 with its top.
     float scrollOffset() const { return scrollOffset_; }

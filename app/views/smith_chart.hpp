@@ -30,6 +30,7 @@ public:
     void setShowAll(bool on) { showAll_ = on; }
     bool showAllFeedpoints() const { return showAll_; }
     void setSmartInterpolation(bool on) { smartInterpolation_ = on; }
+    bool smartInterpolation() const { return smartInterpolation_; }
     void setAuxView(SmithChartAuxView* aux) { aux_ = aux; }
 
     // Draws the chart filling `bounds` (view coordinates, y up).
