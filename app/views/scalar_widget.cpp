@@ -1,6 +1,7 @@
 // Scalar tab wiring (see scalar_widget.hpp).
 #include "views/scalar_widget.hpp"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -32,6 +33,7 @@ ScalarTab::ScalarTab(std::function<void()> beep, QWidget* parent) : QWidget(pare
         },
         [this](float x, float y) { return view_.mouseDown(x, y) == PickResult::Selected; });
     scroll_->setWidget(chart_);
+    scroll_->viewport()->installEventFilter(this);
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(plotType_);
@@ -106,11 +108,14 @@ void ScalarTab::scrollToView() {
     bar->setValue(static_cast<int>((1.0f - view_.scrollOffset()) * static_cast<float>(bar->maximum())));
 }
 
-void ScalarTab::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const QSize visible = scroll_->viewport()->size();
-    chart_->resize(visible.width(), static_cast<int>(static_cast<float>(visible.height()) * ScalarView::kContentToVisible));
-    scrollToView();
+bool ScalarTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+        const QSize visible = scroll_->viewport()->size();
+        const auto tall = static_cast<float>(visible.height()) * ScalarView::kContentToVisible;
+        chart_->resize(visible.width(), static_cast<int>(tall));
+        scrollToView();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace kalvor

@@ -25,7 +25,8 @@ public:
     float aspect() const;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // The chart follows the size of the scroll area's viewport.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void recompute();
