@@ -6,6 +6,8 @@
 // 600 x 600 points) and as its tab prints (PDF, with file names in the footer).
 // Exit status 0 on success, 1 when the file cannot be read or an output not written,
 // 2 on a usage error.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +15,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "platform/c_locale.hpp"
 #include "platform/gui/bootstrap.hpp"
@@ -105,18 +106,21 @@ int main(int argc, char** argv) {
 
     const kalvor::GeometryOptions options;
     std::shared_ptr<kalvor::OutputContext> context =
-        args.external ? std::shared_ptr<kalvor::OutputContext>(kalvor::QIR4Context::create(
-                            listing, "", listing, args.file, {}, options, kalvor::OutputContext::kExternalEngine))
-                      : std::shared_ptr<kalvor::OutputContext>(
-                            kalvor::OutputContext::create(listing, "", listing, args.file, {}, options));
+        args.external
+            ? std::shared_ptr<kalvor::OutputContext>(kalvor::QIR4Context::create(
+                  listing, "", listing, args.file, {}, options, kalvor::OutputContext::kExternalEngine))
+            : std::shared_ptr<kalvor::OutputContext>(
+                  kalvor::OutputContext::create(listing, "", listing, args.file, {}, options));
     if (!scratch.empty()) std::filesystem::remove(scratch, error);
     auto record = std::make_shared<kalvor::RunInformation>();
     record->setDirectivity(-1);
     context->setRunInfo(record);
-    const kalvor::RunSummary summary = kalvor::runSummary(*context, args.external ? 2 : 0, 50, kalvor::localTimeNow());
+    const kalvor::RunSummary summary =
+        kalvor::runSummary(*context, args.external ? 2 : 0, 50, kalvor::localTimeNow());
 
     const std::string date = kalvor::footerDate(kalvor::localTimeNow());
-    const kalvor::PrintChoices choices{true, false, true, std::filesystem::path(args.file).filename().string()};
+    const kalvor::PrintChoices choices{true, false, true,
+                                       std::filesystem::path(args.file).filename().string()};
     const kalvor::ViewRect screen{0, 0, 600, 600};
     bool ok = true;
     const auto png = [&](const platform::Scene& scene) {
@@ -126,7 +130,8 @@ int main(int argc, char** argv) {
         }
     };
     const auto pdf = [&](kalvor::PrintContainer& container) {
-        if (!args.pdf.empty() && !kalvor::writeContainerPdf(QString::fromStdString(args.pdf), container, choices, date)) {
+        if (!args.pdf.empty() &&
+            !kalvor::writeContainerPdf(QString::fromStdString(args.pdf), container, choices, date)) {
             std::fprintf(stderr, "kqview: cannot write %s\n", args.pdf.c_str());
             ok = false;
         }
@@ -138,9 +143,9 @@ int main(int argc, char** argv) {
         kalvor::AuxPatternView aux;
         view.setAuxView(&aux);
         view.setDirectivity(record->directivity());
-        view.updatePatternWithArray(elevation ? context->elevationPatterns() : context->azimuthPatterns(), {},
-                                    elevation ? context->previousElevationPatterns()
-                                              : context->previousAzimuthPatterns());
+        view.updatePatternWithArray(
+            elevation ? context->elevationPatterns() : context->azimuthPatterns(), {},
+            elevation ? context->previousElevationPatterns() : context->previousAzimuthPatterns());
         png([&](platform::PDFConsumer& g) { view.draw(g, screen, true, {}); });
         kalvor::PatternContainer container(view);
         pdf(container);

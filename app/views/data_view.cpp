@@ -55,7 +55,8 @@ void DataView::updateWithContext(std::shared_ptr<OutputContext> context, const O
     }
     const FeedpointArray* refs = nullptr;
     if (reference != &c) {
-        if (reference && !reference->arrayOfFeedpoints().empty()) refs = reference->arrayOfFeedpoints()[0].get();
+        if (reference && !reference->arrayOfFeedpoints().empty())
+            refs = reference->arrayOfFeedpoints()[0].get();
     } else {
         refs = c.previousFeedpointArray().get();
     }
@@ -139,9 +140,10 @@ void DataView::updateFeedpointFromOutputContext() {
         storeEntry(m, n > 0 ? (n - 1) / 2 : 0);
     } else if (s.feedpointNumber == m) {
         bool found = false;
-        for (std::int64_t i = 0; i < n && !found; ++i) found = std::fabs(row(i).frequency - s.frequency) < 0.01f;
-        const bool current = e.frequency > 0.001f && e.frequencies == n && e.frequencyIndex == s.frequencyIndex &&
-                             e.feedpointNumber == m;
+        for (std::int64_t i = 0; i < n && !found; ++i)
+            found = std::fabs(row(i).frequency - s.frequency) < 0.01f;
+        const bool current = e.frequency > 0.001f && e.frequencies == n &&
+                             e.frequencyIndex == s.frequencyIndex && e.feedpointNumber == m;
         if (!(found && current && rowInUse)) setCacheToClosestFrequency(m, s);
     } else if (rowInUse) {
         storeEntry(m, s.frequencyIndex);  // switching feedpoints keeps the selected row

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/pdf_consumer.hpp"
-#include "results/output_context.hpp"
 #include "results/interpolate.hpp"
+#include "results/output_context.hpp"
 #include "views/view_geometry.hpp"
 
 namespace kalvor {
@@ -46,7 +46,7 @@ enum class PickResult { Selected, Beep, Ignored };
 float pointDistance(double x1, double y1, double x2, double y2);
 
 class DataView {
-public:
+  public:
     static constexpr std::int64_t kMaxFrequencies = 1024;
     static constexpr std::int64_t kMaxFeedpoints = FeedpointTableRow::kFeedpoints;
     static constexpr std::int64_t kMaxReferences = 16;
@@ -107,7 +107,7 @@ public:
     std::vector<RXFSample>& buildSamples(std::int64_t j);
     const std::vector<RXFSample>& samples(std::int64_t j) const;
 
-protected:
+  protected:
     virtual PickResult mouseDownInner(float x, float y);
     // The shared click rule over the samples' view locations; `select` stores the pick.
     PickResult pickNearest(std::span<const RXFSample> samples, float x, float y,
@@ -117,7 +117,7 @@ protected:
     bool isScreen_ = true;
     float opticalScale_ = 1;
 
-private:
+  private:
     void storeEntry(std::int64_t m, std::int64_t index);
 
     bool hasMenu_ = true;

@@ -8,16 +8,17 @@ namespace kalvor {
 
 Pattern3dTab::Pattern3dTab(QWidget* parent) : QWidget(parent) {
     view_.setContrast(view_.contrast());
-    surface_ = new SceneWidget([this](platform::PDFConsumer& g, const ViewRect& r) { view_.draw(g, r, true, {}); },
-                               {}, this);
+    surface_ = new SceneWidget(
+        [this](platform::PDFConsumer& g, const ViewRect& r) { view_.draw(g, r, true, {}); }, {}, this);
     surface_->setMinimumSize(300, 300);
     angle_ = new QSlider(Qt::Horizontal, this);
     angle_->setRange(-180, 180);
     plotType_ = new QComboBox(this);
     plotType_->addItems({QStringLiteral("Shaded"), QStringLiteral("Gain")});
     polarization_ = new QComboBox(this);
-    polarization_->addItems({QStringLiteral("Vertical"), QStringLiteral("Horizontal"), QStringLiteral("Total"),
-                             QStringLiteral("Left Hand Circular"), QStringLiteral("Right Hand Circular")});
+    polarization_->addItems({QStringLiteral("Vertical"), QStringLiteral("Horizontal"),
+                             QStringLiteral("Total"), QStringLiteral("Left Hand Circular"),
+                             QStringLiteral("Right Hand Circular")});
     polarization_->setCurrentIndex(2);
 
     auto* controls = new QHBoxLayout;

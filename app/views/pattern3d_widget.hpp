@@ -12,14 +12,14 @@
 namespace kalvor {
 
 class Pattern3dTab : public QWidget {
-public:
+  public:
     explicit Pattern3dTab(QWidget* parent = nullptr);
 
     Pattern3dView& view() { return view_; }
     SceneWidget& surface() { return *surface_; }
     void changed() { surface_->update(); }
 
-private:
+  private:
     Pattern3dView view_;
     SceneWidget* surface_;
     QSlider* angle_;

@@ -14,8 +14,8 @@ PatternTab::PatternTab(bool isElevation, QWidget* parent)
             strip_->update();
         },
         {}, this);
-    strip_ = new SceneWidget([this](platform::PDFConsumer& g, const ViewRect& r) { aux_.draw(g, r, true); }, {},
-                             this);
+    strip_ = new SceneWidget([this](platform::PDFConsumer& g, const ViewRect& r) { aux_.draw(g, r, true); },
+                             {}, this);
     plot_->setMinimumSize(300, 300);
     strip_->setFixedHeight(52);
     auto* layout = new QVBoxLayout(this);

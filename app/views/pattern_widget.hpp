@@ -9,7 +9,7 @@
 namespace kalvor {
 
 class PatternTab : public QWidget {
-public:
+  public:
     PatternTab(bool isElevation, QWidget* parent = nullptr);
 
     PatternView& view() { return view_; }
@@ -18,7 +18,7 @@ public:
     // Redisplays after the patterns, scale, polarization or colours changed.
     void changed();
 
-private:
+  private:
     PatternView view_;
     AuxPatternView aux_;
     SceneWidget *plot_, *strip_;

@@ -26,7 +26,7 @@ void drawFooter(platform::PDFConsumer& g, const ViewRect& frame, const PrintChoi
                 const std::string& date);
 
 class PrintContainer {
-public:
+  public:
     virtual ~PrintContainer() = default;
     // Lays the page out; false when there is nothing to print.
     virtual bool setUpWithPrintInfo(const PrintChoices& choices) = 0;
@@ -36,13 +36,13 @@ public:
 };
 
 class SmithChartContainer : public PrintContainer {
-public:
+  public:
     SmithChartContainer(const SmithChartView& screen, float stripHeight = 52);
     bool setUpWithPrintInfo(const PrintChoices& choices) override;
     ViewRect frame() const override { return frames_.container; }
     void draw(platform::PDFConsumer& g, const std::string& date) override;
 
-private:
+  private:
     const SmithChartView& screen_;
     float stripHeight_;
     std::unique_ptr<SmithChartView> view_;
@@ -52,13 +52,13 @@ private:
 };
 
 class PatternContainer : public PrintContainer {
-public:
+  public:
     explicit PatternContainer(const PatternView& screen) : screen_(screen) {}
     bool setUpWithPrintInfo(const PrintChoices& choices) override;
     ViewRect frame() const override { return frames_.container; }
     void draw(platform::PDFConsumer& g, const std::string& date) override;
 
-private:
+  private:
     const PatternView& screen_;
     std::optional<PatternView> view_;
     AuxPatternView aux_;
@@ -67,14 +67,14 @@ private:
 };
 
 class SummaryContainer : public PrintContainer {
-public:
+  public:
     SummaryContainer(const PatternView& azimuth, const PatternView& elevation, std::string text)
         : azimuth_(azimuth), elevation_(elevation), text_(std::move(text)) {}
     bool setUpWithPrintInfo(const PrintChoices& choices) override;
     ViewRect frame() const override { return frames_.container; }
     void draw(platform::PDFConsumer& g, const std::string& date) override;
 
-private:
+  private:
     const PatternView& azimuth_;
     const PatternView& elevation_;
     std::string text_;
@@ -84,13 +84,13 @@ private:
 };
 
 class Pattern3dContainer : public PrintContainer {
-public:
+  public:
     explicit Pattern3dContainer(const Pattern3dView& screen) : screen_(screen) {}
     bool setUpWithPrintInfo(const PrintChoices& choices) override;
     ViewRect frame() const override { return frames_.container; }
     void draw(platform::PDFConsumer& g, const std::string& date) override;
 
-private:
+  private:
     const Pattern3dView& screen_;
     std::unique_ptr<Pattern3dView> view_;
     Pattern3dPrintFrames frames_{};
@@ -98,15 +98,16 @@ private:
 };
 
 class ScalarContainer : public PrintContainer {
-public:
+  public:
     // `aspect`: height / width of the on-screen chart's scroll view (none: no chart shown).
-    ScalarContainer(const ScalarView& screen, std::optional<float> aspect) : screen_(screen), aspect_(aspect) {}
+    ScalarContainer(const ScalarView& screen, std::optional<float> aspect)
+        : screen_(screen), aspect_(aspect) {}
     bool setUpWithPrintInfo(const PrintChoices& choices) override;
     ViewRect frame() const override { return frames_.container; }
     void draw(platform::PDFConsumer& g, const std::string& date) override;
     const ScalarView* scalarView() const { return view_.get(); }
 
-private:
+  private:
     const ScalarView& screen_;
     std::optional<float> aspect_;
     std::unique_ptr<ScalarView> view_;

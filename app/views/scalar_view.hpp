@@ -41,7 +41,7 @@ double scalarPlotValue(std::int64_t type, double r, double x, double z0);
 std::array<std::string, 6> scalarScaleTitles(std::int64_t type);
 
 class ScalarView : public DataView {
-public:
+  public:
     // The chart's height as a multiple of what its scroll view shows.
     static constexpr float kContentToVisible = 2.0f;
 
@@ -76,10 +76,10 @@ public:
     void setupHorizontalScale(const std::vector<RXFSample>& samples, float width);
     const PlotInformation& plotInfo() const { return plotInfo_; }
 
-protected:
+  protected:
     PickResult mouseDownInner(float x, float y) override;
 
-private:
+  private:
     void drawChart(platform::PDFConsumer& g, std::int64_t type, float width, float height);
     void drawGrids(platform::PDFConsumer& g, const std::vector<RXFSample>& samples, std::int64_t type,
                    std::int64_t scale, float width, float height);
@@ -106,7 +106,7 @@ private:
 };
 
 class AuxScalarView {
-public:
+  public:
     void label(const PlotInformation& info) { plotInfo_ = info.hasData ? std::optional(info) : std::nullopt; }
     void setCaptionWithRXF(std::optional<RXFSample> sample, float z0, std::int64_t type,
                            std::optional<platform::Color> mainColor, std::optional<platform::Color> altColor);
@@ -115,7 +115,7 @@ public:
 
     const std::optional<RXFSample>& selectedSample() const { return rxf_; }
 
-private:
+  private:
     std::optional<PlotInformation> plotInfo_;
     std::optional<RXFSample> rxf_;
     float z0_ = 50;

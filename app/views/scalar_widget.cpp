@@ -64,7 +64,8 @@ ScalarTab::ScalarTab(std::function<void()> beep, QWidget* parent) : QWidget(pare
     // Qt's scroll value 0 is the top of the chart; the view's fraction 0 is its bottom.
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         const int maximum = scroll_->verticalScrollBar()->maximum();
-        if (maximum > 0) view_.setScrollOffset(1.0f - static_cast<float>(value) / static_cast<float>(maximum));
+        if (maximum > 0)
+            view_.setScrollOffset(1.0f - static_cast<float>(value) / static_cast<float>(maximum));
     });
 }
 
@@ -98,7 +99,8 @@ void ScalarTab::syncMenus() {
         scale_->clear();
         for (const auto& t : titles) scale_->addItem(QString::fromStdString(t));
     }
-    for (int i = 0; i < 6; ++i) scale_->setItemText(i, QString::fromStdString(titles[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < 6; ++i)
+        scale_->setItemText(i, QString::fromStdString(titles[static_cast<std::size_t>(i)]));
     scale_->setCurrentIndex(static_cast<int>(view_.scaleIndex()));
 }
 

@@ -14,7 +14,7 @@
 namespace kalvor {
 
 class ScalarTab : public QWidget {
-public:
+  public:
     explicit ScalarTab(std::function<void()> beep, QWidget* parent = nullptr);
 
     void updateWithContext(std::shared_ptr<OutputContext> context, const OutputContext* reference, float z0);
@@ -24,11 +24,11 @@ public:
     // Height / width of the chart's scroll view, for the printed page.
     float aspect() const;
 
-protected:
+  protected:
     // The chart follows the size of the scroll area's viewport.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void recompute();
     void syncMenus();
     void scrollToView();

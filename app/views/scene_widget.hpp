@@ -12,18 +12,18 @@
 namespace kalvor {
 
 class SceneWidget : public QWidget {
-public:
+  public:
     using Paint = std::function<void(platform::PDFConsumer&, const ViewRect&)>;
     // Answers whether the click changed something to redisplay.
     using Click = std::function<bool(float x, float y)>;
 
     explicit SceneWidget(Paint paint, Click click = {}, QWidget* parent = nullptr);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     Paint paint_;
     Click click_;
 };

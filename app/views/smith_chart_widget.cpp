@@ -15,16 +15,17 @@ SmithChartTab::SmithChartTab(std::function<void()> beep, QWidget* parent) : QWid
     interpolate_ = new QCheckBox(QStringLiteral("Interpolate"), this);
     showAll_ = new QCheckBox(QStringLiteral("Show all feedpoints"), this);
     smart_ = new QCheckBox(QStringLiteral("Smart interpolation"), this);
-    chart_ = new SceneWidget([this](platform::PDFConsumer& g, const ViewRect& r) {
-                                 view_.draw(g, r, true);
-                                 strip_->update();  // the chart hands its selection to the strip
-                             },
-                             [this](float x, float y) {
-                                 const bool picked = view_.mouseDown(x, y) == PickResult::Selected;
-                                 if (picked) strip_->update();
-                                 return picked;
-                             },
-                             this);
+    chart_ = new SceneWidget(
+        [this](platform::PDFConsumer& g, const ViewRect& r) {
+            view_.draw(g, r, true);
+            strip_->update();  // the chart hands its selection to the strip
+        },
+        [this](float x, float y) {
+            const bool picked = view_.mouseDown(x, y) == PickResult::Selected;
+            if (picked) strip_->update();
+            return picked;
+        },
+        this);
     strip_ = new SceneWidget(
         [this](platform::PDFConsumer& g, const ViewRect& r) { aux_.draw(g, r, true, choices_); }, {}, this);
     chart_->setMinimumSize(300, 300);

@@ -13,7 +13,7 @@
 namespace kalvor {
 
 class SmithChartTab : public QWidget {
-public:
+  public:
     explicit SmithChartTab(std::function<void()> beep, QWidget* parent = nullptr);
 
     void updateWithContext(std::shared_ptr<OutputContext> context, const OutputContext* reference, float z0);
@@ -22,7 +22,7 @@ public:
     SceneWidget& chart() { return *chart_; }
     void setPrintChoices(const PrintChoices& choices) { choices_ = choices; }
 
-private:
+  private:
     void recompute();
 
     SmithChartView view_;

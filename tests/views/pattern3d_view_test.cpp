@@ -42,7 +42,9 @@ TEST(Pattern3dView, TenPointsDrawOnlyTheBackground) {
     } cases[] = {{10, false}, {11, true}};
     for (const Case& c : cases) {
         std::vector<PatternPoint> points;
-        for (int i = 0; i < c.points; ++i) points.push_back({2.0f * static_cast<float>(i % 2), 3.0f * static_cast<float>(i / 2), 0, 0, 1.5f});
+        for (int i = 0; i < c.points; ++i)
+            points.push_back(
+                {2.0f * static_cast<float>(i % 2), 3.0f * static_cast<float>(i / 2), 0, 0, 1.5f});
         Pattern3dView view;
         view.setPattern(viewtest::makePattern(points));
         RecordingSink sink;
@@ -132,8 +134,8 @@ TEST(Pattern3dView, FacetsArePaintedBackToFront) {
             const auto& b = view.node(i + 1, j);
             const auto& c = view.node(i + 1, j + 1);
             const auto& d = view.node(i, j + 1);
-            keys[{id(ox + s * a.x, oy + s * a.y), id(ox + s * b.x, oy + s * b.y), id(ox + s * c.x, oy + s * c.y),
-                  id(ox + s * d.x, oy + s * d.y)}] = a.z + b.z + c.z + d.z;
+            keys[{id(ox + s * a.x, oy + s * a.y), id(ox + s * b.x, oy + s * b.y),
+                  id(ox + s * c.x, oy + s * c.y), id(ox + s * d.x, oy + s * d.y)}] = a.z + b.z + c.z + d.z;
         }
     float lo = 1e9f, hi = -1e9f;
     for (const auto& [k, v] : keys) {
@@ -146,7 +148,8 @@ TEST(Pattern3dView, FacetsArePaintedBackToFront) {
     for (const auto* op : sink.ofKind(RecordedOp::Kind::Fill)) {
         const auto& p = op->path[0].points;
         if (p.size() != 4) continue;
-        const auto found = keys.find({id(p[0].x, p[0].y), id(p[1].x, p[1].y), id(p[2].x, p[2].y), id(p[3].x, p[3].y)});
+        const auto found =
+            keys.find({id(p[0].x, p[0].y), id(p[1].x, p[1].y), id(p[2].x, p[2].y), id(p[3].x, p[3].y)});
         ASSERT_NE(found, keys.end());
         EXPECT_GE(found->second, last - bin);
         last = std::max(last, found->second);

@@ -90,7 +90,8 @@ TEST(PatternView, ReferenceFirstGreyAndDashedThenPatternColours) {
     EXPECT_EQ(curves[0]->stroke.color, (platform::Color{0.3f, 0.3f, 0.3f, 1}));
     for (int k = 1; k <= 3; ++k) {
         EXPECT_TRUE(curves[static_cast<std::size_t>(k)]->stroke.dashes.empty());
-        EXPECT_EQ(viewtest::colorNumber(curves[static_cast<std::size_t>(k)]->stroke.color), k);  // colour k - 1
+        EXPECT_EQ(viewtest::colorNumber(curves[static_cast<std::size_t>(k)]->stroke.color),
+                  k);  // colour k - 1
     }
     const auto& captions = plot.aux.captions();
     ASSERT_EQ(captions.size(), 4u);
@@ -119,8 +120,8 @@ TEST(PatternView, SixteenCurvesAndTwelveCaptions) {
     } cases[] = {{false, 16}, {true, 15}};
     for (const Case& c : cases) {
         Plot plot;
-        plot.view.updatePatternWithArray(cuts(20), c.reference ? std::vector<PatternPtr>{cut(3)} : std::vector<PatternPtr>{},
-                                         {});
+        plot.view.updatePatternWithArray(
+            cuts(20), c.reference ? std::vector<PatternPtr>{cut(3)} : std::vector<PatternPtr>{}, {});
         plot.draw();
         std::size_t dashed = 0;
         for (const auto* op : plot.curves()) dashed += op->stroke.dashes.empty() ? 0 : 1;
@@ -161,9 +162,18 @@ TEST(PatternView, Texts) {
         std::int64_t polarizationSetting;
         std::vector<std::string> present, absent;
     } cases[] = {
-        {"gain and directivity", {cut(7, 2.5f)}, 3.2, 2, {"0 dB = 2.50 dBi", "Directivity = 3.20 dB", "Polarization = Total"},
+        {"gain and directivity",
+         {cut(7, 2.5f)},
+         3.2,
+         2,
+         {"0 dB = 2.50 dBi", "Directivity = 3.20 dB", "Polarization = Total"},
          {"No data."}},
-        {"directivity not computed", {cut(7)}, -1, 6, {"Polarization = RHCP+LHCP"}, {"Directivity = -1.00 dB"}},
+        {"directivity not computed",
+         {cut(7)},
+         -1,
+         6,
+         {"Polarization = RHCP+LHCP"},
+         {"Directivity = -1.00 dB"}},
         {"no data", {cut(7, -999.99f, -999.99f)}, -1, 9, {"No data.", "Polarization = Total"}, {}},
     };
     for (const Case& c : cases) {

@@ -102,7 +102,7 @@ TEST(PrintPages, PatternAnd3dPagesCarryCaptionsAndAngle) {
     print(summary, summarySink, {true, false, true, "x"});
     EXPECT_TRUE(summarySink.hasText("Directivity 2.15 dBi"));
     EXPECT_FALSE(summarySink.hasText("-13"));  // embedded plots: no ring labels
-    EXPECT_FALSE(summarySink.hasText("x"));     // and no footer
+    EXPECT_FALSE(summarySink.hasText("x"));    // and no footer
 }
 
 }  // namespace

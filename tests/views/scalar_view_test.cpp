@@ -124,8 +124,9 @@ TEST(ScalarView, CaptionStrip) {
         Impedance z;
         std::vector<std::string> texts;
     } cases[] = {
-        {{50, 0}, {"Frequency: 7.100 MHz", "Z = 50.0 + i 0.0 \u03a9", "VSWR 1.00 : 1", "|Z| = 50.0 \u03a9",
-                   "Return loss = 800.0 dB"}},
+        {{50, 0},
+         {"Frequency: 7.100 MHz", "Z = 50.0 + i 0.0 \u03a9", "VSWR 1.00 : 1", "|Z| = 50.0 \u03a9",
+          "Return loss = 800.0 dB"}},
         {{50, -50}, {"Z = 50.0 - i 50.0 \u03a9", "|Z| = 70.7 \u03a9", "VSWR 2.62 : 1"}},
         {{0.01, 0}, {"VSWR 99.00 : 1"}},
     };
@@ -174,7 +175,8 @@ TEST(ScalarView, VerticalLabelsAndTheirCaps) {
     plot.show({14, 14.1}, {{{50, 0}}, {{60, 0}}});
     plot.draw();
     // Scale "50 Ω": zero at mid-height, 50 ohms per 200 points.
-    for (const char* label : {"0 \u03a9", "50 \u03a9", "-50 \u03a9"}) EXPECT_TRUE(plot.sink.hasText(label)) << label;
+    for (const char* label : {"0 \u03a9", "50 \u03a9", "-50 \u03a9"})
+        EXPECT_TRUE(plot.sink.hasText(label)) << label;
     EXPECT_FALSE(plot.sink.hasText("100 \u03a9"));
 
     Plot tall;
@@ -185,7 +187,8 @@ TEST(ScalarView, VerticalLabelsAndTheirCaps) {
     std::size_t labels = 0, lines = 0;
     for (const auto& t : tall.sink.texts()) labels += t.find("\u03a9") != std::string::npos ? 1 : 0;
     for (const auto* op : tall.sink.ofKind(RecordedOp::Kind::Stroke))
-        lines += (op->path[0].points.size() == 2 && op->path[0].points[0].y == op->path[0].points[1].y) ? 1 : 0;
+        lines +=
+            (op->path[0].points.size() == 2 && op->path[0].points[0].y == op->path[0].points[1].y) ? 1 : 0;
     EXPECT_EQ(labels, 200u);
     EXPECT_LE(lines, 400u);
 }
@@ -230,8 +233,7 @@ TEST(ScalarView, TypeSwitchRestoresScaleAndScroll) {
 
 TEST(ScalarView, FallingSweepIsDrawnRisingAndClicksPickTheirRow) {
     Plot plot;
-    plot.show({14.4, 14.3, 14.2, 14.1, 14.0},
-              {{{30, 0}}, {{40, 0}}, {{50, 0}}, {{60, 0}}, {{70, 0}}});
+    plot.show({14.4, 14.3, 14.2, 14.1, 14.0}, {{{30, 0}}, {{40, 0}}, {{50, 0}}, {{60, 0}}, {{70, 0}}});
     plot.draw();
     const auto& samples = plot.view.samples(0);
     ASSERT_EQ(samples.size(), 5u);

@@ -1,13 +1,13 @@
 // The kqview driver on the dipole example: the deck solved in process, each view
 // written as PNG and as its printed page in PDF, and its usage errors.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -37,8 +37,8 @@ TEST(KqviewDriver, DipoleExampleInEveryView) {
             const std::string png = dir + "/" + view + ".png", pdf = dir + "/" + view + ".pdf";
             std::filesystem::remove(png);
             std::filesystem::remove(pdf);
-            ASSERT_EQ(run("'" + bin + "/kqview' '" + input + "' --view " + view + " --png '" + png + "' --pdf '" +
-                          pdf + "'"),
+            ASSERT_EQ(run("'" + bin + "/kqview' '" + input + "' --view " + view + " --png '" + png +
+                          "' --pdf '" + pdf + "'"),
                       0)
                 << view << " " << input;
             EXPECT_EQ(head(png, 8), "\x89PNG\r\n\x1a\n") << view;

@@ -56,7 +56,8 @@ const kalvor::ViewRect kScreen{0, 0, 600, 600};
 TEST(RendererProbe, SmithOuterCircleAndDotInItsColour) {
     kalvor::SmithChartView view;
     view.updateWithContext(threeRows(), nullptr, 50);
-    const QImage image = platform::renderImage(600, 600, [&](platform::PDFConsumer& g) { view.draw(g, kScreen, true); });
+    const QImage image =
+        platform::renderImage(600, 600, [&](platform::PDFConsumer& g) { view.draw(g, kScreen, true); });
     // Outer circle (radius 250 px about the centre) at 45 degrees, in the grid's red.
     EXPECT_TRUE(near(image, 477, 123, 1, reddish));
     // The 25-ohm dot (reflection -1/3) on the real axis, in feedpoint 1's blue.
@@ -95,7 +96,8 @@ TEST(RendererProbe, ScalarDotInItsColour) {
     auto c = std::make_shared<TableContext>();
     c->setRows({14.1}, {{{50, 0}}});
     view.updateWithContext(c, nullptr, 50);
-    const QImage image = platform::renderImage(600, 600, [&](platform::PDFConsumer& g) { view.draw(g, kScreen, true); });
+    const QImage image =
+        platform::renderImage(600, 600, [&](platform::PDFConsumer& g) { view.draw(g, kScreen, true); });
     // 50 ohms on the "50 Ω" scale: 200 points above mid-height, mid-width.
     EXPECT_TRUE(near(image, 300, 100, 1, reddish));
 }
@@ -118,12 +120,15 @@ TEST(RendererProbe, EveryContainerWritesAPdf) {
     kalvor::PatternContainer patternPage(azimuth);
     kalvor::SummaryContainer summaryPage(azimuth, elevation, "Summary\n");
     kalvor::Pattern3dContainer page3d(view3d);
-    const std::pair<const char*, kalvor::PrintContainer*> pages[] = {
-        {"smith", &smithPage}, {"scalar", &scalarPage}, {"pattern", &patternPage},
-        {"summary", &summaryPage}, {"3d", &page3d}};
+    const std::pair<const char*, kalvor::PrintContainer*> pages[] = {{"smith", &smithPage},
+                                                                     {"scalar", &scalarPage},
+                                                                     {"pattern", &patternPage},
+                                                                     {"summary", &summaryPage},
+                                                                     {"3d", &page3d}};
     for (const auto& [name, page] : pages) {
         const QString path = dir.filePath(QString(name) + ".pdf");
-        ASSERT_TRUE(kalvor::writeContainerPdf(path, *page, {true, true, true, "test.kq"}, "2026-12-26")) << name;
+        ASSERT_TRUE(kalvor::writeContainerPdf(path, *page, {true, true, true, "test.kq"}, "2026-12-26"))
+            << name;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         EXPECT_TRUE(file.read(5) == "%PDF-") << name;

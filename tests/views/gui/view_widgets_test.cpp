@@ -44,7 +44,8 @@ TEST(ViewWidgets, ScalarScrollBarRunsTopDown) {
     tab.show();
     QApplication::processEvents();
     QScrollBar* bar = tab.findChild<QScrollArea*>()->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0) << tab.chart().height() << " " << tab.findChild<QScrollArea*>()->viewport()->height();
+    ASSERT_GT(bar->maximum(), 0) << tab.chart().height() << " "
+                                 << tab.findChild<QScrollArea*>()->viewport()->height();
     tab.plotTypeMenu().setCurrentIndex(kalvor::kReturnLoss);  // remembered fraction 1: the top
     EXPECT_EQ(bar->value(), 0);
     tab.plotTypeMenu().setCurrentIndex(kalvor::kVSWR);  // fraction 0: the bottom
