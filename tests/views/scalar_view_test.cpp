@@ -170,6 +170,24 @@ TEST(ScalarView, CurvesNeedFourSamplesAndInterpolation) {
     }
 }
 
+TEST(ScalarView, CurveBreaksAtPointsThatAreNotNumbers) {
+    // Near sample 15 the plotted resistance is beyond single precision: the curve stops
+    // there and starts again beyond, with no point that is not a number.
+    Plot plot;
+    std::vector<double> f;
+    std::vector<std::vector<Impedance>> rows;
+    for (int i = 0; i < 30; ++i) {
+        f.push_back(1 + 10 * i);
+        rows.push_back({{i == 15 ? 1e39 : 50.0 + 5 * std::sin(i), 0}});
+    }
+    plot.show(f, rows);
+    plot.draw();
+    const auto curves = viewtest::strokesIn(plot.sink, {1, 0, 0, 1});
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_GE(curves[0]->path.size(), 2u);
+    EXPECT_TRUE(viewtest::allFinite(curves[0]->path));
+}
+
 TEST(ScalarView, VerticalLabelsAndTheirCaps) {
     Plot plot;
     plot.show({14, 14.1}, {{{50, 0}}, {{60, 0}}});
