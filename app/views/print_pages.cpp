@@ -148,7 +148,7 @@ void Pattern3dContainer::draw(platform::PDFConsumer& g, const std::string& date)
 bool ScalarContainer::setUpWithPrintInfo(const PrintChoices& choices) {
     choices_ = choices;
     frames_ = scalarPrintFrames(aspect_, choices.drawFilenames);
-    view_ = std::make_unique<ScalarView>(false);
+    view_ = std::make_unique<PrintScalarView>();
     view_->copyTableFrom(screen_);
     view_->copyChoicesFrom(screen_);
     view_->setHasFeedpointMenu(false);

@@ -110,7 +110,7 @@ class ScalarContainer : public PrintContainer {
   private:
     const ScalarView& screen_;
     std::optional<float> aspect_;
-    std::unique_ptr<ScalarView> view_;
+    std::unique_ptr<PrintScalarView> view_;
     AuxScalarView aux_;
     ScalarPrintFrames frames_{};
     PrintChoices choices_;

@@ -105,6 +105,12 @@ class ScalarView : public DataView {
     float viewHeight_ = 0;
 };
 
+// The print copy of the chart: the same drawing, never on screen.
+class PrintScalarView : public ScalarView {
+  public:
+    PrintScalarView() : ScalarView(false) {}
+};
+
 class AuxScalarView {
   public:
     void label(const PlotInformation& info) { plotInfo_ = info.hasData ? std::optional(info) : std::nullopt; }
