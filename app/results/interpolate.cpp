@@ -32,7 +32,7 @@ Interpolate::Interpolate(std::int64_t numberOfPoints, float z0) : n_(std::max<st
     std::fill(radius_.begin(), radius_.end(), -1.0f);
 }
 
-void Interpolate::makeInputs(const std::vector<RXFSample>& samples, int component) {
+void Interpolate::makeInputs(std::span<const RXFSample> samples, int component) {
     used_ = std::min<std::int64_t>(n_, static_cast<std::int64_t>(samples.size()));
     for (std::int64_t i = 0; i < used_; ++i) {
         part(qa_[at(i)], component) = part(samples[at(i)].rx, component);
@@ -40,7 +40,7 @@ void Interpolate::makeInputs(const std::vector<RXFSample>& samples, int componen
     }
 }
 
-void Interpolate::computeCoefficients(const std::vector<RXFSample>& samples, int component) {
+void Interpolate::computeCoefficients(std::span<const RXFSample> samples, int component) {
     makeInputs(samples, component);
     const std::int64_t n = used_;
     if (n < 1) return;
@@ -75,7 +75,7 @@ void Interpolate::computeCoefficients(const std::vector<RXFSample>& samples, int
     }
 }
 
-void Interpolate::createInterpolants(const std::vector<RXFSample>& samples) {
+void Interpolate::createInterpolants(std::span<const RXFSample> samples) {
     computeCoefficients(samples, 0);
     computeCoefficients(samples, 1);
 }
@@ -100,24 +100,24 @@ DoublePair Interpolate::splineAt(float t) const {
     return {component(0), component(1)};
 }
 
-void CubicRX::createInterpolants(const std::vector<RXFSample>& samples) { Interpolate::createInterpolants(samples); }
+void CubicRX::createInterpolants(std::span<const RXFSample> samples) { Interpolate::createInterpolants(samples); }
 
 DoublePair CubicRX::evaluate(float t) const { return splineAt(t); }
 
-void CubicUV::createInterpolants(const std::vector<RXFSample>& samples) {
+void CubicUV::createInterpolants(std::span<const RXFSample> samples) {
     Interpolate::createInterpolants(samples);
     for (std::int64_t i = 0; i < n_; ++i)
         if (!arcCheck(samples, i)) radius_[at(i)] = -1;
 }
 
-bool CubicUV::arcCheck(const std::vector<RXFSample>& samples, std::int64_t i) {
+bool CubicUV::arcCheck(std::span<const RXFSample> samples, std::int64_t i) {
     const std::int64_t n = used_;
     if (n < 4 || i < 0 || i >= n - 1) return false;
     const std::int64_t b = std::min(i, n - 3);
     return arcCheckInner(samples, i, b, b > 0, b + 3 < n);
 }
 
-bool CubicUV::arcCheckInner(const std::vector<RXFSample>& samples, std::int64_t i, std::int64_t b, bool checkLeft,
+bool CubicUV::arcCheckInner(std::span<const RXFSample> samples, std::int64_t i, std::int64_t b, bool checkLeft,
                             bool checkRight) {
     auto point = [&](std::int64_t k) {
         const DoublePair& uv = samples[at(k)].uv;
@@ -176,7 +176,7 @@ DoublePair CubicUV::evaluate(float t) const {
     return {u, v};
 }
 
-float Interpolate::frequencyGap(const std::vector<RXFSample>& samples) {
+float Interpolate::frequencyGap(std::span<const RXFSample> samples) {
     const std::size_t n = samples.size();
     if (n < 2) return 0;
     float sum = 0, smallest = 1e12f, largest = 0;

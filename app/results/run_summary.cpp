@@ -79,13 +79,6 @@ float backDistance(const PatternInfo& w, float backPhi) {
 std::string imagStr(float value) { return imaginary(value, "+ i %.3f", "- i %.3f"); }
 std::string imagStr4(float value) { return imaginary(value, "+ i %.4f", "- i %.4f"); }
 
-std::tm localTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
 RunSummary runSummary(OutputContext& c, std::int64_t engine, double storedZ0, const std::tm& localNow) {
     platform::ScopedCLocale cLocale;
     RunSummary summary;

@@ -30,9 +30,6 @@ struct RunSummary {
 // setting "SmithChartReferenceZ0" (below 0.1 means 50), `localNow` the local time.
 RunSummary runSummary(OutputContext& context, std::int64_t engine, double storedZ0, const std::tm& localNow);
 
-// The current local time, for runSummary's clock.
-std::tm localTimeNow();
-
 // Appends a block to the running summary log and keeps only its newest `limit`
 // characters (code points; a log of exactly `limit` is left whole).
 inline constexpr std::size_t kSummaryLogLimit = 10000;

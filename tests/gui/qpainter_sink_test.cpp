@@ -127,6 +127,26 @@ TEST(QPainterSink, ImagesAreDrawnUprightIntoTheirRectangle) {
     EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
 }
 
+TEST(QPainterSink, TextTakesItsFontAndColourEvenFromAFontTheMachineLacks) {
+    const QImage image = platform::renderImage(120, 40, [](PDFConsumer& g) {
+        g.setfont("AvenirNext-Medium", 8, platform::Color{1, 0, 0, 1});
+        g.show("Feedpoint", 5, 15);
+    });
+    int red = 0, other = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == QColor(Qt::white)) continue;
+            // Red blended with the white page, edges included: full red, equal green and blue.
+            (c.red() > 240 && std::abs(c.green() - c.blue()) < 12 ? red : other)++;
+        }
+    EXPECT_GT(red, 40);  // drawn
+    EXPECT_EQ(other, 0);  // and in no other colour
+    // 8 points high: nothing far above the baseline's cap height.
+    for (int y = 0; y < rowOf(image, 15 + 12); ++y)
+        for (int x = 0; x < image.width(); ++x) EXPECT_EQ(image.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+}
+
 TEST(QPainterSink, TextWidthGrowsWithTheTextAndTheFont) {
     QImage image(10, 10, QImage::Format_ARGB32);
     QPainter painter(&image);
