@@ -70,7 +70,8 @@ std::optional<Conversion> parseConversion(const std::string& f, std::size_t at) 
     }
     // Length modifiers say nothing here: the value's kind follows the conversion.
     while (i < f.size() && std::strchr("hlLqjzt", f[i]) != nullptr && f[i] != '\0') ++i;
-    if (i >= f.size() || !isConversionKind(f[i])) return std::nullopt;
+    // Longer than a specification may be: text, as the segment scan saw it.
+    if (i >= f.size() || !isConversionKind(f[i]) || i - at > kSpecificationReach) return std::nullopt;
     c.kind = f[i];
     c.length = i + 1 - at;
     return c;
