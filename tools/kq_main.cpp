@@ -62,8 +62,8 @@ CommandLine parse(int argc, char** argv) {
 
 void printFeedpoints(const std::vector<kq::FeedpointInfo>& feedpoints) {
     for (const kq::FeedpointInfo& w : feedpoints) {
-        std::printf("feedpoint tag %ld segment %ld at %.6g MHz: Z = %.6g %+.6g j ohm\n", static_cast<long>(w.tag),
-                    static_cast<long>(w.segment), w.frequency, w.zr, w.zi);
+        std::printf("feedpoint tag %ld segment %ld at %.6g MHz: Z = %.6g %+.6g j ohm\n",
+                    static_cast<long>(w.tag), static_cast<long>(w.segment), w.frequency, w.zr, w.zi);
     }
     if (feedpoints.empty()) std::printf("no feedpoints in the listing\n");
 }
@@ -74,7 +74,8 @@ int run(const CommandLine& c, const std::string& text) {
     options.log = [](const std::string& m) { std::fprintf(stderr, "log: %s\n", m.c_str()); };
     kq::HeadlessRunController controller(text, c.path, options);
     if (!controller.compiled()) {
-        for (const std::string& e : controller.compileErrors()) std::fprintf(stderr, "error: %s\n", e.c_str());
+        for (const std::string& e : controller.compileErrors())
+            std::fprintf(stderr, "error: %s\n", e.c_str());
         return 1;
     }
     controller.execute();

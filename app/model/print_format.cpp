@@ -11,8 +11,8 @@
 namespace kq {
 namespace {
 
-constexpr std::size_t kMaxFormat = 1023;  // characters of the format that are used
-constexpr std::size_t kMaxPiece = 1023;   // characters printed per segment
+constexpr std::size_t kMaxFormat = 1023;         // characters of the format that are used
+constexpr std::size_t kMaxPiece = 1023;          // characters printed per segment
 constexpr std::size_t kSpecificationReach = 16;  // characters after "%" searched for a kind
 
 bool isConversionKind(char c) { return std::strchr("defgEG", c) != nullptr && c != '\0'; }
@@ -85,12 +85,13 @@ std::string formatted(const Conversion& c, const KQValue* value) {
     if (c.kind == 'd') {
         std::int64_t n = 0;
         if (value != nullptr) {
-            n = value->type() == type::kReal ? saturatingTruncate(value->doubleValue()) : value->integerValue();
+            n = value->type() == type::kReal ? saturatingTruncate(value->doubleValue())
+                                             : value->integerValue();
         }
         spec += "lld";
         std::snprintf(piece, sizeof piece, spec.c_str(), static_cast<long long>(n));
     } else {
-        const double x = value == nullptr                 ? 0.0
+        const double x = value == nullptr               ? 0.0
                          : value->type() == type::kReal ? value->doubleValue()
                                                         : static_cast<double>(value->integerValue());
         spec += c.kind;

@@ -43,7 +43,9 @@ FeedpointInfo feedpointWithImpedance(double zr, double zi) {
 
 struct ControlRun {
     ControlRun() { run.stack->setHost(host); }
-    double real(const char* builtin, std::int64_t i) { return run.system->perform(builtin, {whole(i)}, {}).doubleValue(); }
+    double real(const char* builtin, std::int64_t i) {
+        return run.system->perform(builtin, {whole(i)}, {}).doubleValue();
+    }
     ModelRun run;
     std::shared_ptr<RecordingRunHost> host = std::make_shared<RecordingRunHost>();
 };
@@ -69,11 +71,12 @@ TEST(ControlRun, FeedpointReadersOutOfRange) {
     EXPECT_EQ(r.real("feedpointImpedanceImaginary", 1), -5.0);
     EXPECT_EQ(r.real("feedpointVoltageReal", 1), 1.0);
     EXPECT_EQ(r.real("feedpointCurrentImaginary", 2), -0.01);
-    for (const std::int64_t i : {std::int64_t{0}, std::int64_t{3}, std::int64_t{-1},
-                                 std::numeric_limits<std::int64_t>::min()}) {
+    for (const std::int64_t i :
+         {std::int64_t{0}, std::int64_t{3}, std::int64_t{-1}, std::numeric_limits<std::int64_t>::min()}) {
         SCOPED_TRACE(i);
-        for (const char* reader : {"feedpointImpedanceReal", "feedpointImpedanceImaginary", "feedpointVoltageReal",
-                                   "feedpointVoltageImaginary", "feedpointCurrentReal", "feedpointCurrentImaginary"})
+        for (const char* reader :
+             {"feedpointImpedanceReal", "feedpointImpedanceImaginary", "feedpointVoltageReal",
+              "feedpointVoltageImaginary", "feedpointCurrentReal", "feedpointCurrentImaginary"})
             EXPECT_EQ(r.real(reader, i), 0.0) << reader;
         EXPECT_EQ(r.real("vswr", i), 99.0);
     }
@@ -165,7 +168,8 @@ TEST(ControlRun, TheEngineIsLatchedOncePerModelRun) {
         HeadlessRunOptions options;
         options.engine = c.engine;
         options.deckPath = scratchPath("latched.deck");
-        HeadlessRunController controller(readText(fixture("helix_engine.kq")), fixture("helix_engine.kq"), options);
+        HeadlessRunController controller(readText(fixture("helix_engine.kq")), fixture("helix_engine.kq"),
+                                         options);
         ASSERT_TRUE(controller.compiled());
         // Whatever the application selects meanwhile, the run keeps its engine.
         ApplicationContext::sharedInstance().setEngineType(ApplicationContext::kExternalEngine - c.engine);
@@ -179,7 +183,8 @@ TEST(ControlRun, TheEngineIsLatchedOncePerModelRun) {
         for (const std::string& card : deck) groundSeen = groundSeen || card.rfind(c.ground, 0) == 0;
         EXPECT_TRUE(groundSeen);
         // The helix starts 0.2 above the origin, where the deck puts it.
-        const auto helix = std::dynamic_pointer_cast<KQGeometry>(controller.stack()->geometryElements().at(0));
+        const auto helix =
+            std::dynamic_pointer_cast<KQGeometry>(controller.stack()->geometryElements().at(0));
         EXPECT_NEAR(helix->end1().z, 0.2, 1e-12);
         std::filesystem::remove(options.deckPath);
     }
@@ -187,10 +192,11 @@ TEST(ControlRun, TheEngineIsLatchedOncePerModelRun) {
 
 TEST(ControlRun, DriverSolvesASingleModelRunOnRequest) {
     const std::string output = scratchPath("single.out");
-    const std::string command = std::string(KALVOR_BIN) + "/kq --run '" + fixture("patch_reflector.kq") + "' > '" +
-                                output + "' 2>&1";
+    const std::string command =
+        std::string(KALVOR_BIN) + "/kq --run '" + fixture("patch_reflector.kq") + "' > '" + output + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << readText(output);
-    EXPECT_TRUE(std::regex_search(readText(output), std::regex("feedpoint tag 2 segment 6 at 299.8 MHz: Z = ")))
+    EXPECT_TRUE(
+        std::regex_search(readText(output), std::regex("feedpoint tag 2 segment 6 at 299.8 MHz: Z = ")))
         << readText(output);
     std::filesystem::remove(output);
 }

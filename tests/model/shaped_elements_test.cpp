@@ -145,7 +145,9 @@ TEST(TaperedWire, TakesThreeTagsAndWarnsForEveryCardShorterThanItsRadius) {
     EXPECT_EQ(gw.size(), 11u);  // every card is still written
     // Cards of 0.05 m and 0.0611 m are shorter than 0.06 m... only the first.
     EXPECT_EQ(host->messages.size(), 1u);
-    EXPECT_EQ(host->messages.at(0).rfind("TaperedWire warning: Segment length is less than the wire radius.", 0), 0u);
+    EXPECT_EQ(
+        host->messages.at(0).rfind("TaperedWire warning: Segment length is less than the wire radius.", 0),
+        0u);
 }
 
 TEST(TaperedWire, AWireCutFinerThanTheSolverTakesIsRefused) {
@@ -155,7 +157,8 @@ TEST(TaperedWire, AWireCutFinerThanTheSolverTakesIsRefused) {
     const auto gw = cardsNamed(deckOf(run), "GW");
     EXPECT_EQ(gw.size(), 1u);
     ASSERT_FALSE(run.stack->errors().empty());
-    EXPECT_EQ(run.stack->errors()[0], "taperedWire: the tapers would cut wire 1 into more than 10000 segments");
+    EXPECT_EQ(run.stack->errors()[0],
+              "taperedWire: the tapers would cut wire 1 into more than 10000 segments");
 }
 
 TEST(ShapedElements, SegmentCounts) {
@@ -178,7 +181,8 @@ TEST(ShapedElements, SegmentCounts) {
         const auto deck = deckOf(run);
         ASSERT_GE(deck.size(), 3u);
         EXPECT_EQ(deck[2].substr(0, 10), c.card);
-        EXPECT_EQ(cardsNamed(deck, "EX").at(0).substr(0, 15), std::string("EX  0    1   ") + (c.builtin == std::string("line") ? "10" : "11"));
+        EXPECT_EQ(cardsNamed(deck, "EX").at(0).substr(0, 15),
+                  std::string("EX  0    1   ") + (c.builtin == std::string("line") ? "10" : "11"));
     }
 }
 
@@ -193,21 +197,54 @@ TEST(ShapedElements, EndsAreWhereTheElementReallyIs) {
     const std::int64_t inProcess = ApplicationContext::kInProcessEngine;
     const std::int64_t external = ApplicationContext::kExternalEngine;
     const Case cases[] = {
-        {"arc lifted by 2", "arcCard", reals({1, 0, 90, 0.001, 9, 0, 0, 0, 0, 0, 2}), inProcess, {1, 0, 2}, {0, 0, 3}},
-        {"arc turned about z", "arcCard", reals({1, 0, 90, 0.001, 9, 0, 0, 90, 0, 0, 0}), inProcess, {0, 1, 0},
+        {"arc lifted by 2",
+         "arcCard",
+         reals({1, 0, 90, 0.001, 9, 0, 0, 0, 0, 0, 2}),
+         inProcess,
+         {1, 0, 2},
+         {0, 0, 3}},
+        {"arc turned about z",
+         "arcCard",
+         reals({1, 0, 90, 0.001, 9, 0, 0, 90, 0, 0, 0}),
+         inProcess,
+         {0, 1, 0},
          {0, 0, 1}},
-        {"helix of five turns", "helixCard", reals({0.1, 0.5, 0.1, 0.1, 0.001, 21, 0, 0, 0, 0, 0, 0}), inProcess,
-         {0.1, 0, 0}, {0.1, 0, 0.5}},
-        {"spiral, qir42 layout", "helixCard", reals({0.2, 0.5, 0.1, 0.3, 0.001, 21, 0, 0, 0, 0, 0, 0}), external,
-         {0.1, 0, 0}, {-0.3, 0, 0.5}},
-        {"left-handed helix", "helixCard", reals({0.1, -0.5, 0.1, 0.1, 0.001, 21, 0, 0, 0, 0, 0, 0}), inProcess,
-         {0, 0.1, 0}, {0, 0.1, 0.5}},
-        {"rectangular patch: its centre", "rectangularPatchCard",
-         reals({1, 1, 0, 1.2, 1, 0, 1.2, 1.2, 0, 0, 0, 0, 0, 0, 0}), inProcess, {1.1, 1.1, 0}, {1.1, 1.1, 0}},
-        {"moved triangular patch", "triangularPatchCard", reals({0, 0, 0, 0.3, 0, 0, 0, 0.3, 0, 0, 0, 0, 1, 1, 1}),
-         inProcess, {1.1, 1.1, 1}, {1.1, 1.1, 1}},
-        {"multiple patch", "multiplePatchCard", reals({2, 2, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 5}), inProcess,
-         {0.5, 0.5, 5}, {0.5, 0.5, 5}},
+        {"helix of five turns",
+         "helixCard",
+         reals({0.1, 0.5, 0.1, 0.1, 0.001, 21, 0, 0, 0, 0, 0, 0}),
+         inProcess,
+         {0.1, 0, 0},
+         {0.1, 0, 0.5}},
+        {"spiral, qir42 layout",
+         "helixCard",
+         reals({0.2, 0.5, 0.1, 0.3, 0.001, 21, 0, 0, 0, 0, 0, 0}),
+         external,
+         {0.1, 0, 0},
+         {-0.3, 0, 0.5}},
+        {"left-handed helix",
+         "helixCard",
+         reals({0.1, -0.5, 0.1, 0.1, 0.001, 21, 0, 0, 0, 0, 0, 0}),
+         inProcess,
+         {0, 0.1, 0},
+         {0, 0.1, 0.5}},
+        {"rectangular patch: its centre",
+         "rectangularPatchCard",
+         reals({1, 1, 0, 1.2, 1, 0, 1.2, 1.2, 0, 0, 0, 0, 0, 0, 0}),
+         inProcess,
+         {1.1, 1.1, 0},
+         {1.1, 1.1, 0}},
+        {"moved triangular patch",
+         "triangularPatchCard",
+         reals({0, 0, 0, 0.3, 0, 0, 0, 0.3, 0, 0, 0, 0, 1, 1, 1}),
+         inProcess,
+         {1.1, 1.1, 1},
+         {1.1, 1.1, 1}},
+        {"multiple patch",
+         "multiplePatchCard",
+         reals({2, 2, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 5}),
+         inProcess,
+         {0.5, 0.5, 5},
+         {0.5, 0.5, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,19 +267,24 @@ TEST(ShapedElements, PatchCardsByShape) {
         std::vector<std::string> cards;
     };
     const Case cases[] = {
-        {"patchCard", reals({0, 0, 1, 90, 0, 0.01, 0, 0, 0, 0, 0, 0}),
+        {"patchCard",
+         reals({0, 0, 1, 90, 0, 0.01, 0, 0, 0, 0, 0, 0}),
          {"SP  0    0  0.000000  0.000000  1.000000  90.00000  0.000000  0.010000"}},
-        {"rectangularPatchCard", reals({0, 0, 1, 0.1, 0, 1, 0.1, 0.1, 1, 0, 0, 0, 0, 0, 0}),
+        {"rectangularPatchCard",
+         reals({0, 0, 1, 0.1, 0, 1, 0.1, 0.1, 1, 0, 0, 0, 0, 0, 0}),
          {"SP  0    1  0.000000  0.000000  1.000000  0.100000  0.000000  1.000000",
           "SC  0    0  0.100000  0.100000  1.000000"}},
-        {"triangularPatchCard", reals({0, 0, 1, 0.1, 0, 1, 0.1, 0.1, 1, 0, 0, 0, 0, 0, 0}),
+        {"triangularPatchCard",
+         reals({0, 0, 1, 0.1, 0, 1, 0.1, 0.1, 1, 0, 0, 0, 0, 0, 0}),
          {"SP  0    2  0.000000  0.000000  1.000000  0.100000  0.000000  1.000000",
           "SC  0    0  0.100000  0.100000  1.000000"}},
-        {"quadrilateralPatchCard", reals({0, 0, 1, 0.1, 0, 1, 0.1, 0.1, 1, 0, 0.1, 1, 0, 0, 0, 0, 0, 0}),
+        {"quadrilateralPatchCard",
+         reals({0, 0, 1, 0.1, 0, 1, 0.1, 0.1, 1, 0, 0.1, 1, 0, 0, 0, 0, 0, 0}),
          {"SP  0    3  0.000000  0.000000  1.000000  0.100000  0.000000  1.000000",
           "SC  0    0  0.100000  0.100000  1.000000  0.000000  0.100000  1.000000"}},
         // A moved patch is written moved, without a GM card.
-        {"patchCard", reals({0, 0, 1, 90, 0, 0.01, 0, 0, 0, 0.5, 0, 0}),
+        {"patchCard",
+         reals({0, 0, 1, 90, 0, 0.01, 0, 0, 0, 0.5, 0, 0}),
          {"SP  0    0  0.500000  0.000000  1.000000  90.00000  0.000000  0.010000"}},
     };
     for (const Case& c : cases) {
@@ -291,8 +333,9 @@ TEST(ShapedElements, CurrentFeedsOnShapedElementsGetAuxiliaryWiresOfTheirOwn) {
     recordedTags.erase(std::unique(recordedTags.begin(), recordedTags.end()), recordedTags.end());
     EXPECT_EQ(recordedTags, (std::vector<std::int64_t>{4, 5}));
     EXPECT_EQ(cardsNamed(deck, "NT"),
-              (std::vector<std::string>{"NT  4    2    2    5  0.000000  0.000000  0.000000  1.000000  0.000000  0.000000",
-                                        "NT  5    2    3   11  0.000000  0.000000  0.000000  1.000000  0.000000  0.000000"}));
+              (std::vector<std::string>{
+                  "NT  4    2    2    5  0.000000  0.000000  0.000000  1.000000  0.000000  0.000000",
+                  "NT  5    2    3   11  0.000000  0.000000  0.000000  1.000000  0.000000  0.000000"}));
 }
 
 TEST(ShapedElements, HelixLayoutFollowsTheDeckEngine) {

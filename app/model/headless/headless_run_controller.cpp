@@ -98,7 +98,8 @@ bool HeadlessRunController::execute() {
 }
 
 bool HeadlessRunController::runModel() {
-    const auto model = std::dynamic_pointer_cast<KQFunctionObject>(compiler_->symbolTable()->containsIdent("model"));
+    const auto model =
+        std::dynamic_pointer_cast<KQFunctionObject>(compiler_->symbolTable()->containsIdent("model"));
     if (!compiled_ || !model) {
         std::printf("did not find model function?\n");
         return false;
@@ -120,9 +121,9 @@ bool HeadlessRunController::runModel() {
 
 void HeadlessRunController::dispatchDeck(bool solve) {
     if (stack_->errorCount() != 0) return;
-    for (double* figure : {&qirResults_.directivity, &qirResults_.maxGain, &qirResults_.azimuthAngleAtMaxGain,
-                           &qirResults_.elevationAngleAtMaxGain, &qirResults_.frontToBackRatio,
-                           &qirResults_.frontToRearRatio})
+    for (double* figure :
+         {&qirResults_.directivity, &qirResults_.maxGain, &qirResults_.azimuthAngleAtMaxGain,
+          &qirResults_.elevationAngleAtMaxGain, &qirResults_.frontToBackRatio, &qirResults_.frontToRearRatio})
         *figure = 0.0;
     feedpoints_.clear();
     if (deckPath_.empty()) {
@@ -148,7 +149,8 @@ void HeadlessRunController::dispatchDeck(bool solve) {
 
 void HeadlessRunController::dispatchEngine() {
     if (engine_ == ApplicationContext::kExternalEngine) {
-        postErrorMessage("The deck was written for qir42; this driver solves decks with the in-process solver only.");
+        postErrorMessage(
+            "The deck was written for qir42; this driver solves decks with the in-process solver only.");
         return;
     }
     const std::string listingPath = deckPath_ + ".listing";
@@ -164,9 +166,11 @@ void HeadlessRunController::dispatchEngine() {
     for (const auto& e : stack_->exceptions()) {
         if (e) exceptions.push_back(*e);
     }
-    const auto listing = kalvor::OutputContext::create(sourcePath_, deckPath_, listingPath, sourcePath_, exceptions, {});
+    const auto listing =
+        kalvor::OutputContext::create(sourcePath_, deckPath_, listingPath, sourcePath_, exceptions, {});
     if (!listing->arrayOfFeedpoints().empty() && listing->arrayOfFeedpoints().front()) {
-        for (const kalvor::Feedpoint& f : *listing->arrayOfFeedpoints().front()) feedpoints_.push_back(*f.info());
+        for (const kalvor::Feedpoint& f : *listing->arrayOfFeedpoints().front())
+            feedpoints_.push_back(*f.info());
     }
     qirResults_.averageGain = listing->averageGain();
     qirResults_.efficiency = listing->efficiency();
