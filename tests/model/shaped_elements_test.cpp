@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@
 #include "model/application_context.hpp"
 #include "model/arc_helix.hpp"
 #include "model/auxiliary_wire.hpp"
+#include "model/load_network.hpp"
 #include "model/patch.hpp"
 #include "model/tapered_wire.hpp"
 #include "model_run.hpp"
+#include "solver/solver_entry.hpp"
 #include "support/headless_model_run.hpp"
 
 namespace kq {
@@ -129,6 +132,38 @@ TEST(TaperedWire, FeedsReferToTheCentreOrTheRequestedCard) {
         const auto ex = cardsNamed(deckOf(run), "EX");
         ASSERT_EQ(ex.size(), 1u);
         EXPECT_EQ(ex[0].substr(0, 20), c.source);
+    }
+}
+
+// A two-port between two wires that names the segments it is given.
+class NamingNetwork : public KQNetwork {
+  public:
+    NamingNetwork(std::shared_ptr<KQWire> a, std::shared_ptr<KQWire> b, std::int64_t s1)
+        : a_(std::move(a)), b_(std::move(b)), s1_(s1) {}
+    std::shared_ptr<KQWire> port1() const override { return a_; }
+    std::shared_ptr<KQWire> port2() const override { return b_; }
+    std::int64_t segment1() const override { return s1_; }
+    std::int64_t segment2() const override { return 0; }
+    std::string card(std::int64_t t1, std::int64_t s1, std::int64_t t2, std::int64_t s2,
+                     double) const override {
+        return "NT " + std::to_string(t1) + " " + std::to_string(s1) + " " + std::to_string(t2) + " " +
+               std::to_string(s2);
+    }
+
+  private:
+    std::shared_ptr<KQWire> a_, b_;
+    std::int64_t s1_;
+};
+
+TEST(TaperedWire, NetworksReferToItsCardsNotToSegmentOne) {
+    for (const auto& [segment, card] :
+         {std::pair<std::int64_t, const char*>{0, "NT 1 5 4 3"}, {7, "NT 1 7 4 3"}}) {
+        ModelRun run;
+        run.call("setFrequency", {num(299.792458)});
+        const auto t = std::dynamic_pointer_cast<KQWire>(tapered(run, 1.0, 0.1, 0.1).elementValue());
+        const auto w = std::dynamic_pointer_cast<KQWire>(run.wire(1, 0, 0, 1, 0, 1, 0.001, 5).elementValue());
+        t->addNetwork(std::make_shared<NamingNetwork>(t, w, segment));
+        EXPECT_EQ(cardsNamed(deckOf(run), "NT"), std::vector<std::string>{card});
     }
 }
 
@@ -336,6 +371,15 @@ TEST(ShapedElements, CurrentFeedsOnShapedElementsGetAuxiliaryWiresOfTheirOwn) {
               (std::vector<std::string>{
                   "NT  4    2    2    5  0.000000  0.000000  0.000000  1.000000  0.000000  0.000000",
                   "NT  5    2    3   11  0.000000  0.000000  0.000000  1.000000  0.000000  0.000000"}));
+    // The solver takes the deck, auxiliary wires and all.
+    const std::string path = scratchPath("current_feeds.deck");
+    {
+        std::ofstream out(path);
+        for (const std::string& card : deck) out << card << "\n";
+    }
+    EXPECT_EQ(qir2c::dbl::solver_run(path.c_str(), (path + ".lst").c_str(), 1), 0);
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + ".lst");
 }
 
 TEST(ShapedElements, HelixLayoutFollowsTheDeckEngine) {
