@@ -133,8 +133,12 @@ TEST(ControlRun, DriverSweepMatchesTheSingleRunsSolvedOneByOne) {
     ASSERT_EQ(lines.size(), 3u) << readText(output);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
-        double half = 0, vswr = 0, zr = 0, zi = 0;
-        ASSERT_EQ(std::sscanf(lines[i].c_str(), "%lf %lf %lf %lf", &half, &vswr, &zr, &zi), 4);
+        double half = 0, vswr = 0, zr = 0, zi = 0, directivity = 0;
+        ASSERT_EQ(std::sscanf(lines[i].c_str(), "%lf %lf %lf %lf %lf", &half, &vswr, &zr, &zi, &directivity),
+                  5);
+        // Near half-wave dipoles in free space: about 2.1 dBi, read back after each run.
+        EXPECT_GT(directivity, 1.9);
+        EXPECT_LT(directivity, 2.3);
         EXPECT_NEAR(half, 4.8 + 0.2 * static_cast<double>(i), 1e-9);
         const FeedpointInfo alone = singleRun(half);
         EXPECT_NEAR(zr, alone.zr, 1e-5 + 1e-9 * std::abs(alone.zr));

@@ -11,6 +11,7 @@
 #include "model/application_context.hpp"
 #include "model/auxiliary_wire.hpp"
 #include "results/output_context.hpp"
+#include "results/run_summary.hpp"
 #include "solver/solver_entry.hpp"
 
 namespace kq {
@@ -21,9 +22,7 @@ class HeadlessRunController::Host : public KQRunHost {
     explicit Host(HeadlessRunController& controller) : controller_(controller) {}
 
     void postErrorMessage(const std::string& message) override { controller_.postErrorMessage(message); }
-    const QIRInformation* qirResults() const override {
-        return controller_.haveResults_ ? &controller_.qirResults_ : nullptr;
-    }
+    const QIRInformation* qirResults() const override { return &controller_.qirResults_; }
     bool runModel() override { return controller_.runModel(); }
     std::vector<FeedpointInfo> feedpoints() const override { return controller_.feedpoints_; }
     void appendToOutputView(const std::string& text) override {
@@ -172,9 +171,18 @@ void HeadlessRunController::dispatchEngine() {
         for (const kalvor::Feedpoint& f : *listing->arrayOfFeedpoints().front())
             feedpoints_.push_back(*f.info());
     }
-    qirResults_.averageGain = listing->averageGain();
-    qirResults_.efficiency = listing->efficiency();
-    haveResults_ = true;
+    // The summary's figures, as the output window would file them for the run.
+    const auto record = std::make_shared<kalvor::RunInformation>();
+    listing->setRunInfo(record);
+    kalvor::runSummary(*listing, engine_, 50.0, kalvor::localTimeNow());
+    qirResults_.directivity = record->directivity();
+    qirResults_.maxGain = record->maxGain();
+    qirResults_.averageGain = record->averageGain();
+    qirResults_.efficiency = record->efficiency();
+    qirResults_.azimuthAngleAtMaxGain = record->azimuthAngleAtMaxGain();
+    qirResults_.elevationAngleAtMaxGain = record->elevationAngleAtMaxGain();
+    qirResults_.frontToBackRatio = record->frontToBackRatio();
+    qirResults_.frontToRearRatio = record->frontToRearRatio();
     ++solvedRuns_;
 }
 

@@ -82,7 +82,6 @@ class HeadlessRunController {
     Cards lastDeck_;
     std::vector<FeedpointInfo> feedpoints_;
     QIRInformation qirResults_;
-    bool haveResults_ = false;
     std::int64_t modelRuns_ = 0;
     std::int64_t solvedRuns_ = 0;
     std::int64_t engineFailures_ = 0;
