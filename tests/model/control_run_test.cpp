@@ -205,5 +205,43 @@ TEST(ControlRun, DriverSolvesASingleModelRunOnRequest) {
     std::filesystem::remove(output);
 }
 
+TEST(ControlRun, DriverStatuses) {
+    struct Case {
+        const char* what;
+        const char* arguments;  // the fixture last
+        int status;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {"neither control() nor model()", "no_model.kq", 2, "did not find model function?\n", ""},
+        // qir42 decks are written, not solved here: said once for the whole loop, and the
+        // feedpoint readers see no feedpoints.
+        {"qir42 decks in a control() loop", "--engine qir42 dipole_sweep.kq", 2,
+         "4.80 99.000000 0.000000 0.000000 0.000\n5.00 99.000000 0.000000 0.000000 0.000\n"
+         "5.20 99.000000 0.000000 0.000000 0.000\n",
+         "log: The deck was written for qir42; this driver solves decks with the in-process solver only.\n"},
+        {"an unknown engine", "--engine nec dipole_sweep.kq", 3, "",
+         "usage: kq [--deck OUT] [--run] [--engine qir2c|qir42] FILE.kq\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = scratchPath("status.out");
+        const std::string err = scratchPath("status.err");
+        std::string arguments = c.arguments;
+        const std::size_t space = arguments.rfind(' ');
+        const std::size_t file = space == std::string::npos ? 0 : space + 1;
+        arguments.replace(file, std::string::npos, "'" + fixture(arguments.substr(file)) + "'");
+        const std::string command =
+            "'" + std::string(KALVOR_BIN) + "/kq' " + arguments + " > '" + out + "' 2> '" + err + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_EQ(readText(out), c.out);
+        EXPECT_EQ(readText(err), c.err);
+        std::filesystem::remove(out);
+        std::filesystem::remove(err);
+    }
+}
+
 }  // namespace
 }  // namespace kq

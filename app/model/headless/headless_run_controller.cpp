@@ -148,8 +148,12 @@ void HeadlessRunController::dispatchDeck(bool solve) {
 
 void HeadlessRunController::dispatchEngine() {
     if (engine_ == ApplicationContext::kExternalEngine) {
-        postErrorMessage(
-            "The deck was written for qir42; this driver solves decks with the in-process solver only.");
+        // Said once per execution, not once per model run of a loop.
+        if (!externalEngineNoted_) {
+            postErrorMessage(
+                "The deck was written for qir42; this driver solves decks with the in-process solver only.");
+        }
+        externalEngineNoted_ = true;
         return;
     }
     const std::string listingPath = deckPath_ + ".listing";

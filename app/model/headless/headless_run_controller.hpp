@@ -79,6 +79,7 @@ class HeadlessRunController {
     std::filesystem::path scratch_;
     std::string deckPath_;
     std::int64_t engine_ = 0;  // latched per model run
+    bool externalEngineNoted_ = false;
     Cards lastDeck_;
     std::vector<FeedpointInfo> feedpoints_;
     QIRInformation qirResults_;
