@@ -134,7 +134,8 @@ TEST(BuiltinTable, NamedConstants) {
 TEST(BuiltinTable, BuiltinsOfLaterFamiliesAnswerARuntimeError) {
     ModelRun run;
     const KQValue w = run.wire(0, 0, 0, 0, 0, 10, 0.001, 21);
-    for (const char* name : {"resistiveLoad", "network", "coax"}) {
+    for (const char* name :
+         {"resistiveLoad", "network", "coax"}) {
         run.stack->setErrors({});
         const auto f = std::dynamic_pointer_cast<KQFunctionObject>(run.globals.containsIdent(name));
         ASSERT_TRUE(f) << name;
