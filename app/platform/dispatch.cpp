@@ -48,7 +48,7 @@ struct Loop {
 };
 
 class ThreadPool {
-public:
+  public:
     static ThreadPool& sharedInstance() {
         static ThreadPool pool;
         return pool;
@@ -67,7 +67,7 @@ public:
         for (auto& t : old) t.join();
         const std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = false;
-        for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { run(); });
+        for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this, i] { run(i); });
         size_ = threads;
     }
 
@@ -76,14 +76,46 @@ public:
         return size_;
     }
 
+    // Queues the loop and wakes as many idle threads as it has iterations beyond the
+    // caller's own (waking all for every small loop costs more than the loop).
     void post(const std::shared_ptr<Loop>& loop) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (workers_.empty()) return;
-        loops_.push_back(loop);
-        cv_.notify_all();
+        std::size_t wake = 0;
+        bool reserved = false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (workers_.empty()) return;
+            loops_.push_back(loop);
+            wake = std::min(loop->count - 1, idle_);
+            reserved = reserved_ > 0;
+        }
+        // A single wake-up may reach a thread that stands aside and be lost: wake all then.
+        if (wake >= kWakeAllFrom || reserved) {
+            cv_.notify_all();
+        } else {
+            for (std::size_t i = 0; i < wake; ++i) cv_.notify_one();
+        }
     }
 
-private:
+    void reserve(std::size_t threads) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            reserved_ += threads;
+        }
+        cv_.notify_all();
+    }
+    void release(std::size_t threads) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            reserved_ -= threads;
+        }
+        cv_.notify_all();
+    }
+    std::size_t reserved() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return reserved_;
+    }
+
+  private:
     ThreadPool() { resize(default_size()); }
 
     static std::size_t default_size() {
@@ -91,11 +123,20 @@ private:
         return cores > 1 ? cores - 1 : 0;
     }
 
-    void run() {
+    // Worker `index` stands aside while it is among the reserved ones (the highest indices
+    // first; worker 0 always works).
+    bool standing_aside(std::size_t index) const { return index != 0 && index + reserved_ >= size_; }
+
+    // Wake-ups from which one notify_all is cheaper than single ones.
+    static constexpr std::size_t kWakeAllFrom = 8;
+
+    void run(std::size_t index) {
         const ScopedCLocale c_locale;  // iterations may format or parse numbers
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            cv_.wait(lock, [this] { return stopping_ || !loops_.empty(); });
+            ++idle_;
+            cv_.wait(lock, [&] { return stopping_ || (!loops_.empty() && !standing_aside(index)); });
+            --idle_;
             if (stopping_) return;
             std::shared_ptr<Loop> loop = loops_.front();
             if (loop->exhausted()) {
@@ -114,6 +155,8 @@ private:
     std::deque<std::shared_ptr<Loop>> loops_;
     std::vector<std::thread> workers_;
     std::size_t size_ = 0;
+    std::size_t idle_ = 0;      // workers waiting for a loop
+    std::size_t reserved_ = 0;  // workers standing aside for caller threads
     bool stopping_ = false;
 };
 
@@ -138,5 +181,15 @@ void set_thread_count(std::size_t threads) {
 }
 
 std::size_t thread_count() { return ThreadPool::sharedInstance().size() + 1; }
+
+CallerThreads::CallerThreads(std::size_t callers) : reserved_(callers > 1 ? callers - 1 : 0) {
+    if (reserved_ > 0) ThreadPool::sharedInstance().reserve(reserved_);
+}
+
+CallerThreads::~CallerThreads() {
+    if (reserved_ > 0) ThreadPool::sharedInstance().release(reserved_);
+}
+
+std::size_t reserved_thread_count() { return ThreadPool::sharedInstance().reserved(); }
 
 }  // namespace platform
