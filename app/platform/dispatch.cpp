@@ -1,10 +1,13 @@
 // Thread pool behind platform::parallel_for. Each call posts one Loop with an atomic
-// cursor; pool workers and the caller claim indices from it until it is exhausted.
+// cursor; pool workers and the caller claim indices from it until it is exhausted. Workers
+// serve the newest loop first and look again whenever a loop is posted, so nested loops
+// (which their outer iteration waits for) get help at once.
 #include "platform/dispatch.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -27,21 +30,25 @@ struct Loop {
     std::mutex done_mutex;
     std::condition_variable done_cv;
 
+    // Claims and runs one index; false when none was left to claim.
+    bool work_one() {
+        const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= count) return false;
+        try {
+            (*fn)(i);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(error_mutex);
+            if (!error) error = std::current_exception();
+        }
+        if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+            const std::lock_guard<std::mutex> lock(done_mutex);
+            done_cv.notify_all();
+        }
+        return true;
+    }
     // Claims and runs indices until none is left; returns when this thread can claim no more.
     void work() {
-        for (;;) {
-            const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= count) return;
-            try {
-                (*fn)(i);
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(error_mutex);
-                if (!error) error = std::current_exception();
-            }
-            if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
-                const std::lock_guard<std::mutex> lock(done_mutex);
-                done_cv.notify_all();
-            }
+        while (work_one()) {
         }
     }
     bool exhausted() const { return next.load(std::memory_order_relaxed) >= count; }
@@ -85,6 +92,7 @@ class ThreadPool {
             const std::lock_guard<std::mutex> lock(mutex_);
             if (workers_.empty()) return;
             loops_.push_back(loop);
+            posts_.fetch_add(1, std::memory_order_relaxed);
             wake = std::min(loop->count - 1, idle_);
             reserved = reserved_ > 0;
         }
@@ -138,15 +146,17 @@ class ThreadPool {
             cv_.wait(lock, [&] { return stopping_ || (!loops_.empty() && !standing_aside(index)); });
             --idle_;
             if (stopping_) return;
-            std::shared_ptr<Loop> loop = loops_.front();
-            if (loop->exhausted()) {
-                loops_.pop_front();
-                continue;
-            }
+            // The newest loop first: a loop posted from inside another loop's iteration (a
+            // factorisation's panel, say) holds up that iteration, and with it the outer loop.
+            std::erase_if(loops_, [](const std::shared_ptr<Loop>& l) { return l->exhausted(); });
+            if (loops_.empty()) continue;
+            const std::shared_ptr<Loop> loop = loops_.back();
+            const std::uint64_t seen = posts_;
             lock.unlock();
-            loop->work();
+            // Back to the queue as soon as a newer loop arrives.
+            while (loop->work_one() && posts_.load(std::memory_order_relaxed) == seen) {
+            }
             lock.lock();
-            if (!loops_.empty() && loops_.front() == loop) loops_.pop_front();
         }
     }
 
@@ -155,8 +165,9 @@ class ThreadPool {
     std::deque<std::shared_ptr<Loop>> loops_;
     std::vector<std::thread> workers_;
     std::size_t size_ = 0;
-    std::size_t idle_ = 0;      // workers waiting for a loop
-    std::size_t reserved_ = 0;  // workers standing aside for caller threads
+    std::size_t idle_ = 0;                 // workers waiting for a loop
+    std::size_t reserved_ = 0;             // workers standing aside for caller threads
+    std::atomic<std::uint64_t> posts_{0};  // loops posted so far
     bool stopping_ = false;
 };
 

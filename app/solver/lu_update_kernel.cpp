@@ -20,18 +20,34 @@ void lu_axpy(int count, real* s, const real* l, real vr, real vi) {
     for (int i = 0; i < count; ++i) lu_sub_product(s + 2 * i, l + 2 * i, vr, vi);
 }
 
+// Two rows of one column at a time, the four partial sums held in registers over all k steps:
+// the long double stack has eight registers and loading or storing a long double costs
+// several cycles, so the sums stay put and only L and U are read. Each sum receives the
+// products of lu_sub_product, j ascending, so the bits are those of the plain update.
 void lu_tile_update(int k, const real* packed, const real* swapped, const complex* const* ucol, complex* tile,
                     int ldt) {
     (void)swapped;
+    constexpr int kStep = 2 * kLuTileRows;  // reals of packed L per step
     for (int c = 0; c < kLuTileCols; ++c) {
         const real* u = reinterpret_cast<const real*>(ucol[c]);
         real* col = reinterpret_cast<real*>(tile + static_cast<std::size_t>(ldt) * c);
-        for (int j = 0; j < k; ++j) {
-            const real* pk = packed + 2 * kLuTileRows * j;
-            for (int i = 0; i < kLuTileRows; ++i) {
-                const real l[2] = {-pk[2 * i], -pk[2 * i + 1]};
-                lu_sub_product(col + 2 * i, l, u[2 * j], u[2 * j + 1]);
+        for (int i = 0; i < kLuTileRows; i += 2) {
+            real ar = col[2 * i], ai = col[2 * i + 1];
+            real br = col[2 * i + 2], bi = col[2 * i + 3];
+            const real* pk = packed + 2 * i;
+            for (int j = 0; j < k; ++j, pk += kStep) {
+                const real vr = u[2 * j], vi = u[2 * j + 1];
+                const real alr = -pk[0], ali = -pk[1];
+                ar = ar - (alr * vr - ali * vi);
+                ai = ai - (alr * vi + ali * vr);
+                const real blr = -pk[2], bli = -pk[3];
+                br = br - (blr * vr - bli * vi);
+                bi = bi - (blr * vi + bli * vr);
             }
+            col[2 * i] = ar;
+            col[2 * i + 1] = ai;
+            col[2 * i + 2] = br;
+            col[2 * i + 3] = bi;
         }
     }
 }
