@@ -36,13 +36,14 @@ void lu_tile_update(int k, const real* packed, const real* swapped, const comple
             real br = col[2 * i + 2], bi = col[2 * i + 3];
             const real* pk = packed + 2 * i;
             for (int j = 0; j < k; ++j, pk += kStep) {
+                // packed holds -l: with p = -l, s - (lr vr - li vi) is s + (pr vr - pi vi) and
+                // s - (lr vi + li vr) is s + (pr vi + pi vr), bit for bit (negation is exact
+                // and rounding to nearest is symmetric), without the negations.
                 const real vr = u[2 * j], vi = u[2 * j + 1];
-                const real alr = -pk[0], ali = -pk[1];
-                ar = ar - (alr * vr - ali * vi);
-                ai = ai - (alr * vi + ali * vr);
-                const real blr = -pk[2], bli = -pk[3];
-                br = br - (blr * vr - bli * vi);
-                bi = bi - (blr * vi + bli * vr);
+                ar = ar + (pk[0] * vr - pk[1] * vi);
+                ai = ai + (pk[0] * vi + pk[1] * vr);
+                br = br + (pk[2] * vr - pk[3] * vi);
+                bi = bi + (pk[2] * vi + pk[3] * vr);
             }
             col[2 * i] = ar;
             col[2 * i + 1] = ai;
