@@ -160,7 +160,7 @@ void subph(int k, int flag) {
 void move(double rox, double roy, double roz, double xs, double ys, double zs, int copies, int tag_increment,
           int first_tag, int first_position, int last_tag, int last_position) {
     const int nr = std::max(copies, 0);
-    grow_model_data((static_cast<std::int64_t>(md.n) + md.m) * (nr + 1));
+    grow_model_data((static_cast<std::int64_t>(md.n) + md.m) * (nr + 1LL));
     if (std::fabs(rox) + std::fabs(roy) > sp(1.0e-10f)) md.ipsym *= 3;
     const double cx = std::cos(rox), sx = std::sin(rox);
     const double cy = std::cos(roy), sy = std::sin(roy);
