@@ -199,7 +199,8 @@ void move(double rox, double roy, double roz, double xs, double ys, double zs, i
         if (nr == 0) {
             for (int i = first; i <= last; ++i) moved(i, i, tag_increment);
         } else {
-            const int range = last - first + 1;
+            // A range that runs backwards moves nothing (and must not shrink n).
+            const int range = std::max(0, last - first + 1);
             int source = first;
             for (int copy = 1; copy <= nr; ++copy) {
                 const int start = md.n + 1;
