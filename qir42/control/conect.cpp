@@ -157,10 +157,13 @@ void connect_new_patches() {
             const point3 a = end_of(l, 1);
             const point3 b = end_of(l, 2);
             const double t = 0.001 * taxicab(a, b);
+            // An end already on a patch stays there: the parts of a patch of no area
+            // share its centre, and joining the end to each part in turn would split
+            // them without end.
             int end = 0;
-            if (taxicab(a, c) <= t) {
+            if (md.icon1(l) <= 80000 && taxicab(a, c) <= t) {
                 end = 1;
-            } else if (taxicab(b, c) <= t) {
+            } else if (md.icon2(l) <= 80000 && taxicab(b, c) <= t) {
                 end = 2;
             }
             if (end == 0) continue;

@@ -184,3 +184,17 @@ TEST(GeometryFaults, MatrixReserveIsFormedInSixtyFourBits) {
 
 }  // namespace
 }  // namespace qir42
+
+namespace qir42 {
+namespace {
+
+TEST(GeometryFaults, AWireEndJoinsOnePatchOnly) {
+    // A patch of no area splits into parts that all share its centre; the wire end at
+    // that centre joins the first part and the split stops there.
+    const testing::geometry_run run = testing::run_geometry("SP 0 0 0 0 0 0 0 0\nGW 2 1 -3 0 0 0 0 0 .1\nGE\n");
+    EXPECT_EQ(model_data.m, 4) << run.listing;
+    EXPECT_EQ(model_data.icon2(1), 80001);
+}
+
+}  // namespace
+}  // namespace qir42
