@@ -94,7 +94,8 @@ void parsit(int unit, int intcount, int realcount, int textlength, parsed_card& 
         const int first = col;
         while (col < card_columns && !separator(record[col]) && record[col] != '!') ++col;
         ++count;
-        if (static_cast<unsigned char>(record[first]) > static_cast<unsigned char>('9')) last_text_like = count;
+        if (static_cast<unsigned char>(record[first]) > static_cast<unsigned char>('9'))
+            last_text_like = count;
         if (count <= capacity) fields.push_back({first, col - 1});
     }
 
@@ -128,7 +129,8 @@ void parsit(int unit, int intcount, int realcount, int textlength, parsed_card& 
                 error_end(record);
             }
         } else if (!read_real(value, card.reals[static_cast<std::size_t>(k - intcount)])) {
-            write(unit_numbers::listing, "(//,' PARSIT: INPUT ERROR - INVALID NUMBER AT REAL',       ' POSITION ',I1)",
+            write(unit_numbers::listing,
+                  "(//,' PARSIT: INPUT ERROR - INVALID NUMBER AT REAL',       ' POSITION ',I1)",
                   k - intcount + 1);
             error_end(record);
         }

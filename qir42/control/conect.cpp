@@ -73,9 +73,10 @@ void list_file_segment(int segment) {
     if (sj.nscon > sj.nscngf) {
         realloc_iscon(2 * sj.nscngf);
         if (sj.nscon > sj.nscngf) {
-            write(unit_numbers::listing,
-                  "(' CONECT: ERROR - NO. NGF SEGMENTS CONNECTING TO NEW',    ' SEGMENTS EXCEEDS LIMIT OF',I5)",
-                  sj.nscngf);
+            write(
+                unit_numbers::listing,
+                "(' CONECT: ERROR - NO. NGF SEGMENTS CONNECTING TO NEW',    ' SEGMENTS EXCEEDS LIMIT OF',I5)",
+                sj.nscngf);
             stop();
         }
     }
@@ -88,7 +89,8 @@ void check_ground_and_symmetry(int ground_flag) {
     write(unit_numbers::listing, "(/,3X,'GROUND PLANE SPECIFIED.')");
     if (ground_flag > 0)
         write(unit_numbers::listing,
-              "(/,3X,'WHERE WIRE ENDS TOUCH GROUND, CURRENT WILL BE INTERPOLATED TO IMAGE IN GROUND PLANE.',/)");
+              "(/,3X,'WHERE WIRE ENDS TOUCH GROUND, CURRENT WILL BE INTERPOLATED TO IMAGE IN GROUND "
+              "PLANE.',/)");
     // The ground supplies the mirror image in the horizontal plane.
     if (md.ipsym == 2) {
         md.np *= 2;
@@ -133,7 +135,8 @@ void connect_segment_ends(int ground_flag) {
             }
             if (md2.z2(j) <= t) {
                 if (md.icon1(j) == j) {
-                    write(unit_numbers::listing, "(' CONECT: ERROR - SEGMENT',I5,' LIES IN GROUND PLANE')", j);
+                    write(unit_numbers::listing, "(' CONECT: ERROR - SEGMENT',I5,' LIES IN GROUND PLANE')",
+                          j);
                     stop();
                 }
                 md2.z2(j) = 0.0;
@@ -209,8 +212,9 @@ void connect_file_patches() {
 // Walks every junction ring once (from its lowest segment), snaps its ends to their
 // average and lists the junctions of three or more ends. Returns the largest ring.
 int walk_junctions() {
-    write(unit_numbers::listing,
-          "(//,9X,'- MULTIPLE WIRE JUNCTIONS -',/,1X,'JUNCTION',4X,   'SEGMENTS  (- FOR END 1, + FOR END 2)')");
+    write(
+        unit_numbers::listing,
+        "(//,9X,'- MULTIPLE WIRE JUNCTIONS -',/,1X,'JUNCTION',4X,   'SEGMENTS  (- FOR END 1, + FOR END 2)')");
     const int n = md.n;
     // Ends visited by the current walk, marked with the walk's number.
     std::vector<int> visited(2 * static_cast<std::size_t>(n) + 2, 0);
@@ -293,11 +297,12 @@ void conect(int ground_flag, int check_control) {
     connect_file_patches();
 
     write(unit_numbers::listing,
-          "(/,3X,'TOTAL SEGMENTS USED=',I5,5X,'NO. SEG. IN ',         'A SYMMETRIC CELL=',I5,5X,'SYMMETRY FLAG=',I3)",
+          "(/,3X,'TOTAL SEGMENTS USED=',I5,5X,'NO. SEG. IN ',         'A SYMMETRIC CELL=',I5,5X,'SYMMETRY "
+          "FLAG=',I3)",
           md.n, md.np, md.ipsym);
     if (md.m > 0)
-        write(unit_numbers::listing, "(3X,'TOTAL PATCHES USED=',I5,6X,'NO. PATCHES IN A SYMMETRIC CELL=',I5)", md.m,
-              md.mp);
+        write(unit_numbers::listing, "(3X,'TOTAL PATCHES USED=',I5,6X,'NO. PATCHES IN A SYMMETRIC CELL=',I5)",
+              md.m, md.mp);
     const std::int64_t cell = static_cast<std::int64_t>(md.np) + md.mp;
     const std::int64_t sections = cell == 0 ? 0 : (static_cast<std::int64_t>(md.n) + md.m) / cell;
     if (sections != 1) {
@@ -317,8 +322,8 @@ void conect(int ground_flag, int check_control) {
 
     if (md.n1 > 0 && md.m != md.m1) {
         for (int k = 1; k <= md.n1; ++k) {
-            const bool to_new_patch =
-                (md.icon1(k) > 80000 && md.icon1(k) - 80000 > md.m1) || (md.icon2(k) > 80000 && md.icon2(k) - 80000 > md.m1);
+            const bool to_new_patch = (md.icon1(k) > 80000 && md.icon1(k) - 80000 > md.m1) ||
+                                      (md.icon2(k) > 80000 && md.icon2(k) - 80000 > md.m1);
             if (to_new_patch) list_file_segment(k);
         }
     }
@@ -346,29 +351,36 @@ void segchk(int& error, int& warning) {
             switch (kind) {
                 case 1:
                     write(unit_numbers::listing,
-                          "(/,' SEGCHK: ERROR - SEGMENTS',I4,' AND',I4,' ARE PARALLEL',' AND OVERLAPPING')", i, j);
+                          "(/,' SEGCHK: ERROR - SEGMENTS',I4,' AND',I4,' ARE PARALLEL',' AND OVERLAPPING')",
+                          i, j);
                     error = 1;
                     break;
                 case 2:
                     write(unit_numbers::listing,
-                          "(/,' SEGCHK: WARNING - SEGMENTS',I4,' AND',I4,' ARE',       ' PARALLEL AND SEPARATED BY LESS THAN THE SUM OF THEIR RADII')",
+                          "(/,' SEGCHK: WARNING - SEGMENTS',I4,' AND',I4,' ARE',       ' PARALLEL AND "
+                          "SEPARATED BY LESS THAN THE SUM OF THEIR RADII')",
                           i, j);
                     warning = 1;
                     break;
                 case 3:
                     write(unit_numbers::listing,
-                          "(/,' SEGCHK: ERROR - SEGMENTS',I4,' AND',I4,' INTERSECT',   ' AT A MIDPOINT')", i, j);
+                          "(/,' SEGCHK: ERROR - SEGMENTS',I4,' AND',I4,' INTERSECT',   ' AT A MIDPOINT')", i,
+                          j);
                     error = 1;
                     break;
                 case 4:
                     write(unit_numbers::listing,
-                          "(/,' SEGCHK: WARNING - SEGMENTS',I4,' AND',I4,' CROSS AT A',' MIDPOINT WITH SEPARATION LESS THAN THE SUM OF THEIR RADII')",
+                          "(/,' SEGCHK: WARNING - SEGMENTS',I4,' AND',I4,' CROSS AT A',' MIDPOINT WITH "
+                          "SEPARATION LESS THAN THE SUM OF THEIR RADII')",
                           i, j);
                     warning = 1;
                     break;
-                default: break;
+                default:
+                    break;
             }
-            const char* centre = "(/,' SEGCHK: WARNING - THE CENTER OF SEGMENT',I4,' IS',     ' WITHIN THE VOLUME OF SEGMENT',I4)";
+            const char* centre =
+                "(/,' SEGCHK: WARNING - THE CENTER OF SEGMENT',I4,' IS',     ' WITHIN THE VOLUME OF "
+                "SEGMENT',I4)";
             if (c1 != 0) {
                 write(unit_numbers::listing, centre, i, j);
                 warning = 1;
@@ -381,8 +393,8 @@ void segchk(int& error, int& warning) {
     }
 }
 
-void segxct(const point3& a1, const point3& a2, const point3& b1, const point3& b2, double ra, double rb, int& kind,
-            int& c1, int& c2) {
+void segxct(const point3& a1, const point3& a2, const point3& b1, const point3& b2, double ra, double rb,
+            int& kind, int& c1, int& c2) {
     kind = 0;
     c1 = 0;
     c2 = 0;

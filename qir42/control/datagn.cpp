@@ -50,8 +50,8 @@ struct section_state {
 
 void straight_wire(const geometry_card& c, section_state& s) {
     ++s.wire_number;
-    write(unit_numbers::listing, wire_line, s.wire_number, c.f[1], c.f[2], c.f[3], c.f[4], c.f[5], c.f[6], c.f[7],
-          c.i2, static_cast<long long>(md.n) + 1, static_cast<long long>(md.n) + c.i2, c.i1);
+    write(unit_numbers::listing, wire_line, s.wire_number, c.f[1], c.f[2], c.f[3], c.f[4], c.f[5], c.f[6],
+          c.f[7], c.i2, static_cast<long long>(md.n) + 1, static_cast<long long>(md.n) + c.i2, c.i1);
     if (c.i2 < 0) geometry_error();
     const point3 p1 = corner(c, 1);
     const point3 p2 = corner(c, 4);
@@ -66,19 +66,23 @@ void straight_wire(const geometry_card& c, section_state& s) {
         const int mode = gc.i1;
         if (mode == 0) {
             write(unit_numbers::listing,
-                  "(9X,'ABOVE WIRE IS TAPERED.  SEG. LENGTH RATIO =',F9.5,/,  33X,'RADIUS FROM',F9.5,' TO',F9.5)",
+                  "(9X,'ABOVE WIRE IS TAPERED.  SEG. LENGTH RATIO =',F9.5,/,  33X,'RADIUS FROM',F9.5,' "
+                  "TO',F9.5)",
                   gc.f[1], gc.f[2], gc.f[3]);
             length_ratio = gc.f[1];
         } else if (mode == 1) {
             rdlsol(count, p1, p2, gc.f[4], gc.f[5], length_ratio);
             write(unit_numbers::listing,
-                  "(9X,'ABOVE WIRE IS TAPERED.  INITIAL SEG. LENGTH =',F9.5,  '   LENGTH RATIO =',F9.5,/,33X,'RADIUS FROM',F9.5,' TO',F9.5)",
+                  "(9X,'ABOVE WIRE IS TAPERED.  INITIAL SEG. LENGTH =',F9.5,  '   LENGTH RATIO "
+                  "=',F9.5,/,33X,'RADIUS FROM',F9.5,' TO',F9.5)",
                   gc.f[4], length_ratio, gc.f[2], gc.f[3]);
         } else if (mode == 2) {
             count = 0;
             rdlsol(count, p1, p2, gc.f[4], gc.f[5], length_ratio);
             write(unit_numbers::listing,
-                  "(9X,'ABOVE WIRE IS TAPERED.  REQUESTED INITIAL AND FINAL ','SEG. LENGTHS =',2F9.5,/,33X,'RADIUS FROM',F9.5,' TO',F9.5,/,     33X,'COMPUTED NUMBER OF SEGMENTS = ',I5,'   LENGTH RATIO =',F9.5)",
+                  "(9X,'ABOVE WIRE IS TAPERED.  REQUESTED INITIAL AND FINAL ','SEG. LENGTHS "
+                  "=',2F9.5,/,33X,'RADIUS FROM',F9.5,' TO',F9.5,/,     33X,'COMPUTED NUMBER OF SEGMENTS = "
+                  "',I5,'   LENGTH RATIO =',F9.5)",
                   gc.f[4], gc.f[5], gc.f[2], gc.f[3], count, length_ratio);
         } else {
             length_ratio = gc.f[1];
@@ -94,23 +98,25 @@ void straight_wire(const geometry_card& c, section_state& s) {
 void catenary(const geometry_card& c, section_state& s) {
     ++s.wire_number;
     const int mode = rounded(c.f[8]);
-    write(unit_numbers::listing, "(10X,'THE FOLLOWING WIRE IS A CATENARY,',I5,1P2E12.5)", mode, c.f[9], c.f[10]);
+    write(unit_numbers::listing, "(10X,'THE FOLLOWING WIRE IS A CATENARY,',I5,1P2E12.5)", mode, c.f[9],
+          c.f[10]);
     const long long first = static_cast<long long>(md.n) + 1;
     const long long last = static_cast<long long>(md.n) + c.i2;
     if (c.i2 < 0) {
-        write(unit_numbers::listing, wire_line, s.wire_number, c.f[1], c.f[2], c.f[3], c.f[4], c.f[5], c.f[6], c.f[7],
-              c.i2, first, last, c.i1);
+        write(unit_numbers::listing, wire_line, s.wire_number, c.f[1], c.f[2], c.f[3], c.f[4], c.f[5], c.f[6],
+              c.f[7], c.i2, first, last, c.i1);
         geometry_error();
     }
     catnry(corner(c, 1), corner(c, 4), c.f[7], mode, c.f[9], c.f[10], c.i2, c.i1);
-    write(unit_numbers::listing, wire_line, s.wire_number, c.f[1], c.f[2], c.f[3], c.f[4], c.f[5], c.f[6], c.f[7],
-          c.i2, first, last, c.i1);
+    write(unit_numbers::listing, wire_line, s.wire_number, c.f[1], c.f[2], c.f[3], c.f[4], c.f[5], c.f[6],
+          c.f[7], c.i2, first, last, c.i1);
 }
 
 void arc(const geometry_card& c, section_state& s) {
     ++s.wire_number;
     write(unit_numbers::listing,
-          "(1X,I5,2X,'ARC RADIUS =',F9.5,2X,'FROM',F8.3,' TO',F8.3,   ' DEGREES',11X,F11.5,2X,I5,4X,I5,1X,I5,3X,I5)",
+          "(1X,I5,2X,'ARC RADIUS =',F9.5,2X,'FROM',F8.3,' TO',F8.3,   ' "
+          "DEGREES',11X,F11.5,2X,I5,4X,I5,1X,I5,3X,I5)",
           s.wire_number, c.f[1], c.f[2], c.f[3], c.f[4], c.i2, static_cast<long long>(md.n) + 1,
           static_cast<long long>(md.n) + c.i2, c.i1);
     if (c.i2 < 0) geometry_error();
@@ -127,17 +133,18 @@ void spiral(const geometry_card& c, section_state& s) {
     const long long first = static_cast<long long>(md.n) + 1;
     const long long last = static_cast<long long>(md.n) + c.i2;
     if (type == 0) {
-        write(unit_numbers::listing, "(1X,I5,6X,'THIS WIRE IS A LOG-SPIRAL OR HELIX',40X,I5,4X,   I5,1X,I5,3X,I5)",
-              s.wire_number, c.i2, first, last, c.i1);
+        write(unit_numbers::listing,
+              "(1X,I5,6X,'THIS WIRE IS A LOG-SPIRAL OR HELIX',40X,I5,4X,   I5,1X,I5,3X,I5)", s.wire_number,
+              c.i2, first, last, c.i1);
     } else {
         write(unit_numbers::listing,
-              "(1X,I5,6X,'THIS WIRE IS AN ARCHIMEDES SPIRAL OR HELIX',32X, I5,4X,I5,1X,I5,3X,I5)", s.wire_number,
-              c.i2, first, last, c.i1);
+              "(1X,I5,6X,'THIS WIRE IS AN ARCHIMEDES SPIRAL OR HELIX',32X, I5,4X,I5,1X,I5,3X,I5)",
+              s.wire_number, c.i2, first, last, c.i1);
     }
     if (c.i2 < 0) geometry_error();
     write(unit_numbers::listing,
-          "(10X,'SPIRAL DATA: TURNS=',F10.4,'  LENGTH=',1PE12.4,       '  H.RAD=',2E12.4,'  W.RAD=',2E12.4)", f[1],
-          f[2], f[3], f[4], f[5], f[6]);
+          "(10X,'SPIRAL DATA: TURNS=',F10.4,'  LENGTH=',1PE12.4,       '  H.RAD=',2E12.4,'  W.RAD=',2E12.4)",
+          f[1], f[2], f[3], f[4], f[5], f[6]);
     helix(type, f[1], f[2], f[3], f[4], f[5], f[6], c.i2, c.i1);
 }
 
@@ -152,7 +159,8 @@ void reflections(const geometry_card& c) {
 }
 
 void rotations(const geometry_card& c) {
-    write(unit_numbers::listing, "(6X,'STRUCTURE ROTATED ABOUT Z-AXIS',I3,                   ' TIMES.  LABELS INCREMENTED BY',I5)",
+    write(unit_numbers::listing,
+          "(6X,'STRUCTURE ROTATED ABOUT Z-AXIS',I3,                   ' TIMES.  LABELS INCREMENTED BY',I5)",
           c.i2, c.i1);
     // At least one section: 2 pi / 0 and fewer segments than a cell mean nothing.
     if (c.i2 < 1) geometry_error();
@@ -187,20 +195,22 @@ void move_card(const geometry_card& c) {
     if (first_position == 0) first_position = 1;
     if (last_tag == 0 && last_position == 0) last_position = md.n;
     if (last_position == 0) last_position = 1;
-    write(unit_numbers::listing, "(6X,'THE STRUCTURE HAS BEEN MOVED, GM COMMAND DATA IS -',/,6X,I3,I5,6F10.5,4I5)",
-          c.i1, c.i2, c.f[1], c.f[2], c.f[3], c.f[4], c.f[5], c.f[6], first_tag, first_position, last_tag,
-          last_position);
-    move(c.f[1] * 0.01745329252, c.f[2] * 0.01745329252, c.f[3] * 0.01745329252, c.f[4], c.f[5], c.f[6], c.i2, c.i1,
-         first_tag, first_position, last_tag, last_position);
+    write(unit_numbers::listing,
+          "(6X,'THE STRUCTURE HAS BEEN MOVED, GM COMMAND DATA IS -',/,6X,I3,I5,6F10.5,4I5)", c.i1, c.i2,
+          c.f[1], c.f[2], c.f[3], c.f[4], c.f[5], c.f[6], first_tag, first_position, last_tag, last_position);
+    move(c.f[1] * 0.01745329252, c.f[2] * 0.01745329252, c.f[3] * 0.01745329252, c.f[4], c.f[5], c.f[6], c.i2,
+         c.i1, first_tag, first_position, last_tag, last_position);
 }
 
 void reserve_matrix(const geometry_card& c) {
     cmarray.maxmatn = c.i1;
     cmarray.iresrv = static_cast<std::int64_t>(c.i1) * c.i1;
-    write(unit_numbers::listing, "(/,' ***** CM memory reserved for',I8,'**2 complex numbers')", cmarray.maxmatn);
+    write(unit_numbers::listing, "(/,' ***** CM memory reserved for',I8,'**2 complex numbers')",
+          cmarray.maxmatn);
 }
 
-void remember_corners(section_state& s, const point3& p1, const point3& p2, const point3& p3, const point3& p4) {
+void remember_corners(section_state& s, const point3& p1, const point3& p2, const point3& p3,
+                      const point3& p4) {
     s.corners[0] = p1;
     s.corners[1] = p2;
     s.corners[2] = p3;
@@ -208,7 +218,8 @@ void remember_corners(section_state& s, const point3& p1, const point3& p2, cons
 }
 
 // Corners 3 and 4 from the SC card that must follow an SP of shapes 1-3 or an SM.
-void completing_card(const point3& p1, const point3& p2, bool parallelogram, int nx, int ny, section_state& s) {
+void completing_card(const point3& p1, const point3& p2, bool parallelogram, int nx, int ny,
+                     section_state& s) {
     geometry_card sc;
     readgm(unit_numbers::deck, 80, sc);
     const point3 p3 = corner(sc, 1);
@@ -222,8 +233,8 @@ void completing_card(const point3& p1, const point3& p2, bool parallelogram, int
 void single_patch(const geometry_card& c, section_state& s) {
     if (c.i1 != 0 || c.i2 < 0 || c.i2 > 3) patch_error();
     static const char letters[] = "PRTQ";
-    write(unit_numbers::listing, patch_line, static_cast<long long>(md.m) + 1, std::string(1, letters[c.i2]), c.f[1],
-          c.f[2], c.f[3], c.f[4], c.f[5], c.f[6]);
+    write(unit_numbers::listing, patch_line, static_cast<long long>(md.m) + 1, std::string(1, letters[c.i2]),
+          c.f[1], c.f[2], c.f[3], c.f[4], c.f[5], c.f[6]);
     const int shape = c.i2 + 1;
     s.continuation = c.i2 == 1 || c.i2 == 3;
     if (c.i2 == 0) {
@@ -249,8 +260,8 @@ void continued_surface(const geometry_card& c, section_state& s) {
     const point3 p2 = s.corners[2];
     const point3 p3 = corner(c, 1);
     const point3 p4 = c.i2 == 3 ? corner(c, 4) : s.corners[3] + p3 - s.corners[2];
-    write(unit_numbers::listing, patch_line, static_cast<long long>(md.m) + 1, c.i2 == 1 ? "R" : "Q", p1.x, p1.y,
-          p1.z, p2.x, p2.y, p2.z);
+    write(unit_numbers::listing, patch_line, static_cast<long long>(md.m) + 1, c.i2 == 1 ? "R" : "Q", p1.x,
+          p1.y, p1.z, p2.x, p2.y, p2.z);
     write(unit_numbers::listing, corners_line, p3.x, p3.y, p3.z, p4.x, p4.y, p4.z);
     patch(0, c.i2 + 1, p1, p2, p3, p4);
     remember_corners(s, p1, p2, p3, p4);
@@ -263,15 +274,20 @@ void green_function_file(const geometry_card& /*card*/) {
         stop();
     }
     // Reading a numerical Green's function file is not part of this program yet.
-    write(unit_numbers::listing, "(' DATAGN: ERROR - READING A NUMERICAL GREEN''S FUNCTION FILE (GF)',' IS NOT AVAILABLE')");
+    write(unit_numbers::listing,
+          "(' DATAGN: ERROR - READING A NUMERICAL GREEN''S FUNCTION FILE (GF)',' IS NOT AVAILABLE')");
     stop();
 }
 
 void segmentation_table() {
     write(unit_numbers::listing,
-          "(////,33X,'- - - - SEGMENTATION DATA - - - -',//,40X,'COORDINATES IN METERS',//,25X,'I+ AND I- INDICATE THE SEGMENTS BEFORE AND AFTER I',//)");
+          "(////,33X,'- - - - SEGMENTATION DATA - - - -',//,40X,'COORDINATES IN METERS',//,25X,'I+ AND I- "
+          "INDICATE THE SEGMENTS BEFORE AND AFTER I',//)");
     write(unit_numbers::listing,
-          "(2X,'SEG.',3X,'COORDINATES OF SEG. CENTER',5X,'SEG.',5X,   'ORIENTATION ANGLES',4X,'WIRE',4X,'CONNECTION DATA',3X,'TAG',/,2X,'NO.',7X,'X',9X,'Y',9X,'Z',7X,'LENGTH',5X,'ALPHA',5X,'BETA',6X,   'RADIUS',4X,'I-',3X,'I',4X,'I+',4X,'NO.')");
+          "(2X,'SEG.',3X,'COORDINATES OF SEG. CENTER',5X,'SEG.',5X,   'ORIENTATION "
+          "ANGLES',4X,'WIRE',4X,'CONNECTION "
+          "DATA',3X,'TAG',/,2X,'NO.',7X,'X',9X,'Y',9X,'Z',7X,'LENGTH',5X,'ALPHA',5X,'BETA',6X,   "
+          "'RADIUS',4X,'I-',3X,'I',4X,'I+',4X,'NO.')");
     for (int i = 1; i <= md.n; ++i) {
         const double dx = md2.x2(i) - md.x(i);
         const double dy = md2.y2(i) - md.y(i);
@@ -289,8 +305,8 @@ void segmentation_table() {
         md.salp(i) = salp;
         const double alpha = std::asin(salp) * 57.29577951;
         const double beta = atgn2(dy, dx) * 57.29577951;
-        write(unit_numbers::listing, "(1X,I5,4F10.5,1X,3F10.5,1X,3I5,2X,I5)", i, md.x(i), md.y(i), md.z(i), md.si(i),
-              alpha, beta, md.bi(i), md.icon1(i), i, md.icon2(i), md.itag(i));
+        write(unit_numbers::listing, "(1X,I5,4F10.5,1X,3F10.5,1X,3I5,2X,I5)", i, md.x(i), md.y(i), md.z(i),
+              md.si(i), alpha, beta, md.bi(i), md.icon1(i), i, md.icon2(i), md.itag(i));
         // Not above 1.0E-20 (single precision), or not a number: no segment.
         if (!(md.si(i) > sp(1.0e-20f) && md.bi(i) > sp(1.0e-20f))) {
             write(unit_numbers::listing, "(' DATAGN: SEGMENT DATA ERROR')");
@@ -300,16 +316,21 @@ void segmentation_table() {
 }
 
 void patch_table() {
-    write(unit_numbers::listing,
-          "(////,44X,'- - - SURFACE PATCH DATA - - -',//,49X,'COORDINATES IN METERS',//,1X,'PATCH',5X,'COORD. OF PATCH CENTER',7X,      'UNIT NORMAL VECTOR',6X,'PATCH',12X,'COMPONENTS OF UNIT TANGENT VECTORS',/,2X,'NO.',6X,'X',9X,'Y',9X,'Z',9X,'X',7X,'Y',7X,'Z',7X,   'AREA',7X,'X1',6X,'Y1',6X,'Z1',7X,'X2',6X,'Y2',6X,'Z2')");
+    write(
+        unit_numbers::listing,
+        "(////,44X,'- - - SURFACE PATCH DATA - - -',//,49X,'COORDINATES IN METERS',//,1X,'PATCH',5X,'COORD. "
+        "OF PATCH CENTER',7X,      'UNIT NORMAL VECTOR',6X,'PATCH',12X,'COMPONENTS OF UNIT TANGENT "
+        "VECTORS',/,2X,'NO.',6X,'X',9X,'Y',9X,'Z',9X,'X',7X,'Y',7X,'Z',7X,   "
+        "'AREA',7X,'X1',6X,'Y1',6X,'Z1',7X,'X2',6X,'Y2',6X,'Z2')");
     for (int k = 1; k <= md.m; ++k) {
         const int i = md.ld + 1 - k;
         const double s = md.salp(i);
         const double nx = s * (md.t1y(i) * md.t2z(i) - md.t1z(i) * md.t2y(i));
         const double ny = s * (md.t1z(i) * md.t2x(i) - md.t1x(i) * md.t2z(i));
         const double nz = s * (md.t1x(i) * md.t2y(i) - md.t1y(i) * md.t2x(i));
-        write(unit_numbers::listing, "(1X,I4,3F10.5,1X,3F8.4,F10.5,1X,3F8.4,1X,3F8.4)", k, md.x(i), md.y(i), md.z(i),
-              nx, ny, nz, md.bi(i), md.t1x(i), md.t1y(i), md.t1z(i), md.t2x(i), md.t2y(i), md.t2z(i));
+        write(unit_numbers::listing, "(1X,I4,3F10.5,1X,3F8.4,F10.5,1X,3F8.4,1X,3F8.4)", k, md.x(i), md.y(i),
+              md.z(i), nx, ny, nz, md.bi(i), md.t1x(i), md.t1y(i), md.t1z(i), md.t2x(i), md.t2y(i),
+              md.t2z(i));
     }
 }
 
@@ -350,9 +371,13 @@ void datagn() {
         }
         if (!headed) {
             write(unit_numbers::listing,
-                  "(///,33X,'- - - STRUCTURE SPECIFICATION - - -',//,37X,     'COORDINATES MUST BE INPUT IN',/,37X,'METERS OR BE SCALED TO METERS',/,37X,'BEFORE STRUCTURE INPUT IS ENDED',//)");
+                  "(///,33X,'- - - STRUCTURE SPECIFICATION - - -',//,37X,     'COORDINATES MUST BE INPUT "
+                  "IN',/,37X,'METERS OR BE SCALED TO METERS',/,37X,'BEFORE STRUCTURE INPUT IS ENDED',//)");
             write(unit_numbers::listing,
-                  "(2X,'WIRE',79X,'NO. OF',4X,'FIRST',2X,'LAST',5X,'TAG',/,2X,'NO.',8X,'X1',9X,'Y1',9X,'Z1',10X,'X2',9X,'Y2',9X,'Z2',6X,'RADIUS',3X,'SEG.',5X,'SEG.',3X,'SEG.',5X,'NO.')");
+                  "(2X,'WIRE',79X,'NO. "
+                  "OF',4X,'FIRST',2X,'LAST',5X,'TAG',/"
+                  ",2X,'NO.',8X,'X1',9X,'Y1',9X,'Z1',10X,'X2',9X,'Y2',9X,'Z2',6X,'RADIUS',3X,'SEG.',5X,'SEG.'"
+                  ",3X,'SEG.',5X,'NO.')");
             headed = true;
         }
         const std::string& name = card.mnemonic;

@@ -28,8 +28,10 @@ void wire(const point3& end1, const point3& end2, double radius, double length_r
 void rdlsol(int& count, const point3& end1, const point3& end2, double first_length, double last_length,
             double& ratio);
 void arcqir(int tag, int count, double arc_radius, double first_angle, double last_angle, double wire_radius);
-void helix(int type, double turns, double length, double h1, double h2, double w1, double w2, int count, int tag);
-void catnry(const point3& end1, const point3& end2, double radius, int mode, double c, double e, int count, int tag);
+void helix(int type, double turns, double length, double h1, double h2, double w1, double w2, int count,
+           int tag);
+void catnry(const point3& end1, const point3& end2, double radius, int mode, double c, double e, int count,
+            int tag);
 void catsol(double span, double dz, double c, double target, double& d, double& a, int kind);
 void catexp(double x, double a, double& e, double& s1, double& s2, double& s3);
 
@@ -41,8 +43,8 @@ void reflc(int fx, int fy, int fz, int tag_increment, int count);
 
 void conect(int ground_flag, int check_control);
 void segchk(int& error, int& warning);
-void segxct(const point3& a1, const point3& a2, const point3& b1, const point3& b2, double ra, double rb, int& kind,
-            int& c1, int& c2);
+void segxct(const point3& a1, const point3& a2, const point3& b1, const point3& b2, double ra, double rb,
+            int& kind, int& c1, int& c2);
 
 // Two-argument arctangent that answers 0 when both arguments are 0.
 double atgn2(double y, double x);

@@ -8,8 +8,8 @@ namespace qir42 {
 
 namespace {
 [[noreturn]] void no_such_segment(int itag, int ipos) {
-    write(unit_numbers::listing, "(///,10X,'ISEGNO: ERROR - NO SEGMENT HAS A TAG-SEGMENT',   ' REFERENCE OF',2I7)",
-          itag, ipos);
+    write(unit_numbers::listing,
+          "(///,10X,'ISEGNO: ERROR - NO SEGMENT HAS A TAG-SEGMENT',   ' REFERENCE OF',2I7)", itag, ipos);
     stop();
 }
 }  // namespace
@@ -17,7 +17,8 @@ namespace {
 int isegno(int itag, int ipos) {
     if (ipos == 0) {
         write(unit_numbers::listing,
-              "(4X,'ISEGNO: ERROR - PARAMETER SPECIFYING SEGMENT POSITIO','N IN A GROUP OF EQUAL TAGS MUST NOT BE ZERO')");
+              "(4X,'ISEGNO: ERROR - PARAMETER SPECIFYING SEGMENT POSITIO','N IN A GROUP OF EQUAL TAGS MUST "
+              "NOT BE ZERO')");
         stop();
     }
     const model_data_module& md = model_data;

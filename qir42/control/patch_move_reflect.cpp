@@ -144,7 +144,8 @@ void subph(int k, int flag) {
     const double salp = md.salp(i);
     const double area = md.bi(i) / 4.0;
     const double s = std::sqrt(area) / 2.0;
-    const point3 parts[4] = {c + s * t1 + s * t2, c - s * t1 + s * t2, c - s * t1 - s * t2, c + s * t1 - s * t2};
+    const point3 parts[4] = {c + s * t1 + s * t2, c - s * t1 + s * t2, c - s * t1 - s * t2,
+                             c + s * t1 - s * t2};
     const int first = flag <= 0 ? k : md.m + 1;
     for (int p = 0; p < 4; ++p) set_patch(first + p, parts[p], area, t1, t2, salp);
     if (flag <= 0) {
@@ -169,7 +170,8 @@ void move(double rox, double roy, double roz, double xs, double ys, double zs, i
                             {cy * sz, sx * sy * sz + cx * cz, cx * sy * sz - sx * cz},
                             {-sy, sx * cy, cx * cy}};
     const auto rotate = [&r](const point3& p) {
-        return point3{r[0][0] * p.x + r[0][1] * p.y + r[0][2] * p.z, r[1][0] * p.x + r[1][1] * p.y + r[1][2] * p.z,
+        return point3{r[0][0] * p.x + r[0][1] * p.y + r[0][2] * p.z,
+                      r[1][0] * p.x + r[1][1] * p.y + r[1][2] * p.z,
                       r[2][0] * p.x + r[2][1] * p.y + r[2][2] * p.z};
     };
     const point3 t{xs, ys, zs};
@@ -179,7 +181,8 @@ void move(double rox, double roy, double roz, double xs, double ys, double zs, i
         int first = isegno(first_tag, first_position);
         const int last = isegno(last_tag, last_position);
         if (last < md.n2) {
-            write(unit_numbers::listing, "(/,' MOVE: ERROR - SEGMENTS FROM AN NGF FILE CAN NOT BE',   ' MOVED')");
+            write(unit_numbers::listing,
+                  "(/,' MOVE: ERROR - SEGMENTS FROM AN NGF FILE CAN NOT BE',   ' MOVED')");
             stop();
         }
         first = std::max(first, md.n2);
@@ -318,7 +321,8 @@ void reflc(int fx, int fy, int fz, int tag_increment, int count) {
                 const double a2 = e2(i);
                 if (std::fabs(a1) + std::fabs(a2) <= sp(1.0e-5f) || a1 * a2 < -sp(1.0e-6f)) {
                     write(unit_numbers::listing,
-                          "(' REFLEC: GEOMETRY DATA ERROR - SEGMENT',I5,' LIES IN',   ' PLANE OF SYMMETRY')", i);
+                          "(' REFLEC: GEOMETRY DATA ERROR - SEGMENT',I5,' LIES IN',   ' PLANE OF SYMMETRY')",
+                          i);
                     stop();
                 }
                 copy_segment(i + shift, i);

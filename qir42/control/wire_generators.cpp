@@ -58,7 +58,9 @@ double ipow(double x, int n) {
 }
 
 // The exponent 1/(k - 1) as single precision arithmetic forms it.
-double single_reciprocal_less_one(int k) { return static_cast<double>(1.0f / (static_cast<float>(k) - 1.0f)); }
+double single_reciprocal_less_one(int k) {
+    return static_cast<double>(1.0f / (static_cast<float>(k) - 1.0f));
+}
 
 }  // namespace
 
@@ -146,10 +148,12 @@ void rdlsol(int& count, const point3& p1, const point3& p2, double da, double db
         const double f = ipow(q, n);
         double delta;
         if (std::fabs(f - 1.0) > sp(0.1f)) {
-            delta = -((total * (1.0 - q) - (1.0 - f) * da) * (1.0 - q)) / (((1.0 - f) - fn * f * (1.0 - q) / q) * da);
+            delta = -((total * (1.0 - q) - (1.0 - f) * da) * (1.0 - q)) /
+                    (((1.0 - f) - fn * f * (1.0 - q) / q) * da);
         } else {
-            delta = 2.0 * (fn * da - total) / (fn * da * n_less_1) +
-                    ((fn * da * n_less_5 + 4.0 * two_less_n * total) / (3.0 * da * fn * one_less_n)) * (q - 1.0);
+            delta =
+                2.0 * (fn * da - total) / (fn * da * n_less_1) +
+                ((fn * da * n_less_5 + 4.0 * two_less_n * total) / (3.0 * da * fn * one_less_n)) * (q - 1.0);
         }
         const double next = q - delta;
         if (converged) {
@@ -163,7 +167,8 @@ void rdlsol(int& count, const point3& p1, const point3& p2, double da, double db
     ratio = q;
 }
 
-void arcqir(int tag, int count, double arc_radius, double first_angle, double last_angle, double wire_radius) {
+void arcqir(int tag, int count, double arc_radius, double first_angle, double last_angle,
+            double wire_radius) {
     const int first = enter_generator(count);
     if (count <= 0) return;
     if (std::fabs(last_angle - first_angle) >= 360.0) {
@@ -184,7 +189,8 @@ void arcqir(int tag, int count, double arc_radius, double first_angle, double la
     }
 }
 
-void helix(int type, double turns, double length, double h1, double h2, double w1, double w2, int count, int tag) {
+void helix(int type, double turns, double length, double h1, double h2, double w1, double w2, int count,
+           int tag) {
     const int first = enter_generator(count);
     if (count <= 0) return;
     const double rho = std::pow(w2 / w1, single_reciprocal_less_one(count));
@@ -217,8 +223,9 @@ void helix(int type, double turns, double length, double h1, double h2, double w
             ze = length;
         } else if (type == 0) {
             re = h1 * std::pow(c, theta);
-            ze = near_cylindrical ? ((theta - total_angle) * (c - 1.0) / 2.0 + 1.0) * (theta / total_angle) * length
-                                  : (std::pow(c, theta) - 1.0) * zf;
+            ze = near_cylindrical
+                     ? ((theta - total_angle) * (c - 1.0) / 2.0 + 1.0) * (theta / total_angle) * length
+                     : (std::pow(c, theta) - 1.0) * zf;
         } else {
             re = h1 + c * theta;
             ze = theta * length / total_angle;
@@ -313,7 +320,8 @@ void catsol(double span, double dz, double c, double target, double& d, double& 
     }
 }
 
-void catnry(const point3& p1, const point3& p2, double radius, int mode, double c, double e, int count, int tag) {
+void catnry(const point3& p1, const point3& p2, double radius, int mode, double c, double e, int count,
+            int tag) {
     const int first = enter_generator(count);
     if (count < 1) return;
     set_end1(first, p1);
@@ -359,8 +367,9 @@ void catnry(const point3& p1, const point3& p2, double radius, int mode, double 
         previous = p;
     }
     chords += distance(previous, p2);
-    write(unit_numbers::listing, "(10X,'Catenary length =',1PE12.5,4X,                        'Total segment length =',E12.5)",
-          arc, chords);
+    write(unit_numbers::listing,
+          "(10X,'Catenary length =',1PE12.5,4X,                        'Total segment length =',E12.5)", arc,
+          chords);
 }
 
 }  // namespace qir42

@@ -1,10 +1,11 @@
 // The card reader: fields, texts, comments, the end of the deck and refused cards.
+#include "qir42/control/card_reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "qir42/control/card_reader.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "tests/qir42/listing_capture.hpp"
 
@@ -29,7 +30,8 @@ void expect_command(const command_case& c) {
     EXPECT_EQ(card.mnemonic, c.mnemonic) << c.card;
     const int ints[4] = {card.i1, card.i2, card.i3, card.i4};
     const double reals[7] = {card.f1, card.f2, card.f3, card.f4, card.f5, card.f6, card.f7};
-    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(ints[k], k < c.ints.size() ? c.ints[k] : 0) << c.card << " I" << k + 1;
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(ints[k], k < c.ints.size() ? c.ints[k] : 0) << c.card << " I" << k + 1;
     for (std::size_t k = 0; k < 7; ++k)
         EXPECT_DOUBLE_EQ(reals[k], k < c.reals.size() ? c.reals[k] : 0.0) << c.card << " F" << k + 1;
     EXPECT_EQ(card.text.trimmed(), c.text) << c.card;
@@ -53,9 +55,10 @@ TEST(CardReader, CommandCardFields) {
 }
 
 TEST(CardReader, GeometryCardFieldsAndCutAtEighty) {
-    units().open_input_text(unit_numbers::deck,
-                            "GW 1,21,0,0,0,0,0,10,.001\n"
-                            "GW 1 2 3 4 5 6 7 8 9 10 11 12345678901234567890123456789012345678901234567890\n");
+    units().open_input_text(
+        unit_numbers::deck,
+        "GW 1,21,0,0,0,0,0,10,.001\n"
+        "GW 1 2 3 4 5 6 7 8 9 10 11 12345678901234567890123456789012345678901234567890\n");
     geometry_card card;
     readgm(unit_numbers::deck, 80, card);
     EXPECT_EQ(card.mnemonic, "GW");
@@ -106,7 +109,8 @@ TEST(CardReader, RefusedCardsQuoteTheCard) {
 }
 
 TEST(CardReader, TwelveNumericFieldsAreTooManyElevenAreNot) {
-    expect_command({"GN 2 0 0 0 13 0.005 0 0 0 0 7 FILE", "GN", {2, 0, 0, 0}, {13, 0.005, 0, 0, 0, 0, 7}, "FILE"});
+    expect_command(
+        {"GN 2 0 0 0 13 0.005 0 0 0 0 7 FILE", "GN", {2, 0, 0, 0}, {13, 0.005, 0, 0, 0, 0, 7}, "FILE"});
 }
 
 TEST(CardReader, CaseChangeLowersEveryByteAboveNinetyFive) {
@@ -117,8 +121,7 @@ TEST(CardReader, CaseChangeLowersEveryByteAboveNinetyFive) {
 
 TEST(CardReader, CommentBlocksAreWrittenAndKept) {
     ninfo.commentcount = 0;
-    units().open_input_text(unit_numbers::deck,
-                            "CM first\nce end of comments\nEX 0 1 1\nCM later\nEX 0 2\n");
+    units().open_input_text(unit_numbers::deck, "CM first\nce end of comments\nEX 0 1 1\nCM later\nEX 0 2\n");
     command_card card;
     const auto out = capture_listing([&] {
         readmn(unit_numbers::deck, card);
@@ -130,8 +133,8 @@ TEST(CardReader, CommentBlocksAreWrittenAndKept) {
         s.resize(25 + 78, ' ');
         return s + "\n";
     };
-    EXPECT_EQ(out.listing, "\n\n" + rule + "\n\n" + line(" first") + line(" end of comments") + "\n" + rule + "\n\n\n" +
-                               "\n\n" + rule + "\n\n" + line(" later") + "\n" + rule + "\n\n\n");
+    EXPECT_EQ(out.listing, "\n\n" + rule + "\n\n" + line(" first") + line(" end of comments") + "\n" + rule +
+                               "\n\n\n" + "\n\n" + rule + "\n\n" + line(" later") + "\n" + rule + "\n\n\n");
     EXPECT_EQ(card.mnemonic, "EX");
     EXPECT_EQ(card.i2, 2);
     EXPECT_EQ(ninfo.commentcount, 3);

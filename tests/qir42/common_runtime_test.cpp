@@ -1,9 +1,9 @@
 // The runtime of qir42/common: arrays, field reading, record files, units, the stop frame.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -23,7 +23,9 @@ namespace qir42 {
 namespace {
 
 std::string temp_path(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string("qir42_") + std::to_string(::getpid()) + name)).string();
+    return (std::filesystem::temp_directory_path() /
+            (std::string("qir42_") + std::to_string(::getpid()) + name))
+        .string();
 }
 
 std::string read_bytes(const std::string& path) {
@@ -85,9 +87,15 @@ TEST(FieldRead, IntegerAndRealEditing) {
         bool ok;
         int value;
     };
-    const int_case ints[] = {{"21", true, 21},         {" -7 ", true, -7},    {"", true, 0},
-                             {"+", false, 0},          {"1.5", false, 0},     {"2147483647", true, 2147483647},
-                             {"2147483648", false, 0}, {"-2147483648", true, INT32_MIN}, {"1 2", true, 12}};
+    const int_case ints[] = {{"21", true, 21},
+                             {" -7 ", true, -7},
+                             {"", true, 0},
+                             {"+", false, 0},
+                             {"1.5", false, 0},
+                             {"2147483647", true, 2147483647},
+                             {"2147483648", false, 0},
+                             {"-2147483648", true, INT32_MIN},
+                             {"1 2", true, 12}};
     for (const int_case& c : ints) {
         int v = -1;
         EXPECT_EQ(read_integer_field(c.field, 15, v), c.ok) << c.field;
@@ -100,11 +108,13 @@ TEST(FieldRead, IntegerAndRealEditing) {
         bool ok;
         double value;
     };
-    const real_case reals[] = {{"25.", true, 25.0},      {"1.E3", true, 1000.0},  {"-.5E-2", true, -0.005},
-                               {"1.5D2", true, 150.0},    {"2.5+3", true, 2500.0}, {"12345", true, 0.12345},
-                               {"1.E", false, 0},         {"E5", false, 0},        {"1.0.", false, 0},
-                               {"1.E999", true, std::numeric_limits<double>::infinity()},
-                               {"1.E-999", true, 0.0}};
+    const real_case reals[] = {
+        {"25.", true, 25.0},      {"1.E3", true, 1000.0},
+        {"-.5E-2", true, -0.005}, {"1.5D2", true, 150.0},
+        {"2.5+3", true, 2500.0},  {"12345", true, 0.12345},
+        {"1.E", false, 0},        {"E5", false, 0},
+        {"1.0.", false, 0},       {"1.E999", true, std::numeric_limits<double>::infinity()},
+        {"1.E-999", true, 0.0}};
     for (const real_case& c : reals) {
         double v = -1;
         EXPECT_EQ(read_real_field(c.field, 20, 5, v), c.ok) << c.field;
@@ -157,10 +167,17 @@ TEST(RecordFiles, DamagedRecordsReturnAStatus) {
         int status;
     };
     const damaged cases[] = {
-        {std::string("\x08\x00\x00\x00" "abcd", 8), 1},                         // truncated data
-        {std::string("\x04\x00\x00\x00" "abcd" "\x05\x00\x00\x00", 12), 1},     // trailer differs
-        {std::string("\xff\xff\xff\x7f", 4), 1},                                 // length past the end
-        {std::string("\x04\x00", 2), 1},                                         // a broken header
+        {std::string("\x08\x00\x00\x00"
+                     "abcd",
+                     8),
+         1},  // truncated data
+        {std::string("\x04\x00\x00\x00"
+                     "abcd"
+                     "\x05\x00\x00\x00",
+                     12),
+         1},                                      // trailer differs
+        {std::string("\xff\xff\xff\x7f", 4), 1},  // length past the end
+        {std::string("\x04\x00", 2), 1},          // a broken header
     };
     for (const damaged& d : cases) {
         std::ofstream(path, std::ios::binary) << d.bytes;

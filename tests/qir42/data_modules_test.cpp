@@ -1,7 +1,8 @@
 // The data modules' allocate, grow, trim and release rules and their messages.
+#include "qir42/control/data_modules.hpp"
+
 #include <gtest/gtest.h>
 
-#include "qir42/control/data_modules.hpp"
 #include "tests/qir42/listing_capture.hpp"
 
 namespace qir42 {
@@ -83,7 +84,8 @@ TEST(ModelData, FailedAllocationWritesItsMessage) {
     allocation_ceiling_guard small(1000);
     const auto out = capture_listing([] { alloc_model_data(200); });
     EXPECT_TRUE(out.stopped);
-    EXPECT_EQ(out.listing, " ALLOC_MODEL_DATA: Error allocating X,Y,...\n");  // the integers fit, the reals not
+    EXPECT_EQ(out.listing,
+              " ALLOC_MODEL_DATA: Error allocating X,Y,...\n");  // the integers fit, the reals not
     const auto ints = capture_listing([] { alloc_model_data(300); });
     EXPECT_EQ(ints.listing, " ALLOC_MODEL_DATA: Error allocating ICON1...\n");
 }

@@ -122,7 +122,8 @@ TEST(Catenary, LengthBelowTheChordIsAStraightWire) {
     const auto run = run_geometry("CW 1 4 0 0 0 3 0 4 .001 3 2\nGE\n");
     EXPECT_FALSE(run.stopped) << run.listing;
     for (int i = 1; i <= 4; ++i) EXPECT_NEAR(md.si(i), 1.25, 1e-12);
-    EXPECT_TRUE(contains(run.listing, "Catenary length = 5.00000E+00    Total segment length = 5.00000E+00\n"));
+    EXPECT_TRUE(
+        contains(run.listing, "Catenary length = 5.00000E+00    Total segment length = 5.00000E+00\n"));
 }
 
 TEST(Catenary, HangingWireMeetsItsConditions) {
@@ -228,7 +229,8 @@ TEST(Conect, EndsJunctionsAndTolerances) {
     run_geometry("GW 1 1 0 0 0 0 0 1 .001\nGW 2 1 0 0 1 0 0 2 .001\nGE\n");
     EXPECT_EQ(md.icon2(1), 2);
     EXPECT_EQ(md.icon1(2), 1);
-    const auto tee = run_geometry("GW 1 1 0 0 0 1 0 0 .001\nGW 2 1 -1 0 0 0.0006 0 0 .001\nGW 3 1 0 0 0 0 0 1 .001\nGE\n");
+    const auto tee =
+        run_geometry("GW 1 1 0 0 0 1 0 0 .001\nGW 2 1 -1 0 0 0.0006 0 0 .001\nGW 3 1 0 0 0 0 0 1 .001\nGE\n");
     EXPECT_EQ(md.icon1(1), 2);
     EXPECT_EQ(md.icon2(2), 3);
     EXPECT_EQ(md.icon1(3), -1);
@@ -253,11 +255,14 @@ TEST(Conect, GroundContactsAndSymmetry) {
     EXPECT_EQ(md.icon1(1), 0);
     // The ground supplies the image that GX 001 made: one cell, no symmetry left.
     const auto imaged = run_geometry("GW 1 2 0 0 0.1 0 0 1 .001\nGX 1 001\nGE -1\n");
-    EXPECT_TRUE(contains(imaged.listing, "TOTAL SEGMENTS USED=    4     NO. SEG. IN A SYMMETRIC CELL=    4     SYMMETRY FLAG=  0"));
+    EXPECT_TRUE(
+        contains(imaged.listing,
+                 "TOTAL SEGMENTS USED=    4     NO. SEG. IN A SYMMETRIC CELL=    4     SYMMETRY FLAG=  0"));
 }
 
 TEST(Conect, WireEndSplitsThePatch) {
-    const auto run = run_geometry("SP 0 1 -0.5 -0.5 0 0.5 -0.5 0\nSC 0 0 0.5 0.5 0\nGW 1 2 0 0 0 0 0 1 .001\nGE\n");
+    const auto run =
+        run_geometry("SP 0 1 -0.5 -0.5 0 0.5 -0.5 0\nSC 0 0 0.5 0.5 0\nGW 1 2 0 0 0 0 0 1 .001\nGE\n");
     EXPECT_FALSE(run.stopped);
     EXPECT_EQ(md.m, 4);
     EXPECT_EQ(md.icon1(1), 80001);
@@ -268,16 +273,21 @@ TEST(Segchk, CrossingsAndOverlaps) {
     const auto x = run_geometry("GW 1 1 -0.5 0 0 0.5 0 0 .001\nGW 2 1 0 -0.5 0 0 0.5 0 .001\nGE 0 2\n");
     EXPECT_FALSE(x.stopped);
     EXPECT_TRUE(contains(x.listing, "\n SEGCHK: ERROR - SEGMENTS   1 AND   2 INTERSECT AT A MIDPOINT\n"));
-    EXPECT_TRUE(contains(x.listing, " SEGCHK: WARNING - THE CENTER OF SEGMENT   1 IS WITHIN THE VOLUME OF SEGMENT   2\n"));
-    EXPECT_TRUE(contains(x.listing, " SEGCHK: WARNING - THE CENTER OF SEGMENT   2 IS WITHIN THE VOLUME OF SEGMENT   1\n"));
-    const auto near = run_geometry("GW 1 1 -0.5 0 0 0.5 0 0 .015\nGW 2 1 0 -0.5 0.02 0 0.5 0.02 .015\nGE 0 2\n");
-    EXPECT_TRUE(contains(near.listing, " CROSS AT A MIDPOINT WITH SEPARATION LESS THAN THE SUM OF THEIR RADII\n"));
+    EXPECT_TRUE(contains(
+        x.listing, " SEGCHK: WARNING - THE CENTER OF SEGMENT   1 IS WITHIN THE VOLUME OF SEGMENT   2\n"));
+    EXPECT_TRUE(contains(
+        x.listing, " SEGCHK: WARNING - THE CENTER OF SEGMENT   2 IS WITHIN THE VOLUME OF SEGMENT   1\n"));
+    const auto near =
+        run_geometry("GW 1 1 -0.5 0 0 0.5 0 0 .015\nGW 2 1 0 -0.5 0.02 0 0.5 0.02 .015\nGE 0 2\n");
+    EXPECT_TRUE(
+        contains(near.listing, " CROSS AT A MIDPOINT WITH SEPARATION LESS THAN THE SUM OF THEIR RADII\n"));
     EXPECT_FALSE(contains(near.listing, "INTERSECT"));
     EXPECT_FALSE(contains(near.listing, "CENTER OF SEGMENT"));
     const auto overlap = run_geometry("GW 1 1 0 0 0 0 0 1 .001\nGW 2 1 0 0 0.5 0 0 1.5 .001\nGE 0 2\n");
     EXPECT_FALSE(overlap.stopped);  // check control 2 only reports
     EXPECT_TRUE(contains(overlap.listing, "ARE PARALLEL AND OVERLAPPING"));
-    const auto warned = run_geometry("GW 1 1 -0.5 0 0 0.5 0 0 .015\nGW 2 1 0 -0.5 0.02 0 0.5 0.02 .015\nGE 0 1\n");
+    const auto warned =
+        run_geometry("GW 1 1 -0.5 0 0 0.5 0 0 .015\nGW 2 1 0 -0.5 0.02 0 0.5 0.02 .015\nGE 0 1\n");
     EXPECT_TRUE(warned.stopped);  // control 1 stops on warnings too
 }
 

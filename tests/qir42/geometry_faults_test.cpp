@@ -30,8 +30,9 @@ void expect_faults(const fault_case* begin, const fault_case* end) {
         testing::allocation_ceiling_guard limit(std::size_t(64) << 20);
         const testing::geometry_run run = run_geometry(c->deck);
         EXPECT_TRUE(run.stopped) << c->what;
-        EXPECT_TRUE(ends_with(run.listing, c->ending)) << c->what << "\n--- listing ends:\n"
-                                                       << run.listing.substr(run.listing.size() > 600 ? run.listing.size() - 600 : 0);
+        EXPECT_TRUE(ends_with(run.listing, c->ending))
+            << c->what << "\n--- listing ends:\n"
+            << run.listing.substr(run.listing.size() > 600 ? run.listing.size() - 600 : 0);
     }
 }
 
@@ -41,14 +42,16 @@ TEST(GeometryFaults, MendedFaultsEndWithTheirMessages) {
     const fault_case cases[] = {
         // 1. End tolerances that differ: the ring 1 -> 2 -> 3 -> 2 never returns to 1.
         {"junction walk that does not close",
-         "GW 1 1 -0.005 0 0 -0.005 0 10 .001\nGW 2 1 0 0 0 0 0 -10 .001\nGW 3 1 0.0008 0 0 0.0008 1 0 .001\nGE\n",
+         "GW 1 1 -0.005 0 0 -0.005 0 10 .001\nGW 2 1 0 0 0 0 0 -10 .001\nGW 3 1 0.0008 0 0 0.0008 1 0 "
+         ".001\nGE\n",
          " CONECT: SEGMENT CONNECTION ERROR FOR SEGMENT    3\n"},
         // 2. Absolute segment numbers outside 1..n.
         {"GM range beyond the last segment", "GW 1 2 0 0 0 0 0 1 .001\nGM 0 0 0 0 0 0 0 0 0 5 0 5\nGE\n",
          "\n\n\n          ISEGNO: ERROR - NO SEGMENT HAS A TAG-SEGMENT REFERENCE OF      0      5\n"},
         // 3. Negative segment counts.
         {"GW with -5 segments", "GW 1 -5 0 0 0 0 0 1 .001\nGE\n",
-         "     1    0.00000    0.00000    0.00000     0.00000    0.00000    1.00000    0.00100     -5        1    -5       1\n" +
+         "     1    0.00000    0.00000    0.00000     0.00000    0.00000    1.00000    0.00100     -5        "
+         "1    -5       1\n" +
              data_error},
         {"GA with -2 segments", "GA 1 -2 1 0 90 .001\nGE\n", data_error},
         {"GH with -3 segments", "GH 1 -3 2 1 .1 .1 .001\nGE\n", data_error},
@@ -60,8 +63,10 @@ TEST(GeometryFaults, MendedFaultsEndWithTheirMessages) {
         // 5. Shapes and modes outside their tables.
         {"SP shape 4", "SP 0 4 0 0 0 1 0 0\nGE\n", " DATAGN: PATCH DATA ERROR\n"},
         {"SP shape -1", "SP 0 -1 0 0 0 1 0 0\nGE\n", " DATAGN: PATCH DATA ERROR\n"},
-        {"CW mode 4", "CW 1 4 0 0 1 1 0 1 .001 4 2 1\nGE\n", " CATNRY: ERROR - INCORRECT PARAMETERS RECEIVED\n"},
-        {"CW mode 0", "CW 1 4 0 0 1 1 0 1 .001 0 2 1\nGE\n", " CATNRY: ERROR - INCORRECT PARAMETERS RECEIVED\n"},
+        {"CW mode 4", "CW 1 4 0 0 1 1 0 1 .001 4 2 1\nGE\n",
+         " CATNRY: ERROR - INCORRECT PARAMETERS RECEIVED\n"},
+        {"CW mode 0", "CW 1 4 0 0 1 1 0 1 .001 0 2 1\nGE\n",
+         " CATNRY: ERROR - INCORRECT PARAMETERS RECEIVED\n"},
         // 6. Sizes beyond 32 bits, and card reals that saturate.
         {"GM with 2147483647 copies", "GW 1 100 0 0 0 0 0 1 .001\nGM 1 2147483647 0 0 0 0 0 1\nGE\n",
          " REALLOC_ELEM_DAT: Error reallocating ICON1\n"},
@@ -96,10 +101,13 @@ TEST(GeometryFaults, ErrorsOfTheSectionAndItsGenerators) {
         {"GF first", "GF 0 NGF.DAT\nGE\n",
          " DATAGN: ERROR - READING A NUMERICAL GREEN'S FUNCTION FILE (GF) IS NOT AVAILABLE\n"},
         {"SC out of place", "GW 1 1 0 0 0 0 0 1 .001\nSC 0 1 1 1 0\nGE\n", " DATAGN: PATCH DATA ERROR\n"},
-        {"SC after a triangle", "SP 0 2 0 0 0 1 0 0\nSC 0 0 1 1 0\nSC 0 1 1 2 0\nGE\n", " DATAGN: PATCH DATA ERROR\n"},
-        {"SC after SM", "SM 2 2 0 0 0 1 0 0\nSC 0 0 1 1 0\nSC 0 1 1 2 0\nGE\n", " DATAGN: PATCH DATA ERROR\n"},
+        {"SC after a triangle", "SP 0 2 0 0 0 1 0 0\nSC 0 0 1 1 0\nSC 0 1 1 2 0\nGE\n",
+         " DATAGN: PATCH DATA ERROR\n"},
+        {"SC after SM", "SM 2 2 0 0 0 1 0 0\nSC 0 0 1 1 0\nSC 0 1 1 2 0\nGE\n",
+         " DATAGN: PATCH DATA ERROR\n"},
         {"SP not followed by SC", "SP 0 1 0 0 0 1 0 0\nGE\n",
-         "          0.00000    0.00000    0.00000    -1.00000    0.00000    0.00000\n DATAGN: PATCH DATA ERROR\n"},
+         "          0.00000    0.00000    0.00000    -1.00000    0.00000    0.00000\n DATAGN: PATCH DATA "
+         "ERROR\n"},
         {"SP with I1 not 0", "SP 1 1 0 0 0 1 0 0\nGE\n", " DATAGN: PATCH DATA ERROR\n"},
         {"SM of 0 rows", "SM 2 0 0 0 0 1 0 0\nSC 0 0 1 1 0\nGE\n", " DATAGN: PATCH DATA ERROR\n"},
         {"quadrilateral out of plane", "SP 0 3 0 0 0 1 0 0\nSC 0 0 1 1 0 0 1 0.1\nGE\n",
@@ -108,21 +116,28 @@ TEST(GeometryFaults, ErrorsOfTheSectionAndItsGenerators) {
          " REFLEC: GEOMETRY DATA ERROR - SEGMENT    1 LIES IN PLANE OF SYMMETRY\n"},
         {"patch in the mirror plane", "SP 0 0 0 0 0 90 0 1\nGX 1 010\nGE\n",
          " REFLEC: GEOMETRY DATA ERROR - PATCH   1 LIES IN PLANE OF SYMMETRY\n"},
-        {"arc of 360 degrees", "GA 1 8 1 0 360 .001\nGE\n", " ARCQIR: ERROR - ARC ANGLE EXCEEDS 360. DEGREES\n"},
+        {"arc of 360 degrees", "GA 1 8 1 0 360 .001\nGE\n",
+         " ARCQIR: ERROR - ARC ANGLE EXCEEDS 360. DEGREES\n"},
         {"tapered start longer than the wire", "GW 1 0 0 0 0 0 0 1 0\nGC 2 0 1 .001 .001 1 .1\nGE\n",
          " RDLSOL: ERROR - ILLEGAL STARTING SEGMENT LENGTH\n"},
         {"tapered end of zero length", "GW 1 0 0 0 0 0 0 1 0\nGC 2 0 1 .001 .001 .1 0\nGE\n",
          " RDLSOL: ERROR - ILLEGAL FINAL SEGMENT LENGTH\n"},
-        {"vertical catenary", "CW 1 4 0 0 0 0 0 1 .001 3 2\nGE\n", " CATNRY: ERROR - INCORRECT PARAMETERS RECEIVED\n"},
-        {"below ground", "GW 1 2 0 0 -0.01 0 0 1 .001\nGE 1\n", " CONECT: ERROR - SEGMENT    1 EXTENDS BELOW GROUND\n"},
-        {"in the ground plane", "GW 1 1 0 0 0 1 0 0 .001\nGE 1\n", " CONECT: ERROR - SEGMENT    1 LIES IN GROUND PLANE\n"},
+        {"vertical catenary", "CW 1 4 0 0 0 0 0 1 .001 3 2\nGE\n",
+         " CATNRY: ERROR - INCORRECT PARAMETERS RECEIVED\n"},
+        {"below ground", "GW 1 2 0 0 -0.01 0 0 1 .001\nGE 1\n",
+         " CONECT: ERROR - SEGMENT    1 EXTENDS BELOW GROUND\n"},
+        {"in the ground plane", "GW 1 1 0 0 0 1 0 0 .001\nGE 1\n",
+         " CONECT: ERROR - SEGMENT    1 LIES IN GROUND PLANE\n"},
         {"zero-length segment", "GW 1 1 0 0 0 0 0 0 .001\nGE 0 -1\n",
-         "     1   0.00000   0.00000   0.00000       NaN        NaN   0.00000   0.00100     0    1    0      1\n"
+         "     1   0.00000   0.00000   0.00000       NaN        NaN   0.00000   0.00100     0    1    0      "
+         "1\n"
          " DATAGN: SEGMENT DATA ERROR\n"},
         {"zero radius", "GW 1 1 0 0 0 0 0 1 1E-30\nGE\n", " DATAGN: SEGMENT DATA ERROR\n"},
-        {"overlapping wires with check control 0", "GW 1 1 0 0 0 0 0 1 .001\nGW 2 1 0 0 0.5 0 0 1.5 .001\nGE 0 0\n",
+        {"overlapping wires with check control 0",
+         "GW 1 1 0 0 0 0 0 1 .001\nGW 2 1 0 0 0.5 0 0 1.5 .001\nGE 0 0\n",
          "\n SEGCHK: ERROR - SEGMENTS   1 AND   2 ARE PARALLEL AND OVERLAPPING\n"},
-        {"an empty structure", "GE\n", "   TOTAL SEGMENTS USED=    0     NO. SEG. IN A SYMMETRIC CELL=    0     SYMMETRY FLAG=  0\n"},
+        {"an empty structure", "GE\n",
+         "   TOTAL SEGMENTS USED=    0     NO. SEG. IN A SYMMETRIC CELL=    0     SYMMETRY FLAG=  0\n"},
     };
     expect_faults(std::begin(cases), std::end(cases));
 }
@@ -160,8 +175,12 @@ TEST(Isegno, TagsPositionsAndRefusals) {
         const char* listing;
     };
     const refusal cases[] = {
-        {3, 0, "    ISEGNO: ERROR - PARAMETER SPECIFYING SEGMENT POSITION IN A GROUP OF EQUAL TAGS MUST NOT BE ZERO\n"},
-        {0, 0, "    ISEGNO: ERROR - PARAMETER SPECIFYING SEGMENT POSITION IN A GROUP OF EQUAL TAGS MUST NOT BE ZERO\n"},
+        {3, 0,
+         "    ISEGNO: ERROR - PARAMETER SPECIFYING SEGMENT POSITION IN A GROUP OF EQUAL TAGS MUST NOT BE "
+         "ZERO\n"},
+        {0, 0,
+         "    ISEGNO: ERROR - PARAMETER SPECIFYING SEGMENT POSITION IN A GROUP OF EQUAL TAGS MUST NOT BE "
+         "ZERO\n"},
         {0, 21, "\n\n\n          ISEGNO: ERROR - NO SEGMENT HAS A TAG-SEGMENT REFERENCE OF      0     21\n"},
         {0, -1, "\n\n\n          ISEGNO: ERROR - NO SEGMENT HAS A TAG-SEGMENT REFERENCE OF      0     -1\n"},
         {3, 11, "\n\n\n          ISEGNO: ERROR - NO SEGMENT HAS A TAG-SEGMENT REFERENCE OF      3     11\n"},
@@ -179,7 +198,8 @@ TEST(GeometryFaults, MatrixReserveIsFormedInSixtyFourBits) {
     EXPECT_FALSE(run.stopped);
     EXPECT_EQ(cmarray.maxmatn, 50000);
     EXPECT_EQ(cmarray.iresrv, 2500000000LL);
-    EXPECT_NE(run.listing.find("\n ***** CM memory reserved for   50000**2 complex numbers\n"), std::string::npos);
+    EXPECT_NE(run.listing.find("\n ***** CM memory reserved for   50000**2 complex numbers\n"),
+              std::string::npos);
 }
 
 }  // namespace
@@ -191,7 +211,8 @@ namespace {
 TEST(GeometryFaults, AWireEndJoinsOnePatchOnly) {
     // A patch of no area splits into parts that all share its centre; the wire end at
     // that centre joins the first part and the split stops there.
-    const testing::geometry_run run = testing::run_geometry("SP 0 0 0 0 0 0 0 0\nGW 2 1 -3 0 0 0 0 0 .1\nGE\n");
+    const testing::geometry_run run =
+        testing::run_geometry("SP 0 0 0 0 0 0 0 0\nGW 2 1 -3 0 0 0 0 0 .1\nGE\n");
     EXPECT_EQ(model_data.m, 4) << run.listing;
     EXPECT_EQ(model_data.icon2(1), 80001);
 }

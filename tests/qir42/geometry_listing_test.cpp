@@ -45,11 +45,17 @@ TEST(GeometryListingLines, KeyLinesOfTheSmallDecks) {
         const char* line;
     };
     const key_line lines[] = {
-        {"dipole", "     1    0.00000    0.00000   -0.25000     0.00000    0.00000    0.25000    0.00100     11        1    11       1\n"},
-        {"dipole", "   TOTAL SEGMENTS USED=   11     NO. SEG. IN A SYMMETRIC CELL=   11     SYMMETRY FLAG=  0\n"},
-        {"dipole", "     6   0.00000   0.00000   0.00000   0.04545   90.00000   0.00000   0.00100     5    6    7      1\n"},
+        {"dipole",
+         "     1    0.00000    0.00000   -0.25000     0.00000    0.00000    0.25000    0.00100     11        "
+         "1    11       1\n"},
+        {"dipole",
+         "   TOTAL SEGMENTS USED=   11     NO. SEG. IN A SYMMETRIC CELL=   11     SYMMETRY FLAG=  0\n"},
+        {"dipole",
+         "     6   0.00000   0.00000   0.00000   0.04545   90.00000   0.00000   0.00100     5    6    7      "
+         "1\n"},
         {"tee", "     1        -1    2   -3\n"},
-        {"gx110", "   TOTAL SEGMENTS USED=   40     NO. SEG. IN A SYMMETRIC CELL=   10     SYMMETRY FLAG=  1\n"},
+        {"gx110",
+         "   TOTAL SEGMENTS USED=   40     NO. SEG. IN A SYMMETRIC CELL=   10     SYMMETRY FLAG=  1\n"},
         {"gx110", " STRUCTURE HAS 2 PLANES OF SYMMETRY\n"},
         {"gr6", " STRUCTURE HAS   6 FOLD ROTATIONAL SYMMETRY\n"},
         {"wire_on_patch", "   TOTAL PATCHES USED=    4      NO. PATCHES IN A SYMMETRIC CELL=    4\n"},

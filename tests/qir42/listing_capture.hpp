@@ -31,13 +31,15 @@ captured capture_listing(F&& body) {
 
 // Lowers the bytes any one array may take for the lifetime of the guard.
 class allocation_ceiling_guard {
-public:
-    explicit allocation_ceiling_guard(std::size_t bytes) : saved_(allocation_ceiling()) { allocation_ceiling() = bytes; }
+  public:
+    explicit allocation_ceiling_guard(std::size_t bytes) : saved_(allocation_ceiling()) {
+        allocation_ceiling() = bytes;
+    }
     ~allocation_ceiling_guard() { allocation_ceiling() = saved_; }
     allocation_ceiling_guard(const allocation_ceiling_guard&) = delete;
     allocation_ceiling_guard& operator=(const allocation_ceiling_guard&) = delete;
 
-private:
+  private:
     std::size_t saved_;
 };
 
