@@ -8,6 +8,7 @@
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/control/data_modules.hpp"
+#include "qir42/control/end_search.hpp"
 #include "qir42/control/geometry.hpp"
 #include "qir42/control/work_modules.hpp"
 
@@ -53,19 +54,6 @@ int& code_of(int segment, int end) { return end == 1 ? md.icon1(segment) : md.ic
     stop();
 }
 
-// Links end `end` of segment j to the first end of another segment within t, searching
-// from j + 1 round to j - 1. Same-numbered ends link with -k, opposite ends with +k.
-int search_end(int j, int end, double t) {
-    const point3 p = end_of(j, end);
-    const int n = md.n;
-    for (int step = 1; step < n; ++step) {
-        const int k = (j - 1 + step) % n + 1;
-        if (taxicab(p, end_of(k, 1)) <= t) return end == 1 ? -k : k;
-        if (taxicab(p, end_of(k, 2)) <= t) return end == 1 ? k : -k;
-    }
-    return 0;
-}
-
 // Appends a file segment to iscon (once) and records its position in iconx.
 void list_file_segment(int segment) {
     if (md.iconx(segment) != 0) return;
@@ -108,6 +96,9 @@ void check_ground_and_symmetry(int ground_flag) {
 
 void connect_segment_ends(int ground_flag) {
     const int n = md.n;
+    double largest_tolerance = 0.0;
+    for (int j = 1; j <= n; ++j) largest_tolerance = std::max(largest_tolerance, 0.001 * length_of(j));
+    segment_end_index ends(largest_tolerance);
     for (int j = 1; j <= n; ++j) {
         md.iconx(j) = 0;
         const double t = 0.001 * length_of(j);
@@ -119,12 +110,13 @@ void connect_segment_ends(int ground_flag) {
             }
             if (md.z(j) <= t) {
                 md.z(j) = 0.0;
+                ends.moved(j, 1);
                 md.icon1(j) = j;
                 grounded1 = true;
             }
         }
         if (!grounded1) {
-            const int code = search_end(j, 1, t);
+            const int code = ends.first_link(j, 1, t);
             if (code != 0 || !(j < md.n2 && md.icon1(j) > 80000)) md.icon1(j) = code;
         }
         bool grounded2 = false;
@@ -140,12 +132,13 @@ void connect_segment_ends(int ground_flag) {
                     stop();
                 }
                 md2.z2(j) = 0.0;
+                ends.moved(j, 2);
                 md.icon2(j) = j;
                 grounded2 = true;
             }
         }
         if (!grounded2) {
-            const int code = search_end(j, 2, t);
+            const int code = ends.first_link(j, 2, t);
             if (code != 0 || !(j < md.n2 && md.icon2(j) > 80000)) md.icon2(j) = code;
         }
     }
@@ -338,14 +331,69 @@ void conect(int ground_flag, int check_control) {
     if (largest >= 1 && sj.nsjmax < 2 * largest - 1) alloc_segj(2 * largest - 1);
 }
 
+namespace {
+
+// Calls check(i, j) for the pairs that segxct could report, in the order (i, j), i < j.
+// segxct rejects a pair whose centres lie farther apart than both sqrt(1.2) (La + Lb)
+// and ra + rb; with the centres sorted by x, the partners of segment i that could be
+// nearer lie in one window of that order, so the far pairs are never looked at.
+// Coordinates that are not finite keep every pair.
+template <class F>
+void for_each_near_pair(F&& check) {
+    const int n = md.n;
+    std::vector<double> cx(static_cast<std::size_t>(n) + 1), len(static_cast<std::size_t>(n) + 1);
+    bool finite = true;
+    double longest = 0.0;
+    double thickest = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        const point3 a = end_of(i, 1);
+        const point3 b = end_of(i, 2);
+        cx[i] = 0.5 * (a.x + b.x);
+        len[i] = length_of(i);
+        finite = finite && std::isfinite(cx[i]) && std::isfinite(len[i]) && std::isfinite(md.bi(i)) &&
+                 std::isfinite(a.y + b.y + a.z + b.z);
+        longest = std::max(longest, len[i]);
+        thickest = std::max(thickest, std::fabs(md.bi(i)));
+    }
+    if (!finite) {
+        for (int i = 1; i < n; ++i)
+            for (int j = i + 1; j <= n; ++j) check(i, j);
+        return;
+    }
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i + 1;
+    std::sort(order.begin(), order.end(),
+              [&cx](int a, int b) { return cx[a] < cx[b] || (cx[a] == cx[b] && a < b); });
+    std::vector<double> sorted_x(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) sorted_x[k] = cx[order[k]];
+    const double reach = std::sqrt(sp(1.2f));
+    std::vector<int> partners;
+    for (int i = 1; i < n; ++i) {
+        // Generous against rounding: only pairs that are surely far apart are skipped.
+        const double bound =
+            std::max(reach * (len[i] + longest), std::fabs(md.bi(i)) + thickest) * (1.0 + 1.0e-9) +
+            1.0e-12 * (2.0 * std::fabs(cx[i]) + longest);
+        const auto lo = std::lower_bound(sorted_x.begin(), sorted_x.end(), cx[i] - bound);
+        const auto hi = std::upper_bound(sorted_x.begin(), sorted_x.end(), cx[i] + bound);
+        partners.clear();
+        for (auto it = lo; it != hi; ++it) {
+            const int j = order[static_cast<std::size_t>(it - sorted_x.begin())];
+            if (j > i) partners.push_back(j);
+        }
+        std::sort(partners.begin(), partners.end());
+        for (const int j : partners) check(i, j);
+    }
+}
+
+}  // namespace
+
 void segchk(int& error, int& warning) {
     error = 0;
     warning = 0;
-    const int n = md.n;
-    for (int i = 1; i < n; ++i) {
+    for_each_near_pair([&error, &warning](int i, int j) {
         const point3 a1 = end_of(i, 1);
         const point3 a2 = end_of(i, 2);
-        for (int j = i + 1; j <= n; ++j) {
+        {
             int kind = 0, c1 = 0, c2 = 0;
             segxct(a1, a2, end_of(j, 1), end_of(j, 2), md.bi(i), md.bi(j), kind, c1, c2);
             switch (kind) {
@@ -390,7 +438,7 @@ void segchk(int& error, int& warning) {
                 warning = 1;
             }
         }
-    }
+    });
 }
 
 void segxct(const point3& a1, const point3& a2, const point3& b1, const point3& b2, double ra, double rb,
