@@ -2,6 +2,8 @@
 // junction rings with their snapped ends, and the pairwise plausibility check.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "qir42/common/edit_format.hpp"
@@ -335,52 +337,76 @@ namespace {
 
 // Calls check(i, j) for the pairs that segxct could report, in the order (i, j), i < j.
 // segxct rejects a pair whose centres lie farther apart than both sqrt(1.2) (La + Lb)
-// and ra + rb; with the centres sorted by x, the partners of segment i that could be
-// nearer lie in one window of that order, so the far pairs are never looked at.
-// Coordinates that are not finite keep every pair.
+// and ra + rb, so no pair it reports has centres farther apart than the reach
+// max(sqrt(1.2) 2 Lmax, 2 rmax). The centres are filed in cells of that size; a
+// segment's partners lie in the 27 cells around its own. Where no cell size is usable
+// (coordinates or lengths not finite) every pair is checked.
 template <class F>
 void for_each_near_pair(F&& check) {
     const int n = md.n;
-    std::vector<double> cx(static_cast<std::size_t>(n) + 1), len(static_cast<std::size_t>(n) + 1);
-    bool finite = true;
+    std::vector<point3> centre(static_cast<std::size_t>(n) + 1);
     double longest = 0.0;
     double thickest = 0.0;
+    bool finite = true;
     for (int i = 1; i <= n; ++i) {
         const point3 a = end_of(i, 1);
         const point3 b = end_of(i, 2);
-        cx[i] = 0.5 * (a.x + b.x);
-        len[i] = length_of(i);
-        finite = finite && std::isfinite(cx[i]) && std::isfinite(len[i]) && std::isfinite(md.bi(i)) &&
-                 std::isfinite(a.y + b.y + a.z + b.z);
-        longest = std::max(longest, len[i]);
+        centre[static_cast<std::size_t>(i)] = {0.5 * (a.x + b.x), 0.5 * (a.y + b.y), 0.5 * (a.z + b.z)};
+        const double len = length_of(i);
+        finite = finite && std::isfinite(len) && std::isfinite(md.bi(i));
+        longest = std::max(longest, len);
         thickest = std::max(thickest, std::fabs(md.bi(i)));
     }
+    double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+    for (int i = 1; finite && i <= n; ++i) {
+        const point3& c = centre[static_cast<std::size_t>(i)];
+        const double v[3] = {c.x, c.y, c.z};
+        for (int a = 0; a < 3; ++a) {
+            finite = finite && std::isfinite(v[a]);
+            if (i == 1 || v[a] < low[a]) low[a] = v[a];
+            if (i == 1 || v[a] > high[a]) high[a] = v[a];
+        }
+    }
+    // Generous against rounding, and at most about 1e9 cells along an axis: larger cells
+    // only add pairs to look at, never skip one.
+    const double spread = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+    const double cell =
+        std::max({std::sqrt(sp(1.2f)) * 2.0 * longest, 2.0 * thickest, spread * 1.0e-9}) * (1.0 + 1.0e-6);
+    finite = finite && std::isfinite(cell) && cell > 0.0;
     if (!finite) {
         for (int i = 1; i < n; ++i)
             for (int j = i + 1; j <= n; ++j) check(i, j);
         return;
     }
-    std::vector<int> order(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i + 1;
-    std::sort(order.begin(), order.end(),
-              [&cx](int a, int b) { return cx[a] < cx[b] || (cx[a] == cx[b] && a < b); });
-    std::vector<double> sorted_x(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k) sorted_x[k] = cx[order[k]];
-    const double reach = std::sqrt(sp(1.2f));
+    const auto index = [cell, &low](double v, int axis) {
+        return static_cast<std::int64_t>(std::floor((v - low[axis]) / cell));
+    };
+    const auto key = [](std::int64_t a, std::int64_t b, std::int64_t c) {
+        return static_cast<std::uint64_t>(a) * 0x9E3779B97F4A7C15ull ^
+               (static_cast<std::uint64_t>(b) * 0xC2B2AE3D27D4EB4Full +
+                (static_cast<std::uint64_t>(c) << 21));
+    };
+    std::unordered_map<std::uint64_t, std::vector<int>> cells;
+    for (int i = 1; i <= n; ++i) {
+        const point3& c = centre[static_cast<std::size_t>(i)];
+        cells[key(index(c.x, 0), index(c.y, 1), index(c.z, 2))].push_back(i);
+    }
     std::vector<int> partners;
     for (int i = 1; i < n; ++i) {
-        // Generous against rounding: only pairs that are surely far apart are skipped.
-        const double bound =
-            std::max(reach * (len[i] + longest), std::fabs(md.bi(i)) + thickest) * (1.0 + 1.0e-9) +
-            1.0e-12 * (2.0 * std::fabs(cx[i]) + longest);
-        const auto lo = std::lower_bound(sorted_x.begin(), sorted_x.end(), cx[i] - bound);
-        const auto hi = std::upper_bound(sorted_x.begin(), sorted_x.end(), cx[i] + bound);
+        const point3& c = centre[static_cast<std::size_t>(i)];
+        const std::int64_t ix = index(c.x, 0), iy = index(c.y, 1), iz = index(c.z, 2);
         partners.clear();
-        for (auto it = lo; it != hi; ++it) {
-            const int j = order[static_cast<std::size_t>(it - sorted_x.begin())];
-            if (j > i) partners.push_back(j);
-        }
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dz = -1; dz <= 1; ++dz) {
+                    const auto it = cells.find(key(ix + dx, iy + dy, iz + dz));
+                    if (it == cells.end()) continue;
+                    for (const int j : it->second)
+                        if (j > i) partners.push_back(j);
+                }
+        // Cells that share a key give a partner twice.
         std::sort(partners.begin(), partners.end());
+        partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
         for (const int j : partners) check(i, j);
     }
 }

@@ -1,6 +1,7 @@
 // The grid index of segment ends for the connection check.
 #include "qir42/control/end_search.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "qir42/control/data_modules.hpp"
@@ -22,21 +23,29 @@ double taxicab(const end_point& a, const end_point& b) {
     return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
 }
 
-// Cells are addressed with 2^52 values per axis at most, so the index of a cell fits.
-constexpr double largest_cell_index = 4.0e15;
-
 }  // namespace
 
-segment_end_index::segment_end_index(double cell) : cell_(cell), n_(model_data.n) {
-    usable_ = std::isfinite(cell_) && cell_ > 0.0;
+segment_end_index::segment_end_index(double cell) : n_(model_data.n) {
+    usable_ = std::isfinite(cell) && cell > 0.0;
+    double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
     for (int k = 1; usable_ && k <= n_; ++k) {
         for (int e = 1; e <= 2; ++e) {
             const end_point p = end_of(k, e);
-            for (const double v : {p.x, p.y, p.z}) {
-                if (!std::isfinite(v) || std::fabs(v / cell_) > largest_cell_index) usable_ = false;
+            const double v[3] = {p.x, p.y, p.z};
+            for (int a = 0; a < 3; ++a) {
+                if (!std::isfinite(v[a])) usable_ = false;
+                if ((k == 1 && e == 1) || v[a] < low[a]) low[a] = v[a];
+                if ((k == 1 && e == 1) || v[a] > high[a]) high[a] = v[a];
             }
         }
     }
+    if (!usable_) return;
+    // A margin against rounding, and at most about 1e9 cells along an axis: larger cells
+    // only add candidates.
+    const double spread = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+    cell_ = std::max(cell, spread * 1.0e-9) * (1.0 + 1.0e-6);
+    usable_ = std::isfinite(cell_);
+    for (int a = 0; a < 3; ++a) origin_[a] = low[a];
     if (!usable_) return;
     cells_.reserve(2 * static_cast<std::size_t>(n_));
     for (int k = 1; k <= n_; ++k) {
@@ -45,8 +54,8 @@ segment_end_index::segment_end_index(double cell) : cell_(cell), n_(model_data.n
     }
 }
 
-std::int64_t segment_end_index::cell_of(double v) const {
-    return static_cast<std::int64_t>(std::floor(v / cell_));
+std::int64_t segment_end_index::cell_of(double v, int axis) const {
+    return static_cast<std::int64_t>(std::floor((v - origin_[axis]) / cell_));
 }
 
 std::uint64_t segment_end_index::key_of(std::int64_t a, std::int64_t b, std::int64_t c) {
@@ -59,13 +68,12 @@ std::uint64_t segment_end_index::key_of(std::int64_t a, std::int64_t b, std::int
 
 void segment_end_index::file(int segment, int end) {
     const end_point p = end_of(segment, end);
-    cells_[key_of(cell_of(p.x), cell_of(p.y), cell_of(p.z))].push_back(2 * segment + (end - 1));
+    cells_[key_of(cell_of(p.x, 0), cell_of(p.y, 1), cell_of(p.z, 2))].push_back(2 * segment + (end - 1));
 }
 
 void segment_end_index::moved(int segment, int end) {
     if (!usable_) return;
-    const end_point p = end_of(segment, end);
-    if (!std::isfinite(p.z) || std::fabs(p.z / cell_) > largest_cell_index) {
+    if (!std::isfinite(end_of(segment, end).z)) {
         usable_ = false;
         return;
     }
@@ -85,7 +93,7 @@ int segment_end_index::scan(int j, int end, double t) const {
 int segment_end_index::first_link(int j, int end, double t) const {
     if (!usable_ || !(t <= cell_)) return scan(j, end, t);
     const end_point p = end_of(j, end);
-    const std::int64_t cx = cell_of(p.x), cy = cell_of(p.y), cz = cell_of(p.z);
+    const std::int64_t cx = cell_of(p.x, 0), cy = cell_of(p.y, 1), cz = cell_of(p.z, 2);
     int best_offset = n_;  // cyclic distance from j: 1 .. n - 1
     int best_end = 0;
     for (std::int64_t dx = -1; dx <= 1; ++dx) {
@@ -109,8 +117,7 @@ int segment_end_index::first_link(int j, int end, double t) const {
     }
     if (best_end == 0) return 0;
     const int k = (j - 1 + best_offset) % n_ + 1;
-    const bool same = best_end == end;
-    return same ? -k : k;
+    return best_end == end ? -k : k;
 }
 
 }  // namespace qir42

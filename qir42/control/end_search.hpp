@@ -6,8 +6,8 @@
 // every end in a cell of a grid whose spacing is the largest tolerance, so an end
 // within tolerance lies in one of the 27 cells around the searching end, and the first
 // match in cyclic order among those candidates is the scan's answer. Where no spacing
-// is usable (all tolerances 0, coordinates not finite or too large for the grid) the
-// index falls back to the plain scan.
+// is usable (all tolerances 0, coordinates not finite) the index falls back to the
+// plain scan.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +30,12 @@ class segment_end_index {
 
   private:
     static std::uint64_t key_of(std::int64_t a, std::int64_t b, std::int64_t c);
-    std::int64_t cell_of(double v) const;
+    std::int64_t cell_of(double v, int axis) const;
     void file(int segment, int end);
     int scan(int j, int end, double tolerance) const;
 
     double cell_ = 0;
+    double origin_[3] = {0, 0, 0};
     bool usable_ = false;
     int n_ = 0;
     std::unordered_map<std::uint64_t, std::vector<int>> cells_;  // entries 2 k + (end - 1)

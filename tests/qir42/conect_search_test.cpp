@@ -23,12 +23,12 @@ struct end_xyz {
 
 // Segments between random points of a small set, each end jittered by up to twice the
 // tolerance of a typical segment, so that links depend on each segment's own tolerance.
-void random_structure(std::mt19937& rng, int n, double box) {
+void random_structure(std::mt19937& rng, int n, double box, double offset = 0.0) {
     std::uniform_real_distribution<double> u(-box, box);
     std::uniform_real_distribution<double> jitter(-0.002, 0.002);
     std::uniform_int_distribution<int> pick(0, 29);
     std::vector<end_xyz> nodes(30);
-    for (auto& p : nodes) p = {u(rng), u(rng), u(rng)};
+    for (auto& p : nodes) p = {offset + u(rng), u(rng), offset + u(rng)};
     alloc_model_data(10000);
     alloc_model_data2(md.mmxseg);
     md.n = n;
@@ -72,7 +72,7 @@ int plain_link(int j, int e) {
 TEST(ConectSearch, IndexedSearchFindsTheSameLinksAsTheScan) {
     std::mt19937 rng(20261226);
     for (int trial = 0; trial < 20; ++trial) {
-        random_structure(rng, 200, trial % 2 == 0 ? 1.0 : 1.0e6);
+        random_structure(rng, 200, trial % 2 == 0 ? 1.0 : 1.0e6, trial % 4 == 2 ? 1.0e9 : 0.0);
         std::vector<int> expected1(201), expected2(201);
         for (int j = 1; j <= md.n; ++j) {
             expected1[static_cast<std::size_t>(j)] = plain_link(j, 1);
@@ -91,7 +91,7 @@ TEST(ConectSearch, IndexedSearchFindsTheSameLinksAsTheScan) {
 TEST(ConectSearch, PairCheckReportsWhatEveryPairWouldReport) {
     std::mt19937 rng(7);
     for (int trial = 0; trial < 10; ++trial) {
-        random_structure(rng, 150, 0.5);
+        random_structure(rng, 150, 0.5, trial % 2 == 1 ? 1.0e7 : 0.0);
         int expected_lines = 0;
         for (int i = 1; i < md.n; ++i) {
             for (int j = i + 1; j <= md.n; ++j) {
