@@ -20,13 +20,13 @@
 // Rows are interchanged across the whole matrix as in the usual blocked form; a last
 // pass undoes the later interchanges on the L columns, which leaves each column's
 // multipliers in the row order of its own step, the form solve replays.
-#include "lu_blocked.hpp"
+#include "qir42/solution/lu_blocked.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "lu_column.hpp"
-#include "lu_kernels.hpp"
+#include "qir42/solution/lu_column.hpp"
+#include "qir42/solution/lu_kernels.hpp"
 
 namespace qir42 {
 namespace {

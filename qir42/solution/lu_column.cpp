@@ -1,12 +1,12 @@
 // Column LU and substitution: see lu_column.hpp.
-#include "lu_column.hpp"
+#include "qir42/solution/lu_column.hpp"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "solution_services.hpp"
+#include "qir42/common/edit_format.hpp"
+#include "qir42/common/stop.hpp"
 
 namespace qir42 {
 
@@ -14,17 +14,11 @@ namespace lu_detail {
 
 void check_pivot(const char* routine, int r, double m, bool zero) {
     if (!(m < sp(1e-10f)) && !zero) return;
-    char index[16];
-    if (r <= 999)
-        std::snprintf(index, sizeof index, "%3d", r);
-    else
-        std::snprintf(index, sizeof index, "***");
-    char line[96];
-    std::snprintf(line, sizeof line, " %s: PIVOT(%s)=%16.8E", routine, index, m);
-    listing_line(line);
+    write(unit_numbers::listing, "(1X,A,': PIVOT(',I3,')=',1PE16.8)", routine, r, m);
+    // A zero pivot leaves no solution: stop rather than list NaN currents.
     if (zero) {
-        listing_line(std::string(" ") + routine + ": ERROR - SINGULAR MATRIX");
-        stop_run();
+        write_line(unit_numbers::listing, std::string(" ") + routine + ": ERROR - SINGULAR MATRIX");
+        stop();
     }
 }
 

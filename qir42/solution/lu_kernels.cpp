@@ -5,7 +5,7 @@
 //     depth in slices of kDepth       B slice packed: kDepth x kStripe
 //       rows in slices of kRows       A slice packed: kRows x kDepth
 //         kMr x kNr micro-tiles       C tile -= A micro-panel * B micro-panel
-#include "lu_kernels.hpp"
+#include "qir42/solution/lu_kernels.hpp"
 
 #include <algorithm>
 #include <thread>

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <complex>
 
-#include "solution_services.hpp"
-#include "special_functions.hpp"
+#include "qir42/common/sp.hpp"
+#include "qir42/solution/special_functions.hpp"
 
 namespace qir42 {
 

@@ -1,12 +1,13 @@
 // Complex special functions: see special_functions.hpp. The series tables are built
 // once, on first use, and never change.
-#include "special_functions.hpp"
+#include "qir42/solution/special_functions.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "solution_services.hpp"
+#include "qir42/common/edit_format.hpp"
+#include "qir42/common/stop.hpp"
 
 namespace qir42 {
 namespace {
@@ -69,8 +70,11 @@ SeriesSums bessel_sums(cplx z, int terms) {
 }
 
 [[noreturn]] void zero_argument(const char* routine) {
-    console_and_listing_line(std::string(" ") + routine + ": ERROR - CANNOT EVALUATE H(Z) FOR Z=0.");
-    stop_run();
+    // On standard output, where it has always gone, and on the listing, where it is read.
+    const std::string line = std::string(" ") + routine + ": ERROR - CANNOT EVALUATE H(Z) FOR Z=0.";
+    write_line(unit_numbers::standard_output, line);
+    write_line(unit_numbers::listing, line);
+    stop();
 }
 
 // 1/z divided through by the larger of |Re z| and |Im z| so that neither part overflows.

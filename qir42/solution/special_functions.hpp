@@ -6,12 +6,11 @@
 
 #include <complex>
 
+#include "qir42/common/sp.hpp"
+
 namespace qir42 {
 
 using cplx = std::complex<double>;
-
-// Single-precision value of a literal, used in double arithmetic.
-constexpr double sp(float v) { return static_cast<double>(v); }
 
 // exp(z), or exactly 0 when Re z <= -500 (lossy paths that would underflow).
 cplx zzexp(cplx z);

@@ -3,8 +3,8 @@
 // segment.
 #include <cmath>
 
-#include "wire_kernel.hpp"
-#include "wire_kernel_detail.hpp"
+#include "qir42/solution/wire_kernel.hpp"
+#include "qir42/solution/wire_kernel_detail.hpp"
 
 namespace qir42 {
 

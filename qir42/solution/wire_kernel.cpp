@@ -7,12 +7,12 @@
 //   F3 = -(15 + 15u + 6u^2 + u^3) e^-u / R^7,
 // so that along the axis G' = -zp F1, G'' = F1 + zp^2 F2, G''' = -(3 zp F2 + zp^3 F3)
 // (primes: d/dz' at the segment centre) and d/drho_a brings in rho_a F(n+1).
-#include "wire_kernel.hpp"
+#include "qir42/solution/wire_kernel.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "wire_kernel_detail.hpp"
+#include "qir42/solution/wire_kernel_detail.hpp"
 
 namespace qir42 {
 

@@ -6,7 +6,7 @@
 // end codes ask for: a charge disk at a free end, a point charge at a coded end.
 #pragma once
 
-#include "special_functions.hpp"
+#include "qir42/solution/special_functions.hpp"
 
 namespace qir42 {
 

@@ -1,7 +1,7 @@
 // Pieces shared by the files of the thin-wire kernel.
 #pragma once
 
-#include "special_functions.hpp"
+#include "qir42/solution/special_functions.hpp"
 
 namespace qir42::wire_detail {
 

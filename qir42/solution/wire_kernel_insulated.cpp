@@ -3,8 +3,8 @@
 // the static singularity is subtracted and integrated in closed form.
 #include <cmath>
 
-#include "rombg.hpp"
-#include "wire_kernel.hpp"
+#include "qir42/solution/rombg.hpp"
+#include "qir42/solution/wire_kernel.hpp"
 
 namespace qir42 {
 namespace {

@@ -1,26 +1,27 @@
-// Collects the listing lines the solution routines write while a test runs.
+// Holds the listing (unit 3) in memory while a test runs and hands back its lines.
 #pragma once
 
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "qir42/solution/solution_services.hpp"
+#include "qir42/common/units.hpp"
 
 namespace qir42::testing {
 
 class ListingCapture {
 public:
-    ListingCapture() {
-        set_listing_sink([this](const std::string& line) { lines_.push_back(line); });
-    }
-    ~ListingCapture() { set_listing_sink({}); }
+    ListingCapture() { units().open_output_memory(unit_numbers::listing); }
+    ~ListingCapture() { units().close(unit_numbers::listing); }
     ListingCapture(const ListingCapture&) = delete;
     ListingCapture& operator=(const ListingCapture&) = delete;
 
-    const std::vector<std::string>& lines() const { return lines_; }
-
-private:
-    std::vector<std::string> lines_;
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        std::istringstream in(units().memory_text(unit_numbers::listing));
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
 };
 
 }  // namespace qir42::testing

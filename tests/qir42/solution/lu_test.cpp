@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "listing_capture.hpp"
+#include "qir42/common/stop.hpp"
 #include "qir42/solution/lu_blocked.hpp"
 #include "qir42/solution/lu_column.hpp"
 
@@ -113,7 +114,7 @@ TEST(Lu, ExactlyZeroPivotStopsAfterThePivotLine) {
             const int zero_row = n / 2;  // an equation with no coefficients
             for (int j = 0; j < n; ++j) a[zero_row + j * n] = 0.0;
             std::vector<std::int32_t> ip(n);
-            EXPECT_THROW(f(n, a.data(), ip.data(), n), solution_stop) << n;
+            EXPECT_THROW(f(n, a.data(), ip.data(), n), stop_run) << n;
             ASSERT_GE(listing.lines().size(), 2u) << n;
             const auto& lines = listing.lines();
             EXPECT_EQ(lines[lines.size() - 2].rfind(" FACTR: PIVOT(", 0), 0u);

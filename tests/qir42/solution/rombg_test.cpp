@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "listing_capture.hpp"
+#include "qir42/common/stop.hpp"
 
 namespace qir42 {
 namespace {
@@ -41,7 +42,7 @@ TEST(Rombg, ReversedLimitsStop) {
     testing::ListingCapture listing;
     auto f = [](double, cplx* v) { v[0] = 1.0; };
     cplx sum[1];
-    EXPECT_THROW(rombg(1.0, 0.0, 1, f, sum, 0.0, 1e-5), solution_stop);
+    EXPECT_THROW(rombg(1.0, 0.0, 1, f, sum, 0.0, 1e-5), stop_run);
     ASSERT_EQ(listing.lines().size(), 1u);
     EXPECT_EQ(listing.lines()[0], " ROMBG: ERROR - B LESS THAN A");
 }

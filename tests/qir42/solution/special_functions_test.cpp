@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "listing_capture.hpp"
+#include "qir42/common/stop.hpp"
 
 namespace qir42 {
 namespace {
@@ -149,7 +150,8 @@ TEST(SpecialFunctions, ZeroArgumentStopsWithItsLine) {
     for (const auto& c : cases) {
         testing::ListingCapture listing;
         ::testing::internal::CaptureStdout();
-        EXPECT_THROW(c.call(), solution_stop);
+        EXPECT_THROW(c.call(), stop_run);
+        units().output(unit_numbers::standard_output).flush();
         const std::string out = ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(listing.lines().size(), 1u);
         EXPECT_EQ(listing.lines()[0], c.line);
