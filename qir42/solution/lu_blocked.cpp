@@ -43,7 +43,7 @@ struct View {
 
 // Column-by-column right-looking LU of the m x n panel at v (m >= n); piv relative to
 // the panel's first row; first_step is the global step number of its first column.
-void factor_columns(int m, int n, View v, std::int32_t* piv, int first_step) {
+void factor_columns(int m, int n, View v, std::int32_t* piv, int first_step, const char* routine) {
     for (int c = 0; c < n; ++c) {
         int p = c;
         double best = std::norm(v(c, c));
@@ -58,7 +58,7 @@ void factor_columns(int m, int n, View v, std::int32_t* piv, int first_step) {
         if (p != c)
             for (int j = 0; j < n; ++j) std::swap(v(c, j), v(p, j));
         const cplx pivot = v(c, c);
-        lu_detail::check_pivot("FACTR", first_step + c + 1, best, pivot == cplx(0.0));
+        lu_detail::check_pivot(routine, first_step + c + 1, best, pivot == cplx(0.0));
         const cplx rec = 1.0 / pivot;
         cplx* lc = v.at(0, c);
         for (int k = c + 1; k < m; ++k) lc[k] *= rec;
@@ -82,19 +82,19 @@ constexpr int kWidths[] = {kPanelWidth, kInnerWidth};
 constexpr int kLevels = 2;
 
 // Blocked LU of the m x n panel at v (m >= n) by panels of kWidths[level] columns.
-void factor_panel(int m, int n, View v, std::int32_t* piv, int level, int first_step) {
+void factor_panel(int m, int n, View v, std::int32_t* piv, int level, int first_step, const char* routine) {
     if (level == kLevels) {
-        factor_columns(m, n, v, piv, first_step);
+        factor_columns(m, n, v, piv, first_step, routine);
         return;
     }
     const int width = kWidths[level];
     if (n <= width) {
-        factor_panel(m, n, v, piv, level + 1, first_step);
+        factor_panel(m, n, v, piv, level + 1, first_step, routine);
         return;
     }
     for (int j = 0; j < n; j += width) {
         const int w = std::min(width, n - j);
-        factor_panel(m - j, w, View{v.at(j, j), v.ld}, piv + j, level + 1, first_step + j);
+        factor_panel(m - j, w, View{v.at(j, j), v.ld}, piv + j, level + 1, first_step + j, routine);
         // Steps j .. j+w-1 relative to row j: apply them left and right of the panel.
         const View below{v.at(j, 0), v.ld};
         swap_rows(below, piv + j, w, 0, j);
@@ -110,13 +110,18 @@ void factor_panel(int m, int n, View v, std::int32_t* piv, int level, int first_
 
 }  // namespace
 
+void lu_detail::factor_panel(int m, int n, cplx* a, int lda, std::int32_t* piv, int first_step,
+                             const char* routine) {
+    qir42::factor_panel(m, n, View{a, lda}, piv, 0, first_step, routine);
+}
+
 void factr(int n, cplx* a, std::int32_t* ip, int ndim) {
     if (n <= 0) return;
     const View v{a, ndim};
     for (int j = 1; j < n; ++j)
         for (int i = 0; i < j; ++i) std::swap(v(i, j), v(j, i));
     // 0-based interchange sequence during the factorisation.
-    factor_panel(n, n, v, ip, 0, 0);
+    factor_panel(n, n, v, ip, 0, 0, "FACTR");
     // Undo, on each L column i, the interchanges of the steps after i (last first).
     for (int r = n - 1; r >= 1; --r)
         if (ip[r] != r)

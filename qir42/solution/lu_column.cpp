@@ -1,7 +1,6 @@
 // Column LU and substitution: see lu_column.hpp.
 #include "qir42/solution/lu_column.hpp"
 
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,7 +16,7 @@ void check_pivot(const char* routine, int r, double m, bool zero) {
     write(unit_numbers::listing, "(1X,A,': PIVOT(',I3,')=',1PE16.8)", routine, r, m);
     // A zero pivot leaves no solution: stop rather than list NaN currents.
     if (zero) {
-        write_line(unit_numbers::listing, std::string(" ") + routine + ": ERROR - SINGULAR MATRIX");
+        write_line(unit_numbers::listing, " FACTR: ERROR - SINGULAR MATRIX");
         stop();
     }
 }

@@ -27,8 +27,8 @@ void factr_columns(int n, cplx* a, std::int32_t* ip, int ndim);
 void solve(int n, const cplx* a, const std::int32_t* ip, cplx* b, int ndim);
 
 namespace lu_detail {
-// Pivot report of step r (1-based) with squared magnitude m: the small-pivot line,
-// and the stop for an exactly zero pivot.
+// Pivot report of step r (1-based) with squared magnitude m: the routine's small-pivot
+// line, and for an exactly zero pivot the singular-matrix line and a stop.
 void check_pivot(const char* routine, int r, double m, bool zero);
 }  // namespace lu_detail
 
