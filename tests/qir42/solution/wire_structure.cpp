@@ -51,33 +51,45 @@ void build_structure(const std::vector<Wire>& wires, bool ground) {
     auto near = [](double ax, double ay, double az, double bx, double by, double bz) {
         return std::abs(ax - bx) + std::abs(ay - by) + std::abs(az - bz) < 1e-9;
     };
+    auto end_point = [&](int seg, int end, double p[3]) {
+        p[0] = end == 1 ? ex1[seg - 1] : ex2[seg - 1];
+        p[1] = end == 1 ? ey1[seg - 1] : ey2[seg - 1];
+        p[2] = end == 1 ? ez1[seg - 1] : ez2[seg - 1];
+    };
+    for (int a = 1; a <= n; ++a) md.icon1(a) = md.icon2(a) = 0;
+    // Every end at a point joins a ring through all ends there: each end's code names
+    // the next (+b: the other-numbered end of b, -b: the same-numbered end).
+    std::vector<std::vector<bool>> done(n + 1, std::vector<bool>(3, false));
     for (int a = 1; a <= n; ++a) {
-        md.icon1(a) = 0;
-        md.icon2(a) = 0;
         for (int end = 1; end <= 2; ++end) {
-            const double px = end == 1 ? ex1[a - 1] : ex2[a - 1], py = end == 1 ? ey1[a - 1] : ey2[a - 1],
-                         pz = end == 1 ? ez1[a - 1] : ez2[a - 1];
-            int code = 0;
-            if (ground && std::abs(pz) < 1e-9) code = a;
-            for (int b = 1; b <= n && code == 0; ++b) {
-                if (b == a) continue;
-                if (near(px, py, pz, ex1[b - 1], ey1[b - 1], ez1[b - 1])) code = end == 1 ? -b : b;
-                else if (near(px, py, pz, ex2[b - 1], ey2[b - 1], ez2[b - 1])) code = end == 2 ? -b : b;
+            if (done[a][end]) continue;
+            double p[3];
+            end_point(a, end, p);
+            if (ground && std::abs(p[2]) < 1e-9) {
+                (end == 1 ? md.icon1(a) : md.icon2(a)) = a;
+                done[a][end] = true;
+                continue;
             }
-            (end == 1 ? md.icon1(a) : md.icon2(a)) = code;
+            std::vector<std::pair<int, int>> ring;
+            for (int b = 1; b <= n; ++b)
+                for (int e = 1; e <= 2; ++e) {
+                    double q[3];
+                    end_point(b, e, q);
+                    if (near(p[0], p[1], p[2], q[0], q[1], q[2])) ring.emplace_back(b, e);
+                }
+            for (auto [b, e] : ring) done[b][e] = true;
+            if (ring.size() < 2) continue;
+            for (std::size_t k = 0; k < ring.size(); ++k) {
+                const auto [b, e] = ring[k];
+                const auto [c, f] = ring[(k + 1) % ring.size()];
+                (e == 1 ? md.icon1(b) : md.icon2(b)) = e != f ? c : -c;
+            }
         }
     }
 }
 
-complex input_impedance(const std::vector<Wire>& wires, const RunSettings& run) {
+void prepare_environment(const RunSettings& run) {
     const bool ground = run.ground_type >= 0;
-    build_structure(wires, ground);
-    auto& md = model_data;
-    md.ipsym = run.ipsym;
-    if (run.section_wires > 0) {
-        md.np = 0;
-        for (int w = 0; w < run.section_wires; ++w) md.np += wires[w].segments;
-    }
     conset();
     setgn = {};
     setgn.epsr_upper = 1.0;
@@ -90,7 +102,27 @@ complex input_impedance(const std::vector<Wire>& wires, const RunSettings& run) 
     setjn.junctionopt = 1;
     zload_sheath.nload = zload_sheath.nlodf = zload_sheath.nins = zload_sheath.ninsf = 0;
     network_def.nonet = 0;
+}
 
+void prepare_frequency(const RunSettings& run) {
+    prepare_environment(run);
+    alloc_crnt(model_data.n, model_data.n);
+    alloc_juncq(model_data.n);
+    alloc_segj(100);
+    setgnd(run.fmhz);
+    xkset();
+    jnqset();
+}
+
+complex input_impedance(const std::vector<Wire>& wires, const RunSettings& run) {
+    build_structure(wires, run.ground_type >= 0);
+    auto& md = model_data;
+    md.ipsym = run.ipsym;
+    if (run.section_wires > 0) {
+        md.np = 0;
+        for (int w = 0; w < run.section_wires; ++w) md.np += wires[w].segments;
+    }
+    prepare_environment(run);
     const int n = md.n;
     const int neq = n;
     auto& cma = cmarray;

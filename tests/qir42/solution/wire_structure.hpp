@@ -29,6 +29,11 @@ struct RunSettings {
 // z = 0 over a ground is grounded.
 void build_structure(const std::vector<Wire>& wires, bool ground);
 
+// Constants, media and end-cap switch of a run (no listing block yet).
+void prepare_environment(const RunSettings& run);
+// The environment, then setgnd, xkset and jnqset for the structure built.
+void prepare_frequency(const RunSettings& run);
+
 // Input impedance at the feed for 1 V: setgnd, xkset, jnqset, fblock, cmset, factrs,
 // etmns, netwk.
 complex input_impedance(const std::vector<Wire>& wires, const RunSettings& run);
