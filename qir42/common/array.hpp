@@ -47,7 +47,7 @@ class storage {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                   "qir42 arrays hold implicit-lifetime types only");
 
-public:
+  public:
     bool allocate(std::int64_t count) {
         release();
         if (count < 0) count = 0;
@@ -73,7 +73,7 @@ public:
     T* data() { return data_.get(); }
     const T* data() const { return data_.get(); }
 
-private:
+  private:
     std::unique_ptr<T, free_deleter> data_;
     std::int64_t count_ = 0;
     bool allocated_ = false;
@@ -83,7 +83,7 @@ private:
 // 1-based vector: entries 1..size().
 template <class T>
 class array1 {
-public:
+  public:
     bool allocate(std::int64_t n) { return store_.allocate(n); }
     bool allocate_filled(std::int64_t n, const T& value) {
         if (!store_.allocate(n)) return false;
@@ -104,10 +104,11 @@ public:
     T* data() { return store_.data(); }
     const T* data() const { return store_.data(); }
 
-private:
+  private:
     std::int64_t offset(std::int64_t i) const {
 #ifdef QIR42_CHECKED_ARRAYS
-        if (!store_.allocated() || i < 1 || i > store_.count()) array_bounds_fault("array1", i, store_.count());
+        if (!store_.allocated() || i < 1 || i > store_.count())
+            array_bounds_fault("array1", i, store_.count());
 #endif
         return i - 1;
     }
@@ -117,7 +118,7 @@ private:
 // 1-based column-major matrix: entry (i, j) with 1 <= i <= rows(), 1 <= j <= cols().
 template <class T>
 class array2 {
-public:
+  public:
     bool allocate(std::int64_t rows, std::int64_t cols) {
         rows_ = cols_ = 0;
         if (rows < 0) rows = 0;
@@ -146,7 +147,7 @@ public:
     T* data() { return store_.data(); }
     const T* data() const { return store_.data(); }
 
-private:
+  private:
     std::int64_t offset(std::int64_t i, std::int64_t j) const {
 #ifdef QIR42_CHECKED_ARRAYS
         if (!store_.allocated() || i < 1 || i > rows_) array_bounds_fault("array2 row", i, rows_);
@@ -162,7 +163,7 @@ private:
 // 1-based column-major array of four indices (the branch-cut index tables).
 template <class T>
 class array4 {
-public:
+  public:
     bool allocate(std::int64_t n1, std::int64_t n2, std::int64_t n3, std::int64_t n4) {
         n_[0] = n_[1] = n_[2] = n_[3] = 0;
         const std::int64_t dims[4] = {n1 < 0 ? 0 : n1, n2 < 0 ? 0 : n2, n3 < 0 ? 0 : n3, n4 < 0 ? 0 : n4};
@@ -195,7 +196,7 @@ public:
     T* data() { return store_.data(); }
     const T* data() const { return store_.data(); }
 
-private:
+  private:
     std::int64_t offset(std::int64_t i, std::int64_t j, std::int64_t k, std::int64_t l) const {
         const std::int64_t idx[4] = {i, j, k, l};
 #ifdef QIR42_CHECKED_ARRAYS
@@ -217,7 +218,7 @@ struct fixed1 {
     T& operator()(int i) { return v[index(i)]; }
     const T& operator()(int i) const { return v[index(i)]; }
 
-private:
+  private:
     static int index(int i) {
 #ifdef QIR42_CHECKED_ARRAYS
         if (i < 1 || i > N1) array_bounds_fault("fixed1", i, N1);
@@ -232,7 +233,7 @@ struct fixed2 {
     T& operator()(int i, int j) { return v[index(i, j)]; }
     const T& operator()(int i, int j) const { return v[index(i, j)]; }
 
-private:
+  private:
     static int index(int i, int j) {
 #ifdef QIR42_CHECKED_ARRAYS
         if (i < 1 || i > N1) array_bounds_fault("fixed2 row", i, N1);
@@ -248,7 +249,7 @@ struct fixed3 {
     T& operator()(int i, int j, int k) { return v[index(i, j, k)]; }
     const T& operator()(int i, int j, int k) const { return v[index(i, j, k)]; }
 
-private:
+  private:
     static int index(int i, int j, int k) {
 #ifdef QIR42_CHECKED_ARRAYS
         if (i < 1 || i > N1) array_bounds_fault("fixed3", i, N1);

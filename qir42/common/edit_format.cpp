@@ -15,17 +15,17 @@ namespace {
 struct item {
     enum class kind { literal, skip, slash, colon, dollar, scale, tab, data, group };
     kind type = kind::literal;
-    std::string text;     // literal
-    int count = 1;        // repeat of data, slash and group; blanks of skip; column of tab; k of kP
-    char letter = 0;      // data: I F E D G A L
-    int width = -1;       // -1: none given
-    int decimals = -1;    // d or m
-    int exponent = 0;     // e of Ew.dEe
+    std::string text;   // literal
+    int count = 1;      // repeat of data, slash and group; blanks of skip; column of tab; k of kP
+    char letter = 0;    // data: I F E D G A L
+    int width = -1;     // -1: none given
+    int decimals = -1;  // d or m
+    int exponent = 0;   // e of Ew.dEe
     std::vector<item> children;
 };
 
 class parser {
-public:
+  public:
     explicit parser(std::string_view s) : s_(s) {}
 
     std::vector<item> parse() {
@@ -37,7 +37,7 @@ public:
         return list();  // a format given without its outer parentheses
     }
 
-private:
+  private:
     void skip_blanks() {
         while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
     }
@@ -53,7 +53,8 @@ private:
         return static_cast<int>(v);
     }
     char upper() const {
-        return pos_ < s_.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(s_[pos_]))) : '\0';
+        return pos_ < s_.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(s_[pos_])))
+                                : '\0';
     }
 
     std::vector<item> list() {
@@ -232,8 +233,8 @@ std::string non_finite(double v, int width) {
 // with |v| = 0.d1d2...dn * 10**x (v nonzero, finite).
 void significant_digits(double v, int n, std::string& digits, int& x) {
     char buf[512];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific,
-                                 n > 1 ? n - 1 : 0);
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, n > 1 ? n - 1 : 0);
     const std::string s(buf, r.ptr);
     const std::size_t e = s.find('e');
     digits.clear();
@@ -247,7 +248,8 @@ void significant_digits(double v, int n, std::string& digits, int& x) {
 
 std::string edit_integer(long long value, int width, int min_digits) {
     const bool neg = value < 0;
-    const unsigned long long mag = neg ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    const unsigned long long mag =
+        neg ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     std::string digits = std::to_string(mag);
     if (min_digits == 0 && value == 0) digits.clear();
     if (min_digits > 0 && static_cast<int>(digits.size()) < min_digits)
@@ -274,7 +276,8 @@ std::string edit_fixed(double value, int width, int decimals, int scale) {
     return right(s, width);
 }
 
-std::string edit_exponent(double value, int width, int decimals, int exponent_digits, int scale, char letter) {
+std::string edit_exponent(double value, int width, int decimals, int exponent_digits, int scale,
+                          char letter) {
     if (!std::isfinite(value)) return non_finite(value, width);
     if (decimals < 0) decimals = 0;
     const bool neg = std::signbit(value);
@@ -293,7 +296,8 @@ std::string edit_exponent(double value, int width, int decimals, int exponent_di
     const int shown_exponent = value == 0.0 ? 0 : x - k;
     std::string mantissa;
     if (k > 0) {
-        mantissa = digits.substr(0, static_cast<std::size_t>(k)) + "." + digits.substr(static_cast<std::size_t>(k));
+        mantissa =
+            digits.substr(0, static_cast<std::size_t>(k)) + "." + digits.substr(static_cast<std::size_t>(k));
     } else {
         mantissa = "0." + std::string(static_cast<std::size_t>(-k), '0') + digits;
     }
@@ -303,7 +307,8 @@ std::string edit_exponent(double value, int width, int decimals, int exponent_di
     if (exponent_digits > 0) {
         std::string e = std::to_string(mag);
         if (static_cast<int>(e.size()) > exponent_digits) return stars(width);
-        exp = std::string(1, letter) + sign + std::string(static_cast<std::size_t>(exponent_digits) - e.size(), '0') + e;
+        exp = std::string(1, letter) + sign +
+              std::string(static_cast<std::size_t>(exponent_digits) - e.size(), '0') + e;
     } else if (mag <= 99) {
         exp = std::string(1, letter) + sign + (mag < 10 ? "0" : "") + std::to_string(mag);
     } else if (mag <= 999) {
@@ -320,7 +325,7 @@ namespace {
 
 // Format control of one write.
 class writer {
-public:
+  public:
     writer(text_output& out, const std::vector<edit_value>& values) : out_(out), values_(values) {}
 
     void run(const std::vector<item>& format) {
@@ -344,11 +349,12 @@ public:
         pending_ = 0;
     }
 
-private:
+  private:
     static bool has_data(const std::vector<item>& list, std::size_t from = 0) {
         for (std::size_t k = from; k < list.size(); ++k) {
             if (list[k].type == item::kind::data && list[k].count > 0) return true;
-            if (list[k].type == item::kind::group && list[k].count > 0 && has_data(list[k].children)) return true;
+            if (list[k].type == item::kind::group && list[k].count > 0 && has_data(list[k].children))
+                return true;
         }
         return false;
     }
@@ -374,8 +380,12 @@ private:
         for (std::size_t k = from; k < list.size(); ++k) {
             const item& it = list[k];
             switch (it.type) {
-                case item::kind::literal: emit(it.text); break;
-                case item::kind::skip: pending_ += it.count; break;
+                case item::kind::literal:
+                    emit(it.text);
+                    break;
+                case item::kind::skip:
+                    pending_ += it.count;
+                    break;
                 case item::kind::tab: {
                     const int target = it.count > 0 ? it.count - 1 : 0;
                     pending_ = target > column_ ? target - column_ : 0;
@@ -387,8 +397,12 @@ private:
                 case item::kind::colon:
                     if (next_ >= values_.size()) return false;
                     break;
-                case item::kind::dollar: dollar_ = true; break;
-                case item::kind::scale: scale_ = it.count; break;
+                case item::kind::dollar:
+                    dollar_ = true;
+                    break;
+                case item::kind::scale:
+                    scale_ = it.count;
+                    break;
                 case item::kind::data:
                     for (int r = 0; r < it.count; ++r) {
                         if (next_ >= values_.size()) return false;
@@ -411,7 +425,8 @@ private:
             case 'A': {
                 const std::string s = text ? v.text : edit_integer(v.integer, 0);
                 if (it.width < 0) return s;
-                if (static_cast<int>(s.size()) >= it.width) return s.substr(0, static_cast<std::size_t>(it.width));
+                if (static_cast<int>(s.size()) >= it.width)
+                    return s.substr(0, static_cast<std::size_t>(it.width));
                 return std::string(static_cast<std::size_t>(it.width) - s.size(), ' ') + s;
             }
             case 'I': {
@@ -433,12 +448,13 @@ private:
                 const int d = it.decimals < 0 ? 0 : it.decimals;
                 const double a = std::fabs(real);
                 if (std::isfinite(real) && (real == 0.0 || (a >= 0.1 - 0.5 * std::pow(10.0, -d - 1) &&
-                                                             a < std::pow(10.0, d) - 0.5))) {
+                                                            a < std::pow(10.0, d) - 0.5))) {
                     int e = real == 0.0 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
                     if (e < 0) e = 0;
                     if (e > d) e = d;
                     const int tail = it.exponent > 0 ? it.exponent + 2 : 4;
-                    return edit_fixed(real, it.width - tail, d - e, 0) + std::string(static_cast<std::size_t>(tail), ' ');
+                    return edit_fixed(real, it.width - tail, d - e, 0) +
+                           std::string(static_cast<std::size_t>(tail), ' ');
                 }
                 return edit_exponent(real, it.width, d, it.exponent, scale_, 'E');
             }

@@ -40,7 +40,7 @@ struct edit_value {
 
 // The values of one write, in order.
 class edit_args {
-public:
+  public:
     edit_args() = default;
     template <class... A>
     explicit edit_args(const A&... a) {
@@ -81,7 +81,7 @@ public:
 
     const std::vector<edit_value>& values() const { return values_; }
 
-private:
+  private:
     edit_args& add_integer(long long v) {
         edit_value e;
         e.integer = v;

@@ -13,7 +13,8 @@ namespace {
 
 std::string without_blanks(std::string_view field, int width) {
     std::string s;
-    const std::size_t take = std::min<std::size_t>(field.size(), static_cast<std::size_t>(width > 0 ? width : 0));
+    const std::size_t take =
+        std::min<std::size_t>(field.size(), static_cast<std::size_t>(width > 0 ? width : 0));
     for (std::size_t k = 0; k < take; ++k)
         if (field[k] != ' ') s += field[k];
     return s;
@@ -96,8 +97,8 @@ bool read_real_field(std::string_view field, int width, int decimals, double& va
         frac = whole.substr(whole.size() - static_cast<std::size_t>(decimals));
         whole = whole.substr(0, whole.size() - static_cast<std::size_t>(decimals));
     }
-    const std::string text = (whole.empty() ? "0" : whole) + "." + (frac.empty() ? "0" : frac) + "e" +
-                             std::to_string(exponent);
+    const std::string text =
+        (whole.empty() ? "0" : whole) + "." + (frac.empty() ? "0" : frac) + "e" + std::to_string(exponent);
     double v = 0.0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     if (r.ec == std::errc::result_out_of_range) {

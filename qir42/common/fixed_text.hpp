@@ -33,7 +33,9 @@ struct fixed_text {
         while (k > 0 && c[k - 1] == ' ') --k;
         return std::string(c, k);
     }
-    bool blank() const { return std::all_of(c, c + N, [](char ch) { return ch == ' '; }); }
+    bool blank() const {
+        return std::all_of(c, c + N, [](char ch) { return ch == ' '; });
+    }
     bool operator==(std::string_view s) const { return view() == fixed_text(s).view(); }
 };
 

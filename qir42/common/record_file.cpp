@@ -10,9 +10,12 @@ namespace {
 
 const char* mode_string(file_mode mode) {
     switch (mode) {
-        case file_mode::read: return "rb";
-        case file_mode::write: return "w+b";
-        case file_mode::read_write: return "r+b";
+        case file_mode::read:
+            return "rb";
+        case file_mode::write:
+            return "w+b";
+        case file_mode::read_write:
+            return "r+b";
     }
     return "rb";
 }

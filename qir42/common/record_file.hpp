@@ -31,7 +31,7 @@ struct file_closer {
 enum class file_mode { read, write, read_write };
 
 class sequential_file {
-public:
+  public:
     // Null when the file cannot be opened. write truncates, read_write keeps the data.
     static std::unique_ptr<sequential_file> open(const std::string& path, file_mode mode);
 
@@ -40,28 +40,29 @@ public:
     void rewind();
     void flush();
 
-private:
+  private:
     std::unique_ptr<std::FILE, detail::file_closer> file_;
 };
 
 class direct_file {
-public:
+  public:
     // Null when the file cannot be opened or the record length is not positive.
-    static std::unique_ptr<direct_file> open(const std::string& path, std::size_t record_length, file_mode mode);
+    static std::unique_ptr<direct_file> open(const std::string& path, std::size_t record_length,
+                                             file_mode mode);
 
     std::size_t record_length() const { return record_length_; }
     bool write_record(std::int64_t number, const void* data, std::size_t bytes);
     int read_record(std::int64_t number, void* data, std::size_t bytes);
     void flush();
 
-private:
+  private:
     std::unique_ptr<std::FILE, detail::file_closer> file_;
     std::size_t record_length_ = 0;
 };
 
 // Builds one record from values in memory order and reads them back in the same order.
 class record_writer {
-public:
+  public:
     template <class T>
     record_writer& put(const T& value) {
         const auto* p = reinterpret_cast<const std::byte*>(&value);
@@ -75,12 +76,12 @@ public:
     }
     const std::vector<std::byte>& bytes() const { return bytes_; }
 
-private:
+  private:
     std::vector<std::byte> bytes_;
 };
 
 class record_reader {
-public:
+  public:
     explicit record_reader(const std::vector<std::byte>& bytes) : bytes_(bytes) {}
     // False (and the value untouched) when the record is too short.
     template <class T>
@@ -90,7 +91,7 @@ public:
     bool get_bytes(void* data, std::size_t n);
     std::size_t remaining() const { return bytes_.size() - pos_; }
 
-private:
+  private:
     const std::vector<std::byte>& bytes_;
     std::size_t pos_ = 0;
 };

@@ -13,12 +13,12 @@
 namespace qir42 {
 
 class stop_run : public std::exception {
-public:
+  public:
     explicit stop_run(std::string text) : text_(std::move(text)) {}
     const std::string& text() const { return text_; }
     const char* what() const noexcept override { return text_.c_str(); }
 
-private:
+  private:
     std::string text_;
 };
 

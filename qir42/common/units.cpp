@@ -15,7 +15,9 @@ std::unique_ptr<text_output> text_output::to_file(const std::string& path) {
     return out;
 }
 
-std::unique_ptr<text_output> text_output::to_memory() { return std::unique_ptr<text_output>(new text_output()); }
+std::unique_ptr<text_output> text_output::to_memory() {
+    return std::unique_ptr<text_output>(new text_output());
+}
 
 std::unique_ptr<text_output> text_output::to_stdout() {
     std::unique_ptr<text_output> out(new text_output());

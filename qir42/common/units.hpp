@@ -34,7 +34,7 @@ constexpr int plot = 22;
 
 // A formatted output unit: whole lines go to a file or to memory.
 class text_output {
-public:
+  public:
     static std::unique_ptr<text_output> to_file(const std::string& path);  // null when it cannot open
     static std::unique_ptr<text_output> to_memory();
     static std::unique_ptr<text_output> to_stdout();
@@ -43,12 +43,12 @@ public:
     text_output& operator=(const text_output&) = delete;
 
     void put(std::string_view chars) { line_ += chars; }  // onto the open line
-    void end_line();                                       // ends the open line
+    void end_line();                                      // ends the open line
     bool line_has_text() const { return !line_.empty(); }
     void flush();
     const std::string& memory() const { return memory_; }  // the lines written (memory units)
 
-private:
+  private:
     text_output() = default;
     std::FILE* file_ = nullptr;
     bool owns_file_ = false;
@@ -58,19 +58,19 @@ private:
 
 // A formatted input unit: records are lines, without their line end.
 class text_input {
-public:
+  public:
     static std::unique_ptr<text_input> from_file(const std::string& path);  // null when it cannot open
     static std::unique_ptr<text_input> from_text(std::string text);
     // 0 and the record; -1 at the end of the file.
     int read_record(std::string& record);
 
-private:
+  private:
     std::string text_;
     std::size_t pos_ = 0;
 };
 
 class unit_registry {
-public:
+  public:
     static unit_registry& instance();
 
     bool open_output_file(int unit, const std::string& path);
@@ -80,8 +80,8 @@ public:
     void attach_sequential(int unit, std::unique_ptr<sequential_file> file);
     void attach_direct(int unit, std::unique_ptr<direct_file> file);
 
-    text_output& output(int unit);     // created in memory when not open (6: standard output)
-    text_input* input(int unit);       // null when not open
+    text_output& output(int unit);  // created in memory when not open (6: standard output)
+    text_input* input(int unit);    // null when not open
     sequential_file* sequential(int unit);
     direct_file* direct(int unit);
     bool is_open(int unit) const;
@@ -91,7 +91,7 @@ public:
 
     std::string memory_text(int unit) const;  // lines of a memory output unit
 
-private:
+  private:
     std::map<int, std::unique_ptr<text_output>> outputs_;
     std::map<int, std::unique_ptr<text_input>> inputs_;
     std::map<int, std::unique_ptr<sequential_file>> sequentials_;

@@ -41,11 +41,11 @@ inline void conset() {
 
 // Frequency request (FR card) and the frequency in hand.
 struct frqdat_block {
-    int freqkind = 0;       // FR I1: 1 multiplicative steps, else additive
-    int freqcount = 0;      // FR I2 (0 read as 1)
-    double freqstart = 0;   // MHz
-    double freqstep = 0;    // factor or MHz
-    double freqmhz = 0;     // frequency in hand, MHz
+    int freqkind = 0;      // FR I1: 1 multiplicative steps, else additive
+    int freqcount = 0;     // FR I2 (0 read as 1)
+    double freqstart = 0;  // MHz
+    double freqstep = 0;   // factor or MHz
+    double freqmhz = 0;    // frequency in hand, MHz
 };
 inline frqdat_block frqdat;
 
@@ -60,36 +60,36 @@ inline setgn_block setgn;
 
 // Ground and environment: card words and per-frequency constants.
 struct gnd_block {
-    complex k_upper;        // kupper: wave number of the upper medium, 1/m
-    complex k_ground;       // kground: wave number of the ground
-    complex eta_upper;      // wave impedance of the upper medium
-    complex eta_ground;     // wave impedance of the ground
-    complex eps_upper;      // complex relative permittivity of the upper medium
-    complex eps_ground;     // complex relative permittivity of the ground
-    complex eta_second;     // wave impedance of the second medium
-    complex refl_ratio;     // (k2^2 - k1^2) / (k2^2 + k1^2)
-    double omega = 0;       // angular frequency, rad/s
-    double second_edge = 0;   // cliffdist: GN F5, GD F3
-    double second_depth = 0;  // cliffheight: GN F6, GD F4
-    double second_epsr = 0;   // eps2: GN F3, GD F1
-    double second_sigma = 0;  // sig2: GN F4, GD F2
-    double radial_length = 0;  // radiallen: GN F3
-    double radial_radius = 0;  // radialrad: GN F4
+    complex k_upper;            // kupper: wave number of the upper medium, 1/m
+    complex k_ground;           // kground: wave number of the ground
+    complex eta_upper;          // wave impedance of the upper medium
+    complex eta_ground;         // wave impedance of the ground
+    complex eps_upper;          // complex relative permittivity of the upper medium
+    complex eps_ground;         // complex relative permittivity of the ground
+    complex eta_second;         // wave impedance of the second medium
+    complex refl_ratio;         // (k2^2 - k1^2) / (k2^2 + k1^2)
+    double omega = 0;           // angular frequency, rad/s
+    double second_edge = 0;     // cliffdist: GN F5, GD F3
+    double second_depth = 0;    // cliffheight: GN F6, GD F4
+    double second_epsr = 0;     // eps2: GN F3, GD F1
+    double second_sigma = 0;    // sig2: GN F4, GD F2
+    double radial_length = 0;   // radiallen: GN F3
+    double radial_radius = 0;   // radialrad: GN F4
     double inv_wavelength = 0;  // f / c, 1/m
-    int second_option = 0;  // cliffkind: 0 none, 1 linear, 2 circular
-    int radial_count = 0;   // radialcount: GN I2
-    int pattern_mode = 0;   // patternmode: -1 none pending, else RP I1
-    int ground_type = 0;    // groundtype: 0 reflection coefficients, 1 perfect, 2 GN2, 3 GN3
-    int ground_flag = 0;    // groundsides: 1 free space, 2 ground present
+    int second_option = 0;      // cliffkind: 0 none, 1 linear, 2 circular
+    int radial_count = 0;       // radialcount: GN I2
+    int pattern_mode = 0;       // patternmode: -1 none pending, else RP I1
+    int ground_type = 0;        // groundtype: 0 reflection coefficients, 1 perfect, 2 GN2, 3 GN3
+    int ground_flag = 0;        // groundsides: 1 free space, 2 ground present
 };
 inline gnd_block gnd;
 
 // Ground-table file state.
 struct gndfil_block {
-    int table_file_open = 0;       // tableopen
-    int file_generation = 0;       // tablegen
-    fixed_text<40> base_name;      // tablebase
-    fixed_text<40> current_name;   // tablename
+    int table_file_open = 0;      // tableopen
+    int file_generation = 0;      // tablegen
+    fixed_text<40> base_name;     // tablebase
+    fixed_text<40> current_name;  // tablename
 };
 inline gndfil_block gndfil;
 
@@ -138,8 +138,8 @@ inline rpdat_block rpdat;
 
 // Near-field request (NE, NH, LE, LH).
 struct nfdat_block {
-    complex line_sum_e;         // nfsum (first two words)
-    complex line_sum_h;         // nfsum (last two words)
+    complex line_sum_e;          // nfsum (first two words)
+    complex line_sum_h;          // nfsum (last two words)
     double near_params[6] = {};  // nfreal1 .. nfreal6: the card's F1 .. F6
     int near_kind = 0;           // nfmode: -1 none, 0 rectangular, 1 spherical, 2 line
     int near_field = 0;          // nffield: 0 E, 1 H
@@ -186,15 +186,15 @@ inline zpsav_block zpsav;
 
 // Matrix storage plan.
 struct matpar_block {
-    std::int64_t IMAT = 0;        // matstorage: complex elements of cm occupied; 0 not planned
-    int ICASE = 0;                // storage case 1 to 5
+    std::int64_t IMAT = 0;  // matstorage: complex elements of cm occupied; 0 not planned
+    int ICASE = 0;          // storage case 1 to 5
     int file_blocks = 0;
     int cols_per_block = 0;
     int cols_last_block = 0;
     int sect_blocks = 0;
     int sect_cols_per_block = 0;
     int sect_cols_last_block = 0;
-    int ICASX = 0;                // ngfcase: 0 no NGF in use, else the case of the new parts
+    int ICASX = 0;  // ngfcase: 0 no NGF in use, else the case of the new parts
     int b_row_blocks = 0;
     int b_rows_per_block = 0;
     int b_rows_last_block = 0;

@@ -36,13 +36,13 @@ void alloc_model_data(int capacity) {
     md.mmxseg = capacity;
     md.ld = capacity;
     for (array1<int>* a : {&md.icon1, &md.icon2, &md.itag, &md.iconx}) a->release();
-    for (array1<double>* a : {&md.x, &md.y, &md.z, &md.si, &md.bi, &md.cab, &md.sab, &md.salp, &md.t1x, &md.t1y,
-                              &md.t1z, &md.t2x, &md.t2y, &md.t2z})
+    for (array1<double>* a : {&md.x, &md.y, &md.z, &md.si, &md.bi, &md.cab, &md.sab, &md.salp, &md.t1x,
+                              &md.t1y, &md.t1z, &md.t2x, &md.t2y, &md.t2z})
         a->release();
     for (array1<int>* a : {&md.icon1, &md.icon2, &md.itag, &md.iconx})
         allocate_or_stop(*a, " ALLOC_MODEL_DATA: Error allocating ICON1...", capacity);
-    for (array1<double>* a : {&md.x, &md.y, &md.z, &md.si, &md.bi, &md.cab, &md.sab, &md.salp, &md.t1x, &md.t1y,
-                              &md.t1z, &md.t2x, &md.t2y, &md.t2z})
+    for (array1<double>* a : {&md.x, &md.y, &md.z, &md.si, &md.bi, &md.cab, &md.sab, &md.salp, &md.t1x,
+                              &md.t1y, &md.t1z, &md.t2x, &md.t2y, &md.t2z})
         allocate_or_stop(*a, " ALLOC_MODEL_DATA: Error allocating X,Y,...", capacity);
 }
 
@@ -51,12 +51,15 @@ void realloc_model_data(int capacity) {
     const int n = md.n;
     const int m = md.m;
     if (c < static_cast<std::int64_t>(n) + m) {
-        write(unit_numbers::listing, "('REALLOC_MODEL_DATA: Error - reallocated size is too',        ' small',/,'MAXSEGX,N,M:',3I10)",
-              capacity, n, m);
+        write(
+            unit_numbers::listing,
+            "('REALLOC_MODEL_DATA: Error - reallocated size is too',        ' small',/,'MAXSEGX,N,M:',3I10)",
+            capacity, n, m);
         stop();
     }
     const std::int64_t old_top = md.mmxseg;
-    const named_int ints[] = {{&md.icon1, "ICON1"}, {&md.icon2, "ICON2"}, {&md.itag, "ITAG"}, {&md.iconx, "ICONX"}};
+    const named_int ints[] = {
+        {&md.icon1, "ICON1"}, {&md.icon2, "ICON2"}, {&md.itag, "ITAG"}, {&md.iconx, "ICONX"}};
     const named_real reals[] = {{&md.x, "X"},     {&md.y, "Y"},     {&md.z, "Z"},     {&md.si, "SI"},
                                 {&md.bi, "BI"},   {&md.cab, "CAB"}, {&md.sab, "SAB"}, {&md.salp, "SALP"},
                                 {&md.t1x, "T1X"}, {&md.t1y, "T1Y"}, {&md.t1z, "T1Z"}, {&md.t2x, "T2X"},
@@ -131,12 +134,15 @@ void realloc_zload_data(int capacity) {
     array1<double> temp;
     work_copy_or_stop(itemp, k, " REALLOC_ZLOAD_DATA: Error allocating ITEMP...");
     work_copy_or_stop(temp, k, " REALLOC_ZLOAD_DATA: Error allocating ITEMP...");
-    const named_int ints[] = {{&zs.ldtyp, "LDTYP"}, {&zs.ldtag, "LDTAG"}, {&zs.ldtagf, "LDTAGF"}, {&zs.ldtagt, "LDTAGT"}};
+    const named_int ints[] = {
+        {&zs.ldtyp, "LDTYP"}, {&zs.ldtag, "LDTAG"}, {&zs.ldtagf, "LDTAGF"}, {&zs.ldtagt, "LDTAGT"}};
     const named_real reals[] = {{&zs.zlr, "ZLR"}, {&zs.zli, "ZLI"}, {&zs.zlc, "ZLC"}};
     for (const named_int& a : ints)
-        keep_leading(*a.array, capacity, k, itemp, with_name(" REALLOC_ZLOAD_DATA: Error reallocating ", a.name));
+        keep_leading(*a.array, capacity, k, itemp,
+                     with_name(" REALLOC_ZLOAD_DATA: Error reallocating ", a.name));
     for (const named_real& a : reals)
-        keep_leading(*a.array, capacity, k, temp, with_name(" REALLOC_ZLOAD_DATA: Error reallocating ", a.name));
+        keep_leading(*a.array, capacity, k, temp,
+                     with_name(" REALLOC_ZLOAD_DATA: Error reallocating ", a.name));
     zs.maxload = capacity;
 }
 
@@ -167,9 +173,11 @@ void realloc_sheath_data(int capacity) {
     const named_int ints[] = {{&zs.intag, "INTAG"}, {&zs.intagf, "INTAGF"}, {&zs.intagt, "INTAGT"}};
     const named_real reals[] = {{&zs.epsin, "EPSIN"}, {&zs.sigin, "SIGIN"}, {&zs.radin, "RADIN"}};
     for (const named_int& a : ints)
-        keep_leading(*a.array, capacity, k, itemp, with_name(" REALLOC_SHEATH_DATA: Error reallocating ", a.name));
+        keep_leading(*a.array, capacity, k, itemp,
+                     with_name(" REALLOC_SHEATH_DATA: Error reallocating ", a.name));
     for (const named_real& a : reals)
-        keep_leading(*a.array, capacity, k, temp, with_name(" REALLOC_SHEATH_DATA: Error reallocating ", a.name));
+        keep_leading(*a.array, capacity, k, temp,
+                     with_name(" REALLOC_SHEATH_DATA: Error reallocating ", a.name));
     zs.maxis = capacity;
 }
 
@@ -184,7 +192,8 @@ void dealloc_sheath_data() {
 void alloc_sheath(int segments) {
     zs.brins.release();
     zs.ceins.release();
-    if (!zs.brins.allocate_filled(segments, 0.0)) allocation_failed(" ALLOC_SHEATH: Error allocating BRINS...");
+    if (!zs.brins.allocate_filled(segments, 0.0))
+        allocation_failed(" ALLOC_SHEATH: Error allocating BRINS...");
     if (!zs.ceins.allocate_filled(segments, complex(1.0, 0.0)))
         allocation_failed(" ALLOC_SHEATH: Error allocating BRINS...");
 }
@@ -251,11 +260,13 @@ void realloc_source_dat(int capacity) {
     array1<int> itemp;
     work_copy_or_stop(itemp, k, " REALLOC_SOURCE_DAT: Error allocating ITEMP");
     for (const named_int& a : ints)
-        keep_leading(*a.array, capacity, k, itemp, with_name(" REALLOC_SOURCE_DAT: Error allocating ", a.name));
+        keep_leading(*a.array, capacity, k, itemp,
+                     with_name(" REALLOC_SOURCE_DAT: Error allocating ", a.name));
     array1<double> temp;
     work_copy_or_stop(temp, k, " REALLOC_SOURCE_DAT: Error allocating TEMP");
     for (const named_real& a : reals)
-        keep_leading(*a.array, capacity, k, temp, with_name(" REALLOC_SOURCE_DAT: Error allocating ", a.name));
+        keep_leading(*a.array, capacity, k, temp,
+                     with_name(" REALLOC_SOURCE_DAT: Error allocating ", a.name));
     sm.nsomax = capacity;
 }
 
@@ -269,8 +280,11 @@ void alloc_network_def(int capacity) {
     nd.netmx = capacity;
     const named_int ints[] = {{&nd.iseg1, "ISEG1"}, {&nd.iseg2, "ISEG2"}, {&nd.netyp, "NETYP"}};
     const named_real reals[] = {{&nd.tlzch, "TLZCH"}, {&nd.tllen, "TLLEN"}};
-    const named_complex cplx[] = {
-        {&nd.tlyt1, "TLYT1"}, {&nd.tlyt2, "TLYT2"}, {&nd.yn11, "YN11"}, {&nd.yn12, "YN12"}, {&nd.yn22, "YN22"}};
+    const named_complex cplx[] = {{&nd.tlyt1, "TLYT1"},
+                                  {&nd.tlyt2, "TLYT2"},
+                                  {&nd.yn11, "YN11"},
+                                  {&nd.yn12, "YN12"},
+                                  {&nd.yn22, "YN22"}};
     for (const named_int& a : ints) a.array->release();
     for (const named_real& a : reals) a.array->release();
     for (const named_complex& a : cplx) a.array->release();
@@ -286,20 +300,26 @@ void realloc_network_def(int capacity) {
     const int k = std::max(0, std::min({capacity, nd.nonet, nd.netmx}));
     const named_int ints[] = {{&nd.iseg1, "ISEG1"}, {&nd.iseg2, "ISEG2"}, {&nd.netyp, "NETYP"}};
     const named_real reals[] = {{&nd.tlzch, "TLZCH"}, {&nd.tllen, "TLLEN"}};
-    const named_complex cplx[] = {
-        {&nd.tlyt1, "TLYT1"}, {&nd.tlyt2, "TLYT2"}, {&nd.yn11, "YN11"}, {&nd.yn12, "YN12"}, {&nd.yn22, "YN22"}};
+    const named_complex cplx[] = {{&nd.tlyt1, "TLYT1"},
+                                  {&nd.tlyt2, "TLYT2"},
+                                  {&nd.yn11, "YN11"},
+                                  {&nd.yn12, "YN12"},
+                                  {&nd.yn22, "YN22"}};
     array1<int> itemp;
     work_copy_or_stop(itemp, k, " REALLOC_NETWORK_DEF: Error allocating ITEMP");
     for (const named_int& a : ints)
-        keep_leading(*a.array, capacity, k, itemp, with_name(" REALLOC_NETWORK_DEF: Error allocating ", a.name));
+        keep_leading(*a.array, capacity, k, itemp,
+                     with_name(" REALLOC_NETWORK_DEF: Error allocating ", a.name));
     array1<double> temp;
     work_copy_or_stop(temp, k, " REALLOC_NETWORK_DEF: Error allocating TEMP");
     for (const named_real& a : reals)
-        keep_leading(*a.array, capacity, k, temp, with_name(" REALLOC_NETWORK_DEF: Error allocating ", a.name));
+        keep_leading(*a.array, capacity, k, temp,
+                     with_name(" REALLOC_NETWORK_DEF: Error allocating ", a.name));
     array1<complex> ctemp;
     work_copy_or_stop(ctemp, k, " REALLOC_NETWORK_DEF: Error allocating CTEMP");
     for (const named_complex& a : cplx)
-        keep_leading(*a.array, capacity, k, ctemp, with_name(" REALLOC_NETWORK_DEF: Error allocating ", a.name));
+        keep_leading(*a.array, capacity, k, ctemp,
+                     with_name(" REALLOC_NETWORK_DEF: Error allocating ", a.name));
     nd.netmx = capacity;
 }
 

@@ -24,14 +24,14 @@ struct table_row {
 
 using M = ehground_tables_module;
 constexpr table_row tables[] = {
-    {1, 1, &M::sita1, nullptr, "A1"},         {1, 2, &M::sita2, nullptr, "A2"},
-    {1, 3, &M::sita3, nullptr, "A3"},         {1, 4, &M::sita4, nullptr, "A4"},
-    {1, 5, &M::sita5, nullptr, "A5"},         {2, 1, &M::sitb1, &M::indxtbcb1, "B1"},
-    {2, 2, &M::sitb2, &M::indxtbcb2, "B2"},   {2, 3, &M::sitb3, &M::indxtbcb3, "B3"},
-    {2, 4, &M::sitb4, &M::indxtbcb4, "B4"},   {3, 1, &M::sitc1, &M::indxtbcc1, "C1"},
-    {3, 2, &M::sitc2, &M::indxtbcc2, "C2"},   {3, 3, &M::sitc3, &M::indxtbcc3, "C3"},
-    {3, 4, &M::sitc4, &M::indxtbcc4, "C4"},   {4, 1, &M::sitd1, &M::indxtbcd1, "D1"},
-    {4, 2, &M::sitd2, &M::indxtbcd2, "D2"},   {4, 3, &M::sitd3, &M::indxtbcd3, "D3"},
+    {1, 1, &M::sita1, nullptr, "A1"},       {1, 2, &M::sita2, nullptr, "A2"},
+    {1, 3, &M::sita3, nullptr, "A3"},       {1, 4, &M::sita4, nullptr, "A4"},
+    {1, 5, &M::sita5, nullptr, "A5"},       {2, 1, &M::sitb1, &M::indxtbcb1, "B1"},
+    {2, 2, &M::sitb2, &M::indxtbcb2, "B2"}, {2, 3, &M::sitb3, &M::indxtbcb3, "B3"},
+    {2, 4, &M::sitb4, &M::indxtbcb4, "B4"}, {3, 1, &M::sitc1, &M::indxtbcc1, "C1"},
+    {3, 2, &M::sitc2, &M::indxtbcc2, "C2"}, {3, 3, &M::sitc3, &M::indxtbcc3, "C3"},
+    {3, 4, &M::sitc4, &M::indxtbcc4, "C4"}, {4, 1, &M::sitd1, &M::indxtbcd1, "D1"},
+    {4, 2, &M::sitd2, &M::indxtbcd2, "D2"}, {4, 3, &M::sitd3, &M::indxtbcd3, "D3"},
     {4, 4, &M::sitd4, &M::indxtbcd4, "D4"},
 };
 

@@ -31,7 +31,8 @@ void work_copy_or_stop(array1<T>& work, std::int64_t k, std::string_view message
 
 // Entries 1..k of array pass through work into the array allocated anew with size entries.
 template <class T>
-void keep_leading(array1<T>& array, std::int64_t size, std::int64_t k, array1<T>& work, std::string_view message) {
+void keep_leading(array1<T>& array, std::int64_t size, std::int64_t k, array1<T>& work,
+                  std::string_view message) {
     k = std::max<std::int64_t>(0, std::min({k, array.allocated() ? array.size() : 0, size}));
     for (std::int64_t i = 1; i <= k; ++i) work(i) = array(i);
     array.release();

@@ -122,7 +122,8 @@ namespace {
 void check_reserve(std::string_view format) {
     const std::int64_t square = static_cast<std::int64_t>(cma.maxmat) * cma.maxmat;
     if (cma.iresrv != square) {
-        write(unit_numbers::listing, format, static_cast<long long>(cma.iresrv), static_cast<long long>(square));
+        write(unit_numbers::listing, format, static_cast<long long>(cma.iresrv),
+              static_cast<long long>(square));
         stop();
     }
 }
@@ -144,10 +145,14 @@ void realloc_cm(int dimension) {
     if (matpar.IMAT > 0) k = std::min<std::int64_t>(k, matpar.IMAT);
     array1<complex> temp;
     work_copy_or_stop(temp, k, " REALLOC_CM: Error reallocating TEMP");
-    if (k > 0) std::memcpy(static_cast<void*>(temp.data()), cma.cm.data(), static_cast<std::size_t>(k) * sizeof(complex));
+    if (k > 0)
+        std::memcpy(static_cast<void*>(temp.data()), cma.cm.data(),
+                    static_cast<std::size_t>(k) * sizeof(complex));
     cma.cm.release();
     allocate_or_stop(cma.cm, " REALLOC_CM: Error reallocating CM", cma.iresrv);
-    if (k > 0) std::memcpy(static_cast<void*>(cma.cm.data()), temp.data(), static_cast<std::size_t>(k) * sizeof(complex));
+    if (k > 0)
+        std::memcpy(static_cast<void*>(cma.cm.data()), temp.data(),
+                    static_cast<std::size_t>(k) * sizeof(complex));
 }
 
 void dealloc_cm() {
@@ -162,7 +167,8 @@ void alloc_ip(int k) {
 }
 
 void realloc_ip(int k) {
-    const std::int64_t kept = std::max<std::int64_t>(0, std::min<std::int64_t>(cma.ip.allocated() ? cma.ip.size() : 0, k));
+    const std::int64_t kept =
+        std::max<std::int64_t>(0, std::min<std::int64_t>(cma.ip.allocated() ? cma.ip.size() : 0, k));
     array1<int> itemp;
     work_copy_or_stop(itemp, kept, " REALLOC_IP: Error allocating ITEMP");
     keep_leading(cma.ip, k, kept, itemp, " REALLOC_IP: Error reallocating IP");

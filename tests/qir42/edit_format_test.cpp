@@ -1,11 +1,11 @@
 // The edit-format writer against hand-worked Fortran output.
+#include "qir42/common/edit_format.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
-
-#include "qir42/common/edit_format.hpp"
 
 namespace qir42 {
 namespace {
