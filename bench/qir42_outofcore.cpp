@@ -54,7 +54,8 @@ double factor_and_solve(std::int64_t limit) {
     const bool on_file = qir42::matpar.ICASE > 2;
     if (on_file) qir42::daopen(11, "TAPE11.QIR", "unknown", "", record);
     for (int b = 1; b <= qir42::matpar.file_blocks; ++b) {
-        const int it = b < qir42::matpar.file_blocks ? qir42::matpar.cols_per_block : qir42::matpar.cols_last_block;
+        const int it =
+            b < qir42::matpar.file_blocks ? qir42::matpar.cols_per_block : qir42::matpar.cols_last_block;
         for (std::int64_t e = 0; e < static_cast<std::int64_t>(n) * it; ++e) cm[e] = complex(u(gen), u(gen));
         if (on_file) qir42::recot(cm.data(), 11, 1, record, b, "Write from CMSET");
     }
@@ -160,7 +161,8 @@ BENCHMARK(BM_default_dipole_peak_memory)->Iterations(1)->Unit(benchmark::kMillis
 
 int main(int argc, char** argv) {
     // The scratch files go to a directory of their own.
-    const auto dir = std::filesystem::temp_directory_path() / ("qir42_outofcore_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("qir42_outofcore_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
     benchmark::Initialize(&argc, argv);

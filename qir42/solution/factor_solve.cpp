@@ -42,7 +42,9 @@ int block_width(int b, int nb, int wb, int wl) { return b == nb ? wl : wb; }
 void apply_block(const complex* l, int r, int g0, int wb, const std::int32_t* ix, complex* a, int w) {
     for (int i = g0; i < g0 + wb; ++i)
         if (ix[i] != i)
-            for (int j = 0; j < w; ++j) std::swap(a[i + static_cast<std::int64_t>(j) * r], a[ix[i] + static_cast<std::int64_t>(j) * r]);
+            for (int j = 0; j < w; ++j)
+                std::swap(a[i + static_cast<std::int64_t>(j) * r],
+                          a[ix[i] + static_cast<std::int64_t>(j) * r]);
     lu_kernels::trsm_unit_lower(wb, w, l + g0, r, a + g0, r);
     lu_kernels::gemm_minus(r - g0 - wb, w, wb, l + g0 + wb, r, a + g0, r, a + g0 + wb, r);
 }
@@ -66,7 +68,8 @@ void lunscr(complex* a, int r, int k, std::int32_t* ip, std::vector<std::int32_t
             for (int i = g_end; i < r; ++i)
                 if (sx[i] != i)
                     for (int j = 0; j < w; ++j)
-                        std::swap(a[i + static_cast<std::int64_t>(j) * r], a[sx[i] + static_cast<std::int64_t>(j) * r]);
+                        std::swap(a[i + static_cast<std::int64_t>(j) * r],
+                                  a[sx[i] + static_cast<std::int64_t>(j) * r]);
             recot(a, u, 1, static_cast<std::int64_t>(r) * wb, rec, "Write in sub. LUNSCR");
         }
         std::int32_t* sp = ip + static_cast<std::int64_t>(s) * r;
@@ -146,11 +149,14 @@ void factrs(int q, int neq, complex* cm, std::int32_t* ip, int u1, int u2) {
     const std::int64_t block_len = static_cast<std::int64_t>(neq) * matpar.cols_per_block;
     for (int s = 0; s < k; ++s) {
         for (int b = 1; b <= matpar.file_blocks; ++b) {
-            if (s == 0 || matpar.file_blocks > 1) recin(cm, u1, 1, block_len, b, "Read in DO 5 loop in FACTRS");
+            if (s == 0 || matpar.file_blocks > 1)
+                recin(cm, u1, 1, block_len, b, "Read in DO 5 loop in FACTRS");
             const int w = block_width(b, matpar.file_blocks, matpar.cols_per_block, matpar.cols_last_block);
             for (int c = 0; c < w; ++c) {
-                const std::int64_t rec = static_cast<std::int64_t>(s) * q + (b - 1) * matpar.cols_per_block + c + 1;
-                const complex* col = cm + static_cast<std::int64_t>(c) * neq + static_cast<std::int64_t>(s) * q;
+                const std::int64_t rec =
+                    static_cast<std::int64_t>(s) * q + (b - 1) * matpar.cols_per_block + c + 1;
+                const complex* col =
+                    cm + static_cast<std::int64_t>(c) * neq + static_cast<std::int64_t>(s) * q;
                 recot(col, u2, 1, q, rec, "Write unit IU2 in FACTRS");
             }
         }
@@ -161,8 +167,8 @@ void factrs(int q, int neq, complex* cm, std::int32_t* ip, int u1, int u2) {
         daopen(u1, "TAPE11.DAT", "unknown", "", sq);
         for (int s = 0; s < k; ++s) {
             for (int c = 0; c < q; ++c)
-                recin(cm + static_cast<std::int64_t>(c) * q, u2, 1, q, static_cast<std::int64_t>(s) * q + c + 1,
-                      "Read submatrix for ICASE=4 in FACTRS");
+                recin(cm + static_cast<std::int64_t>(c) * q, u2, 1, q,
+                      static_cast<std::int64_t>(s) * q + c + 1, "Read submatrix for ICASE=4 in FACTRS");
             factr(q, cm, ip + static_cast<std::int64_t>(s) * q, q);
             recot(cm, u1, 1, sq, s + 1, "Writing factored submatrices from FACTRS");
         }
@@ -178,7 +184,8 @@ void factrs(int q, int neq, complex* cm, std::int32_t* ip, int u1, int u2) {
                     recin(cm + static_cast<std::int64_t>(c) * q, u2, 1, q,
                           static_cast<std::int64_t>(s) * q + (b - 1) * sw + c + 1,
                           "Read submatrix block for ICASE=5 in FACTRS");
-                recot(cm, u1, 1, len, static_cast<std::int64_t>(s) * sb + b, "Writing blocks of submatrices from FACTRS");
+                recot(cm, u1, 1, len, static_cast<std::int64_t>(s) * sb + b,
+                      "Writing blocks of submatrices from FACTRS");
             }
         }
         faciod(cm, q, k, ip, sb, sw, sl, u1);
@@ -225,7 +232,8 @@ void ltsolv(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int 
     }
 }
 
-void solves(complex* a, const std::int32_t* ip, complex* b, int neq, int nrh, int np, int n, int mp, int m, int u) {
+void solves(complex* a, const std::int32_t* ip, complex* b, int neq, int nrh, int np, int n, int mp, int m,
+            int u) {
     const int q = np + 2 * mp;
     const int k = neq / q;
     const int icase = matpar.ICASE;
@@ -258,7 +266,8 @@ void solves(complex* a, const std::int32_t* ip, complex* b, int neq, int nrh, in
         if (icase <= 2 || icase == 4) {
             const complex* f = icase == 4 ? a : a + off;
             const int ld = icase == 4 ? q : neq;
-            for (int h = 0; h < nrh; ++h) solve(q, f, ip + off, b + static_cast<std::int64_t>(h) * neq + off, ld);
+            for (int h = 0; h < nrh; ++h)
+                solve(q, f, ip + off, b + static_cast<std::int64_t>(h) * neq + off, ld);
         } else {
             ltsolv(a, q, ip + off, b + off, neq, nrh, matpar.sect_blocks, matpar.sect_cols_per_block,
                    matpar.sect_cols_last_block, static_cast<std::int64_t>(s) * matpar.sect_blocks, u);

@@ -18,7 +18,8 @@ void faciod(complex* a, int r, int k, std::int32_t* ip, int nb, int wb, int wl, 
 
 // Solves nrh right-hand sides (columns of b, leading dimension neq) in the storage case
 // of matpar, with the symmetry transforms on the way in and out.
-void solves(complex* a, const std::int32_t* ip, complex* b, int neq, int nrh, int np, int n, int mp, int m, int u);
+void solves(complex* a, const std::int32_t* ip, complex* b, int neq, int nrh, int np, int n, int mp, int m,
+            int u);
 
 // Solution with the out-of-core factors of one section (records base + 1 .. base + nb).
 void ltsolv(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int nrh, int nb, int wb, int wl,

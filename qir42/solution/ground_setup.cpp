@@ -70,7 +70,8 @@ void setgnd(double fmhz) {
         const complex eps_g(setgn.epsr_ground, -setgn.sigma_ground / (omega * constn.eps0));
         // eta0 / sqrt(0) would enter every kernel: a finite ground needs its constants.
         if (std::abs(eps_g) == 0.0) {
-            write_line(kListing, " SETGND: ERROR - FINITE GROUND WITH ZERO DIELECTRIC CONSTANT AND CONDUCTIVITY");
+            write_line(kListing,
+                       " SETGND: ERROR - FINITE GROUND WITH ZERO DIELECTRIC CONSTANT AND CONDUCTIVITY");
             stop();
         }
         const complex r2 = std::sqrt(eps_g);
@@ -86,7 +87,8 @@ void setgnd(double fmhz) {
             write(kListing, "(40X,'MEDIUM UNDER SCREEN -')");
         }
         if (gnd.ground_type == 2 || gnd.ground_type == 3) {
-            write_line(kListing, " SETGND: ERROR - SOMMERFELD GROUND (GN 2, GN 3) IS NOT AVAILABLE IN THIS VERSION");
+            write_line(kListing,
+                       " SETGND: ERROR - SOMMERFELD GROUND (GN 2, GN 3) IS NOT AVAILABLE IN THIS VERSION");
             stop();
         }
         write(kListing, "(40X,'FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION')");

@@ -8,8 +8,8 @@
 #include "qir42/control/data_modules.hpp"
 #include "qir42/control/work_modules.hpp"
 #include "qir42/solution/basis_functions.hpp"
-#include "qir42/solution/lu_column.hpp"
 #include "qir42/solution/lu_blocked.hpp"
+#include "qir42/solution/lu_column.hpp"
 #include "qir42/solution/special_functions.hpp"
 #include "qir42/solution/wire_kernel.hpp"
 #include "qir42/solution/wire_kernel_detail.hpp"
@@ -56,7 +56,8 @@ void spmpot(double rho, double zp, double delta, complex k, complex& rising, com
     complex ig = 0.0, it = 0.0;
     for (int n = 0; n <= 4; ++n) {
         complex an = 0.0;
-        for (int m = n; m <= 4; ++m) an += std::pow(mjk, m) / kFactorial[m] * kBinomial[m][n] * std::pow(-r0, m - n);
+        for (int m = n; m <= 4; ++m)
+            an += std::pow(mjk, m) / kFactorial[m] * kBinomial[m][n] * std::pow(-r0, m - n);
         // int (z' - zp) R^(n-1) dz' = [R^(n+1) / (n+1)] between the ends.
         const double kn = (std::pow(c.ru, n + 1) - std::pow(c.rl, n + 1)) / (n + 1);
         ig += an * jn[n];
@@ -109,7 +110,9 @@ std::vector<complex> qsolve(const std::vector<int>& segs, const std::vector<int>
     std::vector<Wire> wires;
     for (int w = 0; w < m; ++w) wires.push_back(wire_at(segs[w], ends[w]));
     // Stored as (unknown, match point): factr transposes, so rows become equations.
-    auto at = [&](int unknown, int row) -> complex& { return a[unknown + static_cast<std::int64_t>(row) * lda]; };
+    auto at = [&](int unknown, int row) -> complex& {
+        return a[unknown + static_cast<std::int64_t>(row) * lda];
+    };
     const double along[3] = {delta / 2.0, delta, 2.0 * delta};
     for (int w = 0; w < m; ++w) {
         for (int r = 0; r < 3; ++r) {
@@ -151,7 +154,8 @@ std::vector<complex> qsolve(const std::vector<int>& segs, const std::vector<int>
     std::vector<complex> ratios(m);
     complex c1 = 0.0;
     for (int w = 0; w < m; ++w) {
-        const complex x1 = segj_mod.rhsq(3 * w + 1), x2 = segj_mod.rhsq(3 * w + 2), x3 = segj_mod.rhsq(3 * w + 3);
+        const complex x1 = segj_mod.rhsq(3 * w + 1), x2 = segj_mod.rhsq(3 * w + 2),
+                      x3 = segj_mod.rhsq(3 * w + 3);
         complex cw;
         if (m < 3) {
             cw = delta * (x1 + x3);

@@ -28,7 +28,8 @@ namespace {
 void transpose_in_place(int n, cplx* a, int ndim) {
     for (int j = 1; j < n; ++j)
         for (int i = 0; i < j; ++i)
-            std::swap(a[i + static_cast<std::ptrdiff_t>(j) * ndim], a[j + static_cast<std::ptrdiff_t>(i) * ndim]);
+            std::swap(a[i + static_cast<std::ptrdiff_t>(j) * ndim],
+                      a[j + static_cast<std::ptrdiff_t>(i) * ndim]);
 }
 
 }  // namespace

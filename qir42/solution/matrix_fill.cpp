@@ -16,8 +16,12 @@
 namespace qir42 {
 namespace {
 
-bool has_loads() { return (zload_sheath.nload > 0 || zload_sheath.nlodf > 0) && zload_sheath.zarray.allocated(); }
-bool has_sheaths() { return (zload_sheath.nins > 0 || zload_sheath.ninsf > 0) && zload_sheath.brins.allocated(); }
+bool has_loads() {
+    return (zload_sheath.nload > 0 || zload_sheath.nlodf > 0) && zload_sheath.zarray.allocated();
+}
+bool has_sheaths() {
+    return (zload_sheath.nins > 0 || zload_sheath.ninsf > 0) && zload_sheath.brins.allocated();
+}
 
 void load_source_segment(int j) {
     const auto& md = model_data;
@@ -95,7 +99,8 @@ void cmset(int nrow, complex* cm, int unit) {
     const int q = np + 2 * mp;
     const int k_sections = (md.n + 2 * md.m) / q;
     if (md.m >= 1) {
-        write_line(unit_numbers::listing, " CMSET: ERROR - SURFACE PATCHES ARE NOT AVAILABLE IN THIS VERSION");
+        write_line(unit_numbers::listing,
+                   " CMSET: ERROR - SURFACE PATCHES ARE NOT AVAILABLE IN THIS VERSION");
         stop();
     }
     const bool on_file = matpar.ICASE > 2;
@@ -118,7 +123,8 @@ void cmset(int nrow, complex* cm, int unit) {
             }
             if (i1 <= seg_last) cmww(j, i1, seg_last, cm, nrow);
         }
-        if (matpar.ICASE == 2 || matpar.ICASE == 4 || matpar.ICASE == 5) symmetry_transform(cm, nrow, q, k_sections, it);
+        if (matpar.ICASE == 2 || matpar.ICASE == 4 || matpar.ICASE == 5)
+            symmetry_transform(cm, nrow, q, k_sections, it);
         if (on_file) recot(cm, unit, 1, record, b, "Write from CMSET");
     }
 }

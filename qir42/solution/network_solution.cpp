@@ -33,7 +33,8 @@ void netwk(array1<complex>& cur) {
     for (int s = 1; s <= sm.nsorc; ++s)
         if (sm.isortp(s) == 5) ++nd.ncsor;
     if (nd.ncsor > 0 || nd.nonet > 0) {
-        write_line(kListing, " NETWK: ERROR - NETWORKS, TRANSMISSION LINES AND CURRENT SOURCES ARE NOT AVAILABLE");
+        write_line(kListing,
+                   " NETWK: ERROR - NETWORKS, TRANSMISSION LINES AND CURRENT SOURCES ARE NOT AVAILABLE");
         stop();
     }
     solgf(cur.data());

@@ -68,8 +68,8 @@ ScratchFile* file_of(int unit) {
 
 }  // namespace
 
-void daopen(int unit, const std::string& name, const std::string& /*status*/, const std::string& /*disposition*/,
-            std::int64_t n) {
+void daopen(int unit, const std::string& name, const std::string& /*status*/,
+            const std::string& /*disposition*/, std::int64_t n) {
     const std::int64_t p = (n - 1) / kPhysicalMax + 1;
     rstruc.phys_per_logical[unit] = static_cast<int>(p);
     rstruc.phys_len_full[unit] = static_cast<int>(p == 1 ? n : kPhysicalMax);
@@ -82,7 +82,8 @@ void daopen(int unit, const std::string& name, const std::string& /*status*/, co
     if (f->fd < 0) transfer_error(true, unit, 0, 0, 0, 0, ("open " + name).c_str());
     // The slots of an earlier run of this file are not ours: nothing counts as written.
     struct stat st {};
-    if (::fstat(f->fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(f->fd, 0) != 0) transfer_error(true, unit, 0, 0, 0, 0, ("truncate " + name).c_str());
+    if (::fstat(f->fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(f->fd, 0) != 0)
+        transfer_error(true, unit, 0, 0, 0, 0, ("truncate " + name).c_str());
     open_files()[unit] = std::move(f);
 }
 
@@ -101,13 +102,17 @@ void recot(const complex* a, int unit, std::int64_t i1, std::int64_t i2, std::in
     const char* p = reinterpret_cast<const char*>(a + (i1 - 1));
     std::int64_t done = 0;
     while (done < s.bytes) {
-        const ssize_t w = ::pwrite(f->fd, p + done, static_cast<std::size_t>(s.bytes - done), s.offset + done);
+        const ssize_t w =
+            ::pwrite(f->fd, p + done, static_cast<std::size_t>(s.bytes - done), s.offset + done);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) transfer_error(true, unit, l, s.first_phys + done / (f->slot_numbers * kBytesPerNumber), i1, i2, trace);
+        if (w <= 0)
+            transfer_error(true, unit, l, s.first_phys + done / (f->slot_numbers * kBytesPerNumber), i1, i2,
+                           trace);
         done += w;
     }
     const std::int64_t last = s.first_phys + s.count - 1;
-    if (static_cast<std::int64_t>(f->written.size()) < last + 1) f->written.resize(static_cast<std::size_t>(last + 1));
+    if (static_cast<std::int64_t>(f->written.size()) < last + 1)
+        f->written.resize(static_cast<std::size_t>(last + 1));
     for (std::int64_t r = s.first_phys; r <= last; ++r) f->written[static_cast<std::size_t>(r)] = true;
 }
 
@@ -124,7 +129,9 @@ void recin(complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t 
     while (done < s.bytes) {
         const ssize_t r = ::pread(f->fd, p + done, static_cast<std::size_t>(s.bytes - done), s.offset + done);
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) transfer_error(false, unit, l, s.first_phys + done / (f->slot_numbers * kBytesPerNumber), i1, i2, trace);
+        if (r <= 0)
+            transfer_error(false, unit, l, s.first_phys + done / (f->slot_numbers * kBytesPerNumber), i1, i2,
+                           trace);
         done += r;
     }
 }

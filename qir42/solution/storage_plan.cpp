@@ -32,9 +32,10 @@ Blocks blocks_of(int columns, std::int64_t c) {
 }
 
 void print_file_storage(const Blocks& b) {
-    write(unit_numbers::listing,
-          "(//,' MATRIX FILE STORAGE -  NO. BLOCKS=',I5,' COLUMNS PER BLOCK=',I5,' COLUMNS IN LAST BLOCK=',I5)",
-          b.count, b.per_block, b.last);
+    write(
+        unit_numbers::listing,
+        "(//,' MATRIX FILE STORAGE -  NO. BLOCKS=',I5,' COLUMNS PER BLOCK=',I5,' COLUMNS IN LAST BLOCK=',I5)",
+        b.count, b.per_block, b.last);
 }
 
 void build_ssx(int nrow, int ncol, int ipsym) {
@@ -57,10 +58,14 @@ void build_ssx(int nrow, int ncol, int ipsym) {
         return;
     }
     int doublings = 0;
-    if (k == 2) doublings = 1;
-    else if (k == 4) doublings = 2;
-    else if (k == 8) doublings = 3;
-    else stop();
+    if (k == 2)
+        doublings = 1;
+    else if (k == 4)
+        doublings = 2;
+    else if (k == 8)
+        doublings = 3;
+    else
+        stop();
     ssx(1, 1) = 1.0;
     int h = 1;
     for (int d = 0; d < doublings; ++d) {
@@ -146,7 +151,8 @@ void fbngf(int neq, int neq2, std::int64_t limit, int& ib11, int& ic11, int& id1
     const std::int64_t t = n2 * n2 + 2 * n1 * n2;
     auto fail = [&] {
         write(unit_numbers::listing,
-              "(' FBNGF: ERROR - INSUFFICIENT STORAGE FOR INTERACTION',' MATRICES; IRESRV,IMAT,NEQ,NEQ2 =',4I5)",
+              "(' FBNGF: ERROR - INSUFFICIENT STORAGE FOR INTERACTION',' MATRICES; IRESRV,IMAT,NEQ,NEQ2 "
+              "=',4I5)",
               limit, imat, neq, neq2);
         stop();
     };
@@ -194,7 +200,8 @@ void fbngf(int neq, int neq2, std::int64_t limit, int& ib11, int& ic11, int& id1
     if (matpar.ICASX != 1) {
         write(unit_numbers::listing, "(' FILE STORAGE FOR NEW MATRIX SECTIONS -  ICASX =',I2)", matpar.ICASX);
         write(unit_numbers::listing,
-              "(' B FILLED BY ROWS -',15X,'NO. BLOCKS =',I3,3X,'ROWS PER BLOCK =',I3,3X,'ROWS IN LAST BLOCK =',I3)",
+              "(' B FILLED BY ROWS -',15X,'NO. BLOCKS =',I3,3X,'ROWS PER BLOCK =',I3,3X,'ROWS IN LAST BLOCK "
+              "=',I3)",
               matpar.b_row_blocks, matpar.b_rows_per_block, matpar.b_rows_last_block);
         write(unit_numbers::listing,
               "(' B BY COLUMNS, C AND D BY ROWS -',2X,'NO. BLOCKS =',I3,4X,'R/C PER BLOCK =',I3,4X,"

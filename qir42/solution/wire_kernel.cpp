@@ -71,7 +71,8 @@ void wire_detail::esmlrh_series(cplx c, double s, double zp, double rhoa, cplx k
     const double d = 1.0 / (zp * zp - h * h);
     const cplx k2 = k * k;
     const cplx j(0.0, 1.0);
-    ers = c * rhoa * h * (2.0 * az * d * d * (1.0 + (zp * zp - 2.0 * h * h) * k2 / 2.0) - (2.0 * j / 3.0) * k2 * k);
+    ers = c * rhoa * h *
+          (2.0 * az * d * d * (1.0 + (zp * zp - 2.0 * h * h) * k2 / 2.0) - (2.0 * j / 3.0) * k2 * k);
     erc = -sigma * c * rhoa * k * h * h * h *
           (d * d * (2.0 + (zp * zp - 2.0 * h * h) * k2 / 3.0) - (2.0 * j / 45.0) * az * k2 * k2 * k);
 }
@@ -135,7 +136,7 @@ WireFields eksclr(double s, double zp, double rhoa, cplx k, cplx eta) {
     const cplx x = -u;
     const cplx x2 = x * x;
     const cplx p1 = 1.0 - x2 / 2.0 - x2 * x / 3.0 - x2 * x2 / 8.0 - x2 * x2 * x / 30.0;  // (1 - x) e^x
-    const cplx p2 = 3.0 - x2 / 2.0 + x2 * x2 / 8.0 + x2 * x2 * x / 15.0;              // (3 - 3x + x^2) e^x
+    const cplx p2 = 3.0 - x2 / 2.0 + x2 * x2 / 8.0 + x2 * x2 * x / 15.0;                 // (3 - 3x + x^2) e^x
     f.ezs = 2.0 * c * h * zp * p1 / r3;
     f.ers = 2.0 * c * h * rhoa * p1 / r3;
     f.erc = -sp(0.6666667f) * c * k * h3 * zp * rhoa * p2 / r5;

@@ -35,8 +35,8 @@ void gf(const tmi_block& t, double zz, cplx* v) {
     cplx d0, dp, dm;
     if (std::abs(t.jk) * r <= sp(0.2f)) {
         // (e^x0 - 1)/R = -jk sum x0^n/(n+1)!; e^x - 1 - x = sum_{n>=2} x^n/n!.
-        static constexpr double kInvFact[10] = {1.0,       1.0,        0.5,         1.0 / 6,      1.0 / 24,
-                                                1.0 / 120, 1.0 / 720,  1.0 / 5040,  1.0 / 40320,  1.0 / 362880};
+        static constexpr double kInvFact[10] = {1.0,       1.0,       0.5,        1.0 / 6,     1.0 / 24,
+                                                1.0 / 120, 1.0 / 720, 1.0 / 5040, 1.0 / 40320, 1.0 / 362880};
         cplx s0 = 0.0;
         for (int n = 6; n >= 0; --n) s0 = s0 * x0 + kInvFact[n + 1];
         d0 = -t.jk * s0;
@@ -77,11 +77,13 @@ void efint(double s, double rhoa, double zp, cplx k, cplx kj, cplx results[5]) {
     const bool subtract = zu >= -ik && zl <= ik && rhoa <= ik;
     cplx a[5];
     if (!subtract) {
-        rombg(lower, h, 5, [&](double zz, cplx* v) { gf(t, zz, v); }, a, 0.0, 1e-5);
+        rombg(
+            lower, h, 5, [&](double zz, cplx* v) { gf(t, zz, v); }, a, 0.0, 1e-5);
     } else {
         t.plain = 0;
         const double j0 = zu > 0.0 ? std::log((zu + ru) / (zl + rl)) : std::log((rl - zl) / (ru - zu));
-        rombg(lower, h, 5, [&](double zz, cplx* v) { gf(t, zz, v); }, a, sp(0.01f) * j0, 1e-5);
+        rombg(
+            lower, h, 5, [&](double zz, cplx* v) { gf(t, zz, v); }, a, sp(0.01f) * j0, 1e-5);
         const cplx jk = t.jk, jkj = t.jkj;
         const double dr = ru - rl;
         const double q = (zu * ru - zl * rl - rhoa * rhoa * j0) / 2.0;

@@ -9,7 +9,7 @@
 namespace qir42 {
 
 class working_directory_lock {
-public:
+  public:
     // Blocks until the lock on `directory` is held; wait = false fails at once instead.
     explicit working_directory_lock(const std::string& directory = ".", bool wait = true);
     ~working_directory_lock();
@@ -18,7 +18,7 @@ public:
 
     bool held() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };
 

@@ -2,6 +2,8 @@
 // free ends, are continuous with continuous charge across junctions, survive at a
 // grounded end, small-segment forms that join the direct ones, trio consistent with
 // tbf, and the junction factors of plain, three-wire, unequal-radius and JN junctions.
+#include "qir42/solution/basis_functions.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/data_modules.hpp"
 #include "qir42/control/work_modules.hpp"
-#include "qir42/solution/basis_functions.hpp"
 #include "qir42/solution/junction_charges.hpp"
 #include "wire_structure.hpp"
 
@@ -26,7 +27,8 @@ struct EndValue {
 EndValue at_end(int s, int end, complex a, complex b, complex c) {
     const complex k = crnt_mod.xks(s);
     const double z = end * model_data.si(s) / 2.0;
-    return {a + b * std::sin(k * z) + c * (std::cos(k * z) - 1.0), k * (b * std::cos(k * z) - c * std::sin(k * z))};
+    return {a + b * std::sin(k * z) + c * (std::cos(k * z) - 1.0),
+            k * (b * std::cos(k * z) - c * std::sin(k * z))};
 }
 
 // The basis function of segment i (tbf) as a function of segment: its coefficients there.
@@ -87,7 +89,7 @@ TEST(BasisFunctions, GroundedEndKeepsItsCurrent) {
     tbf(1, 0);
     const Coefficients c = on_segment(1);
     const EndValue g = at_end(1, -1, c.a, c.b, c.c);
-    EXPECT_GT(std::abs(g.i), 1e-2);  // far from the zero of a free end
+    EXPECT_GT(std::abs(g.i), 1e-2);    // far from the zero of a free end
     EXPECT_LT(std::abs(g.di), 1e-10);  // the image carries the charge away symmetrically
 }
 
@@ -122,7 +124,8 @@ TEST(BasisFunctions, TrioListsEachOverlappingBasisFunctionAsTbfHasIt) {
         for (auto [m, a, b, c] : listed) {
             tbf(m, 1);
             const Coefficients want = on_segment(i);
-            EXPECT_LT(std::abs(a - want.a) + std::abs(b - want.b) + std::abs(c - want.c), 1e-12) << i << " " << m;
+            EXPECT_LT(std::abs(a - want.a) + std::abs(b - want.b) + std::abs(c - want.c), 1e-12)
+                << i << " " << m;
         }
     }
 }

@@ -41,7 +41,8 @@ TEST(Excitation, VoltageSourcesAddAndEndCapsReachEveryEquation) {
         EXPECT_EQ(crnt_mod.cur(i), i == 4 ? -complex(1.5, -2.0) / s : complex(0.0)) << i;
     vlcapc.capmodel = 1;
     etmns(crnt_mod.cur);
-    for (int i = 1; i <= 7; ++i) EXPECT_GT(std::abs(crnt_mod.cur(i) - (i == 4 ? -complex(1.5, -2.0) / s : 0.0)), 0.0);
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_GT(std::abs(crnt_mod.cur(i) - (i == 4 ? -complex(1.5, -2.0) / s : 0.0)), 0.0);
     vlcapc.capmodel = 0;
     // A current source adds nothing to the right-hand side.
     dipole_with_sources({{5, 4, 1.0, 0.0}});

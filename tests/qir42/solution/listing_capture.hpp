@@ -10,7 +10,7 @@
 namespace qir42::testing {
 
 class ListingCapture {
-public:
+  public:
     ListingCapture() { units().open_output_memory(unit_numbers::listing); }
     ~ListingCapture() { units().close(unit_numbers::listing); }
     ListingCapture(const ListingCapture&) = delete;

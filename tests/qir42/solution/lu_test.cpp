@@ -30,7 +30,8 @@ double max_abs(const std::vector<cplx>& v) {
 }
 
 TEST(Lu, BlockedAgreesWithColumnReferenceAroundBlockSizes) {
-    const int sizes[] = {1, 2, 3, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 79, 80, 81, 127, 128, 129, 191, 193, 260};
+    const int sizes[] = {1,  2,  3,  15, 16, 17, 31,  32,  33,  47,  48,  49,
+                         63, 64, 65, 79, 80, 81, 127, 128, 129, 191, 193, 260};
     for (int n : sizes) {
         const int ld = n + 3;  // a leading dimension larger than the order
         const std::vector<cplx> original = random_matrix(n, ld, 1000u + n);

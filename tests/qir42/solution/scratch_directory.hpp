@@ -10,7 +10,7 @@
 namespace qir42::testing {
 
 class ScratchDirectory {
-public:
+  public:
     ScratchDirectory() {
         old_ = std::filesystem::current_path();
         dir_ = std::filesystem::temp_directory_path() /
@@ -27,7 +27,7 @@ public:
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
     const std::filesystem::path& path() const { return dir_; }
 
-private:
+  private:
     static int& counter() {
         static int c = 0;
         return c;

@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "listing_capture.hpp"
+#include "qir42/common/run_until_stop.hpp"
 #include "qir42/solution/working_directory_lock.hpp"
 
 namespace qir42 {
 namespace {
 
 std::string scratch_path(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string("qir42_") + std::to_string(::getpid()) + "_" + name))
+    return (std::filesystem::temp_directory_path() /
+            (std::string("qir42_") + std::to_string(::getpid()) + "_" + name))
         .string();
 }
 
@@ -24,8 +26,8 @@ TEST(ScratchFiles, PhysicalRecordSplit) {
         std::int64_t n;
         int per_logical, full, last;
     };
-    const Case cases[] = {{1, 1, 1, 1}, {2047, 1, 2047, 2047}, {2048, 2, 2047, 1}, {4094, 2, 2047, 2047},
-                          {5000, 3, 2047, 906}};
+    const Case cases[] = {
+        {1, 1, 1, 1}, {2047, 1, 2047, 2047}, {2048, 2, 2047, 1}, {4094, 2, 2047, 2047}, {5000, 3, 2047, 906}};
     const std::string path = scratch_path("split");
     for (const Case& c : cases) {
         daopen(11, path, "unknown", "", c.n);
@@ -47,7 +49,8 @@ TEST(ScratchFiles, RecordsRoundTripAtTheirSlots) {
         recot(a.data(), 12, 1, n, l, "test");
     }
     // Logical record 3 begins at physical record 7: byte 6 * 2047 * 16.
-    EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>((3 * 4 - 1) * 2047 * 16 + 906 * 16));
+    EXPECT_EQ(std::filesystem::file_size(path),
+              static_cast<std::uintmax_t>((3 * 4 - 1) * 2047 * 16 + 906 * 16));
     std::vector<complex> b(n);
     recin(b.data(), 12, 1, n, 3, "test");
     EXPECT_EQ(b[0], complex(3.0, 0.0));
@@ -92,6 +95,9 @@ TEST(ScratchFiles, FullDiskFailsTheRun) {
     daclose(13, false);
     ASSERT_FALSE(listing.lines().empty());
     EXPECT_EQ(listing.lines()[0], " RECOT: ERROR WRITING FILE  13");
+    // The process frame turns it into a failure status, an ordinary stop into 0.
+    EXPECT_EQ(run_until_stop([] { throw failed_run("scratch"); }), 1);
+    EXPECT_EQ(run_until_stop([] { stop(); }), 0);
 }
 
 TEST(WorkingDirectoryLock, SecondRunWaits) {

@@ -67,7 +67,8 @@ TEST(SegmentField, PerfectGroundAtTheInterface) {
         gnd.ground_flag = 2;
         const auto over = field_at(0.15, 0.05, 0.0);
         for (int p = 0; p < 3; ++p) {
-            EXPECT_LT(std::abs(over[3 * p + 2] - 2.0 * free[3 * p + 2]), 1e-9 * std::abs(free[3 * p + 2]) + 1e-12);
+            EXPECT_LT(std::abs(over[3 * p + 2] - 2.0 * free[3 * p + 2]),
+                      1e-9 * std::abs(free[3 * p + 2]) + 1e-12);
             EXPECT_LT(std::abs(over[3 * p]), 1e-9 * std::abs(free[3 * p]) + 1e-12) << vertical;
             EXPECT_LT(std::abs(over[3 * p + 1]), 1e-9 * std::abs(free[3 * p + 1]) + 1e-12) << vertical;
         }

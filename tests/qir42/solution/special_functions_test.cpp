@@ -27,15 +27,16 @@ TEST(SpecialFunctions, CosMinusOneHasNoCancellation) {
     struct Case {
         cplx z;
     };
-    const Case cases[] = {{cplx(0.0099, 0.0)}, {cplx(0.0101, 0.0)},  {cplx(0.007, 0.007)},
-                          {cplx(0.0, 0.0095)}, {cplx(0.2, -0.1)},     {cplx(3.0, 1.0)}};
+    const Case cases[] = {{cplx(0.0099, 0.0)}, {cplx(0.0101, 0.0)}, {cplx(0.007, 0.007)},
+                          {cplx(0.0, 0.0095)}, {cplx(0.2, -0.1)},   {cplx(3.0, 1.0)}};
     for (const Case& c : cases) {
         // cos z - 1 = -2 sin^2(z/2), free of cancellation, in extended precision.
         const std::complex<long double> h(c.z.real() / 2.0L, c.z.imag() / 2.0L);
         const std::complex<long double> s = std::sin(h);
         const std::complex<long double> exact = -2.0L * s * s;
         const cplx got = ccosm1(c.z);
-        const double rel = std::abs(std::complex<long double>(got.real(), got.imag()) - exact) / std::abs(exact);
+        const double rel =
+            std::abs(std::complex<long double>(got.real(), got.imag()) - exact) / std::abs(exact);
         EXPECT_LT(rel, 1e-12) << c.z;
     }
     EXPECT_NEAR(ccosm1(cplx(1e-8, 0.0)).real(), -5e-17, 1e-30);
@@ -60,16 +61,18 @@ TEST(SpecialFunctions, HankelMatchesRealBesselFunctions) {
         const double tol = 1e-5;
         EXPECT_NEAR(b.j0.real(), std::cyl_bessel_j(0.0, x), tol) << x;
         EXPECT_NEAR(b.j1.real(), std::cyl_bessel_j(1.0, x), tol) << x;
-        EXPECT_NEAR(b.y0.real(), std::cyl_neumann(0.0, x), tol * std::max(1.0, std::abs(std::cyl_neumann(0.0, x))))
+        EXPECT_NEAR(b.y0.real(), std::cyl_neumann(0.0, x),
+                    tol * std::max(1.0, std::abs(std::cyl_neumann(0.0, x))))
             << x;
-        EXPECT_NEAR(b.y1.real(), std::cyl_neumann(1.0, x), tol * std::max(1.0, std::abs(std::cyl_neumann(1.0, x))))
+        EXPECT_NEAR(b.y1.real(), std::cyl_neumann(1.0, x),
+                    tol * std::max(1.0, std::abs(std::cyl_neumann(1.0, x))))
             << x;
         EXPECT_NEAR(b.j0.imag(), 0.0, 1e-12) << x;
     }
 }
 
 TEST(SpecialFunctions, HankelSatisfiesWronskianForComplexArguments) {
-    const cplx zs[] = {cplx(0.3, 0.2), cplx(2.0, -1.5), cplx(4.0, 4.0), cplx(5.99, 0.3), cplx(6.05, -0.2),
+    const cplx zs[] = {cplx(0.3, 0.2),  cplx(2.0, -1.5), cplx(4.0, 4.0),  cplx(5.99, 0.3), cplx(6.05, -0.2),
                        cplx(0.5, 6.08), cplx(9.0, -3.0), cplx(19.0, 6.0), cplx(30.0, -2.0)};
     for (cplx z : zs) {
         const Bessel b = bessel_from_hankel(z);
@@ -119,7 +122,8 @@ TEST(SpecialFunctions, SmallArgumentHankelShortFormAndSeries) {
         double r;
         double lowest, highest;  // bounds of the relative error
     };
-    const Case cases[] = {{edge * (1.0 - 1e-9), 1e-5, 3e-3}, {edge * (1.0 + 1e-9), 0.0, 1e-8}, {0.5, 0.0, 1e-8}};
+    const Case cases[] = {
+        {edge * (1.0 - 1e-9), 1e-5, 3e-3}, {edge * (1.0 + 1e-9), 0.0, 1e-8}, {0.5, 0.0, 1e-8}};
     for (const Case& c : cases) {
         const double x = c.r;
         const cplx exact(std::cyl_bessel_j(0.0, x), -std::cyl_neumann(0.0, x));

@@ -25,20 +25,70 @@ TEST(StoragePlan, CasesAndBlocking) {
     };
     const Case cases[] = {
         {100, 100, 10000, 0, 0, 1, 10000, 1, 100, 100, {}},
-        {100, 100, 10000, 1, 0, 3, 5000, 2, 50, 50,
-         {"", "", " MATRIX FILE STORAGE -  NO. BLOCKS=    2 COLUMNS PER BLOCK=   50 COLUMNS IN LAST BLOCK=   50"}},
-        {101, 101, 10100, 0, 0, 3, 101 * 50, 3, 50, 1,
-         {"", "", " MATRIX FILE STORAGE -  NO. BLOCKS=    3 COLUMNS PER BLOCK=   50 COLUMNS IN LAST BLOCK=    1"}},
-        {10, 40, 300, 0, 1, 4, 100, 2, 7, 3,
-         {"", "", " MATRIX FILE STORAGE -  NO. BLOCKS=    2 COLUMNS PER BLOCK=    7 COLUMNS IN LAST BLOCK=    3",
+        {100,
+         100,
+         10000,
+         1,
+         0,
+         3,
+         5000,
+         2,
+         50,
+         50,
+         {"", "",
+          " MATRIX FILE STORAGE -  NO. BLOCKS=    2 COLUMNS PER BLOCK=   50 COLUMNS IN LAST BLOCK=   50"}},
+        {101,
+         101,
+         10100,
+         0,
+         0,
+         3,
+         101 * 50,
+         3,
+         50,
+         1,
+         {"", "",
+          " MATRIX FILE STORAGE -  NO. BLOCKS=    3 COLUMNS PER BLOCK=   50 COLUMNS IN LAST BLOCK=    1"}},
+        {10,
+         40,
+         300,
+         0,
+         1,
+         4,
+         100,
+         2,
+         7,
+         3,
+         {"", "",
+          " MATRIX FILE STORAGE -  NO. BLOCKS=    2 COLUMNS PER BLOCK=    7 COLUMNS IN LAST BLOCK=    3",
           " SUBMATRICES FIT IN CORE"}},
         {10, 40, 400, 0, -1, 2, 400, 1, 10, 10, {}},
-        {20, 80, 300, 0, 1, 5, 20 * 7, 7, 3, 2,
-         {"", "", " MATRIX FILE STORAGE -  NO. BLOCKS=    7 COLUMNS PER BLOCK=    3 COLUMNS IN LAST BLOCK=    2",
+        {20,
+         80,
+         300,
+         0,
+         1,
+         5,
+         20 * 7,
+         7,
+         3,
+         2,
+         {"", "",
+          " MATRIX FILE STORAGE -  NO. BLOCKS=    7 COLUMNS PER BLOCK=    3 COLUMNS IN LAST BLOCK=    2",
           " SUBMATRIX PARTITIONING -  NO. BLOCKS=    3 COLUMNS PER BLOCK=    7 COLUMNS IN LAST BLOCK=    6"}},
         // 50000^2 wraps in 32 bits; it must go to file, not pass as fitting in core.
-        {50000, 50000, 56250000, 0, 0, 3, 50000LL * 562, 89, 562, 50000 - 88 * 562,
-         {"", "", " MATRIX FILE STORAGE -  NO. BLOCKS=   89 COLUMNS PER BLOCK=  562 COLUMNS IN LAST BLOCK=  544"}},
+        {50000,
+         50000,
+         56250000,
+         0,
+         0,
+         3,
+         50000LL * 562,
+         89,
+         562,
+         50000 - 88 * 562,
+         {"", "",
+          " MATRIX FILE STORAGE -  NO. BLOCKS=   89 COLUMNS PER BLOCK=  562 COLUMNS IN LAST BLOCK=  544"}},
     };
     for (const Case& c : cases) {
         testing::ListingCapture listing;
@@ -69,7 +119,8 @@ TEST(StoragePlan, SymmetryMatrices) {
     // Sylvester doubling: entry (i, j) = (-1)^popcount((i-1) & (j-1)).
     for (int i = 1; i <= 8; ++i)
         for (int k = 1; k <= 8; ++k)
-            EXPECT_EQ(symmetry_mod.ssx(i, k), complex(__builtin_popcount((i - 1) & (k - 1)) % 2 ? -1.0 : 1.0));
+            EXPECT_EQ(symmetry_mod.ssx(i, k),
+                      complex(__builtin_popcount((i - 1) & (k - 1)) % 2 ? -1.0 : 1.0));
     EXPECT_THROW(fblock(5, 30, 1000, 0, 1), stop_run);  // K = 6 with plane symmetry
 }
 
@@ -106,7 +157,8 @@ TEST(StoragePlan, NgfPartsInCoreAndOnFile) {
         EXPECT_EQ(b, 401);
         EXPECT_EQ(c, 501);
         EXPECT_EQ(d, 601);
-        EXPECT_EQ(listing.lines(), (std::vector<std::string>{"", "", " N.G.F. - NUMBER OF NEW UNKNOWNS IS   5"}));
+        EXPECT_EQ(listing.lines(),
+                  (std::vector<std::string>{"", "", " N.G.F. - NUMBER OF NEW UNKNOWNS IS   5"}));
     }
     {
         testing::ListingCapture listing;
@@ -129,8 +181,9 @@ TEST(StoragePlan, NgfPartsInCoreAndOnFile) {
         matpar.ICASE = 1;
         int b, c, d, w;
         EXPECT_THROW(fbngf(20, 10, 420, b, c, d, w), stop_run);
-        EXPECT_EQ(listing.lines().back().rfind(" FBNGF: ERROR - INSUFFICIENT STORAGE FOR INTERACTION MATRICES;", 0),
-                  0u);
+        EXPECT_EQ(
+            listing.lines().back().rfind(" FBNGF: ERROR - INSUFFICIENT STORAGE FOR INTERACTION MATRICES;", 0),
+            0u);
     }
 }
 

@@ -20,8 +20,8 @@ const cplx kEta(376.73, 0.0);
 cplx integrate(const std::function<cplx(double)>& f, double a, double b, int pieces) {
     static const double x[5] = {0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
                                 0.9061798459386640};
-    static const double w[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891,
-                                0.2369268850561891};
+    static const double w[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
+                                0.2369268850561891, 0.2369268850561891};
     const double d = (b - a) / pieces;
     cplx s = 0.0;
     for (int p = 0; p < pieces; ++p) {
@@ -115,8 +115,8 @@ TEST(WireKernel, InsulatedIntegralsTendToTheClosedForms) {
     struct Case {
         double s, zp, rhoa;
     };
-    const Case cases[] = {{0.05, 0.3, 0.2}, {0.1, 0.02, 0.01}, {0.05, 0.0, 0.001}, {0.05, 0.01, 0.002},
-                          {0.1, 0.4, 0.003}};
+    const Case cases[] = {
+        {0.05, 0.3, 0.2}, {0.1, 0.02, 0.01}, {0.05, 0.0, 0.001}, {0.05, 0.01, 0.002}, {0.1, 0.4, 0.003}};
     for (const Case& c : cases) {
         const WireFields a = ekscks(c.s, c.zp, c.rhoa, k, kEta, kj);
         const WireFields b = ekscex(c.s, c.zp, c.rhoa, k, kEta);
@@ -143,7 +143,8 @@ TEST(WireKernel, ShortSegmentWithEndChargesIsAHertzianDipole) {
         const double ct = p.zp / r, st = p.rho / r;
         const cplx e = std::exp(-J * k * r);
         const cplx er = kEta * s * ct / (2.0 * M_PI * r * r) * (1.0 + 1.0 / (J * k * r)) * e;
-        const cplx et = J * kEta * k * s * st / (4.0 * M_PI * r) * (1.0 + 1.0 / (J * k * r) - 1.0 / (k * k * r * r)) * e;
+        const cplx et =
+            J * kEta * k * s * st / (4.0 * M_PI * r) * (1.0 + 1.0 / (J * k * r) - 1.0 / (k * k * r * r)) * e;
         const cplx ez = er * ct - et * st;
         const cplx erho = er * st + et * ct;
         const double scale = std::abs(er) + std::abs(et);

@@ -30,7 +30,8 @@ void build_structure(const std::vector<Wire>& wires, bool ground) {
     std::vector<double> ex1, ey1, ez1, ex2, ey2, ez2;
     int i = 0;
     for (const Wire& w : wires) {
-        const double dx = (w.x2 - w.x1) / w.segments, dy = (w.y2 - w.y1) / w.segments, dz = (w.z2 - w.z1) / w.segments;
+        const double dx = (w.x2 - w.x1) / w.segments, dy = (w.y2 - w.y1) / w.segments,
+                     dz = (w.z2 - w.z1) / w.segments;
         const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
         for (int s = 0; s < w.segments; ++s) {
             ++i;
@@ -45,7 +46,8 @@ void build_structure(const std::vector<Wire>& wires, bool ground) {
             md.itag(i) = w.tag;
             md.iconx(i) = 0;
             ex1.push_back(w.x1 + s * dx), ey1.push_back(w.y1 + s * dy), ez1.push_back(w.z1 + s * dz);
-            ex2.push_back(w.x1 + (s + 1) * dx), ey2.push_back(w.y1 + (s + 1) * dy), ez2.push_back(w.z1 + (s + 1) * dz);
+            ex2.push_back(w.x1 + (s + 1) * dx), ey2.push_back(w.y1 + (s + 1) * dy),
+                ez2.push_back(w.z1 + (s + 1) * dz);
         }
     }
     auto near = [](double ax, double ay, double az, double bx, double by, double bz) {
