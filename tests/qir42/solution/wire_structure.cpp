@@ -124,6 +124,11 @@ complex input_impedance(const std::vector<Wire>& wires, const RunSettings& run) 
         md.np = 0;
         for (int w = 0; w < run.section_wires; ++w) md.np += wires[w].segments;
     }
+    return solve_structure(run);
+}
+
+complex solve_structure(const RunSettings& run) {
+    auto& md = model_data;
     prepare_environment(run);
     const int n = md.n;
     const int neq = n;
@@ -141,19 +146,14 @@ complex input_impedance(const std::vector<Wire>& wires, const RunSettings& run) 
     alloc_juncq(n);
     alloc_segj(100);
 
-    int feed = run.feed_segment;
-    int first_of_tag = 0;
+    // The feed: segment feed_segment of the tag, or the middle one of it.
+    int first_of_tag = 0, count_of_tag = 0;
     for (int i = 1; i <= n; ++i)
         if (md.itag(i) == run.feed_tag) {
-            first_of_tag = i;
-            break;
+            if (first_of_tag == 0) first_of_tag = i;
+            ++count_of_tag;
         }
-    if (feed == 0) {
-        for (const Wire& w : wires)
-            if (w.tag == run.feed_tag) feed = first_of_tag + w.segments / 2;
-    } else {
-        feed = first_of_tag + feed - 1;
-    }
+    const int feed = first_of_tag + (run.feed_segment == 0 ? count_of_tag / 2 : run.feed_segment - 1);
     alloc_source_dat(1);
     source_mod.nsorc = 1;
     source_mod.isortp(1) = 1;

@@ -20,7 +20,7 @@ struct RunSettings {
     int ground_type = -1;  // -1 free space, else the GN type
     double epsr = 0.0, sigma = 0.0;
     int ipsym = 0;          // 0 none, -1 rotational, 1 plane
-    int section_wires = 0;  // wires of one symmetric section (0: all)
+    int section_wires = 0;  // wires of one symmetric section (0: all; input_impedance only)
     std::int64_t limit = 56250000;
     int feed_tag = 1, feed_segment = 0;  // 0: the middle segment of the tag
 };
@@ -37,5 +37,8 @@ void prepare_frequency(const RunSettings& run);
 // Input impedance at the feed for 1 V: setgnd, xkset, jnqset, fblock, cmset, factrs,
 // etmns, netwk.
 complex input_impedance(const std::vector<Wire>& wires, const RunSettings& run);
+
+// The same for the structure already in model_data (np and ipsym as it stands).
+complex solve_structure(const RunSettings& run);
 
 }  // namespace qir42::testing
