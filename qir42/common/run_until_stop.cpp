@@ -9,13 +9,15 @@
 namespace qir42 {
 
 int run_until_stop(const std::function<void()>& body) {
+    int status = 0;
     try {
         body();
     } catch (const stop_run& s) {
         if (!s.text().empty()) std::fprintf(stderr, "%s\n", s.text().c_str());
+        status = s.exit_status();
     }
     units().close_all();
-    return 0;
+    return status;
 }
 
 }  // namespace qir42

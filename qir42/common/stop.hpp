@@ -17,6 +17,9 @@ class stop_run : public std::exception {
     explicit stop_run(std::string text) : text_(std::move(text)) {}
     const std::string& text() const { return text_; }
     const char* what() const noexcept override { return text_.c_str(); }
+    // 0 for every orderly end; a failure that must not pass as success (a scratch file
+    // that cannot be written or read) answers non-zero.
+    virtual int exit_status() const { return 0; }
 
   private:
     std::string text_;
