@@ -135,7 +135,7 @@ TEST(BuiltinTable, BuiltinsOfLaterFamiliesAnswerARuntimeError) {
     ModelRun run;
     const KQValue w = run.wire(0, 0, 0, 0, 0, 10, 0.001, 21);
     for (const char* name :
-         {"taperedWire", "resistiveLoad", "network", "coax", "sin", "printf", "gwCard", "rand"}) {
+         {"taperedWire", "sin", "printf", "gwCard", "rand"}) {
         run.stack->setErrors({});
         const auto f = std::dynamic_pointer_cast<KQFunctionObject>(run.globals.containsIdent(name));
         ASSERT_TRUE(f) << name;

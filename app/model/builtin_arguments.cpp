@@ -1,0 +1,52 @@
+// Argument checks of the load, network and cable built-ins (see builtin_arguments.hpp).
+
+#include "model/builtin_arguments.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "model/model_system.hpp"
+#include "model/wire.hpp"
+
+namespace kq {
+namespace {
+
+const char* ordinal(std::size_t i) {
+    static const char* const kWords[] = {"first", "second", "third", "fourth", "fifth"};
+    return i < 5 ? kWords[i] : "next";
+}
+
+}  // namespace
+
+std::shared_ptr<KQWire> wireArgument(KQModelSystem& system, const ArgList& args, std::size_t i,
+                                     const char* builtin) {
+    const std::shared_ptr<KQElement> element = i < args.size() ? args[i].elementValue() : nullptr;
+    if (!element) {
+        system.runtimeError(std::string("undefined element parameter (") + ordinal(i) + " argument) for '" +
+                            builtin + "'");
+        return nullptr;
+    }
+    auto wire = std::dynamic_pointer_cast<KQWire>(element);
+    if (!wire) {
+        system.runtimeError(std::string("the ") + ordinal(i) + " argument of '" + builtin +
+                            "' is not a wire element");
+    }
+    return wire;
+}
+
+void nonFiniteError(KQModelSystem& system, const char* builtin) {
+    system.runtimeError(std::string("'") + builtin + "' was given a number that is not finite");
+}
+
+bool finiteArguments(KQModelSystem& system, const ArgList& args, std::size_t first, std::size_t last,
+                     const char* builtin) {
+    for (std::size_t i = first; i <= last; ++i) {
+        if (!std::isfinite(argumentAsReal(args, i))) {
+            nonFiniteError(system, builtin);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace kq
