@@ -77,9 +77,9 @@ KQValue simpleTermination(KQModelSystem& y, const ArgList& args, SimpleKind kind
     const auto w = loadTarget(y, args, 1, builtin);
     if (!w) return refused();
     const SimpleValues v = simpleValues(kind, argumentAsReal(args, 1));
-    KQTerminationF::rlcTermination(w, kind == kCapacitive ? KQNetwork::kSeriesTerminator
-                                                          : KQNetwork::kParallelTerminator,
-                                   v.r, v.l, v.c, y);
+    KQTerminationF::rlcTermination(
+        w, kind == kCapacitive ? KQNetwork::kSeriesTerminator : KQNetwork::kParallelTerminator, v.r, v.l, v.c,
+        y);
     return done();
 }
 
@@ -106,8 +106,8 @@ KQValue yurkov(KQModelSystem& y, KQWire& w, double radius, double permittivity, 
                const char* builtin) {
     if (!insulationRadiusUsable(y, radius, builtin)) return refused();
     const double rw = std::max(w.radius(), 1e-6);
-    const double l =
-        std::max(0.0, 2e-7 * (1 - 1 / (velocityFactor * velocityFactor * permittivity)) * std::log(radius / rw));
+    const double l = std::max(
+        0.0, 2e-7 * (1 - 1 / (velocityFactor * velocityFactor * permittivity)) * std::log(radius / rw));
     return addInsulationInductance(y, w, l, radius, builtin);
 }
 
@@ -182,7 +182,8 @@ KQValue KQModelSystem::parallelLoadAtSegments(const ArgList& args, const Prototy
 KQValue KQModelSystem::impedanceTermination(const ArgList& args, const Prototypes&) {
     const auto w = loadTarget(*this, args, 2, "impedanceTermination");
     if (!w) return refused();
-    w->addTermination(KQTermination::impedanceTermination(*w, argumentAsReal(args, 1), argumentAsReal(args, 2), *this));
+    w->addTermination(
+        KQTermination::impedanceTermination(*w, argumentAsReal(args, 1), argumentAsReal(args, 2), *this));
     return done();
 }
 

@@ -89,7 +89,8 @@ KQValue KQModelSystem::transmissionLineAtSegments(const ArgList& args, const Pro
     Ports p;
     if (!readPorts(*this, args, true, 4, 5, "transmissionLineAtSegments", p)) return KQValue::valueWithInt(0);
     p.a->addNetwork(KQNetwork::transmissionLineFrom(
-        p.a, p.s1, p.b, p.s2, TransmissionLineRecord{argumentAsReal(args, 4), argumentAsReal(args, 5), 0, 0, 0, 0}));
+        p.a, p.s1, p.b, p.s2,
+        TransmissionLineRecord{argumentAsReal(args, 4), argumentAsReal(args, 5), 0, 0, 0, 0}));
     return KQValue::valueWithInt(1);
 }
 

@@ -59,9 +59,11 @@ void planShield(const KQWire& e1, const KQWire& e2, const KQCoaxType& coax, cons
     const double rs = coax.shieldRadius();
     KQGeometry shield(p1.point, p2.point);
     shield.shortenEndsBy(2 * rs);
-    if (digit(p.end1, 1) != 0) plan.wires.push_back({p1.point, shield.end1(), std::sqrt(e1.radius() * rs), 7});
+    if (digit(p.end1, 1) != 0)
+        plan.wires.push_back({p1.point, shield.end1(), std::sqrt(e1.radius() * rs), 7});
     plan.wires.push_back({shield.end1(), shield.end2(), rs, 33});
-    if (digit(p.end2, 1) != 0) plan.wires.push_back({shield.end2(), p2.point, std::sqrt(rs * e2.radius()), 7});
+    if (digit(p.end2, 1) != 0)
+        plan.wires.push_back({shield.end2(), p2.point, std::sqrt(rs * e2.radius()), 7});
     plan.segment1 = p1.segment;
     plan.segment2 = p2.segment;
 }

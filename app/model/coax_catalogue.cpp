@@ -5,7 +5,6 @@
 #include <string>
 
 #include "language/runtime_stack.hpp"
-
 #include "model/coax_type.hpp"
 
 namespace kq {
@@ -122,8 +121,8 @@ void KQCoaxType::setupRo(double ro, double velocityFactor, double jacketRadius, 
 
 std::shared_ptr<KQCoaxType> KQCoaxType::initWithRoShieldRadius(double ro, double shieldRadius,
                                                                double velocityFactor, double jacketRadius,
-                                                               double jacketPermittivity, double k0, double k1,
-                                                               double k2) {
+                                                               double jacketPermittivity, double k0,
+                                                               double k1, double k2) {
     std::shared_ptr<KQCoaxType> t(new KQCoaxType());
     t->coax_ = true;
     t->shieldRadius_ = shieldRadius;
@@ -132,9 +131,10 @@ std::shared_ptr<KQCoaxType> KQCoaxType::initWithRoShieldRadius(double ro, double
     return t;
 }
 
-std::shared_ptr<KQCoaxType> KQCoaxType::initWithRoSeparation(double ro, double separation, double velocityFactor,
-                                                             double jacketRadius, double jacketPermittivity,
-                                                             double k0, double k1, double k2) {
+std::shared_ptr<KQCoaxType> KQCoaxType::initWithRoSeparation(double ro, double separation,
+                                                             double velocityFactor, double jacketRadius,
+                                                             double jacketPermittivity, double k0, double k1,
+                                                             double k2) {
     std::shared_ptr<KQCoaxType> t(new KQCoaxType());
     t->coax_ = false;
     t->shieldRadius_ = 0;

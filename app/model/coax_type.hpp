@@ -21,16 +21,18 @@ class KQCoaxType : public KQCoax {
   public:
     // The catalogue entry with this number, or null when there is none (a run-time error
     // on the run's list when a run is given).
-    static std::shared_ptr<KQCoaxType> initWithType(std::int64_t catalogueNumber, RuntimeStack* run = nullptr);
+    static std::shared_ptr<KQCoaxType> initWithType(std::int64_t catalogueNumber,
+                                                    RuntimeStack* run = nullptr);
     // A coaxial line of the given shield radius.
     static std::shared_ptr<KQCoaxType> initWithRoShieldRadius(double ro, double shieldRadius,
                                                               double velocityFactor, double jacketRadius,
                                                               double jacketPermittivity, double k0, double k1,
                                                               double k2);
     // A twin-lead of the given conductor separation.
-    static std::shared_ptr<KQCoaxType> initWithRoSeparation(double ro, double separation, double velocityFactor,
-                                                            double jacketRadius, double jacketPermittivity,
-                                                            double k0, double k1, double k2);
+    static std::shared_ptr<KQCoaxType> initWithRoSeparation(double ro, double separation,
+                                                            double velocityFactor, double jacketRadius,
+                                                            double jacketPermittivity, double k0, double k1,
+                                                            double k2);
 
     std::int64_t catalogueNumber() const { return type_; }
     const char* name() const { return name_; }

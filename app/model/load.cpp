@@ -65,8 +65,8 @@ std::string KQLoad::card(const KQWire& w) const {
     switch (type_) {
         case kSeriesRLC:
         case kParallelRLC:
-            return cardFormat("LD%3ld%5ld%5ld%5ld%10s%10s%10s%10s%10s%10s", static_cast<long>(type_), tag, first,
-                              last, a.c_str(), b.c_str(), c.c_str(), "", "", "");
+            return cardFormat("LD%3ld%5ld%5ld%5ld%10s%10s%10s%10s%10s%10s", static_cast<long>(type_), tag,
+                              first, last, a.c_str(), b.c_str(), c.c_str(), "", "", "");
         case kSeriesRLCPerMetre:
         case kParallelRLCPerMetre:
             return cardFormat("LD%3ld%5ld%5d%5d%10s%10s%10s%10s%10s%10s", static_cast<long>(type_), tag, 0, 0,
@@ -78,11 +78,12 @@ std::string KQLoad::card(const KQWire& w) const {
             return cardFormat("LD%3d%5ld%5ld%5ld%10s%10s%10s%10s%10s%10s", 5, tag, first, last, a.c_str(), "",
                               "", "", "", "");
         case kConductivity:
-            return cardFormat("LD%3d%5ld%5d%5d%10s%10s%10s%10s%10s%10s", 5, tag, 0, 0, a.c_str(), "", "", "", "",
-                              "");
+            return cardFormat("LD%3d%5ld%5d%5d%10s%10s%10s%10s%10s%10s", 5, tag, 0, 0, a.c_str(), "", "", "",
+                              "", "");
         case kInsulation:
-            return cardFormat("IS%3d%5ld%5ld%5ld%10s%10s%10s%10s%10s%10s", 0, tag, static_cast<long>(segment0_),
-                              static_cast<long>(segment1_), a.c_str(), b.c_str(), c.c_str(), "", "", "");
+            return cardFormat("IS%3d%5ld%5ld%5ld%10s%10s%10s%10s%10s%10s", 0, tag,
+                              static_cast<long>(segment0_), static_cast<long>(segment1_), a.c_str(),
+                              b.c_str(), c.c_str(), "", "", "");
         default:
             return {};
     }

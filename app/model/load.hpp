@@ -39,8 +39,8 @@ class KQLoad {
     static std::shared_ptr<KQLoad> impedanceLoad(double r, double x);
     static std::shared_ptr<KQLoad> conductivity(double sigma);
     static std::shared_ptr<KQLoad> rlc(std::int64_t type, double r, double l, double c);
-    static std::shared_ptr<KQLoad> rlcAtSegments(std::int64_t type, double r, double l, double c, bool perLength,
-                                                 std::int64_t s0, std::int64_t s1);
+    static std::shared_ptr<KQLoad> rlcAtSegments(std::int64_t type, double r, double l, double c,
+                                                 bool perLength, std::int64_t s0, std::int64_t s1);
     static std::shared_ptr<KQLoad> conductivityAtSegments(double sigma, std::int64_t s0, std::int64_t s1);
     static std::shared_ptr<KQLoad> impedanceAtSegments(double r, double x, std::int64_t s0, std::int64_t s1);
     static std::shared_ptr<KQLoad> insulateWithPermittivity(double permittivity, double conductivity,

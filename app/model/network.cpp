@@ -34,12 +34,14 @@ std::shared_ptr<KQNetwork> KQNetwork::networkFrom(const std::shared_ptr<KQWire>&
 }
 
 std::shared_ptr<KQNetwork> KQNetwork::networkFrom(const std::shared_ptr<KQWire>& from,
-                                                  const std::shared_ptr<KQWire>& to, const AdmittanceMatrix& y) {
+                                                  const std::shared_ptr<KQWire>& to,
+                                                  const AdmittanceMatrix& y) {
     return networkFrom(from, 0, to, 0, y);
 }
 
-std::shared_ptr<KQNetwork> KQNetwork::transmissionLineFrom(const std::shared_ptr<KQWire>& from, std::int64_t s1,
-                                                           const std::shared_ptr<KQWire>& to, std::int64_t s2,
+std::shared_ptr<KQNetwork> KQNetwork::transmissionLineFrom(const std::shared_ptr<KQWire>& from,
+                                                           std::int64_t s1, const std::shared_ptr<KQWire>& to,
+                                                           std::int64_t s2,
                                                            const TransmissionLineRecord& tl) {
     std::shared_ptr<KQNetwork> n(new KQNetwork(kTransmissionLine, from, s1, to, s2));
     n->tl_ = tl;
@@ -48,8 +50,8 @@ std::shared_ptr<KQNetwork> KQNetwork::transmissionLineFrom(const std::shared_ptr
 
 std::shared_ptr<KQNetwork> KQNetwork::transmissionLineFrom(const std::shared_ptr<KQWire>& from,
                                                            const std::shared_ptr<KQWire>& to, double z0,
-                                                           bool crossed, double length, double y1r, double y1i,
-                                                           double y2r, double y2i) {
+                                                           bool crossed, double length, double y1r,
+                                                           double y1i, double y2r, double y2i) {
     return transmissionLineFrom(from, 0, to, 0,
                                 TransmissionLineRecord{crossed ? -z0 : z0, length, y1r, y1i, y2r, y2i});
 }

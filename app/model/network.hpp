@@ -26,8 +26,8 @@ struct AdmittanceMatrix {
 };
 
 struct TransmissionLineRecord {
-    double z0 = 0;      // ohms; negative for a crossed line
-    double length = 0;  // metres; 0 for the lines made without a length
+    double z0 = 0;                              // ohms; negative for a crossed line
+    double length = 0;                          // metres; 0 for the lines made without a length
     double y1r = 0, y1i = 0, y2r = 0, y2i = 0;  // shunt admittances at the two ports
 };
 
@@ -53,15 +53,16 @@ class KQNetwork {
                                                   const std::shared_ptr<KQWire>& to, std::int64_t s2,
                                                   const AdmittanceMatrix& y);
     static std::shared_ptr<KQNetwork> networkFrom(const std::shared_ptr<KQWire>& from,
-                                                  const std::shared_ptr<KQWire>& to, const AdmittanceMatrix& y);
-    static std::shared_ptr<KQNetwork> transmissionLineFrom(const std::shared_ptr<KQWire>& from, std::int64_t s1,
-                                                           const std::shared_ptr<KQWire>& to, std::int64_t s2,
-                                                           const TransmissionLineRecord& tl);
+                                                  const std::shared_ptr<KQWire>& to,
+                                                  const AdmittanceMatrix& y);
+    static std::shared_ptr<KQNetwork> transmissionLineFrom(const std::shared_ptr<KQWire>& from,
+                                                           std::int64_t s1, const std::shared_ptr<KQWire>& to,
+                                                           std::int64_t s2, const TransmissionLineRecord& tl);
     // Centre segments; a crossed line keeps -z0.
     static std::shared_ptr<KQNetwork> transmissionLineFrom(const std::shared_ptr<KQWire>& from,
                                                            const std::shared_ptr<KQWire>& to, double z0,
-                                                           bool crossed, double length, double y1r, double y1i,
-                                                           double y2r, double y2i);
+                                                           bool crossed, double length, double y1r,
+                                                           double y1i, double y2r, double y2i);
     static std::shared_ptr<KQNetwork> networkFrom(const std::shared_ptr<KQWire>& from, std::int64_t s1,
                                                   const std::shared_ptr<KQWire>& to, std::int64_t s2,
                                                   std::shared_ptr<const KQCoaxType> coax,

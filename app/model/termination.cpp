@@ -25,10 +25,13 @@ KQTermination::KQTermination(std::int64_t type, double real, double imag, double
 
 std::shared_ptr<KQTermination> KQTermination::impedanceTermination(const KQWire& element, double r, double x,
                                                                    KQModelSystem& system) {
-    return std::make_shared<KQTermination>(kImpedanceTermination, r, x, 0.0, makeTerminationWire(element, system));
+    return std::make_shared<KQTermination>(kImpedanceTermination, r, x, 0.0,
+                                           makeTerminationWire(element, system));
 }
 
-std::int64_t KQTermination::tagOfTerminationWire() const { return terminationWire_ ? terminationWire_->tag() : 0; }
+std::int64_t KQTermination::tagOfTerminationWire() const {
+    return terminationWire_ ? terminationWire_->tag() : 0;
+}
 
 std::string KQTermination::card(const KQWire&) const { return {}; }
 
@@ -45,20 +48,20 @@ std::string KQTermination::networkCard(const KQWire& w) const {
 }
 
 KQTerminationF::KQTerminationF(std::int64_t type, double r, double l, double c,
-                               const std::shared_ptr<KQWire>& atWire, const std::shared_ptr<KQWire>& terminationWire,
-                               KQModelSystem& system) {
-    atWire->addNetwork(KQNetwork::terminatorFrom(atWire, (atWire->segments() + 1) / 2, terminationWire, 1, type,
-                                                 static_cast<float>(r), static_cast<float>(l),
+                               const std::shared_ptr<KQWire>& atWire,
+                               const std::shared_ptr<KQWire>& terminationWire, KQModelSystem& system) {
+    atWire->addNetwork(KQNetwork::terminatorFrom(atWire, (atWire->segments() + 1) / 2, terminationWire, 1,
+                                                 type, static_cast<float>(r), static_cast<float>(l),
                                                  static_cast<float>(c), system));
 }
 
-void KQTerminationF::rlcTermination(const std::shared_ptr<KQWire>& element, std::int64_t type, double r, double l,
-                                    double c, KQModelSystem& system) {
+void KQTerminationF::rlcTermination(const std::shared_ptr<KQWire>& element, std::int64_t type, double r,
+                                    double l, double c, KQModelSystem& system) {
     const std::shared_ptr<KQWire> auxiliary = makeTerminationWire(*element, system);
     const KQTerminationF attached(type, r, l, c, element, auxiliary, system);
     if (auto stack = system.runtimeStack()) {
-        stack->appendException(
-            std::make_shared<Exception>(Exception::exceptionForTermination(auxiliary->tag(), element->tag(), 0)));
+        stack->appendException(std::make_shared<Exception>(
+            Exception::exceptionForTermination(auxiliary->tag(), element->tag(), 0)));
     }
 }
 

@@ -20,7 +20,8 @@ class KQModelSystem;
 
 class KQTermination : public KQLoad {
   public:
-    KQTermination(std::int64_t type, double real, double imag, double c, std::shared_ptr<KQWire> terminationWire);
+    KQTermination(std::int64_t type, double real, double imag, double c,
+                  std::shared_ptr<KQWire> terminationWire);
 
     // A kind-20 termination of R + jX on element, with its auxiliary wire made by system.
     static std::shared_ptr<KQTermination> impedanceTermination(const KQWire& element, double r, double x,

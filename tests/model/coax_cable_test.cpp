@@ -28,13 +28,16 @@ std::shared_ptr<const KQCoaxType> lineType(const KQValue& v) {
     return std::dynamic_pointer_cast<const KQCoaxType>(v.coaxValue());
 }
 
-std::shared_ptr<KQWire> wireOf(const KQValue& v) { return std::dynamic_pointer_cast<KQWire>(v.elementValue()); }
+std::shared_ptr<KQWire> wireOf(const KQValue& v) {
+    return std::dynamic_pointer_cast<KQWire>(v.elementValue());
+}
 
 // The wires of the run after the first `skip`, in the order they were made.
 std::vector<std::shared_ptr<KQWire>> madeWires(ModelRun& run, std::size_t skip) {
     std::vector<std::shared_ptr<KQWire>> out;
     const auto elements = run.stack->geometryElements();
-    for (std::size_t i = skip; i < elements.size(); ++i) out.push_back(std::dynamic_pointer_cast<KQWire>(elements[i]));
+    for (std::size_t i = skip; i < elements.size(); ++i)
+        out.push_back(std::dynamic_pointer_cast<KQWire>(elements[i]));
     return out;
 }
 
@@ -95,8 +98,8 @@ TEST(CoaxCatalogue, AnUndefinedNumberIsARunTimeError) {
 
 TEST(CoaxCatalogue, LineTypesFromParameters) {
     ModelRun run;
-    const auto coax = lineType(run.call("coaxModel", {num(75), num(0.8), num(0.1), num(0.2), num(0.3), num(0.01),
-                                                      num(0.014), num(2.5)}));
+    const auto coax = lineType(run.call(
+        "coaxModel", {num(75), num(0.8), num(0.1), num(0.2), num(0.3), num(0.01), num(0.014), num(2.5)}));
     ASSERT_TRUE(coax);
     EXPECT_STREQ(coax->name(), "userdefined coax");
     EXPECT_EQ(coax->catalogueNumber(), 0);
@@ -107,8 +110,8 @@ TEST(CoaxCatalogue, LineTypesFromParameters) {
     EXPECT_DOUBLE_EQ(coax->k2(), 0.3);  // per metre as given
     EXPECT_DOUBLE_EQ(coax->c2(), 2 * 0.3 * 0.115129);
     EXPECT_EQ(coax->wireDiameter(), 0.0);
-    const auto twin = lineType(run.call("twinleadModel", {num(450), num(0.9), num(0), num(0), num(0), num(0.025),
-                                                          num(0.003), num(2.2)}));
+    const auto twin = lineType(run.call(
+        "twinleadModel", {num(450), num(0.9), num(0), num(0), num(0), num(0.025), num(0.003), num(2.2)}));
     ASSERT_TRUE(twin);
     EXPECT_FALSE(twin->isCoax());
     EXPECT_EQ(twin->shieldRadius(), 0.0);
@@ -119,8 +122,8 @@ TEST(CoaxCatalogue, LineTypesFromParameters) {
 
 TEST(CoaxSection, ALosslessSectionFollowsLineTheory) {
     ModelRun run;
-    const auto line = lineType(run.call("coaxModel", {num(50), num(0.66), num(0), num(0), num(0), num(0.005),
-                                                      num(0.008), num(2.25)}));
+    const auto line = lineType(run.call(
+        "coaxModel", {num(50), num(0.66), num(0), num(0), num(0), num(0.005), num(0.008), num(2.25)}));
     for (const double length : {1.0, 3.3, 7.5}) {
         for (const double f : {3.5, 14.0, 29.0}) {
             SCOPED_TRACE(std::to_string(length) + " m at " + std::to_string(f) + " MHz");
@@ -145,8 +148,8 @@ TEST(CoaxSection, ALossySectionLosesWhatItsCoefficientsSay) {
     // line of low loss per wavelength keeps that within 2%.
     ModelRun run;
     const double k1 = 0.01, k2 = 0.0002;
-    const auto line = lineType(run.call("coaxModel", {num(50), num(0.8), num(0), num(k1), num(k2), num(0.005),
-                                                      num(0.008), num(2.25)}));
+    const auto line = lineType(run.call(
+        "coaxModel", {num(50), num(0.8), num(0), num(k1), num(k2), num(0.005), num(0.008), num(2.25)}));
     for (const double f : {10.0, 28.0, 50.0}) {
         SCOPED_TRACE(f);
         const float length = 60.0f;
@@ -171,10 +174,10 @@ std::vector<std::string> cardsNamed(ModelRun& run, const char* name) {
 }
 
 std::string ntCard(const AdmittanceMatrix& y, double sign12, double y1r, double y2r) {
-    return cardFormat("NT%3d%5d%5d%5d%10s%10s%10s%10s%10s%10s", 1, 11, 2, 11, formatCardField(y.y11r + y1r).c_str(),
-                      formatCardField(y.y11i).c_str(), formatCardField(sign12 * y.y12r).c_str(),
-                      formatCardField(sign12 * y.y12i).c_str(), formatCardField(y.y22r + y2r).c_str(),
-                      formatCardField(y.y22i).c_str());
+    return cardFormat("NT%3d%5d%5d%5d%10s%10s%10s%10s%10s%10s", 1, 11, 2, 11,
+                      formatCardField(y.y11r + y1r).c_str(), formatCardField(y.y11i).c_str(),
+                      formatCardField(sign12 * y.y12r).c_str(), formatCardField(sign12 * y.y12i).c_str(),
+                      formatCardField(y.y22r + y2r).c_str(), formatCardField(y.y22i).c_str());
 }
 
 TEST(CoaxCable, ACableBetweenCentresIsOneNetworkRewrittenAtEveryFrequency) {
@@ -202,9 +205,9 @@ TEST(CoaxCable, ACableBetweenCentresIsOneNetworkRewrittenAtEveryFrequency) {
         EXPECT_EQ(run.stack->coaxLines().size(), 1u);
         const auto rg58 = lineType(constant(run, "RG58"));
         EXPECT_EQ(cardsNamed(run, "NT"),
-                  (std::vector<std::string>{ntCard(rg58->admittanceMatrixForLength(10.0f, 7.1), c.sign12, c.y1r, c.y2r),
-                                            ntCard(rg58->admittanceMatrixForLength(10.0f, 14.2), c.sign12, c.y1r,
-                                                   c.y2r)}));
+                  (std::vector<std::string>{
+                      ntCard(rg58->admittanceMatrixForLength(10.0f, 7.1), c.sign12, c.y1r, c.y2r),
+                      ntCard(rg58->admittanceMatrixForLength(10.0f, 14.2), c.sign12, c.y1r, c.y2r)}));
     }
 }
 
@@ -214,9 +217,10 @@ TEST(CoaxCable, AShieldRunsBetweenTwoStubs) {
         ModelRun run;
         const TwoWires w = twoWires(run);
         const auto a = wireOf(w.a), b = wireOf(w.b);
-        EXPECT_EQ(run.call(crossed ? "crossedCoaxWithShield" : "coaxWithShield", {w.a, w.b, constant(run, "RG213")})
-                      .integerValue(),
-                  1);
+        EXPECT_EQ(
+            run.call(crossed ? "crossedCoaxWithShield" : "coaxWithShield", {w.a, w.b, constant(run, "RG213")})
+                .integerValue(),
+            1);
         const auto wires = madeWires(run, 2);
         ASSERT_EQ(wires.size(), 3u);
         // Shield ends at the end of each centre segment (its start, on the crossed end).
@@ -235,7 +239,8 @@ TEST(CoaxCable, AShieldRunsBetweenTwoStubs) {
         EXPECT_EQ(wires[2]->segments(), 7);
         expectNear(wires[2]->end1(), subtractCoord(along, p2));
         expectNear(wires[2]->end2(), p2);
-        for (std::size_t i = 0; i < wires.size(); ++i) EXPECT_EQ(wires[i]->tag(), static_cast<std::int64_t>(3 + i));
+        for (std::size_t i = 0; i < wires.size(); ++i)
+            EXPECT_EQ(wires[i]->tag(), static_cast<std::int64_t>(3 + i));
         const auto network = a->networkAtIndex(0);
         ASSERT_TRUE(network);
         EXPECT_EQ(network->coaxCableParams().end1, 10);
@@ -288,16 +293,17 @@ TEST(CoaxCable, EndFedCodes) {
         std::int64_t segment1, segment2;
     };
     const Case cases[] = {
-        {1, 1, 1001, 1101, 0, 0, 0},      // no tens digit: the centres, no wires
-        {11, 12, 1011, 1012, 3, 1, 21},   // first end of a to last end of b, both stubs
-        {10, 2, 1010, 1002, 2, 11, 21},   // the stub at a only
-        {111, 21, 1011, 1121, 3, 1, 1},   // the hundreds digits wrap away; same units: crossed
+        {1, 1, 1001, 1101, 0, 0, 0},     // no tens digit: the centres, no wires
+        {11, 12, 1011, 1012, 3, 1, 21},  // first end of a to last end of b, both stubs
+        {10, 2, 1010, 1002, 2, 11, 21},  // the stub at a only
+        {111, 21, 1011, 1121, 3, 1, 1},  // the hundreds digits wrap away; same units: crossed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.a1) + ", " + std::to_string(c.a2));
         ModelRun run;
         const TwoWires w = twoWires(run);
-        EXPECT_EQ(run.call("endFedCoax", {w.a, whole(c.a1), w.b, whole(c.a2), constant(run, "LMR400")}).integerValue(),
+        EXPECT_EQ(run.call("endFedCoax", {w.a, whole(c.a1), w.b, whole(c.a2), constant(run, "LMR400")})
+                      .integerValue(),
                   1)
             << ::testing::PrintToString(run.stack->errors());
         const auto network = wireOf(w.a)->networkAtIndex(0);

@@ -37,7 +37,9 @@ std::vector<std::string> cardsNamed(ModelRun& run, std::initializer_list<const c
 }
 
 // A card of ten-column fields padded with blank fields to its full width.
-std::string padded(const std::string& card, int blankFields) { return card + std::string(10 * blankFields, ' '); }
+std::string padded(const std::string& card, int blankFields) {
+    return card + std::string(10 * blankFields, ' ');
+}
 
 // Three wires; the third, tag 3, has 21 segments and a feed.
 KQValue thirdWire(ModelRun& run) {
@@ -66,17 +68,24 @@ TEST(LoadCards, RangesDefaultsAndShorthandValues) {
         {"parallelLoadAtSegments",
          {num(10), num(1e-6), num(0), whole(0), whole(-3), whole(7)},
          padded("LD  1    3    1    7  10.00000 1.000E-06  0.000000", 3)},
-        {"impedanceAtSegments", {num(5), num(-5), whole(4), whole(9)},
+        {"impedanceAtSegments",
+         {num(5), num(-5), whole(4), whole(9)},
          padded("LD  4    3    4    9  5.000000  -5.00000", 4)},
-        {"conductivityAtSegments", {num(5.8e7), whole(2), whole(30)}, padded("LD  5    3    2   21 5.800E+07", 5)},
+        {"conductivityAtSegments",
+         {num(5.8e7), whole(2), whole(30)},
+         padded("LD  5    3    2   21 5.800E+07", 5)},
         {"conductivity", {num(5.8e7)}, padded("LD  5    3    0    0 5.800E+07", 5)},
-        {"lumpedSeriesLoad", {num(1), num(2e-6), num(3e-12)},
+        {"lumpedSeriesLoad",
+         {num(1), num(2e-6), num(3e-12)},
          padded("LD  0    3   11   11  1.000000 2.000E-06 3.000E-12", 3)},
-        {"lumpedParallelLoad", {num(1), num(2e-6), num(3e-12)},
+        {"lumpedParallelLoad",
+         {num(1), num(2e-6), num(3e-12)},
          padded("LD  1    3   11   11  1.000000 2.000E-06 3.000E-12", 3)},
-        {"distributedSeriesLoad", {num(1), num(2e-6), num(0)},
+        {"distributedSeriesLoad",
+         {num(1), num(2e-6), num(0)},
          padded("LD  2    3    0    0  1.000000 2.000E-06  0.000000", 3)},
-        {"distributedParallelLoad", {num(1), num(2e-6), num(0)},
+        {"distributedParallelLoad",
+         {num(1), num(2e-6), num(0)},
          padded("LD  3    3    0    0  1.000000 2.000E-06  0.000000", 3)},
         {"resistiveLoad", {num(75)}, padded("LD  1    3   11   11  75.00000  1.000000  0.000000", 3)},
         {"inductiveLoad", {num(2e-6)}, padded("LD  1    3   11   11 1.000E+06 2.000E-06  0.000000", 3)},
@@ -95,7 +104,7 @@ TEST(LoadCards, RangesDefaultsAndShorthandValues) {
 TEST(LoadCards, ImpedanceTerminationsWriteTLCardsToAuxiliaryWiresAbove) {
     ModelRun run;
     const KQValue w = thirdWire(run);
-    run.call("impedanceTermination", {w, num(0), num(0)});     // a short: 5e7 S
+    run.call("impedanceTermination", {w, num(0), num(0)});      // a short: 5e7 S
     run.call("impedanceTermination", {w, num(100), num(100)});  // 1 / (100 + j100)
     EXPECT_EQ(cardsNamed(run, {"TL"}),
               (std::vector<std::string>{

@@ -52,24 +52,42 @@ TEST(NetworkCards, LinesAndMatricesBetweenTwoWires) {
         std::string card;
     };
     const std::vector<Case> cases = {
-        {"transmissionLine", false, {num(50)},
+        {"transmissionLine",
+         false,
+         {num(50)},
          "TL  1   11    2   11  50.00000  0.000000  0.000000  0.000000  0.000000  0.000000"},
-        {"crossedTransmissionLine", false, {num(300)},
+        {"crossedTransmissionLine",
+         false,
+         {num(300)},
          "TL  1   11    2   11  -300.000  0.000000  0.000000  0.000000  0.000000  0.000000"},
-        {"longTransmissionLine", false, {num(z0), num(3)},
+        {"longTransmissionLine",
+         false,
+         {num(z0), num(3)},
          "TL  1   11    2   11" + formatCardField(static_cast<float>(z0)) +
              "  3.000000  0.000000  0.000000  0.000000  0.000000"},
-        {"crossedLongTransmissionLine", false, {num(75), num(3)},
+        {"crossedLongTransmissionLine",
+         false,
+         {num(75), num(3)},
          "TL  1   11    2   11  -75.0000  3.000000  0.000000  0.000000  0.000000  0.000000"},
-        {"terminatedTransmissionLine", false, {num(50), num(3), num(0.01), num(0.02), num(0.03), num(0.04)},
+        {"terminatedTransmissionLine",
+         false,
+         {num(50), num(3), num(0.01), num(0.02), num(0.03), num(0.04)},
          "TL  1   11    2   11  50.00000  3.000000  0.010000  0.020000  0.030000  0.040000"},
-        {"crossedTerminatedTransmissionLine", false, {num(50), num(3), num(0.01), num(0), num(0), num(0)},
+        {"crossedTerminatedTransmissionLine",
+         false,
+         {num(50), num(3), num(0.01), num(0), num(0), num(0)},
          "TL  1   11    2   11  -50.0000  3.000000  0.010000  0.000000  0.000000  0.000000"},
-        {"transmissionLineAtSegments", true, {num(75), num(2.5)},
+        {"transmissionLineAtSegments",
+         true,
+         {num(75), num(2.5)},
          "TL  1    1    2   21  75.00000  2.500000  0.000000  0.000000  0.000000  0.000000"},
-        {"network", false, {num(0.1), num(0.2), num(0.3), num(0.4), num(0.5), num(0.6)},
+        {"network",
+         false,
+         {num(0.1), num(0.2), num(0.3), num(0.4), num(0.5), num(0.6)},
          "NT  1   11    2   11  0.100000  0.200000  0.300000  0.400000  0.500000  0.600000"},
-        {"networkAtSegments", true, {num(0.1), num(0), num(0), num(-0.4), num(0), num(0)},
+        {"networkAtSegments",
+         true,
+         {num(0.1), num(0), num(0), num(-0.4), num(0), num(0)},
          "NT  1   11    2    3  0.100000  0.000000  0.000000  -0.40000  0.000000  0.000000"},
     };
     for (const Case& c : cases) {
@@ -116,7 +134,8 @@ TEST(NetworkCards, TerminatorAdmittancesAtAFrequency) {
         {"parallel short", KQNetwork::kParallelTerminator, 0, 0, 0, Complex(1e8, -1e12 / omega)},
         {"parallel RLC", KQNetwork::kParallelTerminator, 100, 1e-6, 1e-10,
          Complex(0.01, 1e-10 * omega - 1 / (1e-6 * omega))},
-        {"series, no C: almost open", KQNetwork::kSeriesTerminator, 50, 0, 0, 1.0 / Complex(50, -1e14 / omega)},
+        {"series, no C: almost open", KQNetwork::kSeriesTerminator, 50, 0, 0,
+         1.0 / Complex(50, -1e14 / omega)},
         {"series RLC", KQNetwork::kSeriesTerminator, 20, 1e-6, 1e-10, 1.0 / Complex(20, x)},
         {"series, no R: 1e-8 ohm", KQNetwork::kSeriesTerminator, 0, 1e-6, 1e-10, 1.0 / Complex(1e-8, x)},
     };
@@ -144,7 +163,8 @@ TEST(NetworkCards, FrequencyDependentNetworksMarkOnlyTheRunThatMadeThem) {
             std::string(builtin) == "coax"
                 ? std::vector<KQValue>{w.a, w.b, *mine.globals.containsIdent("RG58")->value()}
                 : std::vector<KQValue>{w.a, num(50), num(0), num(0)};
-        EXPECT_EQ(mine.call(builtin, args).integerValue(), 1) << ::testing::PrintToString(mine.stack->errors());
+        EXPECT_EQ(mine.call(builtin, args).integerValue(), 1)
+            << ::testing::PrintToString(mine.stack->errors());
         EXPECT_TRUE(mine.system->hasFrequencyDependentNetwork());
         EXPECT_FALSE(other.system->hasFrequencyDependentNetwork());
     }

@@ -84,11 +84,17 @@ TEST(NetworkDeckFixtures, ALoadATerminationAndALoadAllReachTheSolver) {
     // Two frequencies: both loads in each loading table, the termination's line and the
     // series terminator in each network table.
     EXPECT_EQ(occurrences(text, std::regex("STRUCTURE IMPEDANCE LOADING")), 2u);
-    EXPECT_EQ(occurrences(text, std::regex(R"(\n\s+1\s+4\s+4\s+1\.0000E\+01\s+5\.0000E\+00\s+FIXED IMPEDANCE)")), 2u);
-    EXPECT_EQ(occurrences(text, std::regex(R"(\n\s+1\s+11\s+11\s+1\.0000E\+03\s+1\.0000E\+00\s+PARALLEL)")), 2u);
-    EXPECT_EQ(occurrences(text, std::regex(R"(\n\s+1\s+11\s+3\s+\d+\s+5\.0000E\+01\s+2\.0000E-03\s+3\.3330E-03)")),
+    EXPECT_EQ(
+        occurrences(text, std::regex(R"(\n\s+1\s+4\s+4\s+1\.0000E\+01\s+5\.0000E\+00\s+FIXED IMPEDANCE)")),
+        2u);
+    EXPECT_EQ(occurrences(text, std::regex(R"(\n\s+1\s+11\s+11\s+1\.0000E\+03\s+1\.0000E\+00\s+PARALLEL)")),
               2u);
-    EXPECT_EQ(occurrences(text, std::regex(R"(\n\s+2\s+32\s+4\s+\d+\s+[0-9.E+-]+\s+[0-9.E+-]+\s+0\.0000E\+00)")), 2u);
+    EXPECT_EQ(
+        occurrences(text, std::regex(R"(\n\s+1\s+11\s+3\s+\d+\s+5\.0000E\+01\s+2\.0000E-03\s+3\.3330E-03)")),
+        2u);
+    EXPECT_EQ(
+        occurrences(text, std::regex(R"(\n\s+2\s+32\s+4\s+\d+\s+[0-9.E+-]+\s+[0-9.E+-]+\s+0\.0000E\+00)")),
+        2u);
 }
 
 TEST(NetworkDeckFixtures, LoadsWithoutTheirElementKeepTheRunFromTheSolver) {

@@ -60,7 +60,8 @@ KQValue argumentValue(ModelRun& run, const KQValue& a, const KQValue& b, const K
         case kLMR400:
             return line("LMR400");
         case kTwinModel:
-            return run.call("twinleadModel", {num(450), num(0.9), num(0), num(0), num(0), num(0.02), num(0.003), num(1)});
+            return run.call("twinleadModel",
+                            {num(450), num(0.9), num(0), num(0), num(0), num(0.02), num(0.003), num(1)});
         case kNoLine:
             return KQValue::valueWithCoax(nullptr);
     }
@@ -71,23 +72,39 @@ TEST(NetworkFailures, RefusedCallsAddNothingAndStopTheRun) {
     const std::int64_t one = 1;
     const std::vector<Refusal> cases = {
         // Missing or wrong elements.
-        {"impedanceLoad", {kNothing, 50.0, 0.0}, "undefined element parameter (first argument) for 'impedanceLoad'"},
-        {"resistiveLoad", {kNothing, 50.0}, "undefined element parameter (first argument) for 'resistiveLoad'"},
-        {"seriesLoadAtSegments", {kNothing, 1.0, 0.0, 0.0, one, one, one},
+        {"impedanceLoad",
+         {kNothing, 50.0, 0.0},
+         "undefined element parameter (first argument) for 'impedanceLoad'"},
+        {"resistiveLoad",
+         {kNothing, 50.0},
+         "undefined element parameter (first argument) for 'resistiveLoad'"},
+        {"seriesLoadAtSegments",
+         {kNothing, 1.0, 0.0, 0.0, one, one, one},
          "undefined element parameter (first argument) for 'seriesLoadAtSegments'"},
-        {"impedanceTermination", {kNothing, 50.0, 0.0},
+        {"impedanceTermination",
+         {kNothing, 50.0, 0.0},
          "undefined element parameter (first argument) for 'impedanceTermination'"},
-        {"lumpedParallelTermination", {kNothing, 50.0, 0.0, 0.0},
+        {"lumpedParallelTermination",
+         {kNothing, 50.0, 0.0, 0.0},
          "undefined element parameter (first argument) for 'lumpedParallelTermination'"},
-        {"capacitiveTermination", {kCard, 1e-12}, "the first argument of 'capacitiveTermination' is not a wire element"},
+        {"capacitiveTermination",
+         {kCard, 1e-12},
+         "the first argument of 'capacitiveTermination' is not a wire element"},
         {"impedanceLoad", {kCard, 50.0, 0.0}, "the first argument of 'impedanceLoad' is not a wire element"},
-        {"insulate", {kNothing, 2.3, 0.0, 0.002}, "The first argument of the insulate function should be a wire element."},
-        {"yurkovInsulate", {kNothing, 2.3, 0.002, 0.92},
+        {"insulate",
+         {kNothing, 2.3, 0.0, 0.002},
+         "The first argument of the insulate function should be a wire element."},
+        {"yurkovInsulate",
+         {kNothing, 2.3, 0.002, 0.92},
          "undefined element parameter (first argument) for 'yurkovInsulate'"},
-        {"network", {kA, kNothing, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0},
+        {"network",
+         {kA, kNothing, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0},
          "undefined element parameter (second argument) for 'network'"},
-        {"transmissionLine", {kNothing, kB, 50.0}, "undefined element parameter (first argument) for 'transmissionLine'"},
-        {"transmissionLineAtSegments", {kA, one, kNothing, one, 50.0, 1.0},
+        {"transmissionLine",
+         {kNothing, kB, 50.0},
+         "undefined element parameter (first argument) for 'transmissionLine'"},
+        {"transmissionLineAtSegments",
+         {kA, one, kNothing, one, 50.0, 1.0},
          "undefined element parameter (third argument) for 'transmissionLineAtSegments'"},
         {"coax", {kA, kNothing, kRG58}, kBadCoax},
         {"coax", {kA, kB, kNoLine}, kBadCoax},
@@ -95,25 +112,35 @@ TEST(NetworkFailures, RefusedCallsAddNothingAndStopTheRun) {
         {"endFedCoax", {kA, one, kB, one, kNoLine}, kBadEndFed},
         // Numbers that are not finite.
         {"impedanceLoad", {kA, kNaN, 0.0}, "'impedanceLoad' was given a number that is not finite"},
-        {"lumpedSeriesLoad", {kA, 1.0, kInf, 0.0}, "'lumpedSeriesLoad' was given a number that is not finite"},
+        {"lumpedSeriesLoad",
+         {kA, 1.0, kInf, 0.0},
+         "'lumpedSeriesLoad' was given a number that is not finite"},
         {"inductiveTermination", {kA, kNaN}, "'inductiveTermination' was given a number that is not finite"},
         {"transmissionLine", {kA, kB, kInf}, "'transmissionLine' was given a number that is not finite"},
-        {"longTransmissionLine", {kA, kB, 50.0, kNaN}, "'longTransmissionLine' was given a number that is not finite"},
-        {"network", {kA, kB, kNaN, 0.0, 0.0, 1.0, 0.0, 0.0}, "'network' was given a number that is not finite"},
-        {"terminatedCoax", {kA, kB, kRG58, 0.01, kNaN, 0.0, 0.0},
+        {"longTransmissionLine",
+         {kA, kB, 50.0, kNaN},
+         "'longTransmissionLine' was given a number that is not finite"},
+        {"network",
+         {kA, kB, kNaN, 0.0, 0.0, 1.0, 0.0, 0.0},
+         "'network' was given a number that is not finite"},
+        {"terminatedCoax",
+         {kA, kB, kRG58, 0.01, kNaN, 0.0, 0.0},
          "'terminatedCoax' was given a number that is not finite"},
         {"cebikInsulate", {kA, 0.0, 0.002}, "'cebikInsulate' was given a number that is not finite"},
-        {"yurkovInsulate", {kA, 2.3, 0.0, 0.92}, "'yurkovInsulate': the insulation radius must be greater than 0"},
+        {"yurkovInsulate",
+         {kA, 2.3, 0.0, 0.92},
+         "'yurkovInsulate': the insulation radius must be greater than 0"},
         // Cables that cannot be built.
         {"coaxWithShield", {kA, kB, kWireman551}, "shield being used for twinlead?\n\nExecution terminated."},
-        {"crossedTerminatedCoaxWithShield", {kA, kB, kWireman551, 0.0, 0.0, 0.0, 0.0},
+        {"crossedTerminatedCoaxWithShield",
+         {kA, kB, kWireman551, 0.0, 0.0, 0.0, 0.0},
          "shield being used for twinlead?\n\nExecution terminated."},
         {"endFedCoax", {kA, std::int64_t{-1}, kB, one, kLMR400}, kBadEndFed},
         {"endFedCoax", {kA, one, kB, std::int64_t{12}, kWireman551}, kBadEndFed},  // a shield of radius 0
         {"twinlead", {kA, kB, kTwinModel}, kBadCoax},                              // conductors of radius 0
-        {"twinlead", {kA, kB, kRG58}, kBadCoax},                                   // two coincident conductors
-        {"coax", {kA, kA, kRG58}, kBadCoax},                                       // a section of no length
-        {"coaxWithShield", {kA, kZeroRadius, kRG213}, kBadCoax},                   // a stub of radius 0
+        {"twinlead", {kA, kB, kRG58}, kBadCoax},                  // two coincident conductors
+        {"coax", {kA, kA, kRG58}, kBadCoax},                      // a section of no length
+        {"coaxWithShield", {kA, kZeroRadius, kRG213}, kBadCoax},  // a stub of radius 0
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(std::string(c.builtin) + ": " + c.message);
@@ -145,8 +172,8 @@ TEST(NetworkFailures, ModelParametersThatAreNotFinite) {
         const KQValue v =
             run.call(builtin, {num(50), num(kNaN), num(0), num(0), num(0), num(0.01), num(0.02), num(1)});
         EXPECT_EQ(v.coaxValue(), nullptr);
-        EXPECT_EQ(run.stack->errors(),
-                  std::vector<std::string>{std::string("'") + builtin + "' was given a number that is not finite"});
+        EXPECT_EQ(run.stack->errors(), std::vector<std::string>{std::string("'") + builtin +
+                                                                "' was given a number that is not finite"});
     }
 }
 

@@ -36,8 +36,8 @@ DriverRun runModel(const std::string& name, const std::string& body) {
         std::ofstream out(model);
         out << "model(\"" << name << "\") {\n    element a, b;\n" << body << "}\n";
     }
-    const std::string command = std::string(KALVOR_BIN) + "/kq --deck '" + deck + "' --run '" + model +
-                                "' > '" + output + "' 2>&1";
+    const std::string command =
+        std::string(KALVOR_BIN) + "/kq --deck '" + deck + "' --run '" + model + "' > '" + output + "' 2>&1";
     const int status = std::system(command.c_str());
     DriverRun run{readText(output), readText(deck + ".listing")};
     EXPECT_EQ(status, 0) << run.printed;
@@ -48,7 +48,8 @@ DriverRun runModel(const std::string& name, const std::string& body) {
 // The impedance the driver printed for tag 1.
 Complex feedImpedance(const DriverRun& run) {
     std::smatch m;
-    const std::regex line("feedpoint tag 1 segment [0-9]+ at [0-9.]+ MHz: Z = ([-0-9.e+]+) ([-+][0-9.e+]+) j");
+    const std::regex line(
+        "feedpoint tag 1 segment [0-9]+ at [0-9.]+ MHz: Z = ([-0-9.e+]+) ([-+][0-9.e+]+) j");
     EXPECT_TRUE(std::regex_search(run.printed, m, line)) << run.printed;
     return m.empty() ? Complex() : Complex(std::stod(m[1].str()), std::stod(m[2].str()));
 }
@@ -90,7 +91,8 @@ TEST(NetworkPhysics, ASeriesLoadAtTheFeedAddsItsImpedance) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
-        const Complex loaded = feedImpedance(runModel("loaded", std::string(kDipole) + "    " + c.call + "\n"));
+        const Complex loaded =
+            feedImpedance(runModel("loaded", std::string(kDipole) + "    " + c.call + "\n"));
         EXPECT_LT(std::abs(loaded - (unloaded + c.load)), 1e-3 * std::abs(unloaded + c.load))
             << loaded << " vs " << unloaded + c.load;
     }
@@ -113,13 +115,13 @@ TEST(NetworkPhysics, AQuarterWaveLineInvertsItsLoadAboutZ0) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.builtin) + " z0 " + std::to_string(c.z0));
         const Complex y = 1.0 / c.load;
-        const std::string body = "    freespace();\n    setFrequency(10);\n"
-                                 "    a = wire(0, 0, 10, 0, 0, 10.01, 0.0001, 1);\n"
-                                 "    b = wire(50, 0, 10, 50, 0, 10.01, 0.0001, 1);\n"
-                                 "    voltageFeed(a, 1, 0);\n    " +
-                                 std::string(c.builtin) + "(a, b, " + std::to_string(c.z0) +
-                                 ", 299.792458 / 10 / 4, 0, 0, " + std::to_string(y.real()) + ", " +
-                                 std::to_string(y.imag()) + ");\n";
+        const std::string body =
+            "    freespace();\n    setFrequency(10);\n"
+            "    a = wire(0, 0, 10, 0, 0, 10.01, 0.0001, 1);\n"
+            "    b = wire(50, 0, 10, 50, 0, 10.01, 0.0001, 1);\n"
+            "    voltageFeed(a, 1, 0);\n    " +
+            std::string(c.builtin) + "(a, b, " + std::to_string(c.z0) + ", 299.792458 / 10 / 4, 0, 0, " +
+            std::to_string(y.real()) + ", " + std::to_string(y.imag()) + ");\n";
         const Complex expected = c.z0 * c.z0 / c.load;
         const Complex z = feedImpedance(runModel("quarter_wave", body));
         EXPECT_LT(std::abs(z - expected), 0.01 * std::abs(expected)) << z << " vs " << expected;
@@ -131,7 +133,8 @@ TEST(NetworkPhysics, AResistiveLoadTakesThePowerTheBudgetLoses) {
     EXPECT_NEAR(listedValue(clean.listing, "EFFICIENCY"), 100.0, 0.01);
 
     const double r = 20;
-    const DriverRun run = runModel("lossy", std::string(kDipole) + "    impedanceAtSegments(a, 20, 0, 6, 6);\n");
+    const DriverRun run =
+        runModel("lossy", std::string(kDipole) + "    impedanceAtSegments(a, 20, 0, 6, 6);\n");
     const double input = listedValue(run.listing, "INPUT POWER");
     const double efficiency = listedValue(run.listing, "EFFICIENCY");
     const double loss = 0.5 * std::norm(segmentCurrent(run.listing, 6, 1)) * r;
