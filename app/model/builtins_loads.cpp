@@ -207,11 +207,6 @@ KQValue KQModelSystem::lumpedCTermination(const ArgList& args, const Prototypes&
     return simpleTermination(*this, args, kCapacitive, "capacitiveTermination");
 }
 
-std::int64_t KQModelSystem::insulationEngine() {
-    if (!insulationEngine_) insulationEngine_ = ApplicationContext::sharedInstance().engine();
-    return *insulationEngine_;
-}
-
 KQValue KQModelSystem::insulate(const ArgList& args, const Prototypes&) {
     const auto w = args.empty() ? nullptr : std::dynamic_pointer_cast<KQWire>(args[0].elementValue());
     if (!w) {
@@ -223,7 +218,8 @@ KQValue KQModelSystem::insulate(const ArgList& args, const Prototypes&) {
     const double sigma = argumentAsReal(args, 2);
     const double radius = argumentAsReal(args, 3);
     if (!insulationRadiusUsable(*this, radius, "insulate")) return refused();
-    if (insulationEngine() == ApplicationContext::kExternalEngine) {
+    // The run's engine, latched when the model run began, so one run never mixes kinds.
+    if (runEngine() == ApplicationContext::kExternalEngine) {
         // The external solver models the sheath itself (IS card); the wire keeps its radius.
         w->addLoad(KQLoad::insulateWithPermittivity(permittivity, sigma, radius));
         return done();

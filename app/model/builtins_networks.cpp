@@ -36,7 +36,7 @@ AdmittanceMatrix matrixAt(const ArgList& args, std::size_t i) {
 }
 
 // A line from the arguments: z0 at 2, then the length and the four shunts as far as given.
-KQValue line(KQModelSystem& y, const ArgList& args, bool crossed, std::size_t lastReal, const char* builtin) {
+KQValue transmissionLineOf(KQModelSystem& y, const ArgList& args, bool crossed, std::size_t lastReal, const char* builtin) {
     Ports p;
     if (!readPorts(y, args, false, 2, lastReal, builtin, p)) return KQValue::valueWithInt(0);
     auto value = [&](std::size_t i) { return i <= lastReal ? argumentAsReal(args, i) : 0.0; };
@@ -62,27 +62,27 @@ KQValue KQModelSystem::networkAtSegments(const ArgList& args, const Prototypes&)
 }
 
 KQValue KQModelSystem::transmissionLine(const ArgList& args, const Prototypes&) {
-    return line(*this, args, false, 2, "transmissionLine");
+    return transmissionLineOf(*this, args, false, 2, "transmissionLine");
 }
 
 KQValue KQModelSystem::crossedTransmissionLine(const ArgList& args, const Prototypes&) {
-    return line(*this, args, true, 2, "crossedTransmissionLine");
+    return transmissionLineOf(*this, args, true, 2, "crossedTransmissionLine");
 }
 
 KQValue KQModelSystem::longTransmissionLine(const ArgList& args, const Prototypes&) {
-    return line(*this, args, false, 3, "longTransmissionLine");
+    return transmissionLineOf(*this, args, false, 3, "longTransmissionLine");
 }
 
 KQValue KQModelSystem::crossedLongTransmissionLine(const ArgList& args, const Prototypes&) {
-    return line(*this, args, true, 3, "crossedLongTransmissionLine");
+    return transmissionLineOf(*this, args, true, 3, "crossedLongTransmissionLine");
 }
 
 KQValue KQModelSystem::terminatedTransmissionLine(const ArgList& args, const Prototypes&) {
-    return line(*this, args, false, 7, "terminatedTransmissionLine");
+    return transmissionLineOf(*this, args, false, 7, "terminatedTransmissionLine");
 }
 
 KQValue KQModelSystem::crossedTerminatedTransmissionLine(const ArgList& args, const Prototypes&) {
-    return line(*this, args, true, 7, "crossedTerminatedTransmissionLine");
+    return transmissionLineOf(*this, args, true, 7, "crossedTerminatedTransmissionLine");
 }
 
 KQValue KQModelSystem::transmissionLineAtSegments(const ArgList& args, const Prototypes&) {

@@ -139,26 +139,24 @@ class EngineScope {
     std::int64_t saved_;
 };
 
-TEST(LoadCards, InsulateFollowsTheEngineSelectedWhenItWasFirstAsked) {
+TEST(LoadCards, InsulateFollowsTheEngineOfTheRun) {
     const double l = 2e-7 * (1 - 1 / (0.92 * 0.92 * 2.3)) * std::log(0.002 / 0.001);
     {
-        EngineScope engine(ApplicationContext::kExternalEngine);
+        // The run's engine counts, not what the application has selected meanwhile.
+        EngineScope selected(ApplicationContext::kInProcessEngine);
         ModelRun run;
+        run.system->setRunEngine(ApplicationContext::kExternalEngine);
         const KQValue w = thirdWire(run);
         EXPECT_EQ(run.call("insulate", {w, num(2.3), num(0.01), num(0.002)}).integerValue(), 1);
-        // A switch of engine during the run changes nothing: one run, one kind of insulation.
-        ApplicationContext::sharedInstance().setEngineType(ApplicationContext::kInProcessEngine);
-        run.call("insulate", {w, num(2.3), num(0.01), num(0.002)});
         const auto cards = cardsNamed(run, {"IS", "LD", "GW"}, ApplicationContext::kExternalEngine);
-        const std::string sheath = padded("IS  0    3    0    0  2.300000  0.010000  0.002000", 3);
-        EXPECT_EQ(cards.size(), 5u);
+        ASSERT_EQ(cards.size(), 4u);
         EXPECT_EQ(cards[2].substr(70), "  0.001000");  // the radius as set
-        EXPECT_EQ(cards[3], sheath);
-        EXPECT_EQ(cards[4], sheath);
+        EXPECT_EQ(cards[3], padded("IS  0    3    0    0  2.300000  0.010000  0.002000", 3));
     }
     {
-        EngineScope engine(ApplicationContext::kInProcessEngine);
+        EngineScope selected(ApplicationContext::kExternalEngine);
         ModelRun run;
+        run.system->setRunEngine(ApplicationContext::kInProcessEngine);
         const KQValue w = thirdWire(run);
         EXPECT_EQ(run.call("insulate", {w, num(2.3), num(0.01), num(0.002)}).integerValue(), 1);
         const auto cards = cardsNamed(run, {"IS", "LD", "GW"});
@@ -197,8 +195,8 @@ TEST(LoadCards, InsulationWithAnOuterRadiusInsideTheWire) {
 }
 
 TEST(LoadCards, SheathCardsOfEveryWireComeBeforeTheFirstLoadCard) {
-    EngineScope engine(ApplicationContext::kExternalEngine);
     ModelRun run;
+    run.system->setRunEngine(ApplicationContext::kExternalEngine);
     const KQValue w = thirdWire(run);
     const KQValue other = run.wire(20, 0, 0, 20, 0, 10, 0.001, 21);
     run.call("impedanceLoad", {w, num(50), num(0)});

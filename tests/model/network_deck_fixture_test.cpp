@@ -39,13 +39,11 @@ const DeckCase kDeckCases[] = {
 };
 
 TEST(NetworkDeckFixtures, ModelsWriteTheExpectedDecks) {
-    const std::int64_t savedEngine = ApplicationContext::sharedInstance().engine();
     for (const DeckCase& c : kDeckCases) {
         SCOPED_TRACE(std::string(c.model) + " -> " + c.expectedDeck);
-        // insulate follows the engine selected while the model runs.
-        ApplicationContext::sharedInstance().setEngineType(c.engine);
         headless::ModelRun run(readText(fixture(c.model)), fixture(c.model));
         ASSERT_TRUE(run.compiled) << ::testing::PrintToString(run.compileErrors());
+        run.system->setRunEngine(c.engine);  // as the run controller does before model()
         ASSERT_TRUE(run.runModel()) << ::testing::PrintToString(run.stack->errors());
         DeckOptions options;
         options.engine = c.engine;
@@ -55,7 +53,6 @@ TEST(NetworkDeckFixtures, ModelsWriteTheExpectedDecks) {
         EXPECT_EQ(run.cards, readLines(fixture(c.expectedDeck)));
         std::filesystem::remove(path);
     }
-    ApplicationContext::sharedInstance().setEngineType(savedEngine);
 }
 
 TEST(NetworkDeckFixtures, ExpectedDecksRunThroughTheInProcessSolver) {
