@@ -190,6 +190,8 @@ void split_sweep(RunState& state, int stage, int job_count, const FrequencyStage
         job.first = first;
         job.last = std::min(count, first + share - 1);
         job.state = job_copy(state);
+        // The jobs' matrices are held at once: each job has its share of the matrix memory.
+        job.state->limits.max_matrix_bytes = state.limits.max_matrix_bytes / job_count;
         job.state->settings.frequency_mhz = f;
         job.state->listing.reset(job.listing.open());
         if (state.plot_file) job.state->plot_file.reset(job.plot.open());
@@ -198,6 +200,9 @@ void split_sweep(RunState& state, int stage, int job_count, const FrequencyStage
     }
     if (state.listing) std::fflush(state.listing.get());
     if (state.plot_file) std::fflush(state.plot_file.get());
+    // The caller's matrix is replaced by the last job's: free it for the jobs' own.
+    state.solution.matrix_storage.reset();
+    state.solution.matrix_entries = 0;
     std::vector<std::thread> threads;
     threads.reserve(jobs.size());
     for (auto& job : jobs)
@@ -264,8 +269,15 @@ void run_sweep(RunState& state, int stage, const FrequencyStages& stages) {
     // gathers its ports over successive solutions, and a receiving sweep shares the
     // per-frequency buffer with the impedance table, so those sweeps stay in one job.
     const bool chained = s.coupling_count() > 0 || (s.impedance_print != 0 && s.print_current_flag >= 2);
-    if (stage <= 1 && s.frequency_count >= 2 && s.job_count >= 2 && !chained) {
-        split_sweep(state, stage, static_cast<int>(s.job_count), stages);
+    // Every job holds a matrix of its own: no more jobs than the matrix memory holds.
+    const std::int64_t matrix_bytes =
+        state.solution.matrix_entries * static_cast<std::int64_t>(sizeof(complex));
+    const std::int64_t fitting = matrix_bytes > 0
+                                     ? std::max<std::int64_t>(1, state.limits.max_matrix_bytes / matrix_bytes)
+                                     : s.job_count;
+    const long jobs = static_cast<long>(std::min<std::int64_t>(s.job_count, fitting));
+    if (stage <= 1 && s.frequency_count >= 2 && jobs >= 2 && !chained) {
+        split_sweep(state, stage, static_cast<int>(jobs), stages);
     } else {
         if (frequency_range(state, stage, start, s.frequency_count, s.frequency_count, stages) ==
             LoopEnd::kExecutionEnded)

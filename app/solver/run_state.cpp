@@ -34,6 +34,13 @@ void RunState::check_buffer_entries(std::int64_t count) const {
     if (count < 0 || count > limits.max_buffer_entries) solver_exit(kExitAllocationFailed);
 }
 
+void RunState::check_matrix_entries(std::int64_t entries, std::int64_t copies) const {
+    const auto entry_bytes = static_cast<std::int64_t>(sizeof(complex));
+    // Compared by division, which cannot overflow.
+    if (entries < 0 || copies < 1 || entries > limits.max_matrix_bytes / entry_bytes / copies)
+        solver_exit(kExitAllocationFailed);
+}
+
 void RunState::release_structure() {
     geometry.clear();
     basis.release();

@@ -19,6 +19,7 @@
 #include "solver/run_settings.hpp"
 #include "solver/shared/card_line.hpp"
 #include "solver/shared/ground_grid.hpp"
+#include "solver/shared/memory_budget.hpp"
 #include "solver/solution_state.hpp"
 
 namespace qir2c::QIR2C_BUILD {
@@ -30,14 +31,18 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// Upper bound on the segments plus patches of one structure, and on the entries of any
-// work buffer sized from a card. A request beyond it is treated as an allocation
-// failure. 100000 elements are far beyond any structure whose matrix fits in memory,
-// while a hostile deck (a single card can ask for billions of segments) cannot exhaust
-// memory or keep the geometry stage busy for long.
+// Upper bound on the segments plus patches of one structure, on the entries of any work
+// buffer sized from a card, and on the bytes of the interaction matrices held at once. A
+// request beyond one is treated as an allocation failure. 100000 elements are far beyond
+// any structure whose matrix fits in memory today (160 GB in double precision), while a
+// hostile deck (a single card can ask for billions of segments) cannot exhaust memory or
+// keep the geometry stage busy for long. The matrix bound follows the machine's memory.
+inline constexpr std::int64_t kMaxStructureElements = 100'000;
+
 struct RunLimits {
-    std::int64_t max_elements = 100'000;
+    std::int64_t max_elements = kMaxStructureElements;
     std::int64_t max_buffer_entries = std::int64_t{1} << 26;
+    std::int64_t max_matrix_bytes = matrix_memory_budget();
 };
 
 // Counters of the geometry section of the current structure.
@@ -85,6 +90,9 @@ struct RunState {
     // Ends the run as an allocation failure when `count` exceeds the element limit.
     void check_element_count(std::int64_t count) const;
     void check_buffer_entries(std::int64_t count) const;
+    // Ends the run as an allocation failure when `copies` matrices of `entries` complex
+    // entries do not fit in the matrix memory.
+    void check_matrix_entries(std::int64_t entries, std::int64_t copies = 1) const;
 
     // Releases every array of the structure (start of a structure, end of a run).
     void release_structure();
