@@ -2,7 +2,6 @@
 
 #include "model/builtin_arguments.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "model/model_system.hpp"
@@ -26,27 +25,17 @@ std::shared_ptr<KQWire> wireArgument(KQModelSystem& system, const ArgList& args,
                             builtin + "'");
         return nullptr;
     }
-    auto wire = std::dynamic_pointer_cast<KQWire>(element);
-    if (!wire) {
+    if (!isWireElement(element)) {
         system.runtimeError(std::string("the ") + ordinal(i) + " argument of '" + builtin +
                             "' is not a wire element");
+        return nullptr;
     }
-    return wire;
+    return std::dynamic_pointer_cast<KQWire>(element);
 }
 
-void nonFiniteError(KQModelSystem& system, const char* builtin) {
-    system.runtimeError(std::string("'") + builtin + "' was given a number that is not finite");
-}
-
-bool finiteArguments(KQModelSystem& system, const ArgList& args, std::size_t first, std::size_t last,
-                     const char* builtin) {
-    for (std::size_t i = first; i <= last; ++i) {
-        if (!std::isfinite(argumentAsReal(args, i))) {
-            nonFiniteError(system, builtin);
-            return false;
-        }
-    }
-    return true;
+bool isWireElement(const std::shared_ptr<KQElement>& element) {
+    const auto wire = std::dynamic_pointer_cast<KQWire>(element);
+    return wire && !wire->isSurfacePatch();
 }
 
 }  // namespace kq

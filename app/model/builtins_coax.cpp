@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "model/argument_checks.hpp"
 #include "model/builtin_arguments.hpp"
 #include "model/coax_cable.hpp"
 #include "model/coax_type.hpp"
@@ -23,8 +24,9 @@ struct Cable {
 
 // The two wires at e1 and e2 and the line type at t, or false when one holds nothing.
 bool readCable(const ArgList& args, std::size_t e1, std::size_t e2, std::size_t t, Cable& c) {
-    auto wireAt = [&args](std::size_t i) {
-        return i < args.size() ? std::dynamic_pointer_cast<KQWire>(args[i].elementValue()) : nullptr;
+    auto wireAt = [&args](std::size_t i) -> std::shared_ptr<KQWire> {
+        if (i >= args.size() || !isWireElement(args[i].elementValue())) return nullptr;
+        return std::dynamic_pointer_cast<KQWire>(args[i].elementValue());
     };
     c.e1 = wireAt(e1);
     c.e2 = wireAt(e2);
@@ -36,7 +38,7 @@ bool readCable(const ArgList& args, std::size_t e1, std::size_t e2, std::size_t 
 bool readShunts(KQModelSystem& y, const ArgList& args, bool terminated, std::size_t i, const char* builtin,
                 CoaxCableParams& p) {
     if (!terminated) return true;
-    if (!finiteArguments(y, args, i, i + 3, builtin)) return false;
+    if (!finiteArguments(y, builtin, args, i, i + 4)) return false;
     p.y1r = argumentAsReal(args, i);
     p.y1i = argumentAsReal(args, i + 1);
     p.y2r = argumentAsReal(args, i + 2);
@@ -135,14 +137,14 @@ KQValue KQModelSystem::endFedTerminatedCoax(const ArgList& args, const Prototype
 }
 
 KQValue KQModelSystem::coaxModel(const ArgList& args, const Prototypes&) {
-    if (!finiteArguments(*this, args, 0, 7, "coaxModel")) return KQValue::valueWithCoax(nullptr);
+    if (!finiteArguments(*this, "coaxModel", args, 0, 8)) return KQValue::valueWithCoax(nullptr);
     auto r = [&args](std::size_t i) { return argumentAsReal(args, i); };
     return KQValue::valueWithCoax(
         KQCoaxType::initWithRoShieldRadius(r(0), r(5) / 2, r(1), r(6) / 2, r(7), r(2), r(3), r(4)));
 }
 
 KQValue KQModelSystem::twinleadModel(const ArgList& args, const Prototypes&) {
-    if (!finiteArguments(*this, args, 0, 7, "twinleadModel")) return KQValue::valueWithCoax(nullptr);
+    if (!finiteArguments(*this, "twinleadModel", args, 0, 8)) return KQValue::valueWithCoax(nullptr);
     auto r = [&args](std::size_t i) { return argumentAsReal(args, i); };
     return KQValue::valueWithCoax(
         KQCoaxType::initWithRoSeparation(r(0), r(5), r(1), r(6) / 2, r(7), r(2), r(3), r(4)));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/application_context.hpp"
+#include "model/argument_checks.hpp"
 #include "model/builtin_arguments.hpp"
 #include "model/model_system.hpp"
 #include "model/termination.hpp"
@@ -37,7 +38,7 @@ SimpleValues simpleValues(SimpleKind kind, double v) {
 std::shared_ptr<KQWire> loadTarget(KQModelSystem& y, const ArgList& args, std::size_t lastReal,
                                    const char* builtin) {
     auto w = wireArgument(y, args, 0, builtin);
-    if (w && !finiteArguments(y, args, 1, lastReal, builtin)) return nullptr;
+    if (w && !finiteArguments(y, builtin, args, 1, lastReal + 1)) return nullptr;
     return w;
 }
 
@@ -86,7 +87,7 @@ KQValue simpleTermination(KQModelSystem& y, const ArgList& args, SimpleKind kind
 // The insulation radius becomes the wire's radius on its GW card: it must be positive.
 bool insulationRadiusUsable(KQModelSystem& y, double radius, const char* builtin) {
     if (radius > 0) return true;
-    y.runtimeError(std::string("'") + builtin + "': the insulation radius must be greater than 0");
+    y.runtimeError(std::string(builtin) + ": the insulation radius must be greater than 0");
     return false;
 }
 
@@ -94,7 +95,7 @@ bool insulationRadiusUsable(KQModelSystem& y, double radius, const char* builtin
 KQValue addInsulationInductance(KQModelSystem& y, KQWire& w, double inductancePerMetre, double radius,
                                 const char* builtin) {
     if (!std::isfinite(inductancePerMetre)) {
-        nonFiniteError(y, builtin);
+        y.runtimeError(std::string(builtin) + ": the inductance of the insulation is not a finite number");
         return refused();
     }
     w.addLoad(KQLoad::rlc(KQLoad::kSeriesRLCPerMetre, 0.0, inductancePerMetre, 0.0));
@@ -208,12 +209,12 @@ KQValue KQModelSystem::lumpedCTermination(const ArgList& args, const Prototypes&
 }
 
 KQValue KQModelSystem::insulate(const ArgList& args, const Prototypes&) {
-    const auto w = args.empty() ? nullptr : std::dynamic_pointer_cast<KQWire>(args[0].elementValue());
-    if (!w) {
+    if (args.empty() || !isWireElement(args[0].elementValue())) {
         runtimeError("The first argument of the insulate function should be a wire element.");
         return refused();
     }
-    if (!finiteArguments(*this, args, 1, 3, "insulate")) return refused();
+    const auto w = std::dynamic_pointer_cast<KQWire>(args[0].elementValue());
+    if (!finiteArguments(*this, "insulate", args, 1, 4)) return refused();
     const double permittivity = argumentAsReal(args, 1);
     const double sigma = argumentAsReal(args, 2);
     const double radius = argumentAsReal(args, 3);

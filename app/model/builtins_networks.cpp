@@ -2,6 +2,7 @@
 // the wire of its first element argument and answers 1; a missing element or a number
 // that is not finite is a run-time error (the run is not submitted) and adds nothing.
 
+#include "model/argument_checks.hpp"
 #include "model/builtin_arguments.hpp"
 #include "model/model_system.hpp"
 #include "model/network.hpp"
@@ -27,7 +28,7 @@ bool readPorts(KQModelSystem& y, const ArgList& args, bool atSegments, std::size
         p.s1 = argumentAsInteger(args, 1);
         p.s2 = argumentAsInteger(args, 3);
     }
-    return finiteArguments(y, args, firstReal, lastReal, builtin);
+    return finiteArguments(y, builtin, args, firstReal, lastReal + 1);
 }
 
 AdmittanceMatrix matrixAt(const ArgList& args, std::size_t i) {
@@ -36,7 +37,8 @@ AdmittanceMatrix matrixAt(const ArgList& args, std::size_t i) {
 }
 
 // A line from the arguments: z0 at 2, then the length and the four shunts as far as given.
-KQValue transmissionLineOf(KQModelSystem& y, const ArgList& args, bool crossed, std::size_t lastReal, const char* builtin) {
+KQValue transmissionLineOf(KQModelSystem& y, const ArgList& args, bool crossed, std::size_t lastReal,
+                           const char* builtin) {
     Ports p;
     if (!readPorts(y, args, false, 2, lastReal, builtin, p)) return KQValue::valueWithInt(0);
     auto value = [&](std::size_t i) { return i <= lastReal ? argumentAsReal(args, i) : 0.0; };

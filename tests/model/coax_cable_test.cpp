@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -322,6 +323,37 @@ TEST(CoaxCable, EndFedCodes) {
     ASSERT_EQ(wires.size(), 3u);
     expectNear(wires[0]->end1(), {0, 0, 0});
     expectNear(wires[2]->end2(), {10, 0, 10});
+}
+
+TEST(CoaxCable, ShapedElementsCarryCablesAndTerminations) {
+    ModelRun run;
+    run.call("freespace");
+    // A half circle of radius 5 about the origin, from (5, 0, 0) to (-5, 0, 0).
+    const KQValue arc = run.call("arcCard", {num(5), num(0), num(180), num(0.001), whole(21), num(0), num(0),
+                                             num(0), num(0), num(0), num(0)});
+    const KQValue b = run.wire(10, 0, 0, 10, 0, 10, 0.001, 21);
+    run.call("voltageFeed", {b, num(1), num(0)});
+    EXPECT_EQ(run.call("endFedCoax", {arc, whole(11), b, whole(12), constant(run, "RG213")}).integerValue(),
+              1)
+        << ::testing::PrintToString(run.stack->errors());
+    EXPECT_EQ(run.call("impedanceTermination", {arc, num(50), num(0)}).integerValue(), 1);
+    const auto wires = madeWires(run, 2);
+    ASSERT_EQ(wires.size(), 4u);  // stub, shield, stub, termination wire
+    expectNear(wires[0]->end1(), {5, 0, 0});
+    expectNear(wires[2]->end2(), {10, 0, 10});
+    expectNear(wires[3]->end1(), {0.005, 0, 1000});  // above the arc's midpoint
+    const auto network = wireOf(arc)->networkAtIndex(0);
+    ASSERT_TRUE(network);
+    EXPECT_EQ(network->segment1(), 1);
+    EXPECT_EQ(network->segment2(), 21);
+    const std::string path = scratchPath("arc_cable.deck");
+    bool accepted = false;
+    const auto cards = run.deck(path, 0, &accepted);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(std::count(cards.begin(), cards.end(),
+                         "TL  1   11    6    2     50.00     0.002  0.020000  0.000000  0.000000  0.000000"),
+              1);
 }
 
 }  // namespace

@@ -27,7 +27,20 @@ const std::string kBadEndFed = "Bad parameter passed into endFedCoax function.\n
 // An element that is not a wire (a raw card, say).
 class CardElement : public KQModelElement {};
 
-enum Arg { kA, kB, kZeroRadius, kNothing, kCard, kRG58, kRG213, kWireman551, kLMR400, kTwinModel, kNoLine };
+enum Arg {
+    kA,
+    kB,
+    kZeroRadius,
+    kNothing,
+    kCard,
+    kPatch,
+    kRG58,
+    kRG213,
+    kWireman551,
+    kLMR400,
+    kTwinModel,
+    kNoLine
+};
 
 struct Refusal {
     const char* builtin;
@@ -51,6 +64,9 @@ KQValue argumentValue(ModelRun& run, const KQValue& a, const KQValue& b, const K
             return KQValue();
         case kCard:
             return KQValue::valueWithElement(std::make_shared<CardElement>());
+        case kPatch:
+            return run.call("patchCard", {num(0), num(0), num(5), num(90), num(0), num(0.01), num(0), num(0),
+                                          num(0), num(0), num(0), num(0)});
         case kRG58:
             return line("RG58");
         case kRG213:
@@ -91,6 +107,16 @@ TEST(NetworkFailures, RefusedCallsAddNothingAndStopTheRun) {
          {kCard, 1e-12},
          "the first argument of 'capacitiveTermination' is not a wire element"},
         {"impedanceLoad", {kCard, 50.0, 0.0}, "the first argument of 'impedanceLoad' is not a wire element"},
+        {"lumpedSeriesLoad",
+         {kPatch, 1.0, 0.0, 0.0},
+         "the first argument of 'lumpedSeriesLoad' is not a wire element"},
+        {"transmissionLine",
+         {kA, kPatch, 50.0},
+         "the second argument of 'transmissionLine' is not a wire element"},
+        {"coax", {kPatch, kB, kRG58}, kBadCoax},
+        {"insulate",
+         {kPatch, 2.3, 0.0, 0.002},
+         "The first argument of the insulate function should be a wire element."},
         {"insulate",
          {kNothing, 2.3, 0.0, 0.002},
          "The first argument of the insulate function should be a wire element."},
@@ -111,25 +137,23 @@ TEST(NetworkFailures, RefusedCallsAddNothingAndStopTheRun) {
         {"endFedCoax", {kNothing, one, kB, one, kLMR400}, kBadEndFed},
         {"endFedCoax", {kA, one, kB, one, kNoLine}, kBadEndFed},
         // Numbers that are not finite.
-        {"impedanceLoad", {kA, kNaN, 0.0}, "'impedanceLoad' was given a number that is not finite"},
-        {"lumpedSeriesLoad",
-         {kA, 1.0, kInf, 0.0},
-         "'lumpedSeriesLoad' was given a number that is not finite"},
-        {"inductiveTermination", {kA, kNaN}, "'inductiveTermination' was given a number that is not finite"},
-        {"transmissionLine", {kA, kB, kInf}, "'transmissionLine' was given a number that is not finite"},
+        {"impedanceLoad", {kA, kNaN, 0.0}, "impedanceLoad: argument 2 is not a finite number"},
+        {"lumpedSeriesLoad", {kA, 1.0, kInf, 0.0}, "lumpedSeriesLoad: argument 3 is not a finite number"},
+        {"inductiveTermination", {kA, kNaN}, "inductiveTermination: argument 2 is not a finite number"},
+        {"transmissionLine", {kA, kB, kInf}, "transmissionLine: argument 3 is not a finite number"},
         {"longTransmissionLine",
          {kA, kB, 50.0, kNaN},
-         "'longTransmissionLine' was given a number that is not finite"},
-        {"network",
-         {kA, kB, kNaN, 0.0, 0.0, 1.0, 0.0, 0.0},
-         "'network' was given a number that is not finite"},
+         "longTransmissionLine: argument 4 is not a finite number"},
+        {"network", {kA, kB, kNaN, 0.0, 0.0, 1.0, 0.0, 0.0}, "network: argument 3 is not a finite number"},
         {"terminatedCoax",
          {kA, kB, kRG58, 0.01, kNaN, 0.0, 0.0},
-         "'terminatedCoax' was given a number that is not finite"},
-        {"cebikInsulate", {kA, 0.0, 0.002}, "'cebikInsulate' was given a number that is not finite"},
+         "terminatedCoax: argument 5 is not a finite number"},
+        {"cebikInsulate",
+         {kA, 0.0, 0.002},
+         "cebikInsulate: the inductance of the insulation is not a finite number"},
         {"yurkovInsulate",
          {kA, 2.3, 0.0, 0.92},
-         "'yurkovInsulate': the insulation radius must be greater than 0"},
+         "yurkovInsulate: the insulation radius must be greater than 0"},
         // Cables that cannot be built.
         {"coaxWithShield", {kA, kB, kWireman551}, "shield being used for twinlead?\n\nExecution terminated."},
         {"crossedTerminatedCoaxWithShield",
@@ -172,8 +196,8 @@ TEST(NetworkFailures, ModelParametersThatAreNotFinite) {
         const KQValue v =
             run.call(builtin, {num(50), num(kNaN), num(0), num(0), num(0), num(0.01), num(0.02), num(1)});
         EXPECT_EQ(v.coaxValue(), nullptr);
-        EXPECT_EQ(run.stack->errors(), std::vector<std::string>{std::string("'") + builtin +
-                                                                "' was given a number that is not finite"});
+        EXPECT_EQ(run.stack->errors(),
+                  std::vector<std::string>{std::string(builtin) + ": argument 2 is not a finite number"});
     }
 }
 
