@@ -125,6 +125,41 @@ TEST(LoadCards, ImpedanceTerminationsWriteTLCardsToAuxiliaryWiresAbove) {
     }
 }
 
+TEST(LoadCards, RLCTerminationsJoinTheirAuxiliaryWireByATerminatorNetwork) {
+    struct Case {
+        const char* builtin;
+        std::vector<KQValue> values;
+        std::string y11;  // at 14.2 MHz
+    };
+    const double omega = 14.2 * 6.283185307178 * 1000000.0;
+    const std::vector<Case> cases = {
+        {"resistiveTermination", {num(50)}, formatCardField(0.02) + formatCardField(-1 / omega)},
+        {"inductiveTermination", {num(1e-6)}, formatCardField(1e-6) + formatCardField(-1 / (1e-6 * omega))},
+        {"lumpedParallelTermination",
+         {num(100), num(0), num(1e-10)},
+         formatCardField(0.01) + formatCardField(1e-10 * omega - 1e12 / omega)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.builtin);
+        ModelRun run;
+        const KQValue w = thirdWire(run);
+        run.call("setFrequency", {num(14.2)});
+        std::vector<KQValue> args{w};
+        args.insert(args.end(), c.values.begin(), c.values.end());
+        EXPECT_EQ(run.call(c.builtin, args).integerValue(), 1);
+        EXPECT_TRUE(run.system->hasFrequencyDependentNetwork());
+        EXPECT_EQ(cardsNamed(run, {"NT"}),
+                  std::vector<std::string>{"NT  3   11    4    1" + c.y11 +
+                                           "  0.000000  0.000000  0.000000  0.000000"});
+        const auto records = run.stack->exceptions();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0]->wireType(), Exception::kTermination);
+        EXPECT_EQ(records[0]->tag(), 4);
+        EXPECT_EQ(records[0]->tagOfTarget(), 3);
+        EXPECT_EQ(records[0]->segmentOfTarget(), 0);
+    }
+}
+
 // Puts the selected engine back when a test ends.
 class EngineScope {
   public:
