@@ -114,6 +114,25 @@ TEST(NetworkCards, APortWithoutATagWritesNoCard) {
     EXPECT_TRUE(networkCards(run).empty());
 }
 
+TEST(NetworkCards, TheLibrarysOwnLineMakerJoinsTheCentres) {
+    ModelRun run;
+    const TwoWires w = twoWires(run);
+    const auto a = std::dynamic_pointer_cast<KQWire>(w.a.elementValue());
+    const auto b = std::dynamic_pointer_cast<KQWire>(w.b.elementValue());
+    const auto line = run.system->newTransmissionline(a, b, 75);
+    EXPECT_EQ(line->networkType(), KQNetwork::kTransmissionLine);
+    EXPECT_EQ(line->segment1(), 0);
+    EXPECT_EQ(line->segment2(), 0);
+    EXPECT_EQ(line->transmissionLine().z0, 75);
+    EXPECT_EQ(line->transmissionLine().length, 0);
+    EXPECT_EQ(line->port1(), a);
+    EXPECT_EQ(line->port2(), b);
+    a->addNetwork(line);
+    EXPECT_EQ(networkCards(run),
+              std::vector<std::string>{"TL  1   11    2   11  75.00000  0.000000  0.000000  "
+                                       "0.000000  0.000000  0.000000"});
+}
+
 TEST(NetworkCards, TerminatorAdmittancesAtAFrequency) {
     ModelRun run;
     const TwoWires w = twoWires(run);
