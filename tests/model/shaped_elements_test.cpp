@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@
 #include "model/application_context.hpp"
 #include "model/arc_helix.hpp"
 #include "model/auxiliary_wire.hpp"
+#include "model/load_network.hpp"
 #include "model/patch.hpp"
 #include "model/tapered_wire.hpp"
 #include "model_run.hpp"
+#include "solver/solver_entry.hpp"
 #include "support/headless_model_run.hpp"
 
 namespace kq {
@@ -132,6 +135,38 @@ TEST(TaperedWire, FeedsReferToTheCentreOrTheRequestedCard) {
     }
 }
 
+// A two-port between two wires that names the segments it is given.
+class NamingNetwork : public KQNetwork {
+  public:
+    NamingNetwork(std::shared_ptr<KQWire> a, std::shared_ptr<KQWire> b, std::int64_t s1)
+        : a_(std::move(a)), b_(std::move(b)), s1_(s1) {}
+    std::shared_ptr<KQWire> port1() const override { return a_; }
+    std::shared_ptr<KQWire> port2() const override { return b_; }
+    std::int64_t segment1() const override { return s1_; }
+    std::int64_t segment2() const override { return 0; }
+    std::string card(std::int64_t t1, std::int64_t s1, std::int64_t t2, std::int64_t s2,
+                     double) const override {
+        return "NT " + std::to_string(t1) + " " + std::to_string(s1) + " " + std::to_string(t2) + " " +
+               std::to_string(s2);
+    }
+
+  private:
+    std::shared_ptr<KQWire> a_, b_;
+    std::int64_t s1_;
+};
+
+TEST(TaperedWire, NetworksReferToItsCardsNotToSegmentOne) {
+    for (const auto& [segment, card] :
+         {std::pair<std::int64_t, const char*>{0, "NT 1 5 4 3"}, {7, "NT 1 7 4 3"}}) {
+        ModelRun run;
+        run.call("setFrequency", {num(299.792458)});
+        const auto t = std::dynamic_pointer_cast<KQWire>(tapered(run, 1.0, 0.1, 0.1).elementValue());
+        const auto w = std::dynamic_pointer_cast<KQWire>(run.wire(1, 0, 0, 1, 0, 1, 0.001, 5).elementValue());
+        t->addNetwork(std::make_shared<NamingNetwork>(t, w, segment));
+        EXPECT_EQ(cardsNamed(deckOf(run), "NT"), std::vector<std::string>{card});
+    }
+}
+
 TEST(TaperedWire, TakesThreeTagsAndWarnsForEveryCardShorterThanItsRadius) {
     ModelRun run;
     auto host = std::make_shared<headless::CollectingHost>();
@@ -145,7 +180,9 @@ TEST(TaperedWire, TakesThreeTagsAndWarnsForEveryCardShorterThanItsRadius) {
     EXPECT_EQ(gw.size(), 11u);  // every card is still written
     // Cards of 0.05 m and 0.0611 m are shorter than 0.06 m... only the first.
     EXPECT_EQ(host->messages.size(), 1u);
-    EXPECT_EQ(host->messages.at(0).rfind("TaperedWire warning: Segment length is less than the wire radius.", 0), 0u);
+    EXPECT_EQ(
+        host->messages.at(0).rfind("TaperedWire warning: Segment length is less than the wire radius.", 0),
+        0u);
 }
 
 TEST(TaperedWire, AWireCutFinerThanTheSolverTakesIsRefused) {
@@ -155,7 +192,8 @@ TEST(TaperedWire, AWireCutFinerThanTheSolverTakesIsRefused) {
     const auto gw = cardsNamed(deckOf(run), "GW");
     EXPECT_EQ(gw.size(), 1u);
     ASSERT_FALSE(run.stack->errors().empty());
-    EXPECT_EQ(run.stack->errors()[0], "taperedWire: the tapers would cut wire 1 into more than 10000 segments");
+    EXPECT_EQ(run.stack->errors()[0],
+              "taperedWire: the tapers would cut wire 1 into more than 10000 segments");
 }
 
 TEST(ShapedElements, SegmentCounts) {
@@ -178,7 +216,8 @@ TEST(ShapedElements, SegmentCounts) {
         const auto deck = deckOf(run);
         ASSERT_GE(deck.size(), 3u);
         EXPECT_EQ(deck[2].substr(0, 10), c.card);
-        EXPECT_EQ(cardsNamed(deck, "EX").at(0).substr(0, 15), std::string("EX  0    1   ") + (c.builtin == std::string("line") ? "10" : "11"));
+        EXPECT_EQ(cardsNamed(deck, "EX").at(0).substr(0, 15),
+                  std::string("EX  0    1   ") + (c.builtin == std::string("line") ? "10" : "11"));
     }
 }
 
@@ -193,21 +232,54 @@ TEST(ShapedElements, EndsAreWhereTheElementReallyIs) {
     const std::int64_t inProcess = ApplicationContext::kInProcessEngine;
     const std::int64_t external = ApplicationContext::kExternalEngine;
     const Case cases[] = {
-        {"arc lifted by 2", "arcCard", reals({1, 0, 90, 0.001, 9, 0, 0, 0, 0, 0, 2}), inProcess, {1, 0, 2}, {0, 0, 3}},
-        {"arc turned about z", "arcCard", reals({1, 0, 90, 0.001, 9, 0, 0, 90, 0, 0, 0}), inProcess, {0, 1, 0},
+        {"arc lifted by 2",
+         "arcCard",
+         reals({1, 0, 90, 0.001, 9, 0, 0, 0, 0, 0, 2}),
+         inProcess,
+         {1, 0, 2},
+         {0, 0, 3}},
+        {"arc turned about z",
+         "arcCard",
+         reals({1, 0, 90, 0.001, 9, 0, 0, 90, 0, 0, 0}),
+         inProcess,
+         {0, 1, 0},
          {0, 0, 1}},
-        {"helix of five turns", "helixCard", reals({0.1, 0.5, 0.1, 0.1, 0.001, 21, 0, 0, 0, 0, 0, 0}), inProcess,
-         {0.1, 0, 0}, {0.1, 0, 0.5}},
-        {"spiral, qir42 layout", "helixCard", reals({0.2, 0.5, 0.1, 0.3, 0.001, 21, 0, 0, 0, 0, 0, 0}), external,
-         {0.1, 0, 0}, {-0.3, 0, 0.5}},
-        {"left-handed helix", "helixCard", reals({0.1, -0.5, 0.1, 0.1, 0.001, 21, 0, 0, 0, 0, 0, 0}), inProcess,
-         {0, 0.1, 0}, {0, 0.1, 0.5}},
-        {"rectangular patch: its centre", "rectangularPatchCard",
-         reals({1, 1, 0, 1.2, 1, 0, 1.2, 1.2, 0, 0, 0, 0, 0, 0, 0}), inProcess, {1.1, 1.1, 0}, {1.1, 1.1, 0}},
-        {"moved triangular patch", "triangularPatchCard", reals({0, 0, 0, 0.3, 0, 0, 0, 0.3, 0, 0, 0, 0, 1, 1, 1}),
-         inProcess, {1.1, 1.1, 1}, {1.1, 1.1, 1}},
-        {"multiple patch", "multiplePatchCard", reals({2, 2, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 5}), inProcess,
-         {0.5, 0.5, 5}, {0.5, 0.5, 5}},
+        {"helix of five turns",
+         "helixCard",
+         reals({0.1, 0.5, 0.1, 0.1, 0.001, 21, 0, 0, 0, 0, 0, 0}),
+         inProcess,
+         {0.1, 0, 0},
+         {0.1, 0, 0.5}},
+        {"spiral, qir42 layout",
+         "helixCard",
+         reals({0.2, 0.5, 0.1, 0.3, 0.001, 21, 0, 0, 0, 0, 0, 0}),
+         external,
+         {0.1, 0, 0},
+         {-0.3, 0, 0.5}},
+        {"left-handed helix",
+         "helixCard",
+         reals({0.1, -0.5, 0.1, 0.1, 0.001, 21, 0, 0, 0, 0, 0, 0}),
+         inProcess,
+         {0, 0.1, 0},
+         {0, 0.1, 0.5}},
+        {"rectangular patch: its centre",
+         "rectangularPatchCard",
+         reals({1, 1, 0, 1.2, 1, 0, 1.2, 1.2, 0, 0, 0, 0, 0, 0, 0}),
+         inProcess,
+         {1.1, 1.1, 0},
+         {1.1, 1.1, 0}},
+        {"moved triangular patch",
+         "triangularPatchCard",
+         reals({0, 0, 0, 0.3, 0, 0, 0, 0.3, 0, 0, 0, 0, 1, 1, 1}),
+         inProcess,
+         {1.1, 1.1, 1},
+         {1.1, 1.1, 1}},
+        {"multiple patch",
+         "multiplePatchCard",
+         reals({2, 2, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 5}),
+         inProcess,
+         {0.5, 0.5, 5},
+         {0.5, 0.5, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,19 +302,24 @@ TEST(ShapedElements, PatchCardsByShape) {
         std::vector<std::string> cards;
     };
     const Case cases[] = {
-        {"patchCard", reals({0, 0, 1, 90, 0, 0.01, 0, 0, 0, 0, 0, 0}),
+        {"patchCard",
+         reals({0, 0, 1, 90, 0, 0.01, 0, 0, 0, 0, 0, 0}),
          {"SP  0    0  0.000000  0.000000  1.000000  90.00000  0.000000  0.010000"}},
-        {"rectangularPatchCard", reals({0, 0, 1, 0.1, 0, 1, 0.1, 0.1, 1, 0, 0, 0, 0, 0, 0}),
+        {"rectangularPatchCard",
+         reals({0, 0, 1, 0.1, 0, 1, 0.1, 0.1, 1, 0, 0, 0, 0, 0, 0}),
          {"SP  0    1  0.000000  0.000000  1.000000  0.100000  0.000000  1.000000",
           "SC  0    0  0.100000  0.100000  1.000000"}},
-        {"triangularPatchCard", reals({0, 0, 1, 0.1, 0, 1, 0.1, 0.1, 1, 0, 0, 0, 0, 0, 0}),
+        {"triangularPatchCard",
+         reals({0, 0, 1, 0.1, 0, 1, 0.1, 0.1, 1, 0, 0, 0, 0, 0, 0}),
          {"SP  0    2  0.000000  0.000000  1.000000  0.100000  0.000000  1.000000",
           "SC  0    0  0.100000  0.100000  1.000000"}},
-        {"quadrilateralPatchCard", reals({0, 0, 1, 0.1, 0, 1, 0.1, 0.1, 1, 0, 0.1, 1, 0, 0, 0, 0, 0, 0}),
+        {"quadrilateralPatchCard",
+         reals({0, 0, 1, 0.1, 0, 1, 0.1, 0.1, 1, 0, 0.1, 1, 0, 0, 0, 0, 0, 0}),
          {"SP  0    3  0.000000  0.000000  1.000000  0.100000  0.000000  1.000000",
           "SC  0    0  0.100000  0.100000  1.000000  0.000000  0.100000  1.000000"}},
         // A moved patch is written moved, without a GM card.
-        {"patchCard", reals({0, 0, 1, 90, 0, 0.01, 0, 0, 0, 0.5, 0, 0}),
+        {"patchCard",
+         reals({0, 0, 1, 90, 0, 0.01, 0, 0, 0, 0.5, 0, 0}),
          {"SP  0    0  0.500000  0.000000  1.000000  90.00000  0.000000  0.010000"}},
     };
     for (const Case& c : cases) {
@@ -291,8 +368,18 @@ TEST(ShapedElements, CurrentFeedsOnShapedElementsGetAuxiliaryWiresOfTheirOwn) {
     recordedTags.erase(std::unique(recordedTags.begin(), recordedTags.end()), recordedTags.end());
     EXPECT_EQ(recordedTags, (std::vector<std::int64_t>{4, 5}));
     EXPECT_EQ(cardsNamed(deck, "NT"),
-              (std::vector<std::string>{"NT  4    2    2    5  0.000000  0.000000  0.000000  1.000000  0.000000  0.000000",
-                                        "NT  5    2    3   11  0.000000  0.000000  0.000000  1.000000  0.000000  0.000000"}));
+              (std::vector<std::string>{
+                  "NT  4    2    2    5  0.000000  0.000000  0.000000  1.000000  0.000000  0.000000",
+                  "NT  5    2    3   11  0.000000  0.000000  0.000000  1.000000  0.000000  0.000000"}));
+    // The solver takes the deck, auxiliary wires and all.
+    const std::string path = scratchPath("current_feeds.deck");
+    {
+        std::ofstream out(path);
+        for (const std::string& card : deck) out << card << "\n";
+    }
+    EXPECT_EQ(qir2c::dbl::solver_run(path.c_str(), (path + ".lst").c_str(), 1), 0);
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + ".lst");
 }
 
 TEST(ShapedElements, HelixLayoutFollowsTheDeckEngine) {

@@ -24,7 +24,9 @@ using testing::num;
 using testing::RecordingRunHost;
 using testing::whole;
 
-KQValue text(const std::string& s) { return KQValue::valueWithString(std::make_shared<const std::string>(s)); }
+KQValue text(const std::string& s) {
+    return KQValue::valueWithString(std::make_shared<const std::string>(s));
+}
 
 constexpr std::int64_t kMaxInt = std::numeric_limits<std::int64_t>::max();
 
@@ -66,12 +68,9 @@ TEST(Mathematics, AbsTruncatesAndSaturates) {
         std::int64_t expected;
     };
     const Case cases[] = {
-        {num(-3.7), 3},
-        {num(3.7), 3},
-        {whole(-12), 12},
-        {num(1e300), kMaxInt},
-        {num(-1e300), kMaxInt},
-        {whole(std::numeric_limits<std::int64_t>::min()), kMaxInt},
+        {num(-3.7), 3},         {num(3.7), 3},
+        {whole(-12), 12},       {num(1e300), kMaxInt},
+        {num(-1e300), kMaxInt}, {whole(std::numeric_limits<std::int64_t>::min()), kMaxInt},
         {num(std::nan("")), 0},
     };
     for (const Case& c : cases) {
@@ -106,17 +105,20 @@ TEST(Printf, ConversionsAndTheirValues) {
         {"real with d truncates", {text("%d"), num(3.9)}, "3"},
         {"int with f", {text("%5.1f"), whole(3)}, "  3.0"},
         {"huge real with d saturates", {text("%d"), num(1e300)}, "9223372036854775807"},
-        {"flags and length modifiers", {text("[%-+5ld][%08.3lf][%#g]"), whole(42), num(3.14159), num(2.0)},
+        {"flags and length modifiers",
+         {text("[%-+5ld][%08.3lf][%#g]"), whole(42), num(3.14159), num(2.0)},
          "[+42  ][0003.142][2.00000]"},
-        {"exponent forms", {text("%e %E %G"), num(12345.678), num(0.5), num(1e-10)},
+        {"exponent forms",
+         {text("%e %E %G"), num(12345.678), num(0.5), num(1e-10)},
          "1.234568e+04 5.000000E-01 1E-10"},
         // Directives that are not conversions are text: nothing is read or written. The
         // segment of the first value still ends at the first kind letter within reach.
         {"%s %n %*d are text", {text("%s %n %*d|%d"), whole(5)}, "%s %n %*d|0"},
         {"%s is text", {text("%s|%d"), whole(5)}, "%s|5"},
         {"no kind within reach", {text("%--------------------d"), whole(5)}, "%--------------------d"},
-        {"at most nine values", {text("%d%d%d%d%d%d%d%d%d%d"), whole(1), whole(2), whole(3), whole(4), whole(5),
-                                 whole(6), whole(7), whole(8), whole(9), whole(10)},
+        {"at most nine values",
+         {text("%d%d%d%d%d%d%d%d%d%d"), whole(1), whole(2), whole(3), whole(4), whole(5), whole(6), whole(7),
+          whole(8), whole(9), whole(10)},
          "1234567890"},
     };
     for (const Case& c : cases) {
@@ -153,8 +155,8 @@ TEST(Vectors, VectorsAndTransforms) {
     const KQValue v = run.call("vect", {num(1.1), num(2), num(3)});
     ASSERT_TRUE(v.vectorValue());
     EXPECT_EQ(v.vectorValue()->x(), 1.1f);
-    const KQValue m = run.call("transformWithMatrix", {num(1), num(2), num(3), num(4), num(5), num(6), num(7),
-                                                      num(8), num(9)});
+    const KQValue m = run.call("transformWithMatrix",
+                               {num(1), num(2), num(3), num(4), num(5), num(6), num(7), num(8), num(9)});
     // Row j, column i.
     EXPECT_EQ(run.call("matrixElement", {m, whole(2), whole(1)}).doubleValue(), 6.0);
     const KQValue t = run.call("translateTransform", {run.call("vect", {num(1), num(2), num(3)})});
@@ -200,8 +202,9 @@ TEST(Vectors, WiresPlacedByATransform) {
         EXPECT_EQ(w->segments(), c.segments);
         EXPECT_NEAR(w->end2().x, c.end2.x, 1e-6);
         EXPECT_NEAR(w->end2().y, c.end2.y, 1e-6);
-        EXPECT_EQ(std::dynamic_pointer_cast<KQWire>(run.wire(0, 0, 0, 0, 0, 1, 0.001, 5).elementValue())->tag(),
-                  c.nextTag);
+        EXPECT_EQ(
+            std::dynamic_pointer_cast<KQWire>(run.wire(0, 0, 0, 0, 0, 1, 0.001, 5).elementValue())->tag(),
+            c.nextTag);
         EXPECT_TRUE(run.stack->errors().empty());
     }
     // A first argument that is not a transform: the message, and the wire all the same.
