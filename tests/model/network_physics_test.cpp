@@ -1,7 +1,8 @@
-// Loads, lines and networks checked against circuit theory through the kq driver and the
-// in-process solver: a series load at the feed adds its impedance to the input impedance,
-// a lossless quarter-wave line inverts its load about Z0, and the power a resistive load
-// takes (from the currents the solver lists) is what the POWER BUDGET's efficiency loses.
+// Loads, terminations, lines and cables checked against circuit theory through the kq
+// driver and the in-process solver: a series load at the feed adds its impedance to the
+// input impedance and a termination its admittance, a lossless quarter-wave line or cable
+// section inverts its load about Z0, and the power a resistive load takes (from the
+// currents the solver lists) is what the POWER BUDGET's efficiency loses.
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,30 @@ TEST(NetworkPhysics, ASeriesLoadAtTheFeedAddsItsImpedance) {
     }
 }
 
+TEST(NetworkPhysics, ATerminationAtTheFeedAddsItsAdmittanceInParallel) {
+    // A termination is a shunt across its wire's centre segment: through a 2 mm line for
+    // an impedance termination, through a terminator network for the RLC ones.
+    const Complex unloaded = 1.0 / feedImpedance(runModel("unterminated", kDipole));
+    const double omega = 2 * M_PI * 14.2e6;
+    struct Case {
+        const char* call;
+        Complex admittance;
+    };
+    const Case cases[] = {
+        {"impedanceTermination(a, 100, 50);", 1.0 / Complex(100, 50)},
+        {"resistiveTermination(a, 200);", Complex(1.0 / 200, -1 / omega)},
+        {"lumpedSeriesTermination(a, 40, 1e-6, 1e-10);",
+         1.0 / Complex(40, omega * 1e-6 - 1 / (omega * 1e-10))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        const Complex y =
+            1.0 / feedImpedance(runModel("terminated", std::string(kDipole) + "    " + c.call + "\n"));
+        EXPECT_LT(std::abs(y - (unloaded + c.admittance)), 2e-3 * std::abs(unloaded + c.admittance))
+            << y << " vs " << unloaded + c.admittance;
+    }
+}
+
 TEST(NetworkPhysics, AQuarterWaveLineInvertsItsLoadAboutZ0) {
     // Source and load each on a short one-segment wire far from the other: such a wire
     // takes almost no current itself, so the source sees the line and the line sees only
@@ -124,6 +149,28 @@ TEST(NetworkPhysics, AQuarterWaveLineInvertsItsLoadAboutZ0) {
             std::to_string(y.real()) + ", " + std::to_string(y.imag()) + ");\n";
         const Complex expected = c.z0 * c.z0 / c.load;
         const Complex z = feedImpedance(runModel("quarter_wave", body));
+        EXPECT_LT(std::abs(z - expected), 0.01 * std::abs(expected)) << z << " vs " << expected;
+    }
+}
+
+TEST(NetworkPhysics, AQuarterWaveCableSectionInvertsItsLoadToo) {
+    // The section's length is the distance between the two wires: a quarter wave at the
+    // line's velocity factor. Its NT card carries the lossless line's admittances.
+    for (const bool crossed : {false, true}) {
+        SCOPED_TRACE(crossed ? "crossed" : "straight");
+        const Complex load(100, 50);
+        const Complex y = 1.0 / load;
+        const std::string body =
+            "    coaxtype t;\n    freespace();\n    setFrequency(10);\n"
+            "    t = coaxModel(75, 0.66, 0, 0, 0, 0.005, 0.008, 2.25);\n"
+            "    a = wire(0, 0, 10, 0, 0, 10.01, 0.0001, 1);\n"
+            "    b = wire(0.66 * 299.792458 / 10 / 4, 0, 10, 0.66 * 299.792458 / 10 / 4, 0, 10.01, 0.0001, "
+            "1);\n"
+            "    voltageFeed(a, 1, 0);\n    " +
+            std::string(crossed ? "crossedTerminatedCoax" : "terminatedCoax") + "(a, b, t, 0, 0, " +
+            std::to_string(y.real()) + ", " + std::to_string(y.imag()) + ");\n";
+        const Complex expected = 75.0 * 75.0 / load;
+        const Complex z = feedImpedance(runModel("coax_quarter_wave", body));
         EXPECT_LT(std::abs(z - expected), 0.01 * std::abs(expected)) << z << " vs " << expected;
     }
 }
