@@ -135,35 +135,17 @@ TEST(TaperedWire, FeedsReferToTheCentreOrTheRequestedCard) {
     }
 }
 
-// A two-port between two wires that names the segments it is given.
-class NamingNetwork : public KQNetwork {
-  public:
-    NamingNetwork(std::shared_ptr<KQWire> a, std::shared_ptr<KQWire> b, std::int64_t s1)
-        : a_(std::move(a)), b_(std::move(b)), s1_(s1) {}
-    std::shared_ptr<KQWire> port1() const override { return a_; }
-    std::shared_ptr<KQWire> port2() const override { return b_; }
-    std::int64_t segment1() const override { return s1_; }
-    std::int64_t segment2() const override { return 0; }
-    std::string card(std::int64_t t1, std::int64_t s1, std::int64_t t2, std::int64_t s2,
-                     double) const override {
-        return "NT " + std::to_string(t1) + " " + std::to_string(s1) + " " + std::to_string(t2) + " " +
-               std::to_string(s2);
-    }
-
-  private:
-    std::shared_ptr<KQWire> a_, b_;
-    std::int64_t s1_;
-};
-
 TEST(TaperedWire, NetworksReferToItsCardsNotToSegmentOne) {
     for (const auto& [segment, card] :
-         {std::pair<std::int64_t, const char*>{0, "NT 1 5 4 3"}, {7, "NT 1 7 4 3"}}) {
+         {std::pair<std::int64_t, const char*>{0, "NT  1    5    4    3"}, {7, "NT  1    7    4    3"}}) {
         ModelRun run;
         run.call("setFrequency", {num(299.792458)});
         const auto t = std::dynamic_pointer_cast<KQWire>(tapered(run, 1.0, 0.1, 0.1).elementValue());
         const auto w = std::dynamic_pointer_cast<KQWire>(run.wire(1, 0, 0, 1, 0, 1, 0.001, 5).elementValue());
-        t->addNetwork(std::make_shared<NamingNetwork>(t, w, segment));
-        EXPECT_EQ(cardsNamed(deckOf(run), "NT"), std::vector<std::string>{card});
+        t->addNetwork(KQNetwork::networkFrom(t, segment, w, 0, AdmittanceMatrix{}));
+        const auto nt = cardsNamed(deckOf(run), "NT");
+        ASSERT_EQ(nt.size(), 1u);
+        EXPECT_EQ(nt[0].substr(0, 20), card);  // tags and segments
     }
 }
 
