@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "views/wire_current.hpp"
 
@@ -36,12 +35,6 @@ const platform::Color& entry(std::span<const platform::Color> table, std::int64_
     if (table.empty()) return kMissing;
     const auto n = static_cast<std::int64_t>(table.size());
     return table[static_cast<std::size_t>(((index % n) + n) % n)];
-}
-
-std::string formatted(const char* format, auto... values) {
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, format, values...);
-    return buffer;
 }
 
 float distance2(float du, float dv) { return du * du + dv * dv; }
@@ -156,10 +149,10 @@ void GeometryView::draw(platform::PDFConsumer& g, const ViewRect& bounds, bool i
     if (!isScreen) {
         g.setfont("System", 11.8f, kBlack);
         if (currentType_ != kPlain) g.show(geometryModeTitle(currentType_), 120, 9);
-        g.show(formatted("Elevation %.0f\u00B0", static_cast<double>(elAngle_)), printWidth_ - 200, 9);
+        g.show(formatText("Elevation %.0f\u00B0", static_cast<double>(elAngle_)), printWidth_ - 200, 9);
         float azimuth = azAngle_ - 270;
         if (azimuth < 0) azimuth += 360;
-        g.show(formatted("Azimuth %.0f\u00B0", static_cast<double>(azimuth)), printWidth_ - 100, 9);
+        g.show(formatText("Azimuth %.0f\u00B0", static_cast<double>(azimuth)), printWidth_ - 100, 9);
     }
     g.restore();
     needsDisplay_ = false;
@@ -341,13 +334,13 @@ void GeometryView::drawCaptions(platform::PDFConsumer& g, const ViewRect& bounds
     g.save();
     g.setfont("System", 10, kBlack);
     const float x = bounds.x + w - 180;
-    g.show(formatted("(%8.2e, %8.2e, %8.2e)", static_cast<double>(s->coord.x), static_cast<double>(s->coord.y),
+    g.show(formatText("(%8.2e, %8.2e, %8.2e)", static_cast<double>(s->coord.x), static_cast<double>(s->coord.y),
                      static_cast<double>(s->coord.z)),
            x, bounds.y + 52);
-    g.show(formatted("%8.2e %ci %8.2e", static_cast<double>(s->real), s->imag < 0 ? '-' : '+',
+    g.show(formatText("%8.2e %ci %8.2e", static_cast<double>(s->real), s->imag < 0 ? '-' : '+',
                      static_cast<double>(std::fabs(s->imag))),
            x, bounds.y + 31);
-    g.show(formatted("%8.2e \u2220 %.1f\u00B0", static_cast<double>(s->mag), static_cast<double>(s->phase)), x,
+    g.show(formatText("%8.2e \u2220 %.1f\u00B0", static_cast<double>(s->mag), static_cast<double>(s->phase)), x,
            bounds.y + 14);
     g.restore();
     if (wireCurrent_ && captionIndex_ >= 0 &&

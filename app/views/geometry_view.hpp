@@ -24,6 +24,7 @@
 #include "results/geometry_plot.hpp"
 #include "results/structure_records.hpp"
 #include "views/view_geometry.hpp"
+#include "views/view_geometry.hpp"
 
 namespace kalvor {
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "results/qir4_context.hpp"
+#include "results/run_summary.hpp"
 
 namespace kalvor {
 
@@ -34,12 +34,6 @@ void parse(OutputContext& context, const std::string& name, const std::string& h
 // In-process contexts keep engine 0 from their parse; only the external engine is told apart.
 bool sameEngine(const OutputContext& context, std::int64_t engine) {
     return (context.engine() == kExternalEngine) == (engine == kExternalEngine);
-}
-
-std::string formatted(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
 }
 
 }  // namespace
@@ -151,7 +145,11 @@ void Output::displayContext(std::int64_t index) {
     presenter_.showPatterns(azimuth, elevation);
     if (!current_->arrayOfFeedpoints().empty()) presenter_.showGeometry(*current_);
     refreshGeometry();
-    presenter_.summarize(*current_);
+    // The summary also refills the context's run record, every time it is displayed.
+    const RunSummary summary = runSummary(*current_, current_->engine() == kExternalEngine ? kExternalEngine : 0,
+                                          settings_.doubleForKey("SmithChartReferenceZ0"), localTimeNow());
+    appendToSummaryLog(summaryLog_, summary.text);
+    presenter_.showSummary(summaryLog_, summary.pattern3d);
 }
 
 void Output::useAsReference() {
@@ -299,12 +297,5 @@ std::string Output::stripPathFromSourceString(const std::string& source) {
     return slash == std::string::npos ? source : source.substr(slash + 1);
 }
 
-std::string Output::imagStr(float value) {
-    return value >= 0 ? formatted("+ i %.3f", value) : formatted("- i %.3f", std::fabs(value));
-}
-
-std::string Output::imagStr4(float value) {
-    return value >= 0 ? formatted("+ i %.4f", value) : formatted("- i %.4f", std::fabs(value));
-}
 
 }  // namespace kalvor

@@ -70,8 +70,9 @@ public:
                                       float swrCircle) = 0;
     virtual void setGainScale(float scale) = 0;
     virtual void setGainPolarization(std::int64_t polarization) = 0;
-    // The summary tab's text and the run record's figures for a displayed context.
-    virtual void summarize(OutputContext& context) = 0;
+    // The summary tab: the running log of summary blocks and the displayed context's
+    // full-sphere pattern for the 3-D view (none when it has no such pattern).
+    virtual void showSummary(const std::string& log, const PatternPtr& pattern3d) = 0;
     virtual void clearViews() = 0;
     virtual void setListingText(const std::string& text) = 0;
     virtual void showRecenterButton(bool shown) = 0;
@@ -133,6 +134,7 @@ public:
     std::int64_t defaultContextIndex() const { return defaultContextIndex_; }
     bool usesPreviousPatternAsReference() const { return usePreviousPatternAsReference_; }
     const std::string& savedListing() const { return savedListing_; }
+    const std::string& summaryLog() const { return summaryLog_; }
     const GeometryControls& geometryControls() const { return controls_; }
     const GeometryOptions& geometryOptions() const { return geometryOptions_; }
     std::string filename() const;
@@ -141,8 +143,6 @@ public:
     bool drawFilenames() const;
 
     static std::string stripPathFromSourceString(const std::string& source);
-    static std::string imagStr(float value);
-    static std::string imagStr4(float value);
     static std::int64_t wrapAzimuth(std::int64_t degrees);
     static std::int64_t clampElevation(std::int64_t degrees);
     // The factor of a "RadiationPatternScaleIndex"; an index outside the table uses the default 1.
@@ -160,6 +160,7 @@ private:
     OutputContext* reference_ = nullptr;
     bool usePreviousPatternAsReference_ = false;
     std::string savedListing_;
+    std::string summaryLog_;
     GeometryOptions geometryOptions_;
     GeometryControls controls_;
     float zoomSlider_ = 0;

@@ -37,6 +37,7 @@ struct Presenter : kalvor::OutputPresenter {
     bool referenceFlag = false;
     kalvor::PatternSelection azimuth, elevation;
     int cleared = 0, summarized = 0, geometryShown = 0;
+    std::string summary;
     std::string listing;
     OutputTab tab = OutputTab::kAzimuth;
     bool visible = true;
@@ -66,7 +67,10 @@ struct Presenter : kalvor::OutputPresenter {
     void updateImpedanceViews(kalvor::OutputContext*, kalvor::OutputContext*, float, float) override {}
     void setGainScale(float scale) override { gainScale = scale; }
     void setGainPolarization(std::int64_t p) override { polarization = p; }
-    void summarize(kalvor::OutputContext&) override { ++summarized; }
+    void showSummary(const std::string& log, const kalvor::PatternPtr&) override {
+        ++summarized;
+        summary = log;
+    }
     void clearViews() override { ++cleared; }
     void setListingText(const std::string& text) override { listing = text; }
     void showRecenterButton(bool) override {}
@@ -235,11 +239,21 @@ TEST(Output, TheListingReachesItsViewOnlyWhenItsTabIsShown) {
     EXPECT_EQ(f.presenter.listing, f.output.savedListing());
 }
 
-TEST(Output, ImaginaryPartTexts) {
-    EXPECT_EQ(Output::imagStr(25.0f), "+ i 25.000");
-    EXPECT_EQ(Output::imagStr(-25.0f), "- i 25.000");
-    EXPECT_EQ(Output::imagStr4(-0.5f), "- i 0.5000");
+TEST(Output, SourceNamesLoseTheirFolders) {
     EXPECT_EQ(Output::stripPathFromSourceString("/a/b/dipole.kq"), "dipole.kq");
+    EXPECT_EQ(Output::stripPathFromSourceString("dipole.kq"), "dipole.kq");
+}
+
+TEST(Output, EveryDisplayAppendsTheSummaryAndRefillsTheRunRecord) {
+    Fixture f;
+    f.record->setDirectivity(0);
+    f.run("a", kalvor::kInProcessEngine);
+    const std::size_t once = f.presenter.summary.size();
+    EXPECT_GT(once, 0u);
+    EXPECT_NE(f.record->directivity(), 0);
+    f.run("a", kalvor::kInProcessEngine);
+    EXPECT_GT(f.presenter.summary.size(), once);
+    EXPECT_EQ(f.presenter.summary, f.output.summaryLog());
 }
 
 }  // namespace
