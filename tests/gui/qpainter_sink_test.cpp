@@ -192,6 +192,22 @@ TEST(PdfDocument, WritesEveryPageDrawn) {
     EXPECT_TRUE(bytes.contains("/Count 2"));
 }
 
+TEST(PngFile, HoldsTheSceneAsDrawn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("view.png");
+    ASSERT_TRUE(platform::writePng(path, 40, 30, [](PDFConsumer& g) {
+        g.setRGBColor(0, 0, 1);
+        g.rect(0, 0, 10, 10);
+        g.fill();
+    }));
+    QImage image;
+    ASSERT_TRUE(image.load(path, "PNG"));
+    EXPECT_EQ(image.size(), QSize(40, 30));
+    EXPECT_EQ(image.pixelColor(5, 25), QColor(Qt::blue));  // bottom left
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_FALSE(platform::writePng(dir.filePath("missing/view.png"), 40, 30, {}));
+}
+
 // A printer (here one that prints to a file, as the print dialog's "Print to File" does)
 // takes the same pages.
 TEST(PrinterDocument, PrintsEveryPageDrawn) {
