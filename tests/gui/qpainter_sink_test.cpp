@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <cmath>
 #include <numbers>
@@ -189,6 +190,47 @@ TEST(PdfDocument, WritesEveryPageDrawn) {
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_TRUE(bytes.contains("/Count 2"));
+}
+
+TEST(PngFile, HoldsTheSceneAsDrawn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("view.png");
+    ASSERT_TRUE(platform::writePng(path, 40, 30, [](PDFConsumer& g) {
+        g.setRGBColor(0, 0, 1);
+        g.rect(0, 0, 10, 10);
+        g.fill();
+    }));
+    QImage image;
+    ASSERT_TRUE(image.load(path, "PNG"));
+    EXPECT_EQ(image.size(), QSize(40, 30));
+    EXPECT_EQ(image.pixelColor(5, 25), QColor(Qt::blue));  // bottom left
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_FALSE(platform::writePng(dir.filePath("missing/view.png"), 40, 30, {}));
+}
+
+// A printer (here one that prints to a file, as the print dialog's "Print to File" does)
+// takes the same pages.
+TEST(PrinterDocument, PrintsEveryPageDrawn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    {
+        platform::PrinterDocument document(printer, 200, 100);
+        ASSERT_TRUE(document.isOpen());
+        EXPECT_NEAR(document.deviceUnitsPerPoint(), printer.resolution() / 72.0, 1e-9);
+        for (int page = 0; page < 3; ++page) {
+            document.consumer().beginpage();
+            document.consumer().rect(10, 10, 50, 50);
+            document.consumer().fill();
+            document.consumer().endpage();
+        }
+        EXPECT_TRUE(document.finish());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("/Count 3"));
 }
 
 TEST(PdfDocument, AnUnwritablePathIsReportedNotCrashed) {

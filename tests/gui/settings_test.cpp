@@ -76,6 +76,16 @@ TEST(SettingsStore, EveryWriteSignalsItsKey) {
     s.store.removeValue("SmithChartSWRCircle");
     EXPECT_EQ(keys, (QStringList{"SmithChartSWRCircle", "SmithChartSWRCircle"}));
     EXPECT_EQ(s.store.doubleForKey("SmithChartSWRCircle"), 2.0);  // back to the default
+
+    int footerChanges = 0;
+    {
+        QObject window;
+        s.store.onKeyChanged("PrintingDrawFooter", &window, [&] { ++footerChanges; });
+        s.store.setValue("PrintingDrawFooter", 1);
+        s.store.setValue("PrintingDrawBorders", 1);  // another key
+    }
+    s.store.setValue("PrintingDrawFooter", 0);  // the window has gone
+    EXPECT_EQ(footerChanges, 1);
 }
 
 TEST(PatternColors, DefaultsFromTheBitMasks) {

@@ -145,6 +145,33 @@ Result summarize(const Listing& listing, std::int64_t engine = 0, double z0 = 50
 
 bool has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
 
+TEST(RunSummary, TheWholeBlock) {
+    Listing listing;
+    listing.feeds = {{72.1, 40.5}};
+    listing.patterns = {{{0, 0, 1.0f}, {-30, 0, 2.15f}, {60, 90, 0.5f}}};
+    listing.averageGain = 0.9712;
+    listing.runMsec = 2500;
+    // |(22.1 + j40.5) / (122.1 + j40.5)| = 0.3587: VSWR 2.12. The maximum at theta -30
+    // is the mirrored direction: azimuth 180, elevation 60, so the back direction is
+    // azimuth 0, where the pattern has 1 dB at the zenith and nothing at the lobe's
+    // elevation. R = 10 log10(2.15 / 0.9712) = 3.45.
+    EXPECT_EQ(
+        summarize(listing).text,
+        "---------  2024-12-30 23:59  ---- (qir2c) -----\n"
+        "Antenna is in free space.\n"
+        "Frequency 14.000 MHz\n"
+        "Feedpoint(1) - Z: (72.100 + i 40.500)    I: (0.0100 - i 0.0020)     VSWR(Zo=50 \u03a9): 2.1:1\n"
+        "Efficiency:  97.12%\n"
+        "\n>>> Max gain: 2.15 dBi (azimuth 180 deg., elevation 60 deg.) <<<\n\n"
+        "Receive Directivity Factor: 3.5\n"
+        "Front-to-back ratio: 1.15 dB (elevation 90 deg)\n"
+        "Front-to-back ratio: 2.15 dB (elevation of front lobe)\n"
+        "Front-to-rear ratio: 1.15 dB\n"
+        "Average Gain: 0.9712 (0.127 dB)\n"
+        "Compute time: 2.5 sec\n"
+        "\n");
+}
+
 TEST(RunSummary, HeaderGroundAndFrequency) {
     struct Case {
         const char* name;

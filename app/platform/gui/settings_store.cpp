@@ -75,6 +75,14 @@ QStringList SettingsStore::stringListForKey(const QString& key) const {
     return {};
 }
 
+QMetaObject::Connection SettingsStore::onKeyChanged(const QString& key, const QObject* context,
+                                                    std::function<void()> onChange) {
+    return connect(this, &SettingsStore::changed, context,
+                   [key, onChange = std::move(onChange)](const QString& changed) {
+                       if (changed == key && onChange) onChange();
+                   });
+}
+
 void SettingsStore::setValue(const QString& key, const QVariant& value) {
     settings_->setValue(key, value);
     emit changed(key);

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -37,6 +38,10 @@ class SettingsStore : public QObject {
     QString stringForKey(const QString& key) const;
     // A missing or non-list value reads as an empty list.
     QStringList stringListForKey(const QString& key) const;
+
+    // Calls `onChange` after every write of `key`, for as long as `context` lives.
+    QMetaObject::Connection onKeyChanged(const QString& key, const QObject* context,
+                                         std::function<void()> onChange);
 
     void setValue(const QString& key, const QVariant& value);
     void removeValue(const QString& key);
