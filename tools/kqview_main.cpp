@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/local_time.hpp"
 #include "platform/c_locale.hpp"
 #include "platform/gui/bootstrap.hpp"
 #include "platform/gui/page_targets.hpp"
@@ -116,9 +117,9 @@ int main(int argc, char** argv) {
     record->setDirectivity(-1);
     context->setRunInfo(record);
     const kalvor::RunSummary summary =
-        kalvor::runSummary(*context, args.external ? 2 : 0, 50, kalvor::localTimeNow());
+        kalvor::runSummary(*context, args.external ? 2 : 0, 50, platform::localTimeNow());
 
-    const std::string date = kalvor::footerDate(kalvor::localTimeNow());
+    const std::string date = kalvor::footerDate(platform::localTimeNow());
     const kalvor::PrintChoices choices{true, false, true,
                                        std::filesystem::path(args.file).filename().string()};
     const kalvor::ViewRect screen{0, 0, 600, 600};

@@ -1,5 +1,6 @@
 // The headless run controller (see headless_run_controller.hpp).
 
+#include "platform/local_time.hpp"
 #include "model/headless/headless_run_controller.hpp"
 
 #include <unistd.h>
@@ -178,7 +179,7 @@ void HeadlessRunController::dispatchEngine() {
     // The summary's figures, as the output window would file them for the run.
     const auto record = std::make_shared<kalvor::RunInformation>();
     listing->setRunInfo(record);
-    kalvor::runSummary(*listing, engine_, 50.0, kalvor::localTimeNow());
+    kalvor::runSummary(*listing, engine_, 50.0, platform::localTimeNow());
     qirResults_.directivity = record->directivity();
     qirResults_.maxGain = record->maxGain();
     qirResults_.averageGain = record->averageGain();
