@@ -1,0 +1,78 @@
+// The executable's neighbour routines: each built routine called for real; one not built
+// yet ends the run with a line saying so (and a non-zero exit, so that a partial listing
+// never passes for a finished run).
+#include <string>
+
+#include "qir42/common/edit_format.hpp"
+#include "qir42/control/common_blocks.hpp"
+#include "qir42/control/data_modules.hpp"
+#include "qir42/control/neighbours.hpp"
+#include "qir42/control/work_modules.hpp"
+#include "qir42/solution/basis_functions.hpp"
+#include "qir42/solution/excitation.hpp"
+#include "qir42/solution/factor_solve.hpp"
+#include "qir42/solution/ground_setup.hpp"
+#include "qir42/solution/junction_charges.hpp"
+#include "qir42/solution/matrix_fill.hpp"
+#include "qir42/solution/network_solution.hpp"
+#include "qir42/solution/scratch_files.hpp"
+#include "qir42/solution/storage_plan.hpp"
+
+namespace qir42 {
+namespace {
+
+[[noreturn]] void not_built(const std::string& routine) {
+    write_line(unit_numbers::listing, " " + routine + ": NOT BUILT YET IN THIS VERSION OF QIR42");
+    throw failed_run("qir42: " + routine + " is not built yet");
+}
+
+class executable_neighbours final : public neighbour_services {
+  public:
+    void fblock(int cellequations, int neq, std::int64_t iresrv, std::int64_t ngfreserve,
+                int ipsym) override {
+        qir42::fblock(cellequations, neq, iresrv, ngfreserve, ipsym);
+    }
+    void fbngf(int neq, int neq2, std::int64_t iresrv, int& ib11, int& ic11, int& id11,
+               int& offset) override {
+        qir42::fbngf(neq, neq2, iresrv, ib11, ic11, id11, offset);
+    }
+    void setgnd(double fmhz) override { qir42::setgnd(fmhz); }
+    // The GN3 ground stops in setgnd in this version, so its set-up is never reached.
+    void setgndeh() override { not_built("SETGNDEH"); }
+    void inset(double /*omega*/) override {
+        // Without IS entries there is nothing to match; sheaths themselves are not built yet.
+        if (zload_sheath.nins > 0 || zload_sheath.ninsf > 0) not_built("INSET");
+    }
+    void xkset() override { qir42::xkset(); }
+    void load(double /*fmhz*/) override { not_built("LOAD"); }
+    void jnqset() override { qir42::jnqset(); }
+    void cmset(int neq) override { qir42::cmset(neq, cmarray.cm.data(), unit_numbers::matrix_scratch); }
+    void factrs(int cellequations, int neq) override {
+        qir42::factrs(cellequations, neq, cmarray.cm.data(), cmarray.ip.data(), 11, 12);
+    }
+    void cmngf(int, int, int, int, int) override { not_built("CMNGF"); }
+    void facgf(int, int, int, int, int, int) override { not_built("FACGF"); }
+    void gfout(const std::string&) override { not_built("GFOUT"); }
+    void settlx() override { not_built("SETTLX"); }
+    void couple(int, int, int, int) override { not_built("COUPLE"); }
+    void etmns() override { qir42::etmns(crnt_mod.cur); }
+    void netwk() override { qir42::netwk(crnt_mod.cur); }
+    void nfpat() override { not_built("NFPAT"); }
+    void nfline() override { not_built("NFLINE"); }
+    void rdpat(double, double, double) override { not_built("RDPAT"); }
+    // GN3 tables cannot have been written in this version: nothing to report.
+    void gn3tabwrite() override {}
+    bool close_scratch(int unit) override {
+        daclose(unit, true);
+        return true;
+    }
+};
+
+}  // namespace
+
+neighbour_services& real_neighbours() {
+    static executable_neighbours services;
+    return services;
+}
+
+}  // namespace qir42
