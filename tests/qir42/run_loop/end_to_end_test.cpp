@@ -1,0 +1,86 @@
+// The 21-segment dipole deck through the qir42 executable, read back by the
+// application's external listing parser; and the ends of a run that a user sees: the
+// stop text of an input error on standard error, a plot file that cannot be opened.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "executable_run.hpp"
+
+#if KALVOR_HAVE_RESULTS
+#include "results/qir4_context.hpp"
+#endif
+
+namespace qir42::testing {
+namespace {
+
+TEST(EndToEnd, DipoleDeckRunsAndTheExternalParserReadsItsListing) {
+    executable_dir dir;
+    dir.put("dipole.deck", dipole_deck());
+    const process_result r = dir.run("dipole.deck\ndipole.lst\n");
+    ASSERT_EQ(r.status, 0) << r.err << dir.get("dipole.lst");
+    const std::string listing = dir.get("dipole.lst");
+    EXPECT_NE(listing.find("- - - POWER BUDGET - - -"), std::string::npos);
+#if KALVOR_HAVE_RESULTS
+    const std::string path = dir.path("dipole.lst");
+    const kalvor::GeometryOptions options;
+    const auto context = kalvor::QIR4Context::create(path, "", path, path, {}, options,
+                                                     kalvor::OutputContext::kExternalEngine);
+    ASSERT_TRUE(context);
+    ASSERT_EQ(context->structureElements().size(), 1u);
+    const kalvor::StructureInfo* wire = context->structureElements()[0].info();
+    EXPECT_EQ(wire->segments, 21);
+    EXPECT_EQ(wire->tag, 1);
+    ASSERT_EQ(context->frequencies().size(), 1u);
+    EXPECT_NEAR(context->frequencies()[0], 299.8, 1e-3);  // the parser keeps single precision
+    ASSERT_EQ(context->arrayOfFeedpoints().size(), 1u);
+    ASSERT_EQ(context->arrayOfFeedpoints()[0]->size(), 1u);
+    const kalvor::FeedpointInfo* feed = (*context->arrayOfFeedpoints()[0])[0].info();
+    EXPECT_EQ(feed->tag, 1);
+    EXPECT_EQ(feed->segment, 11);
+    // A thin half-wave dipole: resistance near 80 ohms, inductive reactance near 45.
+    EXPECT_GT(feed->zr, 70.0);
+    EXPECT_LT(feed->zr, 95.0);
+    EXPECT_GT(feed->zi, 30.0);
+    EXPECT_LT(feed->zi, 60.0);
+    // Every segment's current row, symmetric about the feed.
+    std::size_t rows = 0;
+    for (const auto& group : context->currentGroups()) rows += group.size();
+    EXPECT_EQ(rows, 21u);
+    // Free space and no loads: all input power is radiated.
+    EXPECT_NEAR(context->efficiency(), 100.0, 1e-9);
+#endif
+}
+
+TEST(EndToEnd, AnInputErrorStopsWithItsTextOnStandardErrorAndKeepsTheListing) {
+    executable_dir dir;
+    dir.put("bad.deck", "GW 1 5 0 0 -0.25 0 0 0.25 0.001\nGE\nEX 0 1 1.5.3 0 1.0\nEN\n");
+    const process_result r = dir.run("bad.deck\nbad.lst\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("INPUT ERROR"), std::string::npos) << r.err;
+    EXPECT_NE(dir.get("bad.lst").find("PARSIT: INPUT ERROR - INVALID NUMBER AT INTEGER POSITION 3"),
+              std::string::npos)
+        << dir.get("bad.lst");
+}
+
+TEST(EndToEnd, APlotFileThatCannotBeOpenedFails) {
+    executable_dir dir;
+    dir.put("plot.deck", "GW 1 5 0 0 -0.25 0 0 0.25 0.001\nGE\nPL 0 NODIR/PLOT.QIR\nEN\n");
+    const process_result r = dir.run("plot.deck\nplot.lst\n");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("NODIR/PLOT.QIR"), std::string::npos) << r.err;
+    EXPECT_NE(dir.get("plot.lst").find("INPUT LINE  1  PL"), std::string::npos);
+}
+
+TEST(EndToEnd, ARoutineNotBuiltYetEndsTheRunAsAFailureWithItsName) {
+    executable_dir dir;
+    dir.put("rp.deck", "GW 1 5 0 0 -0.25 0 0 0.25 0.001\nGE\nEX 0 1 3 0 1.0\nXQ 1\nEN\n");
+    const process_result r = dir.run("rp.deck\nrp.lst\n");
+    if (r.err.find("not built yet") == std::string::npos) GTEST_SKIP() << "every routine of this deck is built";
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(dir.get("rp.lst").find("NOT BUILT YET"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qir42::testing
