@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "qir42/common/units.hpp"
 #include "qir42/control/run.hpp"
@@ -16,6 +17,7 @@ namespace qir42::testing {
 struct deck_result {
     std::string listing;
     int status = -1;
+    std::vector<std::string> files;  // the contents of the files asked for, in order
 };
 
 inline std::string read_file(const std::string& path) {
@@ -25,7 +27,8 @@ inline std::string read_file(const std::string& path) {
     return all.str();
 }
 
-inline deck_result run_deck_text(const std::string& deck, neighbour_services& services) {
+inline deck_result run_deck_text(const std::string& deck, neighbour_services& services,
+                                 const std::vector<std::string>& keep = {}) {
     ScratchDirectory dir;
     units().close_all();
     units().open_input_text(unit_numbers::deck, deck);
@@ -33,6 +36,7 @@ inline deck_result run_deck_text(const std::string& deck, neighbour_services& se
     deck_result r;
     r.status = run_deck(services);
     r.listing = read_file("listing.txt");
+    for (const std::string& name : keep) r.files.push_back(read_file(name));
     return r;
 }
 
