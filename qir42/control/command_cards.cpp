@@ -158,10 +158,11 @@ void rsetis(const command_card& c, run_state& s) {
     zs.intagf(k) = c.i3;
     zs.intagt(k) = c.i4 == 0 ? c.i3 : c.i4;
     if (c.i4 != 0 && c.i3 > c.i4) {
-        write(kListing,
-              "(///,10X,'RSETIS: DATA FAULT ON IS COMMAND NO.',I5,5X,     'ITAG STEP1=',I5,'  IS GREATER THAN "
-              "ITAG STEP2=',I5)",
-              k, c.i3, c.i4);
+        write(
+            kListing,
+            "(///,10X,'RSETIS: DATA FAULT ON IS COMMAND NO.',I5,5X,     'ITAG STEP1=',I5,'  IS GREATER THAN "
+            "ITAG STEP2=',I5)",
+            k, c.i3, c.i4);
         stop();
     }
     zs.epsin(k) = c.f1;
@@ -189,10 +190,11 @@ void rsetld(const command_card& c, run_state& s) {
     zs.ldtagf(k) = c.i3;
     zs.ldtagt(k) = c.i4 == 0 ? c.i3 : c.i4;
     if (c.i4 != 0 && c.i3 > c.i4) {
-        write(kListing,
-              "(///,10X,'RSETLD: DATA FAULT ON LD COMMAND NO.',I5,5X,     'ITAG STEP1=',I5,'  IS GREATER THAN "
-              "ITAG STEP2=',I5)",
-              k, c.i3, c.i4);
+        write(
+            kListing,
+            "(///,10X,'RSETLD: DATA FAULT ON LD COMMAND NO.',I5,5X,     'ITAG STEP1=',I5,'  IS GREATER THAN "
+            "ITAG STEP2=',I5)",
+            k, c.i3, c.i4);
         stop();
     }
     zs.zlr(k) = c.f1;
@@ -362,7 +364,8 @@ bool xq_ignored(const command_card& c, const run_state& s) {
 // XQ -> currents only (I1 = 0) or a standard pattern cut.
 void rsetxq(const command_card& c, run_state& s) {
     if (c.i1 == 0) {
-        s.pendingaction = s.pendingaction <= pending::currents_only ? pending::currents_only : pending::execute;
+        s.pendingaction =
+            s.pendingaction <= pending::currents_only ? pending::currents_only : pending::execute;
         return;
     }
     auto& r = rpdat;

@@ -30,7 +30,7 @@ class neighbour_services {
     virtual void xkset() = 0;
     virtual void load(double fmhz) = 0;
     virtual void jnqset() = 0;
-    virtual void cmset(int neq) = 0;                    // into cm, or on unit 11
+    virtual void cmset(int neq) = 0;                      // into cm, or on unit 11
     virtual void factrs(int cellequations, int neq) = 0;  // cm and ip, units 11 and 12
     virtual void cmngf(int ib11, int ic11, int id11, int neq, int neq2) = 0;
     virtual void facgf(int ib11, int ic11, int id11, int offset, int neq, int neq2) = 0;

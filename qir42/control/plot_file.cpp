@@ -13,8 +13,8 @@ void geoout() {
     write(u, "(A)", "***QIR4 GEOM        ");
     write(u, "(I8)", md.n);
     for (int i = 1; i <= md.n; ++i)
-        write(u, "(I8,1P7E13.5,3I8)", i, md.x(i), md.y(i), md.z(i), md.si(i), md.cab(i), md.sab(i), md.salp(i),
-              md.icon1(i), md.icon2(i), md.itag(i));
+        write(u, "(I8,1P7E13.5,3I8)", i, md.x(i), md.y(i), md.z(i), md.si(i), md.cab(i), md.sab(i),
+              md.salp(i), md.icon1(i), md.icon2(i), md.itag(i));
 }
 
 void curout() {

@@ -36,7 +36,8 @@ void wirlos(double& wire_loss, double& sheath_loss) {
                 const double b = ks.imag() * s;
                 const double u = std::abs(b) > sp(0.001f) ? std::sinh(b) / b : 1.0;
                 const double sa = std::sin(a) / a;
-                p = ((u - sa) * std::norm(c.cix(i)) + (u + sa) * std::norm(c.bix(i))) * s * 0.5 * std::norm(ks);
+                p = ((u - sa) * std::norm(c.cix(i)) + (u + sa) * std::norm(c.bix(i))) * s * 0.5 *
+                    std::norm(ks);
             }
             sheath_loss += p * (-1.0 / (gnd.omega * sp(1.1126e-10f))) * zs.ceins(i).imag() *
                            std::log(zs.brins(i) / md.bi(i)) / std::norm(zs.ceins(i));

@@ -46,11 +46,12 @@ bool segment_in_range(int i, int tag, int first, int last, int& count) {
 void ptwirc(int flag, int tag, int first, int last) {
     const auto& md = model_data;
     if (md.n == 0 || flag == -1) return;
-    write(kListing,
-          "(///,29X,'- - - CURRENTS AND LOCATION - - -',//,21X,       'LENGTHS NORMALIZED BY WAVELENGTH (OR "
-          "2.*PI/CABS(K))',//,2X,'SEG.',2X,'TAG',4X,'COORD. OF SEG. CENTER',5X,'SEG.',12X,               '- - "
-          "- CURRENT (AMPS) - - -',/,2X,'NO.',3X,'NO.',5X,'X',8X,'Y',8X,'Z',6X,'LENGTH',5X,'REAL',8X,'IMAG.',"
-          "7X,'MAG.',8X,'PHASE')");
+    write(
+        kListing,
+        "(///,29X,'- - - CURRENTS AND LOCATION - - -',//,21X,       'LENGTHS NORMALIZED BY WAVELENGTH (OR "
+        "2.*PI/CABS(K))',//,2X,'SEG.',2X,'TAG',4X,'COORD. OF SEG. CENTER',5X,'SEG.',12X,               '- - "
+        "- CURRENT (AMPS) - - -',/,2X,'NO.',3X,'NO.',5X,'X',8X,'Y',8X,'Z',6X,'LENGTH',5X,'REAL',8X,'IMAG.',"
+        "7X,'MAG.',8X,'PHASE')");
     int count = 0;
     for (int i = 1; i <= md.n; ++i) {
         if (!printed(flag, i, tag, first, last, count)) continue;
@@ -92,7 +93,8 @@ void ptwirq(int flag, int tag, int first, int last) {
         auto line = [&](double t, bool end) {
             const complex q = wcharg(t, i, p, len);
             write(kListing,
-                  end ? "(1X,I5,'E',I4,3F9.4,F9.5,1X,1P3E12.4,0PF9.3)" : "(1X,2I5,3F9.4,F9.5,1X,1P3E12.4,0PF9.3)",
+                  end ? "(1X,I5,'E',I4,3F9.4,F9.5,1X,1P3E12.4,0PF9.3)"
+                      : "(1X,2I5,3F9.4,F9.5,1X,1P3E12.4,0PF9.3)",
                   i, md.itag(i), p[0], p[1], p[2], len, q, std::abs(q), cang(q));
         };
         if (md.icon1(i) == 0) line(-md.si(i) / 2.0, true);
@@ -104,12 +106,13 @@ void ptwirq(int flag, int tag, int first, int last) {
 void ptpchc() {
     const auto& md = model_data;
     if (md.m == 0) return;
-    write(kListing,
-          "(   ////,41X,'- - - - SURFACE PATCH CURRENTS - - - -',//,   50X,'DISTANCES IN WAVELENGTHS "
-          "(2.*PI/CABS(K))',/,50X,             'CURRENT IN AMPS/METER',//,28X,'- - SURFACE COMPONENTS - -',"
-          "19X,  '- - - RECTANGULAR COMPONENTS - - -',/,6X,'PATCH CENTER',6X,      'TANGENT VECTOR 1',3X,"
-          "'TANGENT VECTOR 2',11X,'X',19X,'Y',19X,     'Z',/,5X,'X',6X,'Y',6X,'Z',5X,'MAG.',7X,       'PHASE',"
-          "3X,'MAG.',7X,     'PHASE',3(4X,'REAL',6X,'IMAG. '))");
+    write(
+        kListing,
+        "(   ////,41X,'- - - - SURFACE PATCH CURRENTS - - - -',//,   50X,'DISTANCES IN WAVELENGTHS "
+        "(2.*PI/CABS(K))',/,50X,             'CURRENT IN AMPS/METER',//,28X,'- - SURFACE COMPONENTS - -',"
+        "19X,  '- - - RECTANGULAR COMPONENTS - - -',/,6X,'PATCH CENTER',6X,      'TANGENT VECTOR 1',3X,"
+        "'TANGENT VECTOR 2',11X,'X',19X,'Y',19X,     'Z',/,5X,'X',6X,'Y',6X,'Z',5X,'MAG.',7X,       'PHASE',"
+        "3X,'MAG.',7X,     'PHASE',3(4X,'REAL',6X,'IMAG. '))");
     for (int p = 1; p <= md.m; ++p) {
         const int at = md.ld + 1 - p;
         const int base = md.n + 3 * p;
@@ -125,12 +128,13 @@ void ptpchc() {
 void ptslen() {
     const auto& md = model_data;
     if (md.n == 0) return;
-    write(kListing,
-          "(///,29X,'- - - SEGMENT LENGTHS AND RADII - - -',//,31X,    'K  = WAVE NUMBER IN MEDIUM',/,31X,'KS "
-          "= WAVE NUMBER FOR CURRENT',' EXPANSION',//,33X,'ELECTRICAL LENGTHS NORMALIZED -',13X,        'WAVE "
-          "NO. FOR CURRENT EXP.',/,2X,'SEG.',5X,'- - METERS - -',      8X,'BY 2.*PI/CABS(K)',7X,'BY "
-          "2.*PI/CABS(KS)',13X,'(KS)',/         2X,'NO.',6X,'LENGTH',5X,'RADIUS',6X,      'LENGTH',5X,"
-          "'RADIUS',6X,'LENGTH',5X,'RADIUS',7X,'REAL',8X,'IMAG.')");
+    write(
+        kListing,
+        "(///,29X,'- - - SEGMENT LENGTHS AND RADII - - -',//,31X,    'K  = WAVE NUMBER IN MEDIUM',/,31X,'KS "
+        "= WAVE NUMBER FOR CURRENT',' EXPANSION',//,33X,'ELECTRICAL LENGTHS NORMALIZED -',13X,        'WAVE "
+        "NO. FOR CURRENT EXP.',/,2X,'SEG.',5X,'- - METERS - -',      8X,'BY 2.*PI/CABS(K)',7X,'BY "
+        "2.*PI/CABS(KS)',13X,'(KS)',/         2X,'NO.',6X,'LENGTH',5X,'RADIUS',6X,      'LENGTH',5X,"
+        "'RADIUS',6X,'LENGTH',5X,'RADIUS',7X,'REAL',8X,'IMAG.')");
     for (int i = 1; i <= md.n; ++i) {
         const double k = std::abs(medium_k(md.z(i))) / kTwoPi;
         const complex ks = crnt_mod.xks(i);

@@ -29,17 +29,19 @@ void ptexct(int flag) {
             heading();
             const double axial = sm.psor5(s);
             const char* kind = axial == 0.0 ? "LINEAR" : axial > 0.0 ? "RIGHT " : "LEFT  ";
-            write(kListing,
-                  "(/,4X,'PLANE WAVE',4X,'THETA=',F7.2,' DEG,  PHI=',F7.2,    ' DEG,  ETA=',F7.2,' DEG,  TYPE "
-                  "-',A6,'=  AXIAL RATIO=',F6.3)",
-                  sm.psor1(s), sm.psor2(s), sm.psor3(s), kind, std::abs(axial));
+            write(
+                kListing,
+                "(/,4X,'PLANE WAVE',4X,'THETA=',F7.2,' DEG,  PHI=',F7.2,    ' DEG,  ETA=',F7.2,' DEG,  TYPE "
+                "-',A6,'=  AXIAL RATIO=',F6.3)",
+                sm.psor1(s), sm.psor2(s), sm.psor3(s), kind, std::abs(axial));
         } else if (type == 3) {
             heading();
-            write(kListing,
-                  "(/,31X,'POSITION (METERS)',14X,'ORIENTATION (DEG)=',/,28X, 'X',12X,'Y',12X,'Z',10X,'ALPHA',"
-                  "5X,'BETA',4X,'DIPOLE MOMENT',//    ,4X,'CURRENT SOURCE',1X,3(3X,F10.5),1X,2(3X,F7.2),4X,"
-                  "F8.3)",
-                  sm.psor1(s), sm.psor2(s), sm.psor3(s), sm.psor4(s), sm.psor5(s), sm.psor6(s));
+            write(
+                kListing,
+                "(/,31X,'POSITION (METERS)',14X,'ORIENTATION (DEG)=',/,28X, 'X',12X,'Y',12X,'Z',10X,'ALPHA',"
+                "5X,'BETA',4X,'DIPOLE MOMENT',//    ,4X,'CURRENT SOURCE',1X,3(3X,F10.5),1X,2(3X,F7.2),4X,"
+                "F8.3)",
+                sm.psor1(s), sm.psor2(s), sm.psor3(s), sm.psor4(s), sm.psor5(s), sm.psor6(s));
         }
     }
 }
@@ -52,11 +54,12 @@ void ptnetw() {
     for (int k = 1; k <= nd.nonet; ++k) {
         if (nd.netyp(k) != 2 && nd.netyp(k) != 3) continue;
         if (!headed) {
-            write(kListing,
-                  "(/,6X,'- FROM -    - TO -',11X,'TRANSMISSION LINE',15X,    '-  -  SHUNT ADMITTANCES (MHOS)  "
-                  "-  -',14X,'LINE',/,6X,           'TAG  SEG.   TAG  SEG.',6X,'IMPEDANCE',6X,'LENGTH',12X,   "
-                  "        '- END ONE -',17X,'- END TWO -',12X,'TYPE',/,6X,                  'NO.   NO.   NO.  "
-                  " NO.',9X,'OHMS',8X,'METERS',9X,'REAL',10X,      'IMAG.',9X,'REAL',10X,'IMAG.')");
+            write(
+                kListing,
+                "(/,6X,'- FROM -    - TO -',11X,'TRANSMISSION LINE',15X,    '-  -  SHUNT ADMITTANCES (MHOS)  "
+                "-  -',14X,'LINE',/,6X,           'TAG  SEG.   TAG  SEG.',6X,'IMPEDANCE',6X,'LENGTH',12X,   "
+                "        '- END ONE -',17X,'- END TWO -',12X,'TYPE',/,6X,                  'NO.   NO.   NO.  "
+                " NO.',9X,'OHMS',8X,'METERS',9X,'REAL',10X,      'IMAG.',9X,'REAL',10X,'IMAG.')");
             headed = true;
         }
         const int a = nd.iseg1(k), b = nd.iseg2(k);
@@ -69,11 +72,13 @@ void ptnetw() {
     for (int k = 1; k <= nd.nonet; ++k) {
         if (nd.netyp(k) != 1) continue;
         if (!headed) {
-            write(kListing,
-                  "(/,6X,'- FROM -',4X,'- TO -',26X,'-  -  ADMITTANCE MATRIX ELEMENTS (MHOS)  -  -',/,6X,'HTAG  "
-                  "SEG.   TAG  SEG.',13X,          '(ONE,ONE)',19X,'(ONE,TWO)',19X,'(TWO,TWO)',/ ,6X,          "
-                  "      'NO.   NO.   NO.   NO.',8X,'REAL',10X,'IMAG.',9X,'REAL',10X,      'IMAG.',9X,'REAL',"
-                  "10X,'IMAG.')");
+            write(
+                kListing,
+                "(/,6X,'- FROM -',4X,'- TO -',26X,'-  -  ADMITTANCE MATRIX ELEMENTS (MHOS)  -  -',/,6X,'HTAG "
+                " "
+                "SEG.   TAG  SEG.',13X,          '(ONE,ONE)',19X,'(ONE,TWO)',19X,'(TWO,TWO)',/ ,6X,          "
+                "      'NO.   NO.   NO.   NO.',8X,'REAL',10X,'IMAG.',9X,'REAL',10X,      'IMAG.',9X,'REAL',"
+                "10X,'IMAG.')");
             headed = true;
         }
         const int a = nd.iseg1(k), b = nd.iseg2(k);
@@ -143,7 +148,8 @@ void ptrecp(double theta, double phi, double eta, double axial, int flag, int ta
         if (!segment_in_range(i, tag, first, last, count)) continue;
         const complex c = crnt_mod.cur(i);
         if (flag != 3)
-            write(kListing, "(10X,2(F7.2,3X),1X,1PE11.4,3X,0PF7.2,4X,I5)", theta, phi, std::abs(c), cang(c), i);
+            write(kListing, "(10X,2(F7.2,3X),1X,1PE11.4,3X,0PF7.2,4X,I5)", theta, phi, std::abs(c), cang(c),
+                  i);
         if (flag < 2) continue;
         if (pass <= kReceivingStore) {
             r.rtheta[pass] = theta;
@@ -163,11 +169,12 @@ void ptrecn() {
         write(kListing, "(///,4X,'PTRECN: RECEIVING PATTERN STORAGE TOO SMALL;',    ' ARRAY TRUNCATED')");
     double f = 0.0;
     for (int i = 1; i <= r.rcount; ++i) f = std::max(f, r.rmag[i]);
-    write(kListing,
-          "(///,32X,'- - - NORMALIZED RECEIVING PATTERN - - -',/,41X,  'NORMALIZATION FACTOR=',1PE11.4,/,41X,"
-          "'ETA=',0PF7.2,' DEGREES',  /,41X,'TYPE -',A6,/,41X,'AXIAL RATIO=',F6.3,/,41X,'SEGMENT NO.=', I5,//,"
-          "21X,'THETA',6X,'PHI',9X,'-  PATTERN  -',/,21X,'(DEG)',5X,   '(DEG)',8X,'DB',8X,'MAGNITUDE',/)",
-          f, r.reta, r.rtype.str(), r.raxial, r.rsegment);
+    write(
+        kListing,
+        "(///,32X,'- - - NORMALIZED RECEIVING PATTERN - - -',/,41X,  'NORMALIZATION FACTOR=',1PE11.4,/,41X,"
+        "'ETA=',0PF7.2,' DEGREES',  /,41X,'TYPE -',A6,/,41X,'AXIAL RATIO=',F6.3,/,41X,'SEGMENT NO.=', I5,//,"
+        "21X,'THETA',6X,'PHI',9X,'-  PATTERN  -',/,21X,'(DEG)',5X,   '(DEG)',8X,'DB',8X,'MAGNITUDE',/)",
+        f, r.reta, r.rtype.str(), r.raxial, r.rsegment);
     for (int i = 1; i <= r.rcount; ++i)
         write(kListing, "(20X,2(F7.2,3X),1X,F7.2,4X,1PE11.4)", r.rtheta[i], r.rphi[i], db20(r.rmag[i] / f),
               r.rmag[i] / f);

@@ -145,8 +145,8 @@ void command_loop::fill_and_factor() {
     const auto& ca = cmarray;
     auto timing = [](double fill, double factor) {
         write(kListing,
-              "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')", fill,
-              factor);
+              "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')",
+              fill, factor);
     };
     if (matpar.ICASX == 0) {
         const double t0 = cpu_seconds();
@@ -204,8 +204,8 @@ command_loop::after_excitation command_loop::excitation_loop() {
             if (flag >= 1) {
                 if (md.n > 0)
                     ptrecp(plane_wave ? sm.psor1(k) : 0.0, plane_wave ? sm.psor2(k) : 0.0,
-                           plane_wave ? sm.psor3(k) : 0.0, plane_wave ? sm.psor5(k) : 0.0, flag, ptcont.curtag,
-                           ptcont.curfirst, ptcont.curlast, s_.excount);
+                           plane_wave ? sm.psor3(k) : 0.0, plane_wave ? sm.psor5(k) : 0.0, flag,
+                           ptcont.curtag, ptcont.curfirst, ptcont.curlast, s_.excount);
             } else if (flag != -1 && md.n > 0) {
                 ptwirc(flag, ptcont.curtag, ptcont.curfirst, ptcont.curlast);
             }

@@ -25,7 +25,8 @@ void qirttl() {
     write(kListing, "('1')");
     const std::string name = kProgramName;
     const std::size_t left = (45 - name.size()) / 2;
-    const std::string framed = "*" + std::string(left, ' ') + name + std::string(45 - left - name.size(), ' ') + "*";
+    const std::string framed =
+        "*" + std::string(left, ' ') + name + std::string(45 - left - name.size(), ' ') + "*";
     const std::string rule(47, '*');
     const std::string side = "*" + std::string(45, ' ') + "*";
     write(kListing, "(///,32X,A,/,32X,A,/,32X,A,/,32X,A,/,32X,A,//)", rule, side, framed, side, rule);
@@ -66,9 +67,9 @@ void cdeflt(run_state& s) {
 
 void echo_card(int cardcount, const command_card& c) {
     if (std::abs(c.f7) >= sp(1e-25f) || !c.text.blank()) {
-        write(kListing,
-              "(' ***** INPUT LINE',I3,2X,A2,1X,I3,3I5,6(1X,1PE12.5),/    43X,(1X,1PE12.5),2X,A)", cardcount,
-              c.mnemonic, c.i1, c.i2, c.i3, c.i4, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.f7, c.text.str());
+        write(kListing, "(' ***** INPUT LINE',I3,2X,A2,1X,I3,3I5,6(1X,1PE12.5),/    43X,(1X,1PE12.5),2X,A)",
+              cardcount, c.mnemonic, c.i1, c.i2, c.i3, c.i4, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.f7,
+              c.text.str());
     } else {
         write(kListing, "(' ***** INPUT LINE',I3,2X,A2,1X,I3,3I5,6(1X,1PE12.5))", cardcount, c.mnemonic, c.i1,
               c.i2, c.i3, c.i4, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6);

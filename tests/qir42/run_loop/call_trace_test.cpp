@@ -16,7 +16,7 @@ namespace {
 
 const std::string kDipole = "GW 1 5 0 0 -0.25 0 0 0.25 0.001\nGE\n";
 const std::vector<std::string> kEnd = {"gn3tabwrite", "close 11", "close 11", "close 12",
-                                      "close 13",    "close 14", "close 15"};
+                                       "close 13",    "close 14", "close 15"};
 
 std::vector<std::string> with_end(std::vector<std::string> calls) {
     calls.insert(calls.end(), kEnd.begin(), kEnd.end());
@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         trace_case{"XqRightAfterRpIsIgnored", "EX 0 1 3 0 1.0\nRP 0 10 1 0 0 0 10 0\nXQ 0\nEN\n",
                    with_end(std::vector<std::string>{"fblock 5 5 56250000 0 0"} + fill("299.8") +
                             std::vector<std::string>{"etmns", "netwk", "rdpat"})},
-        trace_case{"XqAfterNearFieldWithOneFrequencyIsIgnored", "EX 0 1 3 0 1.0\nNE 0 1 1 1 0 0 0\nXQ 0\nEN\n",
+        trace_case{"XqAfterNearFieldWithOneFrequencyIsIgnored",
+                   "EX 0 1 3 0 1.0\nNE 0 1 1 1 0 0 0\nXQ 0\nEN\n",
                    with_end(std::vector<std::string>{"fblock 5 5 56250000 0 0"} + fill("299.8") +
                             std::vector<std::string>{"etmns", "netwk", "nfpat"})},
         trace_case{"PsAtLevelFourSetsUpAgainAndTheNextXqRefills", "EX 0 1 3 0 1.0\nXQ 0\nPS\nXQ 0\nEN\n",
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                    with_end(std::vector<std::string>{"fblock 5 5 56250000 0 0"} + fill("299.8") +
                             std::vector<std::string>{"settlx", "couple 1 2 1 4", "etmns", "settlx", "netwk",
                                                      "couple 1 1 1 5"})},
-        trace_case{"WgFirstFillsWithHalfTheStorageReservedThenWritesAtOnce", "EX 0 1 3 0 1.0\nWG\nWG NEXT.NGF\nEN\n",
+        trace_case{"WgFirstFillsWithHalfTheStorageReservedThenWritesAtOnce",
+                   "EX 0 1 3 0 1.0\nWG\nWG NEXT.NGF\nEN\n",
                    with_end(std::vector<std::string>{"fblock 5 5 56250000 28125000 0"} + fill("299.8") +
                             std::vector<std::string>{"gfout []", "gfout [NEXT.NGF]"})},
         trace_case{"LdAfterXqRefillsWithoutANewLayout", "EX 0 1 3 0 1.0\nXQ 0\nLD 0 1 1 5 10.0\nXQ 0\nEN\n",
@@ -82,19 +84,22 @@ INSTANTIATE_TEST_SUITE_P(
                             std::vector<std::string>{"etmns", "netwk", "setgnd 299.8", "inset", "xkset",
                                                      "load 299.8", "jnqset", "cmset 5", "factrs 5 5", "etmns",
                                                      "netwk"})},
-        trace_case{"ExAfterASolutionSolvesAgainWithoutAFill", "EX 0 1 3 0 1.0\nXQ 0\nEX 0 1 2 0 1.0\nXQ 0\nEN\n",
+        trace_case{"ExAfterASolutionSolvesAgainWithoutAFill",
+                   "EX 0 1 3 0 1.0\nXQ 0\nEX 0 1 2 0 1.0\nXQ 0\nEN\n",
                    with_end(std::vector<std::string>{"fblock 5 5 56250000 0 0"} + fill("299.8") +
                             std::vector<std::string>{"etmns", "netwk", "etmns", "netwk"})},
-        trace_case{"NxEndsTheStructureAndTheNextOnePlansItsOwnLayout",
-                   "EX 0 1 3 0 1.0\nXQ 0\nNX\nGW 2 3 0 0 0 0 0 1 0.001\nGE\nEX 0 2 2 0 1.0\nXQ 0\nEN\n",
-                   with_end(std::vector<std::string>{"fblock 5 5 56250000 0 0"} + fill("299.8") +
-                            std::vector<std::string>{"etmns", "netwk", "gn3tabwrite", "close 11",
-                                                     "fblock 3 3 56250000 0 0", "setgnd 299.8", "inset", "xkset",
-                                                     "jnqset", "cmset 3", "factrs 3 3", "etmns", "netwk"})},
+        trace_case{
+            "NxEndsTheStructureAndTheNextOnePlansItsOwnLayout",
+            "EX 0 1 3 0 1.0\nXQ 0\nNX\nGW 2 3 0 0 0 0 0 1 0.001\nGE\nEX 0 2 2 0 1.0\nXQ 0\nEN\n",
+            with_end(std::vector<std::string>{"fblock 5 5 56250000 0 0"} + fill("299.8") +
+                     std::vector<std::string>{"etmns", "netwk", "gn3tabwrite", "close 11",
+                                              "fblock 3 3 56250000 0 0", "setgnd 299.8", "inset", "xkset",
+                                              "jnqset", "cmset 3", "factrs 3 3", "etmns", "netwk"})},
         trace_case{"DeckWithoutEnEndsAsEnWould", "EX 0 1 3 0 1.0\nXQ 0\n",
                    with_end(std::vector<std::string>{"fblock 5 5 56250000 0 0"} + fill("299.8") +
                             std::vector<std::string>{"etmns", "netwk"})},
-        trace_case{"PlaneWaveWithStepCountsBelowOneMakesOnePass", "EX 1 0 0 0 30.0 40.0 0 10.0 10.0\nXQ 0\nEN\n",
+        trace_case{"PlaneWaveWithStepCountsBelowOneMakesOnePass",
+                   "EX 1 0 0 0 30.0 40.0 0 10.0 10.0\nXQ 0\nEN\n",
                    with_end(std::vector<std::string>{"fblock 5 5 56250000 0 0"} + fill("299.8") +
                             std::vector<std::string>{"etmns 30 40", "netwk"})},
         trace_case{"PlaneWaveSteppedOverThreeThetasAndTwoPhis",
@@ -103,13 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
                             std::vector<std::string>{"etmns 10 20", "netwk", "etmns 10 65", "netwk",
                                                      "etmns 20 20", "netwk", "etmns 20 65", "netwk",
                                                      "etmns 30 20", "netwk", "etmns 30 65", "netwk"})},
-        trace_case{"GdAboveLevelTwoSetsUpTheGroundAtOnce", "EX 0 1 3 0 1.0\nXQ 0\nGD 1 0 0 0 4.0 0.01 5.0 1.0\nEN\n",
+        trace_case{"GdAboveLevelTwoSetsUpTheGroundAtOnce",
+                   "EX 0 1 3 0 1.0\nXQ 0\nGD 1 0 0 0 4.0 0.01 5.0 1.0\nEN\n",
                    with_end(std::vector<std::string>{"fblock 5 5 56250000 0 0"} + fill("299.8") +
                             std::vector<std::string>{"etmns", "netwk", "setgnd 299.8"})},
         trace_case{"RpAtLevelFourPrintsThePatternAtOnce", "EX 0 1 3 0 1.0\nXQ 0\nRP 0 10 1 0 0 0 10 0\nEN\n",
                    with_end(std::vector<std::string>{"fblock 5 5 56250000 0 0"} + fill("299.8") +
                             std::vector<std::string>{"etmns", "netwk", "rdpat"})},
-        trace_case{"AFaultyCardStillDeletesTheScratchFiles", "EX 0 1 3 0 1.0\nZZ\nEN\n",
+        trace_case{"AFaultyCardStillDeletesTheScratchFiles",
+                   "EX 0 1 3 0 1.0\nZZ\nEN\n",
                    {"close 11", "close 12", "close 13", "close 14", "close 15"}}),
     [](const ::testing::TestParamInfo<trace_case>& i) { return std::string(i.param.name); });
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "../solution/scratch_directory.hpp"
 #include "qir42/common/units.hpp"
 #include "qir42/control/run.hpp"
-#include "../solution/scratch_directory.hpp"
 
 namespace qir42::testing {
 

@@ -30,8 +30,9 @@ TEST(Dialogue, TwoNamesRunTheDeckAndShowTheProgressLines) {
     dir.put("dipole.deck", dipole_deck());
     const process_result r = dir.run("dipole.deck\ndipole.lst\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, kInputPrompt + kOutputPrompt + "\n\n QIR-4.2 RUN IN PROGRESS\n\n  INPUT FILE: dipole.deck" +
-                         std::string(49, ' ') + "\n  OUTPUT FILE: dipole.lst" + std::string(50, ' ') + "\n");
+    EXPECT_EQ(r.out, kInputPrompt + kOutputPrompt +
+                         "\n\n QIR-4.2 RUN IN PROGRESS\n\n  INPUT FILE: dipole.deck" + std::string(49, ' ') +
+                         "\n  OUTPUT FILE: dipole.lst" + std::string(50, ' ') + "\n");
     EXPECT_NE(dir.get("dipole.lst").find(" RUN TIME ="), std::string::npos);
 }
 
@@ -52,7 +53,8 @@ TEST(Dialogue, TwentyOneBadNamesEndWithTheMessageAndNoListing) {
     EXPECT_EQ(occurrences(r.out, kInputPrompt), 21);
     EXPECT_EQ(occurrences(r.out, kOutputPrompt), 0);
     // The message continues the line that the last prompt left open.
-    EXPECT_NE(r.out.find(kInputPrompt + " GETIOF: ERROR - UNABLE TO OPEN FILE missing.deck" + std::string(68, ' ') + "\n"),
+    EXPECT_NE(r.out.find(kInputPrompt + " GETIOF: ERROR - UNABLE TO OPEN FILE missing.deck" +
+                         std::string(68, ' ') + "\n"),
               std::string::npos)
         << r.out;
     EXPECT_FALSE(dir.exists("dipole.lst"));
@@ -81,8 +83,8 @@ TEST(Dialogue, AListingNamedLikeTheDeckIsAFailedAttemptAndTheDeckStays) {
         const char* name;
         bool hard_link;
     };
-    for (const spelling s : {spelling{"dipole.deck", false}, spelling{"./dipole.deck", false},
-                             spelling{"other.deck", true}}) {
+    for (const spelling s :
+         {spelling{"dipole.deck", false}, spelling{"./dipole.deck", false}, spelling{"other.deck", true}}) {
         executable_dir dir;
         dir.put("dipole.deck", dipole_deck());
         if (s.hard_link) {

@@ -77,7 +77,8 @@ TEST(EndToEnd, ARoutineNotBuiltYetEndsTheRunAsAFailureWithItsName) {
     executable_dir dir;
     dir.put("rp.deck", "GW 1 5 0 0 -0.25 0 0 0.25 0.001\nGE\nEX 0 1 3 0 1.0\nXQ 1\nEN\n");
     const process_result r = dir.run("rp.deck\nrp.lst\n");
-    if (r.err.find("not built yet") == std::string::npos) GTEST_SKIP() << "every routine of this deck is built";
+    if (r.err.find("not built yet") == std::string::npos)
+        GTEST_SKIP() << "every routine of this deck is built";
     EXPECT_NE(r.status, 0);
     EXPECT_NE(dir.get("rp.lst").find("NOT BUILT YET"), std::string::npos);
 }

@@ -42,8 +42,8 @@ class executable_dir {
     // Pipes `input` into qir42 started in this directory.
     process_result run(const std::string& input) const {
         put("stdin.txt", input);
-        const std::string command = "cd '" + dir_.string() + "' && cat stdin.txt | '" KALVOR_BIN
-                                    "/qir42' > stdout.txt 2> stderr.txt";
+        const std::string command =
+            "cd '" + dir_.string() + "' && cat stdin.txt | '" KALVOR_BIN "/qir42' > stdout.txt 2> stderr.txt";
         const int raw = std::system(command.c_str());
         process_result r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

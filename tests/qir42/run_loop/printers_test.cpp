@@ -1,5 +1,7 @@
 // The listing printers against lines worked by hand from their formats, with the model
 // and current modules set by hand.
+#include "qir42/control/printers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "../listing_capture.hpp"
 #include "deck_harness.hpp"
 #include "hand_structure.hpp"
-#include "qir42/control/printers.hpp"
 
 namespace qir42::testing {
 namespace {
@@ -75,9 +76,10 @@ TEST(ChargePrinter, CentreLineOfASineCoefficient) {
     crnt_mod.bix(2) = 1.0;
     const captured out = capture_listing([] { ptwirq(-2, 0, 0, 0); });
     // j ks Re(k^2) / (omega k^2) = j / (299.8E6) C/m for ks = k = 2 pi.
-    EXPECT_TRUE(has_line(out.listing,
-                         "     2    1   0.0000   0.0000   0.1000  0.10000   0.0000E+00  3.3356E-09  3.3356E-09   "
-                         "90.000"))
+    EXPECT_TRUE(
+        has_line(out.listing,
+                 "     2    1   0.0000   0.0000   0.1000  0.10000   0.0000E+00  3.3356E-09  3.3356E-09   "
+                 "90.000"))
         << out.listing;
 }
 
@@ -88,9 +90,10 @@ TEST(CurrentPrinter, SelectionByTagAndPositionAndZeroPhase) {
     const captured selected = capture_listing([] { ptwirc(0, 5, 3, 7); });
     // The 3rd to 7th segments of tag 5 are segments 5 to 9.
     EXPECT_EQ(current_rows(selected.listing), 5);
-    EXPECT_TRUE(has_line(selected.listing,
-                         "     5    5   0.0000   0.0000   0.4000  0.10000   0.0000E+00  0.0000E+00  0.0000E+00    "
-                         "0.000"))
+    EXPECT_TRUE(
+        has_line(selected.listing,
+                 "     5    5   0.0000   0.0000   0.4000  0.10000   0.0000E+00  0.0000E+00  0.0000E+00    "
+                 "0.000"))
         << selected.listing;
     EXPECT_EQ(current_rows(capture_listing([] { ptwirc(-2, 0, 0, 0); }).listing), 10);
     EXPECT_EQ(capture_listing([] { ptwirc(-1, 0, 0, 0); }).listing, "");
@@ -100,9 +103,10 @@ TEST(CurrentPrinter, BelowGroundTheGroundWavelengthNormalises) {
     hand_structure({{3, -0.5, 0, 0}});
     gnd.k_ground = gnd.k_upper * 2.0;  // wavelength 0.5 m in the ground
     const captured out = capture_listing([] { ptwirc(-2, 0, 0, 0); });
-    EXPECT_TRUE(has_line(out.listing,
-                         "     1    3   0.0000   0.0000  -1.0000  0.20000   0.0000E+00  0.0000E+00  0.0000E+00    "
-                         "0.000"))
+    EXPECT_TRUE(
+        has_line(out.listing,
+                 "     1    3   0.0000   0.0000  -1.0000  0.20000   0.0000E+00  0.0000E+00  0.0000E+00    "
+                 "0.000"))
         << out.listing;
 }
 
@@ -116,8 +120,10 @@ struct budget_case {
 
 TEST(PowerBudget, LinesWithAndWithoutSheathAndNetworkLosses) {
     const budget_case cases[] = {
-        {"plain", false, 0.0, false, false, "                                           EFFICIENCY    = 100.00 PERCENT"},
-        {"network", false, 2e-3, false, true, "                                           EFFICIENCY    =  80.00 PERCENT"},
+        {"plain", false, 0.0, false, false,
+         "                                           EFFICIENCY    = 100.00 PERCENT"},
+        {"network", false, 2e-3, false, true,
+         "                                           EFFICIENCY    =  80.00 PERCENT"},
         {"sheath", true, 0.0, true, false, nullptr},
         {"both", true, 2e-3, true, true, nullptr},
     };
@@ -134,10 +140,13 @@ TEST(PowerBudget, LinesWithAndWithoutSheathAndNetworkLosses) {
         double loss = -1;
         const captured out = capture_listing([&] { loss = pwrbgt(1e-2, c.pnetwork); });
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(has_line(out.listing, "                                           INPUT POWER   = 1.0000E-02 WATTS"));
-        EXPECT_TRUE(has_line(out.listing, "                                           WIRE LOSS     = 0.0000E+00 WATTS"));
+        EXPECT_TRUE(has_line(out.listing,
+                             "                                           INPUT POWER   = 1.0000E-02 WATTS"));
+        EXPECT_TRUE(has_line(out.listing,
+                             "                                           WIRE LOSS     = 0.0000E+00 WATTS"));
         EXPECT_EQ(out.listing.find("SHEATH LOSS") != std::string::npos, c.sheath_line);
-        EXPECT_EQ(has_line(out.listing, "                                           NETWORK LOSS  = 2.0000E-03 WATTS"),
+        EXPECT_EQ(has_line(out.listing,
+                           "                                           NETWORK LOSS  = 2.0000E-03 WATTS"),
                   c.network_line);
         if (c.efficiency != nullptr) {
             EXPECT_TRUE(has_line(out.listing, c.efficiency)) << out.listing;
@@ -162,13 +171,16 @@ TEST(ImpedanceTable, NormalisedToTheLargestOfThreeUnlessAFactorIsGiven) {
             ptzped();
         });
         const std::string factor = given == 0.0 ? "1.00000E+02" : "5.00000E+01";
-        EXPECT_TRUE(has_line(out.listing, "                                             NORMALIZATION FACTOR= " + factor))
+        EXPECT_TRUE(has_line(out.listing,
+                             "                                             NORMALIZATION FACTOR= " + factor))
             << out.listing;
-        EXPECT_TRUE(has_line(out.listing, "                                             SOURCE SEGMENT NO.  11"));
+        EXPECT_TRUE(
+            has_line(out.listing, "                                             SOURCE SEGMENT NO.  11"));
         const std::string normalised = given == 0.0 ? "   3.00000E-01   4.00000E-01    5.00000E-01"
                                                     : "   6.00000E-01   8.00000E-01    1.00000E+00";
-        EXPECT_TRUE(has_line(out.listing, "     100.000     3.00000E+01   4.00000E+01    5.00000E+01    53.13  " +
-                                              normalised + "    53.13"))
+        EXPECT_TRUE(
+            has_line(out.listing, "     100.000     3.00000E+01   4.00000E+01    5.00000E+01    53.13  " +
+                                      normalised + "    53.13"))
             << out.listing;
         EXPECT_EQ(rows_starting(out.listing, "     1"), 3);
     }
@@ -179,7 +191,9 @@ TEST(ImpedanceTable, BeyondTwoHundredFrequenciesTheMessageComesOnce) {
     const captured out = capture_listing([] {
         for (int i = 1; i <= 203; ++i) zpsave(i, 1.0 * i, complex(50.0, 0.0), 1);
     });
-    EXPECT_EQ(count_lines(out.listing, "ZPSAVE: STORAGE FOR IMPEDANCE NORMALIZATION TOO SMALL; ARRAY TRUNCATED"), 1);
+    EXPECT_EQ(
+        count_lines(out.listing, "ZPSAVE: STORAGE FOR IMPEDANCE NORMALIZATION TOO SMALL; ARRAY TRUNCATED"),
+        1);
     EXPECT_EQ(zpsav_table.zcount, 200);
 }
 
@@ -198,11 +212,13 @@ TEST(ReceivingPattern, TwoHundredFiftyPassesNormaliseTheFirstTwoHundredAfterTheM
     for (const std::string& l : lines_of(out.listing))
         if (l.size() == 61 && l.substr(56) == "    1") ++pass_lines;
     EXPECT_EQ(pass_lines, 250);
-    const std::size_t message = out.listing.find("PTRECN: RECEIVING PATTERN STORAGE TOO SMALL; ARRAY TRUNCATED");
+    const std::size_t message =
+        out.listing.find("PTRECN: RECEIVING PATTERN STORAGE TOO SMALL; ARRAY TRUNCATED");
     const std::size_t table = out.listing.find("NORMALIZED RECEIVING PATTERN");
     ASSERT_NE(message, std::string::npos);
     EXPECT_LT(message, table);
-    EXPECT_TRUE(has_line(out.listing, "                                         NORMALIZATION FACTOR= 2.0000E-01"));
+    EXPECT_TRUE(
+        has_line(out.listing, "                                         NORMALIZATION FACTOR= 2.0000E-01"));
     // The 200th pass is the largest stored: 0 dB.
     EXPECT_TRUE(has_line(out.listing, "                     200.00      0.00       0.00     1.0000E+00"));
     EXPECT_TRUE(has_line(out.listing, "                       1.00      0.00     -46.02     5.0000E-03"));
@@ -230,12 +246,14 @@ TEST(Excitation, PlaneWaveAndCurrentElementLines) {
     sm.psor5(3) = 90.0;
     sm.psor6(3) = 1.0;
     const captured shown = capture_listing([] { ptexct(-2); });
-    EXPECT_TRUE(has_line(shown.listing,
-                         "    PLANE WAVE    THETA=  30.00 DEG,  PHI=  40.00 DEG,  ETA=   0.00 DEG,  TYPE -RIGHT =  "
-                         "AXIAL RATIO= 0.500"))
+    EXPECT_TRUE(
+        has_line(shown.listing,
+                 "    PLANE WAVE    THETA=  30.00 DEG,  PHI=  40.00 DEG,  ETA=   0.00 DEG,  TYPE -RIGHT =  "
+                 "AXIAL RATIO= 0.500"))
         << shown.listing;
-    EXPECT_TRUE(has_line(shown.listing,
-                         "    CURRENT SOURCE       0.10000      0.20000      0.30000      45.00     90.00       1.000"))
+    EXPECT_TRUE(has_line(
+        shown.listing,
+        "    CURRENT SOURCE       0.10000      0.20000      0.30000      45.00     90.00       1.000"))
         << shown.listing;
     const captured receiving = capture_listing([] { ptexct(1); });
     EXPECT_EQ(receiving.listing.find("PLANE WAVE"), std::string::npos);
@@ -262,13 +280,15 @@ TEST(NetworkData, LineAndTwoPortRows) {
     nd.yn12(2) = complex(0, -1e-2);
     nd.yn22(2) = complex(2e-2, 0);
     const captured out = capture_listing([] { ptnetw(); });
-    EXPECT_TRUE(has_line(out.listing,
-                         "        1     1     2     2     5.0000E+01    2.0000E+00    0.0000E+00    0.0000E+00    "
-                         "0.0000E+00    0.0000E+00   CROSSED"))
+    EXPECT_TRUE(
+        has_line(out.listing,
+                 "        1     1     2     2     5.0000E+01    2.0000E+00    0.0000E+00    0.0000E+00    "
+                 "0.0000E+00    0.0000E+00   CROSSED"))
         << out.listing;
-    EXPECT_TRUE(has_line(out.listing,
-                         "        2     2     1     1     1.0000E-02    0.0000E+00    0.0000E+00   -1.0000E-02    "
-                         "2.0000E-02    0.0000E+00"))
+    EXPECT_TRUE(
+        has_line(out.listing,
+                 "        2     2     1     1     1.0000E-02    0.0000E+00    0.0000E+00   -1.0000E-02    "
+                 "2.0000E-02    0.0000E+00"))
         << out.listing;
     nd.nonet = 0;
 }
@@ -276,9 +296,10 @@ TEST(NetworkData, LineAndTwoPortRows) {
 TEST(SegmentLengths, OneRowPerSegmentInBothNormalisations) {
     hand_structure({{1, 0.0, 0, 0}});
     const captured out = capture_listing([] { ptslen(); });
-    EXPECT_TRUE(has_line(out.listing,
-                         "     1   1.000E-01  1.000E-03   1.000E-01  1.000E-03   1.000E-01  1.000E-03   6.2832E+00  "
-                         "0.0000E+00"))
+    EXPECT_TRUE(
+        has_line(out.listing,
+                 "     1   1.000E-01  1.000E-03   1.000E-01  1.000E-03   1.000E-01  1.000E-03   6.2832E+00  "
+                 "0.0000E+00"))
         << out.listing;
 }
 

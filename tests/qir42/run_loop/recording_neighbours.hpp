@@ -22,9 +22,10 @@ class recording_neighbours : public neighbour_services {
     std::vector<std::string> calls;
     std::set<int> failing_closes;  // units whose close reports an error
 
-    void fblock(int cellequations, int neq, std::int64_t iresrv, std::int64_t ngfreserve, int ipsym) override {
-        note("fblock " + str(cellequations) + " " + str(neq) + " " + str(iresrv) + " " + str(ngfreserve) + " " +
-             str(ipsym));
+    void fblock(int cellequations, int neq, std::int64_t iresrv, std::int64_t ngfreserve,
+                int ipsym) override {
+        note("fblock " + str(cellequations) + " " + str(neq) + " " + str(iresrv) + " " + str(ngfreserve) +
+             " " + str(ipsym));
         matpar.IMAT = std::max<std::int64_t>(1, static_cast<std::int64_t>(neq) * neq);
     }
     void fbngf(int neq, int neq2, std::int64_t, int&, int&, int&, int&) override {
@@ -46,10 +47,16 @@ class recording_neighbours : public neighbour_services {
     void load(double fmhz) override { note("load " + real(fmhz)); }
     void jnqset() override { note("jnqset"); }
     void cmset(int neq) override { note("cmset " + str(neq)); }
-    void factrs(int cellequations, int neq) override { note("factrs " + str(cellequations) + " " + str(neq)); }
+    void factrs(int cellequations, int neq) override {
+        note("factrs " + str(cellequations) + " " + str(neq));
+    }
     void cmngf(int, int, int, int neq, int neq2) override { note("cmngf " + str(neq) + " " + str(neq2)); }
-    void facgf(int, int, int, int, int neq, int neq2) override { note("facgf " + str(neq) + " " + str(neq2)); }
-    void gfout(const std::string& name) override { note("gfout [" + name.substr(0, name.find_last_not_of(' ') + 1) + "]"); }
+    void facgf(int, int, int, int, int neq, int neq2) override {
+        note("facgf " + str(neq) + " " + str(neq2));
+    }
+    void gfout(const std::string& name) override {
+        note("gfout [" + name.substr(0, name.find_last_not_of(' ') + 1) + "]");
+    }
     void settlx() override { note("settlx"); }
     void couple(int t1, int s1, int t2, int s2) override {
         note("couple " + str(t1) + " " + str(s1) + " " + str(t2) + " " + str(s2));
