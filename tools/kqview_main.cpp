@@ -20,6 +20,7 @@
 #include "platform/gui/bootstrap.hpp"
 #include "platform/gui/page_targets.hpp"
 #include "results/qir4_context.hpp"
+#include "platform/local_time.hpp"
 #include "results/run_summary.hpp"
 #include "solver/solver_entry.hpp"
 #include "views/print_pages_qt.hpp"
@@ -116,9 +117,9 @@ int main(int argc, char** argv) {
     record->setDirectivity(-1);
     context->setRunInfo(record);
     const kalvor::RunSummary summary =
-        kalvor::runSummary(*context, args.external ? 2 : 0, 50, kalvor::localTimeNow());
+        kalvor::runSummary(*context, args.external ? 2 : 0, 50, platform::localTimeNow());
 
-    const std::string date = kalvor::footerDate(kalvor::localTimeNow());
+    const std::string date = kalvor::footerDate(platform::localTimeNow());
     const kalvor::PrintChoices choices{true, false, true,
                                        std::filesystem::path(args.file).filename().string()};
     const kalvor::ViewRect screen{0, 0, 600, 600};

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "results/qir4_context.hpp"
+#include "platform/local_time.hpp"
 #include "results/run_summary.hpp"
 
 namespace kalvor {
@@ -147,7 +148,7 @@ void Output::displayContext(std::int64_t index) {
     refreshGeometry();
     // The summary also refills the context's run record, every time it is displayed.
     const RunSummary summary = runSummary(*current_, current_->engine() == kExternalEngine ? kExternalEngine : 0,
-                                          settings_.doubleForKey("SmithChartReferenceZ0"), localTimeNow());
+                                          settings_.doubleForKey("SmithChartReferenceZ0"), platform::localTimeNow());
     appendToSummaryLog(summaryLog_, summary.text);
     presenter_.showSummary(summaryLog_, summary.pattern3d);
 }
