@@ -51,7 +51,7 @@ class PatternView {
     void setPolarizationSettingIndex(std::int64_t v) { polarizationSetting_ = v; }
 
     // Draws into `rect` (view coordinates, y up).
-    void draw(platform::PDFConsumer& g, const ViewRect& rect, bool isScreen, const PrintChoices& choices);
+    void draw(platform::PDFConsumer& g, const ViewRect& rect, bool isScreen, const PageChoices& choices);
 
     std::vector<PatternCaption> makeCaptions(std::size_t count, const PatternPtr& reference,
                                              const PatternPtr& previous) const;
