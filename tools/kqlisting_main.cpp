@@ -6,8 +6,8 @@
 // and the run time. With --summary it prints the output window's run summary block of
 // the listing instead (reference impedance 50 ohms, the local time of now).
 #include <algorithm>
-#include <clocale>
 #include <cinttypes>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

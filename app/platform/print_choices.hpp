@@ -9,7 +9,7 @@
 namespace platform {
 
 class PrintChoices {
-public:
+  public:
     virtual ~PrintChoices() = default;
     virtual bool drawBorders() const = 0;
     virtual bool drawBackgrounds() const = 0;
@@ -22,7 +22,7 @@ public:
 // making it derive from PrintChoices. The object must outlive the adapter.
 template <class Window>
 class PrintChoicesOf : public PrintChoices {
-public:
+  public:
     explicit PrintChoicesOf(const Window& window) : window_(window) {}
     bool drawBorders() const override { return window_.drawBorders(); }
     bool drawBackgrounds() const override { return window_.drawBackgrounds(); }
@@ -30,7 +30,7 @@ public:
     std::string filename() const override { return window_.filename(); }
     std::string savedListing() const override { return window_.savedListing(); }
 
-private:
+  private:
     const Window& window_;
 };
 

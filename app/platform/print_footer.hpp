@@ -19,7 +19,7 @@ namespace platform {
 std::string footerDate(const std::tm& localTime);
 
 class Footer {
-public:
+  public:
     void setOutput(const PrintChoices* output) { output_ = output; }
     const PrintChoices* output() const { return output_; }
 
@@ -33,7 +33,7 @@ public:
     // Draws in footer coordinates (the caller translates to the frame).
     void drawRect(PDFConsumer& g, const std::tm& localTime) const;
 
-private:
+  private:
     const PrintChoices* output_ = nullptr;
     float x_ = 0, y_ = 0, width_ = 0, height_ = 0;
 };

@@ -8,9 +8,9 @@ namespace kalvor {
 
 namespace {
 
-constexpr float kMinimumWidth = 1e-4f;       // MHz; samples closer than this share one
-constexpr float kTwoPiSingle = 6.2831852f;   // the sweep wrap, slightly below 2 pi
-constexpr float kMinimumSweep = 0.1f;        // radians between neighbours on an arc
+constexpr float kMinimumWidth = 1e-4f;      // MHz; samples closer than this share one
+constexpr float kTwoPiSingle = 6.2831852f;  // the sweep wrap, slightly below 2 pi
+constexpr float kMinimumSweep = 0.1f;       // radians between neighbours on an arc
 constexpr float kMinimumTurn = 0.001f;
 
 std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
@@ -25,7 +25,8 @@ std::pair<float, float> impedanceToReflection(float r, float x) {
 
 Interpolate::Interpolate() : Interpolate(4, 50) {}
 
-Interpolate::Interpolate(std::int64_t numberOfPoints, float z0) : n_(std::max<std::int64_t>(0, numberOfPoints)), z0_(z0) {
+Interpolate::Interpolate(std::int64_t numberOfPoints, float z0)
+    : n_(std::max<std::int64_t>(0, numberOfPoints)), z0_(z0) {
     const std::size_t size = at(n_);
     for (auto* v : {&qa_, &qb_, &qc_, &qd_, &center_}) v->assign(size, DoublePair{0, 0});
     for (auto* v : {&x_, &y_, &h_, &l_, &u_, &z_, &radius_, &theta_, &dTheta_}) v->assign(size, 0.0f);
@@ -50,7 +51,8 @@ void Interpolate::computeCoefficients(std::span<const RXFSample> samples, int co
         h_[at(i)] = width < kMinimumWidth ? kMinimumWidth : static_cast<float>(width);
     }
     for (std::int64_t i = 1; i + 1 < n; ++i)
-        y_[at(i)] = static_cast<float>(3.0 * ((a(i + 1) - a(i)) / h_[at(i)] - (a(i) - a(i - 1)) / h_[at(i - 1)]));
+        y_[at(i)] =
+            static_cast<float>(3.0 * ((a(i + 1) - a(i)) / h_[at(i)] - (a(i) - a(i - 1)) / h_[at(i - 1)]));
     l_[0] = 1;
     u_[0] = 0;
     z_[0] = 0;
@@ -95,12 +97,15 @@ DoublePair Interpolate::splineAt(float t) const {
     }
     const double s = f * h_[at(i)];
     auto component = [&](int k) {
-        return ((part(qd_[at(i)], k) * s + part(qc_[at(i)], k)) * s + part(qb_[at(i)], k)) * s + part(qa_[at(i)], k);
+        return ((part(qd_[at(i)], k) * s + part(qc_[at(i)], k)) * s + part(qb_[at(i)], k)) * s +
+               part(qa_[at(i)], k);
     };
     return {component(0), component(1)};
 }
 
-void CubicRX::createInterpolants(std::span<const RXFSample> samples) { Interpolate::createInterpolants(samples); }
+void CubicRX::createInterpolants(std::span<const RXFSample> samples) {
+    Interpolate::createInterpolants(samples);
+}
 
 DoublePair CubicRX::evaluate(float t) const { return splineAt(t); }
 
@@ -117,8 +122,8 @@ bool CubicUV::arcCheck(std::span<const RXFSample> samples, std::int64_t i) {
     return arcCheckInner(samples, i, b, b > 0, b + 3 < n);
 }
 
-bool CubicUV::arcCheckInner(std::span<const RXFSample> samples, std::int64_t i, std::int64_t b, bool checkLeft,
-                            bool checkRight) {
+bool CubicUV::arcCheckInner(std::span<const RXFSample> samples, std::int64_t i, std::int64_t b,
+                            bool checkLeft, bool checkRight) {
     auto point = [&](std::int64_t k) {
         const DoublePair& uv = samples[at(k)].uv;
         return std::pair<float, float>{static_cast<float>(uv.first), static_cast<float>(uv.second)};

@@ -38,7 +38,7 @@ struct RXFSample {
 std::pair<float, float> impedanceToReflection(float r, float x);
 
 class Interpolate {
-public:
+  public:
     Interpolate();  // 4 samples, Z0 50
     Interpolate(std::int64_t numberOfPoints, float z0);
     virtual ~Interpolate() = default;
@@ -59,7 +59,7 @@ public:
     void makeInputs(std::span<const RXFSample> samples, int component);
     void computeCoefficients(std::span<const RXFSample> samples, int component);
 
-protected:
+  protected:
     // The spline at t: ((d s + c) s + b) s + a per component, s the frequency offset.
     DoublePair splineAt(float t) const;
     std::int64_t usedPoints() const { return used_; }
@@ -74,14 +74,14 @@ protected:
 };
 
 class CubicRX : public Interpolate {
-public:
+  public:
     using Interpolate::Interpolate;
     void createInterpolants(std::span<const RXFSample> samples) override;
     DoublePair evaluate(float t) const override;  // (r, x)
 };
 
 class CubicUV : public Interpolate {
-public:
+  public:
     using Interpolate::Interpolate;
     void createInterpolants(std::span<const RXFSample> samples) override;
     DoublePair evaluate(float t) const override;  // (u, v)

@@ -1,4 +1,6 @@
 // The error-log window as the application context's sink.
+#include "platform/gui/error_log_window.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "model/application_context.hpp"
-#include "platform/gui/error_log_window.hpp"
 
 namespace {
 

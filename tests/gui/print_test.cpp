@@ -42,7 +42,7 @@ TEST(FooterDate, CalendarYearAndZoneAbbreviation) {
         const char* expected;
     };
     for (const Case& c : {Case{at(2024, 12, 30, 10, 5, "UTC"), "2024-12-30 10:05 UTC"},  // week 1 of 2025
-                          Case{at(2021, 1, 1, 23, 59, "CET"), "2021-01-01 23:59 CET"},    // week 53 of 2020
+                          Case{at(2021, 1, 1, 23, 59, "CET"), "2021-01-01 23:59 CET"},   // week 53 of 2020
                           Case{at(2026, 6, 15, 0, 0, "EEST"), "2026-06-15 00:00 EEST"}}) {
         EXPECT_EQ(platform::footerDate(c.time), c.expected);
     }
@@ -50,7 +50,7 @@ TEST(FooterDate, CalendarYearAndZoneAbbreviation) {
 
 // A tab with one chart and an on-screen control beside it.
 class ChartContainer : public platform::PrintContainer {
-public:
+  public:
     bool setUpWithPrintInfo(PrintInfo& info, const platform::PrintChoices* output) override {
         if (footer() == nullptr) return false;
         const float f = output != nullptr && output->drawFilenames() ? 40 : 2;
@@ -62,7 +62,7 @@ public:
     }
     platform::NonprintingTextField field{"azimuth 30"};
 
-protected:
+  protected:
     void drawContents(platform::PDFConsumer& g) const override {
         g.rect(0, height() - 600, 600, 600);
         g.stroke();
@@ -77,7 +77,8 @@ struct TextAt {
 
 std::vector<TextAt> textsOf(const platform::RecordingSink& sink) {
     std::vector<TextAt> out;
-    for (const RecordedOp* op : sink.ofKind(RecordedOp::Kind::Text)) out.push_back({op->text, op->at.x, op->at.y});
+    for (const RecordedOp* op : sink.ofKind(RecordedOp::Kind::Text))
+        out.push_back({op->text, op->at.x, op->at.y});
     return out;
 }
 

@@ -34,8 +34,8 @@ TEST(SettingsStore, DefaultsAreReadButNeverWritten) {
     EXPECT_EQ(s.store.integerForKey("RadiationPatternPolarizationIndex"), 2);
     EXPECT_EQ(s.store.integerForKey("UseQIR42GN2"), 1);
     for (const char* off : {"GeometryDrawRadials", "GeometryDrawDistributedLoads", "PrintingDrawBorders",
-                            "PrintingDrawBackground", "PrintingDrawFooter", "ScalarInterpolate", "SmithChartInterpolate",
-                            "SmithChartSmartInterpolate"})
+                            "PrintingDrawBackground", "PrintingDrawFooter", "ScalarInterpolate",
+                            "SmithChartInterpolate", "SmithChartSmartInterpolate"})
         EXPECT_EQ(s.store.integerForKey(off), 0) << off;
     s.store.sync();
     EXPECT_TRUE(s.storedKeys().isEmpty());
@@ -49,17 +49,21 @@ TEST(SettingsStore, StoredValuesWinAndReadAsTheirReadersExpect) {
         long long asInteger;
         double asDouble;
     };
-    for (const Case& c : {Case{"PrintingDrawFooter", QVariant(true), 1, 1}, Case{"PrintingDrawFooter", QVariant("true"), 1, 0},
-                          Case{"PrintingDrawFooter", QVariant("false"), 0, 0}, Case{"PrintingDrawFooter", QVariant(1), 1, 1},
-                          Case{"QIREngineIndex", QVariant(1), 1, 1}, Case{"SmithChartReferenceZ0", QVariant("75.5"), 75, 75.5},
-                          Case{"SmithChartReferenceZ0", QVariant("garbage"), 0, 0}}) {
+    for (const Case& c :
+         {Case{"PrintingDrawFooter", QVariant(true), 1, 1},
+          Case{"PrintingDrawFooter", QVariant("true"), 1, 0},
+          Case{"PrintingDrawFooter", QVariant("false"), 0, 0}, Case{"PrintingDrawFooter", QVariant(1), 1, 1},
+          Case{"QIREngineIndex", QVariant(1), 1, 1},
+          Case{"SmithChartReferenceZ0", QVariant("75.5"), 75, 75.5},
+          Case{"SmithChartReferenceZ0", QVariant("garbage"), 0, 0}}) {
         Store s;
         s.store.setValue(c.key, c.stored);
         s.store.sync();
         // A second store over the same file: what the next start reads.
         SettingsStore again(std::make_unique<QSettings>(s.path, QSettings::IniFormat));
         Preferences::RegisterDefaults(again);
-        EXPECT_EQ(again.integerForKey(c.key), c.asInteger) << c.key << " " << c.stored.toString().toStdString();
+        EXPECT_EQ(again.integerForKey(c.key), c.asInteger)
+            << c.key << " " << c.stored.toString().toStdString();
         EXPECT_EQ(again.doubleForKey(c.key), c.asDouble) << c.key << " " << c.stored.toString().toStdString();
     }
 }
@@ -72,6 +76,16 @@ TEST(SettingsStore, EveryWriteSignalsItsKey) {
     s.store.removeValue("SmithChartSWRCircle");
     EXPECT_EQ(keys, (QStringList{"SmithChartSWRCircle", "SmithChartSWRCircle"}));
     EXPECT_EQ(s.store.doubleForKey("SmithChartSWRCircle"), 2.0);  // back to the default
+
+    int footerChanges = 0;
+    {
+        QObject window;
+        s.store.onKeyChanged("PrintingDrawFooter", &window, [&] { ++footerChanges; });
+        s.store.setValue("PrintingDrawFooter", 1);
+        s.store.setValue("PrintingDrawBorders", 1);  // another key
+    }
+    s.store.setValue("PrintingDrawFooter", 0);  // the window has gone
+    EXPECT_EQ(footerChanges, 1);
 }
 
 TEST(PatternColors, DefaultsFromTheBitMasks) {
@@ -80,10 +94,11 @@ TEST(PatternColors, DefaultsFromTheBitMasks) {
         float r, g, b;
     };
     Store s;
-    for (const Case c : {Case{1, 0, 0.53f, 0}, Case{2, 0, 0, 1}, Case{3, 0.75f, 0, 0}, Case{4, 0.75f, 0, 1}, Case{5, 0, 0, 0},
-                         Case{6, 0.75f, 0.53f, 0}, Case{7, 0, 0.53f, 1}, Case{8, 0, 0.53f, 0}, Case{9, 0, 0, 1},
-                         Case{10, 0, 0.53f, 1}, Case{11, 0.75f, 0.53f, 0}, Case{12, 0, 0, 0}, Case{13, 0.75f, 0, 1},
-                         Case{14, 0.75f, 0, 0}, Case{15, 0, 0.53f, 0}, Case{16, 0, 0, 1}}) {
+    for (const Case c :
+         {Case{1, 0, 0.53f, 0}, Case{2, 0, 0, 1}, Case{3, 0.75f, 0, 0}, Case{4, 0.75f, 0, 1},
+          Case{5, 0, 0, 0}, Case{6, 0.75f, 0.53f, 0}, Case{7, 0, 0.53f, 1}, Case{8, 0, 0.53f, 0},
+          Case{9, 0, 0, 1}, Case{10, 0, 0.53f, 1}, Case{11, 0.75f, 0.53f, 0}, Case{12, 0, 0, 0},
+          Case{13, 0.75f, 0, 1}, Case{14, 0.75f, 0, 0}, Case{15, 0, 0.53f, 0}, Case{16, 0, 0, 1}}) {
         EXPECT_EQ(platform::defaultPatternColor(c.n), (platform::Color{c.r, c.g, c.b, 1})) << c.n;
         EXPECT_EQ(Preferences::patternColor(s.store, c.n), (platform::Color{c.r, c.g, c.b, 1})) << c.n;
     }
@@ -96,12 +111,12 @@ TEST(PatternColors, StoredAsColourTextAndBlueWhenAbsentOrUndecodable) {
         platform::Color expected;
     };
     const platform::Color blue{0, 0, 1, 1};
-    for (const Case& c : {Case{"colour text", QVariant("0.25 0.5 0.75 1"), {0.25f, 0.5f, 0.75f, 1}},
-                          Case{"without alpha", QVariant("1 0 0"), {1, 0, 0, 1}},
-                          Case{"garbage", QVariant("not a colour"), blue},
-                          Case{"out of range", QVariant("2 0 0 1"), blue},
-                          Case{"archived bytes", QVariant(QByteArray("bplist00\xd4\x01\x02", 11)), blue},
-                          Case{"a number", QVariant(7), blue}}) {
+    for (const Case& c :
+         {Case{"colour text", QVariant("0.25 0.5 0.75 1"), {0.25f, 0.5f, 0.75f, 1}},
+          Case{"without alpha", QVariant("1 0 0"), {1, 0, 0, 1}},
+          Case{"garbage", QVariant("not a colour"), blue}, Case{"out of range", QVariant("2 0 0 1"), blue},
+          Case{"archived bytes", QVariant(QByteArray("bplist00\xd4\x01\x02", 11)), blue},
+          Case{"a number", QVariant(7), blue}}) {
         QTemporaryDir dir;
         SettingsStore store(std::make_unique<QSettings>(dir.filePath("k.ini"), QSettings::IniFormat));
         if (c.stored.isValid()) store.setValue("PatternColor3", c.stored);
@@ -133,11 +148,14 @@ TEST(RecentFiles, ListMovesDropsAndClears) {
         QStringList after;
     };
     const QStringList ten = {"/9", "/8", "/7", "/6", "/5", "/4", "/3", "/2", "/1", "/0"};
-    for (const Case& c : {Case{"new path to the front", {"/a", "/b"}, "/c", {"/c", "/a", "/b"}},
-                          Case{"third moves to the front", {"/a", "/b", "/c", "/d"}, "/c", {"/c", "/a", "/b", "/d"}},
-                          Case{"first stays", {"/a", "/b"}, "/a", {"/a", "/b"}},
-                          Case{"an 11th drops the oldest", ten, "/10",
-                               {"/10", "/9", "/8", "/7", "/6", "/5", "/4", "/3", "/2", "/1"}}}) {
+    for (const Case& c :
+         {Case{"new path to the front", {"/a", "/b"}, "/c", {"/c", "/a", "/b"}},
+          Case{"third moves to the front", {"/a", "/b", "/c", "/d"}, "/c", {"/c", "/a", "/b", "/d"}},
+          Case{"first stays", {"/a", "/b"}, "/a", {"/a", "/b"}},
+          Case{"an 11th drops the oldest",
+               ten,
+               "/10",
+               {"/10", "/9", "/8", "/7", "/6", "/5", "/4", "/3", "/2", "/1"}}}) {
         EXPECT_EQ(platform::touchedList(c.before, c.touched), c.after) << c.name;
     }
 }
@@ -171,7 +189,8 @@ TEST(RecentFiles, MenuIsRebuiltEachTimeItOpens) {
     decks.touchedPath("/d/x.deck");
     platform::RecentHollerith secondView(s.store, {});
     secondView.awakeFromNib(&otherMenu);
-    EXPECT_EQ(menuTitles(otherMenu), (QStringList{"/d/x.deck", "-", "Clear Menu"}));  // menus on one key agree
+    EXPECT_EQ(menuTitles(otherMenu),
+              (QStringList{"/d/x.deck", "-", "Clear Menu"}));  // menus on one key agree
 }
 
 }  // namespace

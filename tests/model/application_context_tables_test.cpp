@@ -27,17 +27,17 @@ TEST(ColourTables, MagnitudeAndMagnitudeAndPhase) {
     expectColor(magnitude[204], 0.8f, 0, 0.1f);  // v = 0.8 exactly: no green yet
     // Hue 0.25 at full brightness: yellow-green.
     expectColor(phase[64 * 255 + 16], 0.5f, 1, 0);
-    expectColor(phase[64 * 255 + 0], 1, 0, 0);       // hue 0: red
-    expectColor(phase[64 * 0 + 40], 0, 0, 0);        // brightness 0: black at any hue
-    expectColor(phase[64 * 255 + 32], 0, 1, 1);      // hue 0.5: cyan
+    expectColor(phase[64 * 255 + 0], 1, 0, 0);   // hue 0: red
+    expectColor(phase[64 * 0 + 40], 0, 0, 0);    // brightness 0: black at any hue
+    expectColor(phase[64 * 255 + 32], 0, 1, 1);  // hue 0.5: cyan
 }
 
 TEST(ColourTables, HsbSectors) {
     struct Case {
         float hue, r, g, b;
     };
-    for (const Case c : {Case{0, 1, 0, 0}, Case{1.0f / 6, 1, 1, 0}, Case{2.0f / 6, 0, 1, 0}, Case{0.5f, 0, 1, 1},
-                         Case{4.0f / 6, 0, 0, 1}, Case{5.0f / 6, 1, 0, 1}})
+    for (const Case c : {Case{0, 1, 0, 0}, Case{1.0f / 6, 1, 1, 0}, Case{2.0f / 6, 0, 1, 0},
+                         Case{0.5f, 0, 1, 1}, Case{4.0f / 6, 0, 0, 1}, Case{5.0f / 6, 1, 0, 1}})
         expectColor(colorFromHSB(c.hue, 1, 1), c.r, c.g, c.b);
 }
 
@@ -48,9 +48,9 @@ TEST(DefaultDirectory, TildeIsExpandedAndNothingClears) {
     struct Case {
         std::string given, expected;
     };
-    for (const Case& c : {Case{"~/models", std::string(home) + "/models"}, Case{"~", home},
-                          Case{"/tmp/x", "/tmp/x"}, Case{"models/~", "models/~"},
-                          Case{"~no-such-user-kalvor/x", "~no-such-user-kalvor/x"}}) {
+    for (const Case& c :
+         {Case{"~/models", std::string(home) + "/models"}, Case{"~", home}, Case{"/tmp/x", "/tmp/x"},
+          Case{"models/~", "models/~"}, Case{"~no-such-user-kalvor/x", "~no-such-user-kalvor/x"}}) {
         app.setDefaultDirectory(c.given);
         ASSERT_TRUE(app.defaultDirectory().has_value());
         EXPECT_EQ(*app.defaultDirectory(), c.expected) << c.given;

@@ -14,7 +14,7 @@
 namespace platform {
 
 class ErrorLogWindow : public QWidget {
-public:
+  public:
     using SystemLog = std::function<void(const std::string& line)>;
 
     // `systemLog` receives the system-log line of every message (standard error when empty).
@@ -31,7 +31,7 @@ public:
     // The sink to install in the application context; safe to call after the window is gone.
     std::function<void(const std::string&)> sink();
 
-private:
+  private:
     void appendOnMain(const QString& line);
 
     QPlainTextEdit* errorView_;

@@ -65,7 +65,8 @@ QVariantMap defaultSettings() {
     d.insert(kQIREngineIndex, 0);
     d.insert(kUseQIR42GN2, true);
     d.insert(kSmithChartReferenceZ0, 50.0);
-    for (int n = 1; n <= kPatternColorCount; ++n) d.insert(patternColorKey(n), colorToText(defaultPatternColor(n)));
+    for (int n = 1; n <= kPatternColorCount; ++n)
+        d.insert(patternColorKey(n), colorToText(defaultPatternColor(n)));
     return d;
 }
 

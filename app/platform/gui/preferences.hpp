@@ -50,7 +50,7 @@ bool colorFromText(const QString& text, Color& color);
 QVariantMap defaultSettings();
 
 class Preferences {
-public:
+  public:
     // Registers the defaults with the store (writes nothing).
     static void RegisterDefaults(SettingsStore& store);
     // Pattern colour n: the stored or default colour text, blue when absent or undecodable.

@@ -12,8 +12,8 @@
 // fixed-pitch font of 12 points, 700 points wide, every page of it; it never prints
 // the container.
 
-#include <QSlider>
 #include <QLineEdit>
+#include <QSlider>
 #include <QString>
 #include <QWidget>
 #include <ctime>
@@ -40,7 +40,7 @@ struct PrintInfo {
 };
 
 class PrintContainer {
-public:
+  public:
     PrintContainer();
     virtual ~PrintContainer();
     PrintContainer(const PrintContainer&) = delete;
@@ -70,12 +70,12 @@ public:
     // The printed page: the views in print mode, then the footer in its frame.
     void paint(PDFConsumer& g, const std::tm& localTime) const;
 
-protected:
+  protected:
     // The tab's views, in container coordinates (y-up, origin bottom left), not on screen.
     virtual void drawContents(PDFConsumer& g) const;
     const PrintChoices* output() const { return output_; }
 
-private:
+  private:
     bool printContainer(const PrintInfo& info);
 
     std::unique_ptr<Footer> footer_;
@@ -84,7 +84,7 @@ private:
 };
 
 class LineprinterContainer : public PrintContainer {
-public:
+  public:
     static constexpr float kTextWidth = 700;  // points
     static constexpr float kFontSize = 12;    // points
 
@@ -93,14 +93,14 @@ public:
     // Pages the listing took in the last job (0 when nothing printed).
     int pagesPrinted() const { return pagesPrinted_; }
 
-private:
+  private:
     int pagesPrinted_ = 0;
 };
 
 // Base of the printable plot views: their two text styles (system font of 9 and of 10
 // points, black), and the tab-selection hook.
 class PrintableView : public QWidget {
-public:
+  public:
     explicit PrintableView(QWidget* parent = nullptr);
     const FontSpec& textAttributes() const { return textAttributes_; }
     const FontSpec& infoAttributes() const { return infoAttributes_; }
@@ -108,19 +108,19 @@ public:
     FontSpec& infoAttributes() { return infoAttributes_; }
     virtual void viewSelected(bool selected);
 
-private:
+  private:
     FontSpec textAttributes_;
     FontSpec infoAttributes_;
 };
 
 // Base of the caption strips under the plots; on paper they may add information.
 class AuxView : public QWidget {
-public:
+  public:
     explicit AuxView(QWidget* parent = nullptr) : QWidget(parent) {}
     void setOffScreenType(bool offScreen) { drawInfoForOffScreen_ = offScreen; }
     bool drawInfoForOffScreen() const { return drawInfoForOffScreen_; }
 
-private:
+  private:
     bool drawInfoForOffScreen_ = false;
 };
 
@@ -128,12 +128,12 @@ private:
 // widgets, so these leave their places blank on paper by construction; the types mark
 // which controls a tab's layout keeps off the page.
 class NonprintingTextField : public QLineEdit {
-public:
+  public:
     using QLineEdit::QLineEdit;
 };
 
 class NonprintingSlider : public QSlider {
-public:
+  public:
     using QSlider::QSlider;
 };
 

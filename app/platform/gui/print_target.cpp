@@ -18,7 +18,8 @@ QPagedPaintDevice* PrintDialogTarget::open(const QString& jobName) {
 
 double PrintDialogTarget::deviceUnitsPerPoint() const { return printer_.resolution() / 72.0; }
 
-PdfFileTarget::PdfFileTarget(QString path, QPageLayout layout) : path_(std::move(path)), layout_(std::move(layout)) {}
+PdfFileTarget::PdfFileTarget(QString path, QPageLayout layout)
+    : path_(std::move(path)), layout_(std::move(layout)) {}
 
 PdfFileTarget::~PdfFileTarget() = default;
 

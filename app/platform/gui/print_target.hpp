@@ -15,7 +15,7 @@ class QWidget;
 namespace platform {
 
 class PrintTarget {
-public:
+  public:
     virtual ~PrintTarget() = default;
     // A device whose painter the job begins; nullptr when cancelled or unavailable.
     virtual QPagedPaintDevice* open(const QString& jobName) = 0;
@@ -25,33 +25,34 @@ public:
     // How many jobs were opened (a cancelled dialog counts none).
     int jobsOpened() const { return jobsOpened_; }
 
-protected:
+  protected:
     int jobsOpened_ = 0;
 };
 
 // The print dialog over one printer kept for the application's life.
 class PrintDialogTarget : public PrintTarget {
-public:
+  public:
     explicit PrintDialogTarget(QWidget* parent = nullptr);
     QPagedPaintDevice* open(const QString& jobName) override;
     double deviceUnitsPerPoint() const override;
 
-private:
+  private:
     QWidget* parent_;
     QPrinter printer_{QPrinter::HighResolution};
 };
 
 // A PDF file on pages of the given layout (A4 portrait without margins by default).
 class PdfFileTarget : public PrintTarget {
-public:
-    explicit PdfFileTarget(QString path, QPageLayout layout = QPageLayout(QPageSize(QPageSize::A4),
-                                                                          QPageLayout::Portrait, QMarginsF()));
+  public:
+    explicit PdfFileTarget(QString path,
+                           QPageLayout layout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                            QMarginsF()));
     ~PdfFileTarget() override;
     QPagedPaintDevice* open(const QString& jobName) override;
     double deviceUnitsPerPoint() const override;
     void finish() override;
 
-private:
+  private:
     QString path_;
     QPageLayout layout_;
     std::unique_ptr<QPdfWriter> writer_;

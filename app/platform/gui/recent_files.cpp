@@ -20,7 +20,9 @@ QStringList touchedList(QStringList list, const QString& path) {
 RecentFile::RecentFile(SettingsStore& store, QString plistKey, Opener open)
     : store_(store), plistKey_(std::move(plistKey)), open_(std::move(open)) {}
 
-QStringList RecentFile::list() const { return plistKey_.isEmpty() ? QStringList{} : store_.stringListForKey(plistKey_); }
+QStringList RecentFile::list() const {
+    return plistKey_.isEmpty() ? QStringList{} : store_.stringListForKey(plistKey_);
+}
 
 void RecentFile::awakeFromNib(QMenu* menu) {
     recentMenu_ = menu;

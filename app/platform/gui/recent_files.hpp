@@ -24,7 +24,7 @@ QStringList touchedList(QStringList list, const QString& path);
 
 class RecentFile : public QObject {
     Q_OBJECT
-public:
+  public:
     using Opener = std::function<void(const QString& path)>;
 
     // plistKey empty: the base class, which has nothing to open.
@@ -42,7 +42,7 @@ public:
     void clearItems();
     virtual void performOpen(const QString& path);
 
-private:
+  private:
     SettingsStore& store_;
     QString plistKey_;
     Opener open_;
@@ -51,13 +51,13 @@ private:
 
 // "RecentKQ Files": opens models.
 class RecentKQ : public RecentFile {
-public:
+  public:
     RecentKQ(SettingsStore& store, Opener openModel);
 };
 
 // "Recent Hollerith Decks": opens card decks.
 class RecentHollerith : public RecentFile {
-public:
+  public:
     RecentHollerith(SettingsStore& store, Opener openDeck);
 };
 

@@ -54,7 +54,8 @@ double SettingsStore::doubleForKey(const QString& key) const {
     const QVariant v = value(key);
     if (v.typeId() == QMetaType::Bool) return v.toBool() ? 1 : 0;
     bool ok = false;
-    const double number = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+    const double number =
+        v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
     return ok && std::isfinite(number) ? number : 0;
 }
 
@@ -66,10 +67,20 @@ QString SettingsStore::stringForKey(const QString& key) const {
 QStringList SettingsStore::stringListForKey(const QString& key) const {
     const QVariant v = value(key);
     if (!v.isValid()) return {};
-    if (v.typeId() == QMetaType::QStringList || v.typeId() == QMetaType::QVariantList) return v.toStringList();
+    if (v.typeId() == QMetaType::QStringList || v.typeId() == QMetaType::QVariantList)
+        return v.toStringList();
     // QSettings returns a one-entry list as a plain string.
-    if (v.typeId() == QMetaType::QString) return v.toString().isEmpty() ? QStringList{} : QStringList{v.toString()};
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().isEmpty() ? QStringList{} : QStringList{v.toString()};
     return {};
+}
+
+QMetaObject::Connection SettingsStore::onKeyChanged(const QString& key, const QObject* context,
+                                                    std::function<void()> onChange) {
+    return connect(this, &SettingsStore::changed, context,
+                   [key, onChange = std::move(onChange)](const QString& changed) {
+                       if (changed == key && onChange) onChange();
+                   });
 }
 
 void SettingsStore::setValue(const QString& key, const QVariant& value) {

@@ -12,13 +12,14 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 namespace platform {
 
 class SettingsStore : public QObject {
     Q_OBJECT
-public:
+  public:
     // The application's store (QSettings of organisation and application "Kalvor").
     SettingsStore();
     // Over the given settings (tests pass an INI file in a temporary directory).
@@ -38,16 +39,20 @@ public:
     // A missing or non-list value reads as an empty list.
     QStringList stringListForKey(const QString& key) const;
 
+    // Calls `onChange` after every write of `key`, for as long as `context` lives.
+    QMetaObject::Connection onKeyChanged(const QString& key, const QObject* context,
+                                         std::function<void()> onChange);
+
     void setValue(const QString& key, const QVariant& value);
     void removeValue(const QString& key);
     void sync();
 
     QSettings& settings() { return *settings_; }
 
-signals:
+  signals:
     void changed(const QString& key);
 
-private:
+  private:
     std::unique_ptr<QSettings> settings_;
     QVariantMap defaults_;
 };
