@@ -88,6 +88,17 @@ class PatternView {
     std::int64_t polarizationSetting_ = 2;
 };
 
+// The two cuts: the azimuth view plots against phi, the elevation view against 90 - theta.
+class AzimuthView : public PatternView {
+  public:
+    explicit AzimuthView(const ViewRect& frame) : PatternView(frame, false) {}
+};
+
+class ElevationView : public PatternView {
+  public:
+    explicit ElevationView(const ViewRect& frame) : PatternView(frame, true) {}
+};
+
 class AuxPatternView {
   public:
     void show(std::vector<PatternCaption> captions) { captions_ = std::move(captions); }
