@@ -1,5 +1,6 @@
 // The output window's controller: context filing, display, reference, controls and
 // print dispatch (see output.hpp).
+#include "platform/local_time.hpp"
 #include "views/output.hpp"
 
 #include <algorithm>
