@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/local_time.hpp"
 #include "platform/c_locale.hpp"
 #include "platform/gui/bootstrap.hpp"
 #include "platform/gui/page_targets.hpp"

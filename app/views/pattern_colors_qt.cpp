@@ -8,7 +8,8 @@ namespace kalvor {
 
 std::optional<platform::Color> patternColorFromSetting(const QVariant& value) {
     platform::Color color;
-    if (value.typeId() == QMetaType::QString && platform::colorFromText(value.toString(), color)) return color;
+    if (value.typeId() == QMetaType::QString && platform::colorFromText(value.toString(), color))
+        return color;
     return std::nullopt;
 }
 

@@ -18,9 +18,9 @@ TEST(PatternColorsQt, StoredColoursAndFallbacks) {
     EXPECT_EQ(colors.color(0), (platform::Color{1, 0, 0, 1}));
     EXPECT_EQ(colors.color(16), (platform::Color{1, 0, 0, 1}));  // number 1 again
     EXPECT_EQ(colors.color(1), (platform::Color{0, 1, 0, 1}));
-    EXPECT_EQ(colors.color(2), blue);  // undecodable
-    EXPECT_EQ(colors.color(3), blue);  // not colour text
-    EXPECT_EQ(colors.color(4), blue);  // absent
+    EXPECT_EQ(colors.color(2), blue);                    // undecodable
+    EXPECT_EQ(colors.color(3), blue);                    // not colour text
+    EXPECT_EQ(colors.color(4), blue);                    // absent
     store["PatternColor5"] = QStringLiteral("0 0 0 1");  // read at the next call
     EXPECT_EQ(colors.color(4), (platform::Color{0, 0, 0, 1}));
     kalvor::installPatternColorLookup(nullptr);
