@@ -15,7 +15,7 @@
 #include "platform/gui/settings_store.hpp"
 #include "platform/local_time.hpp"
 #include "platform/print_choices.hpp"
-#include "views/print_pages.hpp"
+#include "views/print_pages_qt.hpp"
 #include "views/tab_print_pages.hpp"
 
 namespace kalvor {
@@ -24,40 +24,35 @@ namespace {
 
 constexpr float kPrintMargin = 35;  // points, all four sides
 
-// Prints a laid-out container on the target, the page enlarged by the margins.
-bool printOnTarget(platform::PrintTarget& target, PrintContainer& container, const PrintChoices& choices,
-                   float margin) {
-    if (!container.setUpWithPrintInfo(choices)) return false;
-    QPagedPaintDevice* device = target.open(QStringLiteral("Kalvor"));
-    if (device == nullptr) return false;  // cancelled
-    const ViewRect frame = container.frame();
-    const float width = frame.width + 2 * margin, height = frame.height + 2 * margin;
-    platform::setPagePoints(*device, width, height);
-    QPainter painter;
-    if (!painter.begin(device)) return false;
-    {
-        platform::PagedSink sink(painter, *device, width, height, target.deviceUnitsPerPoint());
-        platform::PDFConsumer g(sink, width, height);
-        g.translate(margin, margin);
-        container.draw(g, footerDate(platform::localTimeNow()));
-    }
-    painter.end();
-    target.finish();
-    return true;
-}
-
-// The printed listing asks the controller through the line printer's interface.
-class ListingChoices : public platform::PrintChoices {
+// The shared print settings of the window: every job gets margins of its own on its page.
+class MarginTarget : public platform::PrintTarget {
 public:
-    explicit ListingChoices(const Output& output) : output_(output) {}
-    bool drawBorders() const override { return output_.drawBorders(); }
-    bool drawBackgrounds() const override { return output_.drawBackgrounds(); }
-    bool drawFilenames() const override { return output_.drawFilenames(); }
-    std::string filename() const override { return output_.filename(); }
-    std::string savedListing() const override { return output_.savedListing(); }
+    MarginTarget(platform::PrintTarget& target, QMarginsF margins) : target_(target), margins_(margins) {}
+    QPagedPaintDevice* open(const QString& jobName) override {
+        QPagedPaintDevice* device = target_.open(jobName);
+        if (device != nullptr) {
+            ++jobsOpened_;
+            device->setPageMargins(margins_, QPageLayout::Point);
+        }
+        return device;
+    }
+    double deviceUnitsPerPoint() const override { return target_.deviceUnitsPerPoint(); }
+    void finish() override { target_.finish(); }
 
 private:
-    const Output& output_;
+    platform::PrintTarget& target_;
+    QMarginsF margins_;
+};
+
+// The card deck prints as the line printer prints a listing: its text is the numbered cards.
+class CardDeckChoices : public platform::PrintChoicesOf<Output> {
+public:
+    CardDeckChoices(const Output& output, std::string cards)
+        : platform::PrintChoicesOf<Output>(output), cards_(std::move(cards)) {}
+    std::string savedListing() const override { return cards_; }
+
+private:
+    std::string cards_;
 };
 
 QString qt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -353,67 +348,68 @@ void OutputWindow::showRecenterButton(bool shown) { recenter_.setVisible(shown);
 
 OutputTab OutputWindow::selectedTab() const { return static_cast<OutputTab>(tabs_.currentIndex() + 1); }
 
-PrintChoices OutputWindow::printChoices() const {
-    return PrintChoices{output_.drawBorders(), output_.drawBackgrounds(), output_.drawFilenames(),
-                        output_.filename()};
-}
-
 bool OutputWindow::printTab(OutputTab tab) {
     if (services_.printTarget == nullptr) return false;
-    platform::PrintTarget& target = *services_.printTarget;
-    const PrintChoices choices = printChoices();
+    const float m = kPrintMargin;
+    MarginTarget target(*services_.printTarget, QMarginsF(m, m, m, m));
+    const platform::PrintChoicesOf<Output> choices(output_);
+    platform::PrintInfo info;
+    info.target = &target;
+    const auto print = [&](platform::PrintContainer& container) { container.printWithInfo(info, &choices); };
     switch (tab) {
         case OutputTab::kAzimuth: {
             PatternContainer container(azimuthTab_.view());
-            printOnTarget(target, container, choices, kPrintMargin);
+            print(container);
             return true;
         }
         case OutputTab::kElevation: {
             PatternContainer container(elevationTab_.view());
-            printOnTarget(target, container, choices, kPrintMargin);
+            print(container);
             return true;
         }
         case OutputTab::kPattern3d: {
             Pattern3dContainer container(pattern3dTab_.view());
-            printOnTarget(target, container, choices, kPrintMargin);
+            print(container);
             return true;
         }
         case OutputTab::kSmithChart: {
             SmithChartContainer container(smithTab_.view());
-            printOnTarget(target, container, choices, kPrintMargin);
+            print(container);
             smithTab_.chart().update();
             return true;
         }
         case OutputTab::kScalar: {
             ScalarContainer container(scalarTab_.view(), scalarTab_.aspect());
-            printOnTarget(target, container, choices, kPrintMargin);
+            print(container);
             return true;
         }
         case OutputTab::kGeometry: {
-            GeometryContainer container(geometryView_);
-            printOnTarget(target, container, choices, kPrintMargin);
+            TabPrintContainer<GeometryPage> container(geometryView_);
+            print(container);
             geometryWidget_.update();
             return true;
         }
         case OutputTab::kSummary: {
             SummaryContainer container(summaryAzimuth_, summaryElevation_, output_.summaryLog());
-            printOnTarget(target, container, choices, kPrintMargin);
+            print(container);
             return true;
         }
         case OutputTab::kCards: {
+            // The table is clipped at its right edge, with margins 50 left and 25 right.
+            MarginTarget cardsTarget(*services_.printTarget, QMarginsF(50, m, 25, m));
+            platform::PrintInfo cardsInfo;
+            cardsInfo.target = &cardsTarget;
             std::vector<std::string> cards;
             for (std::size_t row = 0; row < output_.numberOfCardRows(); ++row)
                 cards.push_back(output_.cardText(static_cast<std::int64_t>(row)));
-            CardsContainer container(std::move(cards));
-            printOnTarget(target, container, choices, 0);  // the page has its own 50/25 margins
+            const CardDeckChoices deck(output_, numberedCards(cards));
+            platform::LineprinterContainer container;
+            container.printWithInfo(cardsInfo, &deck);
             return true;
         }
         case OutputTab::kListing: {
-            const ListingChoices listingChoices(output_);
             platform::LineprinterContainer container;
-            platform::PrintInfo info;
-            info.target = &target;
-            container.printWithInfo(info, &listingChoices);
+            container.printWithInfo(info, &choices);
             return true;
         }
     }

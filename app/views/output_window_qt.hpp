@@ -110,7 +110,6 @@ private:
     QWidget& buildGeometryPage();
     QWidget& buildSummaryPage();
     void geometryControlsChanged();
-    PrintChoices printChoices() const;
 
     platform::SettingsStore& store_;
     StoreSettings settings_;
