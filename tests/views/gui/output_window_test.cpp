@@ -92,9 +92,10 @@ TEST(OutputWindow, AFiledRunFillsTheTabsAndTheSummary) {
     const kalvor::FeedpointInfo& feed = *context.arrayOfFeedpoints().front()->front().info();
     // The summary tab carries the feedpoint line with the listing's impedance.
     const std::string summary = w.window->summaryText().toPlainText().toStdString();
-    char impedance[64];
-    std::snprintf(impedance, sizeof impedance, "%.3f", feed.zr);
-    EXPECT_NE(summary.find(impedance), std::string::npos) << summary;
+    char line[96];
+    std::snprintf(line, sizeof line, "Feedpoint(1) - Z: (%.3f ", feed.zr);
+    const std::string expected = line + kalvor::imagStr(static_cast<float>(feed.zi)) + ")";
+    EXPECT_NE(summary.find(expected), std::string::npos) << expected << "\n" << summary;
     EXPECT_FALSE(w.window->geometryView().arrays().empty());
     // The same run again replaces its context.
     w.file();
