@@ -15,6 +15,19 @@ void cmset(int nrow, complex* cm, int unit);
 // i - i1 + 1 of cm (leading dimension r1) at the source unknowns of segj_mod.
 void cmww(int j, int i1, int i2, complex* cm, int r1);
 
+// Wire source j on patch observation indices i1 .. i2 (counted within the patch
+// unknowns); cm offset to the first patch column.
+void cmws(int j, int i1, int i2, complex* cm, int r1);
+
+// Patch sources j1 .. j2 on observation segments i1 .. i2; cq offset to the row of the
+// first patch unknown of the section, b2 the whole array for the junction terms of
+// wires joined to a patch, so a segment-number offset of those terms.
+void cmsw(int j1, int j2, int i1, int i2, complex* cq, complex* b2, int so, int r1);
+
+// Patch sources j1 .. j2 on patch observation indices i1 .. i2; cq offset to the first
+// patch row of the section and the first patch column.
+void cmss(int j1, int j2, int i1, int i2, complex* cq, int r1);
+
 // Rows of `columns` columns of cm (leading dimension nrow) from source order into the
 // section space of k_sections sections of q unknowns (ssx; row and column 1 as ones).
 void symmetry_transform(complex* cm, int nrow, int q, int k_sections, int columns);
