@@ -57,6 +57,27 @@ TEST(DeckImpedance, DipoleBeforeAPlateOfPatches) {
     EXPECT_LT(rel(z, complex(94.328, 85.005)), 0.005) << z;
 }
 
+TEST(DeckImpedance, JunctionsOfThreeWiresAndOfAWireOnAPatch) {
+    testing::ScratchDirectory dir;
+    // The same decks through qir2c: 120.28 - j92.451 and 234.83 + j456.34 ohms. The
+    // in-process solver shares the charge equally among the wires of a junction: so do
+    // qir42's JN factors for wires of one radius, while its default solves for the
+    // charge ratios (about 2 % apart on this tee).
+    testing::RunSettings tee;
+    tee.feed_tag = 3;
+    tee.feed_segment = 3;
+    tee.junction_option = 2;
+    const complex z_tee = deck_impedance(
+        "GW 1 5 0 0 0 0.5 0 0 .001\nGW 2 5 -0.5 0 0 0 0 0 .001\nGW 3 5 0 0 0 0 0 0.5 .001\nGE\n", tee);
+    EXPECT_LT(rel(z_tee, complex(120.28, -92.451)), 0.005) << z_tee;
+    testing::RunSettings base;
+    base.feed_segment = 1;
+    const complex z_patch = deck_impedance(
+        "SP 0 1 -0.5 -0.5 0 0.5 -0.5 0\nSC 0 0 0.5 0.5 0\nGW 1 4 0 0 0 0 0 1 .001\nGE\n", base);
+    EXPECT_GT(model_data.icon1(1), 80000);  // the wire's base joins the plate
+    EXPECT_LT(rel(z_patch, complex(234.83, 456.34)), 0.005) << z_patch;
+}
+
 TEST(DeckImpedance, RingByRotationEqualsTheWiresEnteredFlat) {
     testing::ScratchDirectory dir;
     const complex ring = deck_impedance("GW 1 11 0.3 0. -0.25 0.3 0. 0.25 0.001\nGR 1 4\nGE 0\n", {});

@@ -101,7 +101,7 @@ void prepare_environment(const RunSettings& run) {
     gnd.ground_flag = ground ? 2 : 1;
     gnd.ground_type = ground ? run.ground_type : 0;
     vlcapc.capmodel = 0;
-    setjn.junctionopt = 1;
+    setjn.junctionopt = run.junction_option;
     zload_sheath.nload = zload_sheath.nlodf = zload_sheath.nins = zload_sheath.ninsf = 0;
     network_def.nonet = 0;
 }
