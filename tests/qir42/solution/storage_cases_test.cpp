@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "listing_capture.hpp"
+#include "qir42/common/stop.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/work_modules.hpp"
 #include "qir42/solution/factor_solve.hpp"
@@ -137,6 +138,23 @@ TEST(StorageCases, EveryCaseGivesOneSolution) {
                     !std::filesystem::exists(dir.path() / "TAPE12.QIR"))
             << c.name;
     }
+}
+
+TEST(StorageCases, ZeroPivotOnFileStopsAfterThePivotLine) {
+    testing::ScratchDirectory dir;
+    testing::ListingCapture listing;
+    System s = symmetric_system(30, 1, false, 3u);
+    for (int e = 0; e < 30; ++e) s(e, 17) = 0.0;  // unknown 18 is in no equation
+    std::vector<complex> rhs(30, complex(1.0));
+    int icase = 0;
+    EXPECT_THROW(solve_in_plan(s, 30 * 8, 0, rhs, icase), stop_run);
+    const auto lines = listing.lines();
+    ASSERT_GE(lines.size(), 2u);
+    // On file the stored array itself is factored (sources along its rows): the empty
+    // row is never a pivot until nothing else is left, at the last step.
+    EXPECT_EQ(lines[lines.size() - 2], " LFACTR: PIVOT( 30)=  0.00000000E+00");
+    EXPECT_EQ(lines.back(), " FACTR: ERROR - SINGULAR MATRIX");
+    daclose(11, true);
 }
 
 }  // namespace
