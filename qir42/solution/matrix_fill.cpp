@@ -43,7 +43,7 @@ void load_source_segment(int j) {
 
 }  // namespace
 
-void cmww(int j, int i1, int i2, complex* cm, int r1) {
+void cmww(int j, int i1, int i2, const fill_target& out) {
     const auto& md = model_data;
     load_source_segment(j);
     const complex k = gnd.k_upper;
@@ -66,9 +66,9 @@ void cmww(int j, int i1, int i2, complex* cm, int r1) {
                       (eps_s - eps_m) / (k_m * constn.twopi * eps_s) / k;
             }
         }
-        complex* column = cm + static_cast<std::int64_t>(i - i1) * r1;
         for (int l = 1; l <= segj_mod.jsno; ++l)
-            column[segj_mod.jco(l) - 1] += tk * segj_mod.ax(l) + ts * segj_mod.bx(l) + tc * segj_mod.cx(l);
+            out.add(segj_mod.jco(l), i - i1 + 1,
+                    tk * segj_mod.ax(l) + ts * segj_mod.bx(l) + tc * segj_mod.cx(l));
     }
 }
 
@@ -121,15 +121,15 @@ void cmset(int nrow, complex* cm, int unit) {
                 const int s = segj_mod.jco(l);
                 segj_mod.jco(l) = s + ((s - 1) / np) * 2 * mp;
             }
-            if (i1 <= seg_last) cmww(j, i1, seg_last, cm, nrow);
-            if (p_first <= p_last) cmws(j, p_first, p_last, patch_columns, nrow);
+            if (i1 <= seg_last) cmww(j, i1, seg_last, {cm, nrow, cm, nrow, 1});
+            if (p_first <= p_last) cmws(j, p_first, p_last, {patch_columns, nrow, patch_columns, nrow, 1});
         }
         if (md.m >= 1) {
             for (int s = 1; s <= k_sections; ++s) {
                 const int j1 = (s - 1) * mp + 1, j2 = s * mp;
                 const std::int64_t first_row = np + static_cast<std::int64_t>(s - 1) * q;
-                if (i1 <= seg_last) cmsw(j1, j2, i1, seg_last, cm + first_row, cm, 0, nrow);
-                if (p_first <= p_last) cmss(j1, j2, p_first, p_last, patch_columns + first_row, nrow);
+                if (i1 <= seg_last) cmsw(j1, j2, i1, seg_last, cm + first_row, cm, 0, nrow, 1);
+                if (p_first <= p_last) cmss(j1, j2, p_first, p_last, patch_columns + first_row, nrow, 1);
             }
         }
         if (matpar.ICASE == 2 || matpar.ICASE == 4 || matpar.ICASE == 5)
