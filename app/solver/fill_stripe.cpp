@@ -112,7 +112,7 @@ void fill_stripe(const StripeContext& c, int stripe) {
     // First observation index of this stripe.
     const int start = begin + ((stripe - begin % stripes) % stripes + stripes) % stripes;
     for (std::size_t n = 0; n < c.sources.size(); ++n) {
-        if (n % kPollSources == 0 && c.poll) c.poll();
+        if (n % kPollSources == 0 && c.stop_requested && c.stop_requested()) return;
         const StripeSource& src = c.sources[n];
         const std::size_t entries = src.rows.size();
         for (int i = start; i <= c.last - 1; i += stripes) {

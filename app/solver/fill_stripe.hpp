@@ -46,7 +46,9 @@ struct StripeContext {
     int first = 1, last = 0;  // observation segments, 1-based, inclusive
     int stripes = 16;
     std::span<const StripeSource> sources;
-    std::function<void()> poll;  // called between groups of sources (may end the run)
+    // Asked between groups of sources: true when the run is to stop (the stripe then
+    // returns early and the caller ends the run).
+    std::function<bool()> stop_requested;
     const WireGeometry* geometry = nullptr;
     const FieldEnvironment* environment = nullptr;
     complex* matrix = nullptr;  // column-major, leading dimension ld

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dispatch.hpp"
 #include "solver/frequency_solution.hpp"
 #include "solver/shared/solver_exit.hpp"
 #include "solver/sweep_summaries.hpp"
@@ -203,6 +204,9 @@ void split_sweep(RunState& state, int stage, int job_count, const FrequencyStage
     // The caller's matrix is replaced by the last job's: free it for the jobs' own.
     state.solution.matrix_storage.reset();
     state.solution.matrix_entries = 0;
+    // The jobs' fills and factorisations share the pool: the job threads take the place
+    // of as many pool threads.
+    const platform::CallerThreads pool_share(jobs.size());
     std::vector<std::thread> threads;
     threads.reserve(jobs.size());
     for (auto& job : jobs)

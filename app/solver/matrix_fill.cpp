@@ -121,15 +121,16 @@ void wire_sources(RunState& state, MatrixRef M) {
         ctx.matrix = M.a;
         ctx.ld = M.ld;
         ctx.listing = listing;
-        ctx.poll = [&state] { state.poll_termination(); };
+        ctx.stop_requested = [&state] { return state.termination_requested(); };
         platform::parallel_for(static_cast<std::size_t>(ctx.stripes),
                                [&](std::size_t s) { fill_stripe(ctx, static_cast<int>(s)); });
+        state.poll_termination();
     }
     if (g.mp < 1) return;
     platform::parallel_for(static_cast<std::size_t>(g.mp), [&](std::size_t p) {
-        if (p % 64 == 0) state.poll_termination();
-        wire_to_patch(g, env, sources, static_cast<int>(p), M, listing);
+        if (!state.termination_requested()) wire_to_patch(g, env, sources, static_cast<int>(p), M, listing);
     });
+    state.poll_termination();
 }
 
 // Field of a patch with a wire attached at its centre: the four quarter patches integrated
@@ -279,7 +280,7 @@ void patch_sources(RunState& state, MatrixRef M) {
         };
         if (independent) {
             platform::parallel_for(static_cast<std::size_t>(std::max(0, np)), [&](std::size_t item) {
-                if (item % 64 == 0) state.poll_termination();
+                if (state.termination_requested()) return;
                 int icgo = 0;
                 real fsign = 1;
                 complex e[9];

@@ -19,8 +19,10 @@ void RunState::stop(int status) {
     throw RunUnwind{status};
 }
 
+bool RunState::termination_requested() const { return termination_requests() != termination_epoch; }
+
 void RunState::poll_termination() const {
-    if (termination_requests() != termination_epoch) {
+    if (termination_requested()) {
         std::fprintf(stderr, "\nqir2c: termination request received\n");
         throw RunUnwind{kStatusTerminated};
     }

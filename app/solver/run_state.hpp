@@ -86,6 +86,9 @@ struct RunState {
 
     // Ends the run with status 15 when a termination request arrived since it started.
     void poll_termination() const;
+    // Whether a termination request arrived since the run started (for parallel loops, whose
+    // iterations return early; the caller then polls).
+    bool termination_requested() const;
 
     // Ends the run as an allocation failure when `count` exceeds the element limit.
     void check_element_count(std::int64_t count) const;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 
 namespace qir42 {
 
@@ -473,11 +474,21 @@ class writer {
     bool dollar_ = false;
 };
 
+// Listings write the same few hundred formats over and over: each is parsed once.
+const std::vector<item>& parsed(std::string_view format) {
+    static std::unordered_map<std::string, std::unique_ptr<const std::vector<item>>> cache;
+    const std::string key(format);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        it = cache.emplace(key, std::make_unique<const std::vector<item>>(parser(format).parse())).first;
+    }
+    return *it->second;
+}
+
 }  // namespace
 
 void write_format(text_output& out, std::string_view format, const edit_args& args) {
-    const std::vector<item> items = parser(format).parse();
-    writer(out, args.values()).run(items);
+    writer(out, args.values()).run(parsed(format));
 }
 
 void write_line(int unit, std::string_view text) {

@@ -2,12 +2,15 @@
 // junction rings with their snapped ends, and the pairwise plausibility check.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/control/data_modules.hpp"
+#include "qir42/control/end_search.hpp"
 #include "qir42/control/geometry.hpp"
 #include "qir42/control/work_modules.hpp"
 
@@ -53,19 +56,6 @@ int& code_of(int segment, int end) { return end == 1 ? md.icon1(segment) : md.ic
     stop();
 }
 
-// Links end `end` of segment j to the first end of another segment within t, searching
-// from j + 1 round to j - 1. Same-numbered ends link with -k, opposite ends with +k.
-int search_end(int j, int end, double t) {
-    const point3 p = end_of(j, end);
-    const int n = md.n;
-    for (int step = 1; step < n; ++step) {
-        const int k = (j - 1 + step) % n + 1;
-        if (taxicab(p, end_of(k, 1)) <= t) return end == 1 ? -k : k;
-        if (taxicab(p, end_of(k, 2)) <= t) return end == 1 ? k : -k;
-    }
-    return 0;
-}
-
 // Appends a file segment to iscon (once) and records its position in iconx.
 void list_file_segment(int segment) {
     if (md.iconx(segment) != 0) return;
@@ -108,6 +98,9 @@ void check_ground_and_symmetry(int ground_flag) {
 
 void connect_segment_ends(int ground_flag) {
     const int n = md.n;
+    double largest_tolerance = 0.0;
+    for (int j = 1; j <= n; ++j) largest_tolerance = std::max(largest_tolerance, 0.001 * length_of(j));
+    segment_end_index ends(largest_tolerance);
     for (int j = 1; j <= n; ++j) {
         md.iconx(j) = 0;
         const double t = 0.001 * length_of(j);
@@ -119,12 +112,13 @@ void connect_segment_ends(int ground_flag) {
             }
             if (md.z(j) <= t) {
                 md.z(j) = 0.0;
+                ends.moved(j, 1);
                 md.icon1(j) = j;
                 grounded1 = true;
             }
         }
         if (!grounded1) {
-            const int code = search_end(j, 1, t);
+            const int code = ends.first_link(j, 1, t);
             if (code != 0 || !(j < md.n2 && md.icon1(j) > 80000)) md.icon1(j) = code;
         }
         bool grounded2 = false;
@@ -140,12 +134,13 @@ void connect_segment_ends(int ground_flag) {
                     stop();
                 }
                 md2.z2(j) = 0.0;
+                ends.moved(j, 2);
                 md.icon2(j) = j;
                 grounded2 = true;
             }
         }
         if (!grounded2) {
-            const int code = search_end(j, 2, t);
+            const int code = ends.first_link(j, 2, t);
             if (code != 0 || !(j < md.n2 && md.icon2(j) > 80000)) md.icon2(j) = code;
         }
     }
@@ -338,14 +333,93 @@ void conect(int ground_flag, int check_control) {
     if (largest >= 1 && sj.nsjmax < 2 * largest - 1) alloc_segj(2 * largest - 1);
 }
 
+namespace {
+
+// Calls check(i, j) for the pairs that segxct could report, in the order (i, j), i < j.
+// segxct rejects a pair whose centres lie farther apart than both sqrt(1.2) (La + Lb)
+// and ra + rb, so no pair it reports has centres farther apart than the reach
+// max(sqrt(1.2) 2 Lmax, 2 rmax). The centres are filed in cells of that size; a
+// segment's partners lie in the 27 cells around its own. Where no cell size is usable
+// (coordinates or lengths not finite) every pair is checked.
+template <class F>
+void for_each_near_pair(F&& check) {
+    const int n = md.n;
+    std::vector<point3> centre(static_cast<std::size_t>(n) + 1);
+    double longest = 0.0;
+    double thickest = 0.0;
+    bool finite = true;
+    for (int i = 1; i <= n; ++i) {
+        const point3 a = end_of(i, 1);
+        const point3 b = end_of(i, 2);
+        centre[static_cast<std::size_t>(i)] = {0.5 * (a.x + b.x), 0.5 * (a.y + b.y), 0.5 * (a.z + b.z)};
+        const double len = length_of(i);
+        finite = finite && std::isfinite(len) && std::isfinite(md.bi(i));
+        longest = std::max(longest, len);
+        thickest = std::max(thickest, std::fabs(md.bi(i)));
+    }
+    double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+    for (int i = 1; finite && i <= n; ++i) {
+        const point3& c = centre[static_cast<std::size_t>(i)];
+        const double v[3] = {c.x, c.y, c.z};
+        for (int a = 0; a < 3; ++a) {
+            finite = finite && std::isfinite(v[a]);
+            if (i == 1 || v[a] < low[a]) low[a] = v[a];
+            if (i == 1 || v[a] > high[a]) high[a] = v[a];
+        }
+    }
+    // Generous against rounding, and at most about 1e9 cells along an axis: larger cells
+    // only add pairs to look at, never skip one.
+    const double spread = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+    const double cell =
+        std::max({std::sqrt(sp(1.2f)) * 2.0 * longest, 2.0 * thickest, spread * 1.0e-9}) * (1.0 + 1.0e-6);
+    finite = finite && std::isfinite(cell) && cell > 0.0;
+    if (!finite) {
+        for (int i = 1; i < n; ++i)
+            for (int j = i + 1; j <= n; ++j) check(i, j);
+        return;
+    }
+    const auto index = [cell, &low](double v, int axis) {
+        return static_cast<std::int64_t>(std::floor((v - low[axis]) / cell));
+    };
+    const auto key = [](std::int64_t a, std::int64_t b, std::int64_t c) {
+        return static_cast<std::uint64_t>(a) * 0x9E3779B97F4A7C15ull ^
+               (static_cast<std::uint64_t>(b) * 0xC2B2AE3D27D4EB4Full +
+                (static_cast<std::uint64_t>(c) << 21));
+    };
+    std::unordered_map<std::uint64_t, std::vector<int>> cells;
+    for (int i = 1; i <= n; ++i) {
+        const point3& c = centre[static_cast<std::size_t>(i)];
+        cells[key(index(c.x, 0), index(c.y, 1), index(c.z, 2))].push_back(i);
+    }
+    std::vector<int> partners;
+    for (int i = 1; i < n; ++i) {
+        const point3& c = centre[static_cast<std::size_t>(i)];
+        const std::int64_t ix = index(c.x, 0), iy = index(c.y, 1), iz = index(c.z, 2);
+        partners.clear();
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dz = -1; dz <= 1; ++dz) {
+                    const auto it = cells.find(key(ix + dx, iy + dy, iz + dz));
+                    if (it == cells.end()) continue;
+                    for (const int j : it->second)
+                        if (j > i) partners.push_back(j);
+                }
+        // Cells that share a key give a partner twice.
+        std::sort(partners.begin(), partners.end());
+        partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+        for (const int j : partners) check(i, j);
+    }
+}
+
+}  // namespace
+
 void segchk(int& error, int& warning) {
     error = 0;
     warning = 0;
-    const int n = md.n;
-    for (int i = 1; i < n; ++i) {
+    for_each_near_pair([&error, &warning](int i, int j) {
         const point3 a1 = end_of(i, 1);
         const point3 a2 = end_of(i, 2);
-        for (int j = i + 1; j <= n; ++j) {
+        {
             int kind = 0, c1 = 0, c2 = 0;
             segxct(a1, a2, end_of(j, 1), end_of(j, 2), md.bi(i), md.bi(j), kind, c1, c2);
             switch (kind) {
@@ -390,7 +464,7 @@ void segchk(int& error, int& warning) {
                 warning = 1;
             }
         }
-    }
+    });
 }
 
 void segxct(const point3& a1, const point3& a2, const point3& b1, const point3& b2, double ra, double rb,
