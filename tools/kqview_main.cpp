@@ -16,10 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/local_time.hpp"
 #include "platform/c_locale.hpp"
 #include "platform/gui/bootstrap.hpp"
 #include "platform/gui/page_targets.hpp"
+#include "platform/local_time.hpp"
 #include "results/qir4_context.hpp"
 #include "results/run_summary.hpp"
 #include "solver/solver_entry.hpp"
@@ -45,6 +45,20 @@ bool looksLikeDeck(const std::string& path) {
     }
     return false;
 }
+
+// The printed pages show borders and the file name with the date in the footer.
+class Choices : public platform::PrintChoices {
+  public:
+    explicit Choices(std::string name) : name_(std::move(name)) {}
+    bool drawBorders() const override { return true; }
+    bool drawBackgrounds() const override { return false; }
+    bool drawFilenames() const override { return true; }
+    std::string filename() const override { return name_; }
+    std::string savedListing() const override { return ""; }
+
+  private:
+    std::string name_;
+};
 
 struct Args {
     std::string file, view, png, pdf;
@@ -119,9 +133,7 @@ int main(int argc, char** argv) {
     const kalvor::RunSummary summary =
         kalvor::runSummary(*context, args.external ? 2 : 0, 50, platform::localTimeNow());
 
-    const std::string date = kalvor::footerDate(platform::localTimeNow());
-    const kalvor::PrintChoices choices{true, false, true,
-                                       std::filesystem::path(args.file).filename().string()};
+    const Choices choices(std::filesystem::path(args.file).filename().string());
     const kalvor::ViewRect screen{0, 0, 600, 600};
     bool ok = true;
     const auto png = [&](const platform::Scene& scene) {
@@ -130,9 +142,9 @@ int main(int argc, char** argv) {
             ok = false;
         }
     };
-    const auto pdf = [&](kalvor::PrintContainer& container) {
+    const auto pdf = [&](platform::PrintContainer& container) {
         if (!args.pdf.empty() &&
-            !kalvor::writeContainerPdf(QString::fromStdString(args.pdf), container, choices, date)) {
+            !kalvor::writeContainerPdf(QString::fromStdString(args.pdf), container, &choices)) {
             std::fprintf(stderr, "kqview: cannot write %s\n", args.pdf.c_str());
             ok = false;
         }
@@ -164,6 +176,7 @@ int main(int argc, char** argv) {
         view.setAuxView(&aux);
         view.setInterpolate(true);
         view.updateWithContext(context, nullptr, 50);
+        view.setupFeedpointMenu();  // the menu shows feedpoint 1, as on screen
         png([&](platform::PDFConsumer& g) { view.draw(g, screen, true); });
         kalvor::SmithChartContainer container(view);
         pdf(container);
@@ -174,6 +187,7 @@ int main(int argc, char** argv) {
         view.setAuxView(&aux);
         view.setInterpolate(true);
         view.updateWithContext(context, nullptr, 50);
+        view.setupFeedpointMenu();  // the menu shows feedpoint 1, as on screen
         png([&](platform::PDFConsumer& g) { view.draw(g, screen, true); });
         kalvor::ScalarContainer container(view, 0.5f);
         pdf(container);

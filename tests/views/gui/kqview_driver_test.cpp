@@ -47,6 +47,13 @@ TEST(KqviewDriver, DipoleExampleInEveryView) {
             EXPECT_EQ(image.width(), 600) << view;
         }
     }
+    // A qir42 listing of a sweep.
+    const std::string external = dir + "/external.png";
+    ASSERT_EQ(run("'" + bin +
+                  "/kqview' '" KALVOR_FIXTURES "/results/qir42_sweep.txt' --external --view scalar --png '" +
+                  external + "'"),
+              0);
+    EXPECT_EQ(head(external, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(run("'" + bin + "/kqview' '" + dir + "/missing.txt' --view smith"), 1);
     EXPECT_EQ(run("'" + bin + "/kqview' '" + listing + "' --view polar"), 2);
     EXPECT_EQ(run("'" + bin + "/kqview' '" + deck + "' --external --view smith"), 2);
