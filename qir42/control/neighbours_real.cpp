@@ -8,14 +8,19 @@
 #include "qir42/control/data_modules.hpp"
 #include "qir42/control/neighbours.hpp"
 #include "qir42/control/work_modules.hpp"
+#include "qir42/fields/near_fields.hpp"
+#include "qir42/fields/radiation_pattern.hpp"
 #include "qir42/solution/basis_functions.hpp"
+#include "qir42/solution/coupling.hpp"
 #include "qir42/solution/excitation.hpp"
 #include "qir42/solution/factor_solve.hpp"
 #include "qir42/solution/ground_setup.hpp"
 #include "qir42/solution/junction_charges.hpp"
+#include "qir42/solution/loads.hpp"
 #include "qir42/solution/matrix_fill.hpp"
 #include "qir42/solution/network_solution.hpp"
 #include "qir42/solution/scratch_files.hpp"
+#include "qir42/solution/sheaths.hpp"
 #include "qir42/solution/storage_plan.hpp"
 
 namespace qir42 {
@@ -39,12 +44,9 @@ class executable_neighbours final : public neighbour_services {
     void setgnd(double fmhz) override { qir42::setgnd(fmhz); }
     // The GN3 ground stops in setgnd in this version, so its set-up is never reached.
     void setgndeh() override { not_built("SETGNDEH"); }
-    void inset(double /*omega*/) override {
-        // Without IS entries there is nothing to match; sheaths themselves are not built yet.
-        if (zload_sheath.nins > 0 || zload_sheath.ninsf > 0) not_built("INSET");
-    }
+    void inset(double omega) override { qir42::inset(omega); }
     void xkset() override { qir42::xkset(); }
-    void load(double /*fmhz*/) override { not_built("LOAD"); }
+    void load(double fmhz) override { qir42::load(fmhz); }
     void jnqset() override { qir42::jnqset(); }
     void cmset(int neq) override { qir42::cmset(neq, cmarray.cm.data(), unit_numbers::matrix_scratch); }
     void factrs(int cellequations, int neq) override {
@@ -53,13 +55,13 @@ class executable_neighbours final : public neighbour_services {
     void cmngf(int, int, int, int, int) override { not_built("CMNGF"); }
     void facgf(int, int, int, int, int, int) override { not_built("FACGF"); }
     void gfout(const std::string&) override { not_built("GFOUT"); }
-    void settlx() override { not_built("SETTLX"); }
-    void couple(int, int, int, int) override { not_built("COUPLE"); }
+    void settlx() override { qir42::settlx(); }
+    void couple(int tag1, int seg1, int tag2, int seg2) override { qir42::couple(tag1, seg1, tag2, seg2); }
     void etmns() override { qir42::etmns(crnt_mod.cur); }
     void netwk() override { qir42::netwk(crnt_mod.cur); }
-    void nfpat() override { not_built("NFPAT"); }
-    void nfline() override { not_built("NFLINE"); }
-    void rdpat(double, double, double) override { not_built("RDPAT"); }
+    void nfpat() override { qir42::nfpat(); }
+    void nfline() override { qir42::nfline(); }
+    void rdpat(double pinput, double pnetwork, double loss) override { qir42::rdpat(pinput, pnetwork, loss); }
     // GN3 tables cannot have been written in this version: nothing to report.
     void gn3tabwrite() override {}
     bool close_scratch(int unit) override {

@@ -75,7 +75,7 @@ TEST(EndToEnd, APlotFileThatCannotBeOpenedFails) {
 
 TEST(EndToEnd, ARoutineNotBuiltYetEndsTheRunAsAFailureWithItsName) {
     executable_dir dir;
-    dir.put("rp.deck", "GW 1 5 0 0 -0.25 0 0 0.25 0.001\nGE\nEX 0 1 3 0 1.0\nXQ 1\nEN\n");
+    dir.put("rp.deck", "GW 1 5 0 0 -0.25 0 0 0.25 0.001\nGE\nEX 0 1 3 0 1.0\nWG\nEN\n");
     const process_result r = dir.run("rp.deck\nrp.lst\n");
     if (r.err.find("not built yet") == std::string::npos)
         GTEST_SKIP() << "every routine of this deck is built";
