@@ -276,8 +276,13 @@ void rsetpl(const command_card& c, run_state& s) {
     if (!outfil.plotname.blank() && c.text.blank()) return;
     outfil.plotname = c.text.blank() ? std::string("PLFIL.QIR") : c.text.str();
     const std::string path = outfil.plotname.trimmed();
+    // Opening the file that is already open on the unit goes on writing it, as a later
+    // structure's PL of the same name would otherwise truncate the blocks written so far.
+    static std::string open_path;
+    if (units().is_open(unit_numbers::plot) && path == open_path) return;
     if (!units().open_output_file(unit_numbers::plot, path))
         throw failed_run("qir42: cannot open the plot file " + path);
+    open_path = path;
 }
 
 // UM -> the upper medium.

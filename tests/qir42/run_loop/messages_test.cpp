@@ -142,5 +142,14 @@ TEST(PlotFile, GeometryBlockAfterPlThenACurrentsBlockPerSolution) {
     EXPECT_EQ(lines[16].size(), 9u * 13u);
 }
 
+TEST(PlotFile, ALaterStructureOfTheSameNameGoesOnWritingTheFile) {
+    recording_neighbours stub;
+    const deck_result r = run_deck_text(kDipole + "PL 0\nNX\n" + kDipole + "PL 0\nEN\n", stub, {"PLFIL.QIR"});
+    ASSERT_EQ(r.files.size(), 1u);
+    const std::vector<std::string> lines = lines_of(r.files[0]);
+    ASSERT_EQ(lines.size(), 2u * (2 + 5));
+    EXPECT_EQ(lines[7], "***QIR4 GEOM        ");
+}
+
 }  // namespace
 }  // namespace qir42::testing
