@@ -303,6 +303,31 @@ TEST(SegmentLengths, OneRowPerSegmentInBothNormalisations) {
         << out.listing;
 }
 
+TEST(PatchCurrents, SurfaceAndRectangularComponents) {
+    hand_structure({{1, 0.0, 0, 0}}, 1);
+    auto& md = model_data;
+    const int at = md.ld;  // patch 1 is stored at the top of the arrays
+    md.x(at) = 0.0;
+    md.y(at) = 0.0;
+    md.z(at) = 0.5;
+    md.t1x(at) = 1.0;
+    md.t1y(at) = md.t1z(at) = 0.0;
+    md.t2y(at) = 1.0;
+    md.t2x(at) = md.t2z(at) = 0.0;
+    crnt_mod.cur(2) = complex(1e-3, 0.0);
+    crnt_mod.cur(3) = complex(0.0, 2e-3);
+    crnt_mod.cur(4) = 0.0;
+    const captured out = capture_listing([] { ptpchc(); });
+    EXPECT_TRUE(has_line(out.listing, "    1")) << out.listing;
+    EXPECT_TRUE(
+        has_line(out.listing,
+                 "   0.000  0.000  0.500 1.0000E-03    0.00 2.0000E-03   90.00  1.00E-03  0.00E+00  0.00E+00"
+                 "  2.00E-03  0.00E+00  0.00E+00"))
+        << out.listing;
+    md.m = 0;
+    EXPECT_EQ(capture_listing([] { ptpchc(); }).listing, "");
+}
+
 TEST(Decibels, FloorBelowTheThreshold) {
     EXPECT_DOUBLE_EQ(db20(0.0), static_cast<double>(-999.99f));
     EXPECT_DOUBLE_EQ(db10(1e-21), static_cast<double>(-999.99f));
