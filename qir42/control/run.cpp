@@ -1,12 +1,16 @@
 // qir42's main program: see run.hpp.
 #include "qir42/control/run.hpp"
 
+#include <exception>
+#include <string>
+
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/run_until_stop.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/data_modules.hpp"
 #include "qir42/control/getiof.hpp"
 #include "qir42/control/run_loop.hpp"
+#include "qir42/solution/scratch_files.hpp"
 
 namespace qir42 {
 namespace {
@@ -31,11 +35,19 @@ class scratch_cleanup {
 
 [[noreturn]] void run_structures(neighbour_services& services, double run_start) {
     scratch_cleanup cleanup(services);
-    conset();
-    source_mod.nsomax = 0;
-    command_loop loop(services);
-    loop.state().run_start = run_start;
-    loop.run_structures();
+    try {
+        conset();
+        source_mod.nsomax = 0;
+        command_loop loop(services);
+        loop.state().run_start = run_start;
+        loop.run_structures();
+    } catch (const stop_run&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Anything else (memory exhausted outside the checked allocations) still ends
+        // the run in order, with the units closed, but never as a success.
+        throw failed_run(std::string("qir42: ") + e.what());
+    }
 }
 
 }  // namespace
