@@ -53,6 +53,34 @@ TEST(EndToEnd, DipoleDeckRunsAndTheExternalParserReadsItsListing) {
 #endif
 }
 
+// The antenna input row of a listing.
+std::string input_row(const std::string& listing) {
+    const std::size_t at = listing.find("\n     1    11 ");
+    return at == std::string::npos ? std::string()
+                                   : listing.substr(at + 1, listing.find('\n', at + 1) - at - 1);
+}
+
+TEST(EndToEnd, FileStorageSolvesAsInCoreAndEveryEndDeletesTheScratchFiles) {
+    executable_dir in_core;
+    in_core.put("dipole.deck", dipole_deck());
+    ASSERT_EQ(in_core.run("dipole.deck\ndipole.lst\n").status, 0);
+    const std::string expected = input_row(in_core.get("dipole.lst"));
+    ASSERT_FALSE(expected.empty());
+
+    const std::string geometry = "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nMX 10\nGE\nEX 0 1 11 0 1.0 0.0\nXQ 0\n";
+    for (const std::string end : {"EN\n", "", "ZZ\n", "EX 0 1 1.5.3\n"}) {
+        executable_dir dir;
+        dir.put("mx.deck", geometry + end);
+        const process_result r = dir.run("mx.deck\nmx.lst\n");
+        EXPECT_EQ(r.status, 0) << end;
+        const std::string listing = dir.get("mx.lst");
+        EXPECT_NE(listing.find("MATRIX FILE STORAGE"), std::string::npos) << end;
+        EXPECT_EQ(input_row(listing), expected) << end;
+        for (const char* scratch : {"TAPE11.QIR", "TAPE11.DAT", "TAPE12.QIR"})
+            EXPECT_FALSE(dir.exists(scratch)) << scratch << " after [" << end << "]";
+    }
+}
+
 TEST(EndToEnd, AnInputErrorStopsWithItsTextOnStandardErrorAndKeepsTheListing) {
     executable_dir dir;
     dir.put("bad.deck", "GW 1 5 0 0 -0.25 0 0 0.25 0.001\nGE\nEX 0 1 1.5.3 0 1.0\nEN\n");
