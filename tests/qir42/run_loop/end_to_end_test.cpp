@@ -53,6 +53,23 @@ TEST(EndToEnd, DipoleDeckRunsAndTheExternalParserReadsItsListing) {
 #endif
 }
 
+#if KALVOR_HAVE_RESULTS
+TEST(EndToEnd, TheStandardCutOfXqOneIsReadAsAPattern) {
+    executable_dir dir;
+    std::string deck = dipole_deck();
+    deck.replace(deck.find("XQ 0"), 4, "XQ 1");
+    dir.put("dipole.deck", deck);
+    ASSERT_EQ(dir.run("dipole.deck\ndipole.lst\n").status, 0);
+    const std::string path = dir.path("dipole.lst");
+    const auto context = kalvor::QIR4Context::create(path, "", path, path, {}, kalvor::GeometryOptions(),
+                                                     kalvor::OutputContext::kExternalEngine);
+    ASSERT_EQ(context->radiationPatterns().size(), 1u);
+    EXPECT_EQ(context->radiationPatterns()[0]->count(), 91u);
+    // The gain of a half-wave dipole broadside: 2.15 dBi.
+    EXPECT_NEAR(context->radiationPatterns()[0]->maxDBt(), 2.15, 0.1);
+}
+#endif
+
 // The antenna input row of a listing.
 std::string input_row(const std::string& listing) {
     const std::size_t at = listing.find("\n     1    11 ");
