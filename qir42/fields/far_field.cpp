@@ -19,6 +19,11 @@ complex sinc(complex x) {
     return std::sin(x) / x;
 }
 
+double sinc_real(double x) {
+    if (std::abs(x) <= sp(0.001f)) return 1.0 - x * x / 6.0;
+    return std::sin(x) / x;
+}
+
 // Integral over segment i of I(s) exp(-j p s): the current's share of the radiation
 // vector along its axis for the projected propagation constant p.
 complex current_integral(int i, complex k, complex p) {
@@ -26,6 +31,13 @@ complex current_integral(int i, complex k, complex p) {
     const complex a = crnt_mod.aix(i), b = crnt_mod.bix(i), c = crnt_mod.cix(i), ks = crnt_mod.xks(i);
     const double h = 0.5 * md.si(i);
     if (std::abs(k * h) < sp(0.05f)) return md.si(i) * a - (h * h * h / 3.0) * (p * p * a + 2.0 * kJ * p * ks * b + ks * ks * c);
+    if (p.imag() == 0.0 && ks.imag() == 0.0) {
+        // Lossless medium: the same values by real sines (a pattern spends its time here).
+        const double x0 = h * p.real(), xp = h * (ks.real() + p.real()), xm = h * (ks.real() - p.real());
+        const double f0 = std::abs(x0) <= sp(0.001f) ? 2.0 - x0 * x0 / 3.0 : 2.0 * sinc_real(x0);
+        const double sm = sinc_real(xm), spl = sinc_real(xp);
+        return h * (a * f0 - kJ * b * (sm - spl) + c * (sm + spl - f0));
+    }
     const complex x0 = h * p, xp = h * (ks + p), xm = h * (ks - p);
     const complex f0 = std::abs(x0) <= sp(0.001f) ? 2.0 - x0 * x0 / 3.0 : 2.0 * sinc(x0);
     const complex sm = sinc(xm), spl = sinc(xp);
@@ -36,6 +48,12 @@ complex current_integral(int i, complex k, complex p) {
 void patch_current(int j, complex v[3]) {
     const int base = model_data.n + 3 * (j - 1);
     for (int a = 0; a < 3; ++a) v[a] = crnt_mod.cur(base + a + 1);
+}
+
+// exp(-j a), by a real sine and cosine when a is real.
+complex phase_factor(complex a) {
+    if (a.imag() == 0.0) return std::polar(1.0, -a.real());
+    return std::exp(-kJ * a);
 }
 
 bool kept(double z, double side) { return !(z * side < 0.0); }
@@ -65,8 +83,7 @@ void ffldir(complex k, complex ux, complex uy, complex uz, double side, complex&
         if (!kept(md.z(i), side)) continue;
         const double s[3] = {md.cab(i), md.sab(i), md.salp(i)};
         const complex p = s[0] * ux + s[1] * uy + s[2] * uz;
-        const complex t = current_integral(i, k, p) *
-                          std::exp(-kJ * (ux * md.x(i) + uy * md.y(i) + uz * md.z(i)));
+        const complex t = current_integral(i, k, p) * phase_factor(ux * md.x(i) + uy * md.y(i) + uz * md.z(i));
         nx += s[0] * t;
         ny += s[1] * t;
         nz += s[2] * t;
