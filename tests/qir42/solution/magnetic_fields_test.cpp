@@ -46,7 +46,10 @@ TEST(MagneticFields, SegmentPartsAgreeWithBiotSavart) {
     struct Case {
         double s, rho, zp, tol;
     };
-    const Case cases[] = {{0.05, 0.02, 0.01, 1e-4}, {0.1, 0.3, -0.2, 1e-4}, {0.04, 0.001, 0.1, 1e-3}};
+    // The last two lie on the axis line beyond an end: closed form, then the
+    // first-order form in rho (rho / (|zp| - h) below 0.001).
+    const Case cases[] = {
+        {0.05, 0.02, 0.01, 1e-4}, {0.1, 0.3, -0.2, 1e-4}, {0.04, 0.001, 0.1, 1e-3}, {0.04, 2e-5, -0.1, 1e-3}};
     for (const Case& c : cases) {
         complex hk, hs, hc;
         hsflx(c.s, c.rho, c.zp, kK, kK, hk, hs, hc);

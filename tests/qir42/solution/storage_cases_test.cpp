@@ -140,6 +140,22 @@ TEST(StorageCases, EveryCaseGivesOneSolution) {
     }
 }
 
+TEST(StorageCases, BlockPairLuAroundBlockWidths) {
+    const int n = 50;
+    for (int width : {1, 2, 3, 7, 15, 16, 17, 23, 24}) {  // 7: a last block of one column
+        testing::ScratchDirectory dir;
+        testing::ListingCapture listing;
+        System s = symmetric_system(n, 1, false, 100u + width);
+        std::vector<complex> rhs(n);
+        for (int i = 0; i < n; ++i) rhs[i] = complex(0.5 + i % 4, -0.1 * (i % 7));
+        int icase = 0;
+        const std::vector<complex> got = solve_in_plan(s, 2LL * n * width, 0, rhs, icase);
+        EXPECT_EQ(icase, 3);
+        EXPECT_EQ(matpar.cols_per_block, width);
+        EXPECT_LT(max_diff(got, reference_solution(s, rhs)), 1e-10) << width;
+    }
+}
+
 TEST(StorageCases, ZeroPivotOnFileStopsAfterThePivotLine) {
     testing::ScratchDirectory dir;
     testing::ListingCapture listing;
