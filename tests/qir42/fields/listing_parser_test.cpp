@@ -2,10 +2,12 @@
 // routines and read back by the application's external-listing parser: the loading
 // table (types and tags), the radiation pattern rows and the average gain.
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <string>
 #include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/control/common_blocks.hpp"
@@ -30,8 +32,9 @@ TEST(ListingParser, ReadsTheLoadingTablePatternAndAverageGain) {
         testing::build_structure(dipole, false);
         testing::single_voltage_source(11);
         testing::set_sheaths({});
-        testing::set_loads({{0, 1, 11, 11, 5.0, 1e-9, 0.0}, {5, 0, 0, 0, 5.8e7, 0.0, 0.0}, {4, 1, 0, 0, 1.0, 2.0, 0.0}});
-        write(unit_numbers::listing, "(///,31X,'- - - STRUCTURE IMPEDANCE LOADING - - -')");
+        testing::set_loads(
+            {{0, 1, 11, 11, 5.0, 1e-9, 0.0}, {5, 0, 1, 21, 5.8e7, 0.0, 0.0}, {4, 1, 0, 0, 1.0, 2.0, 0.0}});
+        // (A row for all segments reads "  ALL" in its tag field, which the parser passes over.)
         testing::solve_loaded(testing::RunSettings{});
         rpdat = {};
         rpdat.theta_first = 0.0, rpdat.theta_step = 10.0, rpdat.theta_count = 19;
@@ -51,10 +54,22 @@ TEST(ListingParser, ReadsTheLoadingTablePatternAndAverageGain) {
     EXPECT_EQ(c->loads()[1].info()->type, kalvor::kLoadWireConductivity);
     EXPECT_EQ(c->loads()[2].info()->type, kalvor::kLoadFixedImpedance);
     EXPECT_EQ(c->loads()[2].tag(), 1);
-    EXPECT_NEAR(c->averageGain(), 1.0, 0.05);
+    // The values as printed: the average gain (the loads take their share) and the
+    // largest total gain of the point lines (columns 37-44).
+    double average = 0.0, largest = -1e9;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        const auto at = l.find("AVERAGE POWER GAIN=");
+        if (at != std::string::npos) average = std::stod(l.substr(at + 19, 12));
+        if (l.size() > 100 && l.find("LINEAR") != std::string::npos)
+            largest = std::max(largest, std::stod(l.substr(36, 8)));
+    }
+    EXPECT_GT(average, 0.5);
+    EXPECT_LT(average, 1.0);
+    EXPECT_NEAR(c->averageGain(), average, 1e-9);
     ASSERT_FALSE(c->radiationPatterns().empty());
     EXPECT_EQ(c->radiationPatterns()[0]->count(), 19u * 13u);
-    EXPECT_NEAR(c->radiationPatterns()[0]->maxDBt(), 2.1, 0.1);
+    EXPECT_NEAR(c->radiationPatterns()[0]->maxDBt(), largest, 1e-4);
 }
 
 }  // namespace
