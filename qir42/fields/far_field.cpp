@@ -25,7 +25,20 @@ complex current_integral(int i, complex k, complex p) {
     const auto& md = model_data;
     const complex a = crnt_mod.aix(i), b = crnt_mod.bix(i), c = crnt_mod.cix(i), ks = crnt_mod.xks(i);
     const double h = 0.5 * md.si(i);
-    if (std::abs(k * h) < sp(0.05f)) return md.si(i) * a - (h * h * h / 3.0) * (p * p * a + 2.0 * kJ * p * ks * b + ks * ks * c);
+    if (std::abs(k * h) < sp(0.05f))
+        return md.si(i) * a - (h * h * h / 3.0) * (p * p * a + 2.0 * kJ * p * ks * b + ks * ks * c);
+    if (p.imag() == 0.0 && ks.imag() == 0.0) {
+        // Lossless medium: the same values by real sines (a pattern spends its time here).
+        // sin(hk +- hp) from the sines and cosines of hk and hp: two sincos, not three sines.
+        const double hk = h * ks.real(), x0 = h * p.real(), xp = hk + x0, xm = hk - x0;
+        const double sk = std::sin(hk), ck = std::cos(hk), s0 = std::sin(x0), c0 = std::cos(x0);
+        auto sinc_of = [](double x, double sine) {
+            return std::abs(x) <= sp(0.001f) ? 1.0 - x * x / 6.0 : sine / x;
+        };
+        const double f0 = std::abs(x0) <= sp(0.001f) ? 2.0 - x0 * x0 / 3.0 : 2.0 * s0 / x0;
+        const double sm = sinc_of(xm, sk * c0 - ck * s0), spl = sinc_of(xp, sk * c0 + ck * s0);
+        return h * (a * f0 - kJ * b * (sm - spl) + c * (sm + spl - f0));
+    }
     const complex x0 = h * p, xp = h * (ks + p), xm = h * (ks - p);
     const complex f0 = std::abs(x0) <= sp(0.001f) ? 2.0 - x0 * x0 / 3.0 : 2.0 * sinc(x0);
     const complex sm = sinc(xm), spl = sinc(xp);
@@ -36,6 +49,12 @@ complex current_integral(int i, complex k, complex p) {
 void patch_current(int j, complex v[3]) {
     const int base = model_data.n + 3 * (j - 1);
     for (int a = 0; a < 3; ++a) v[a] = crnt_mod.cur(base + a + 1);
+}
+
+// exp(-j a), by a real sine and cosine when a is real.
+complex phase_factor(complex a) {
+    if (a.imag() == 0.0) return std::polar(1.0, -a.real());
+    return std::exp(-kJ * a);
 }
 
 bool kept(double z, double side) { return !(z * side < 0.0); }
@@ -58,15 +77,16 @@ void add_reflected(const complex m[3], complex rv, complex rh, double msinp, dou
 
 }  // namespace
 
-void ffldir(complex k, complex ux, complex uy, complex uz, double side, complex& nx, complex& ny, complex& nz) {
+void ffldir(complex k, complex ux, complex uy, complex uz, double side, complex& nx, complex& ny,
+            complex& nz) {
     const auto& md = model_data;
     nx = ny = nz = 0.0;
     for (int i = 1; i <= md.n; ++i) {
         if (!kept(md.z(i), side)) continue;
         const double s[3] = {md.cab(i), md.sab(i), md.salp(i)};
         const complex p = s[0] * ux + s[1] * uy + s[2] * uz;
-        const complex t = current_integral(i, k, p) *
-                          std::exp(-kJ * (ux * md.x(i) + uy * md.y(i) + uz * md.z(i)));
+        const complex t =
+            current_integral(i, k, p) * phase_factor(ux * md.x(i) + uy * md.y(i) + uz * md.z(i));
         nx += s[0] * t;
         ny += s[1] * t;
         nz += s[2] * t;
@@ -136,8 +156,8 @@ void zysurf(double c, double x, double y, double side, int& type, complex& y_s, 
     y_s += 1.0 / zs;
 }
 
-void trxcof(double msinp, double cosp, complex w, complex kzp, complex k, complex kp, complex npx, complex npy,
-            complex npz, complex& tx, complex& ty, complex& tz) {
+void trxcof(double msinp, double cosp, complex w, complex kzp, complex k, complex kp, complex npx,
+            complex npy, complex npz, complex& tx, complex& ty, complex& tz) {
     tx = ty = tz = 0.0;
     if (k.imag() != 0.0) return;
     const complex t1 = 2.0 * k * k / (w * kp * kp + kzp * k * k);

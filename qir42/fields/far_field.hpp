@@ -16,15 +16,16 @@ void ffld(double theta, double phi, complex& eth, complex& eph);
 
 // Radiation vector of the sources with z * side >= 0 (side 0: all) for the propagation
 // vector u; k steers the small-segment form of the current integral.
-void ffldir(complex k, complex ux, complex uy, complex uz, double side, complex& nx, complex& ny, complex& nz);
+void ffldir(complex k, complex ux, complex uy, complex uz, double side, complex& nx, complex& ny,
+            complex& nz);
 
 // Radiation vector reflected source by source, each at its own reflection point.
 void fflref(complex k, complex eta, double msinp, double cosp, double rx, double ry, double rz, double side,
             complex& fx, complex& fy, complex& fz);
 
 // Radiation vector n' of sources on the other side transmitted through the interface.
-void trxcof(double msinp, double cosp, complex w, complex kzp, complex k, complex kp, complex npx, complex npy,
-            complex npz, complex& tx, complex& ty, complex& tz);
+void trxcof(double msinp, double cosp, complex w, complex kzp, complex k, complex kp, complex npx,
+            complex npy, complex npz, complex& tx, complex& ty, complex& tz);
 
 // Surface admittance (horizontal polarisation) and impedance (vertical polarisation)
 // at ground point (x, y) for cos(theta) = c; type 1 means a perfect reflector (y, z

@@ -64,9 +64,11 @@ void add_patch(complex a1, complex a2, complex f[3]) {
 }
 
 void point_line(const double p[3], const complex f[3]) {
-    auto phase = [](complex v) { return v == complex(0.0) ? 0.0 : std::atan2(v.imag(), v.real()) * sp(57.29578f); };
-    write(kListing, "(2X,1P,3E12.4,1X,3(3X,1PE11.4,2X,0PF7.2))", p[0], p[1], p[2], std::abs(f[0]), phase(f[0]),
-          std::abs(f[1]), phase(f[1]), std::abs(f[2]), phase(f[2]));
+    auto phase = [](complex v) {
+        return v == complex(0.0) ? 0.0 : std::atan2(v.imag(), v.real()) * sp(57.29578f);
+    };
+    write(kListing, "(2X,1P,3E12.4,1X,3(3X,1PE11.4,2X,0PF7.2))", p[0], p[1], p[2], std::abs(f[0]),
+          phase(f[0]), std::abs(f[1]), phase(f[1]), std::abs(f[2]), phase(f[2]));
 }
 
 void field_at(const double p[3], complex f[3]) {
@@ -145,15 +147,17 @@ void nhfld(double x, double y, double z, complex& hx, complex& hy, complex& hz) 
 void nfpat() {
     const auto& nf = nfdat;
     if (nf.near_field == 1) {
-        write(kListing, "(///,38X,'- - - NEAR MAGNETIC FIELDS - - -',//,14X,'-  LOCATION  -',21X,'-  HX  -',15X,"
-                        "'-  HY  -',15X,'-  HZ  -',/,8X,'X',11X,'Y',11X,'Z',11X,'MAGNITUDE',3X,'PHASE',6X,"
-                        "'MAGNITUDE',3X,'PHASE',6X,'MAGNITUDE',3X,'PHASE',/,6X,'METERS',6X,'METERS',6X,'METERS',"
-                        "10X,'AMPS/M',3X,'DEGREES',7X,'AMPS/M',3X,'DEGREES',7X,'AMPS/M',3X,'DEGREES')");
+        write(kListing,
+              "(///,38X,'- - - NEAR MAGNETIC FIELDS - - -',//,14X,'-  LOCATION  -',21X,'-  HX  -',15X,"
+              "'-  HY  -',15X,'-  HZ  -',/,8X,'X',11X,'Y',11X,'Z',11X,'MAGNITUDE',3X,'PHASE',6X,"
+              "'MAGNITUDE',3X,'PHASE',6X,'MAGNITUDE',3X,'PHASE',/,6X,'METERS',6X,'METERS',6X,'METERS',"
+              "10X,'AMPS/M',3X,'DEGREES',7X,'AMPS/M',3X,'DEGREES',7X,'AMPS/M',3X,'DEGREES')");
     } else {
-        write(kListing, "(///,38X,'- - - NEAR ELECTRIC FIELDS - - -',//,14X,'-  LOCATION  -',21X,'-  EX  -',15X,"
-                        "'-  EY  -',15X,'-  EZ  -',/,8X,'X',11X,'Y',11X,'Z',11X,'MAGNITUDE',3X,'PHASE',6X,"
-                        "'MAGNITUDE',3X,'PHASE',6X,'MAGNITUDE',3X,'PHASE',/,6X,'METERS',6X,'METERS',6X,'METERS',"
-                        "9X,'VOLTS/M',3X,'DEGREES',6X,'VOLTS/M',3X,'DEGREES',6X,'VOLTS/M',3X,'DEGREES')");
+        write(kListing,
+              "(///,38X,'- - - NEAR ELECTRIC FIELDS - - -',//,14X,'-  LOCATION  -',21X,'-  EX  -',15X,"
+              "'-  EY  -',15X,'-  EZ  -',/,8X,'X',11X,'Y',11X,'Z',11X,'MAGNITUDE',3X,'PHASE',6X,"
+              "'MAGNITUDE',3X,'PHASE',6X,'MAGNITUDE',3X,'PHASE',/,6X,'METERS',6X,'METERS',6X,'METERS',"
+              "9X,'VOLTS/M',3X,'DEGREES',6X,'VOLTS/M',3X,'DEGREES',6X,'VOLTS/M',3X,'DEGREES')");
     }
     const double* q = nf.near_params;
     const double dtr = constn.degtorad;
@@ -211,21 +215,24 @@ void nfline() {
     line_unit_vectors(s, a, t1, t2);
     write(kListing, magnetic ? "(///,38X,'- - - NEAR MAGNETIC FIELDS - - -',/)"
                              : "(///,38X,'- - - NEAR ELECTRIC FIELDS - - -',/)");
-    write(kListing, "(' Unit Vectors:',6X,'X',8X,'Y',8X,'Z',/,' Axial',7X,'= ',3F9.5,/,' Transverse1 = ',2F9.5,/,"
-                    "' Transverse2 = ',3F9.5,/)",
+    write(kListing,
+          "(' Unit Vectors:',6X,'X',8X,'Y',8X,'Z',/,' Axial',7X,'= ',3F9.5,/,' Transverse1 = ',2F9.5,/,"
+          "' Transverse2 = ',3F9.5,/)",
           a[0], a[1], a[2], t1[0], t1[1], t2[0], t2[1], t2[2]);
     const char* unit = magnetic ? " AMPS" : "VOLTS";
-    write(kListing, "(14X,'-  LOCATION  -',20X,'- Axial -',11X,'- Transverse1 -',7X,'- Transverse2 -',/,8X,'X',11X,"
-                    "'Y',11X,'Z',11X,'MAGNITUDE',3X,'PHASE',6X,'MAGNITUDE',3X,'PHASE',6X,'MAGNITUDE',3X,'PHASE',/,"
-                    "6X,'METERS',6X,'METERS',6X,'METERS',9X,A5,'/M',3X,'DEGREES',6X,A5,'/M',3X,'DEGREES',6X,A5,"
-                    "'/M',3X,'DEGREES')",
+    write(kListing,
+          "(14X,'-  LOCATION  -',20X,'- Axial -',11X,'- Transverse1 -',7X,'- Transverse2 -',/,8X,'X',11X,"
+          "'Y',11X,'Z',11X,'MAGNITUDE',3X,'PHASE',6X,'MAGNITUDE',3X,'PHASE',6X,'MAGNITUDE',3X,'PHASE',/,"
+          "6X,'METERS',6X,'METERS',6X,'METERS',9X,A5,'/M',3X,'DEGREES',6X,A5,'/M',3X,'DEGREES',6X,A5,"
+          "'/M',3X,'DEGREES')",
           unit, unit, unit);
     complex sum = 0.0;
     double p[3] = {q[0], q[1], q[2]};
     for (int i = 1; i <= count; ++i) {
         complex f[3];
         field_at(p, f);
-        const complex r[3] = {f[0] * a[0] + f[1] * a[1] + f[2] * a[2], f[0] * t1[0] + f[1] * t1[1] + f[2] * t1[2],
+        const complex r[3] = {f[0] * a[0] + f[1] * a[1] + f[2] * a[2],
+                              f[0] * t1[0] + f[1] * t1[1] + f[2] * t1[2],
                               f[0] * t2[0] + f[1] * t2[1] + f[2] * t2[2]};
         point_line(p, r);
         sum += (i == 1 || i == count ? 0.5 : 1.0) * r[0];
@@ -235,12 +242,14 @@ void nfline() {
     complex& total = magnetic ? nf.line_sum_h : nf.line_sum_e;
     total += integral;
     if (magnetic) {
-        write(kListing, "(//,' Line integral of H       = ',1P,2E12.5,' Amps',/,' Cumulative line integral = ',"
-                        "2E12.5,' Amps')",
+        write(kListing,
+              "(//,' Line integral of H       = ',1P,2E12.5,' Amps',/,' Cumulative line integral = ',"
+              "2E12.5,' Amps')",
               integral, total);
     } else {
-        write(kListing, "(//,' Line integral of E       = ',1P,2E12.5,' Volts',/,' Cumulative line integral = ',"
-                        "2E12.5,' Volts')",
+        write(kListing,
+              "(//,' Line integral of E       = ',1P,2E12.5,' Volts',/,' Cumulative line integral = ',"
+              "2E12.5,' Volts')",
               integral, total);
     }
 }

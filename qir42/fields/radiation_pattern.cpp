@@ -22,15 +22,20 @@ const double kNoLevel = sp(-999.99f);
 
 const char* const kGainTitles[3] = {"   - POWER GAINS - ", "- DIRECTIVE GAINS -", "  - CROSS SECTION -"};
 const char* const kAxisTitles[2] = {" MAJOR   MINOR", " VERT.   HOR. "};
-const char* const kNormTitles[5] = {" MAJOR AXIS ", " MINOR AXIS ", "   VERTICAL ", " HORIZONTAL ", "      TOTAL "};
+const char* const kNormTitles[5] = {" MAJOR AXIS ", " MINOR AXIS ", "   VERTICAL ", " HORIZONTAL ",
+                                    "      TOTAL "};
 
-double phase_deg(complex v) { return (v == complex(0.0)) ? 0.0 : std::atan2(v.imag(), v.real()) * sp(57.29578f); }
+double phase_deg(complex v) {
+    return (v == complex(0.0)) ? 0.0 : std::atan2(v.imag(), v.real()) * sp(57.29578f);
+}
 
 double level_db(double x) { return x < 1e-20 ? kNoLevel : 10.0 * std::log10(x); }
 
 // A positive denominator's quotient, else 0: a gain without radiated power is no gain
 // (its levels print as -999.99, never as a NaN).
-double guarded(double numerator, double denominator) { return denominator > 0.0 ? numerator / denominator : 0.0; }
+double guarded(double numerator, double denominator) {
+    return denominator > 0.0 ? numerator / denominator : 0.0;
+}
 
 struct GainFactors {
     double g0 = 0, g = 0;
@@ -70,29 +75,33 @@ void print_ground_parameters(bool ground_wave) {
     if (gnd.second_option == 0 && gnd.radial_count == 0) return;
     write(kListing, "(///,31X,'- - - FAR FIELD GROUND PARAMETERS - - -',//)");
     if (gnd.radial_count > 0) {
-        write(kListing, "(40X,'RADIAL WIRE GROUND SCREEN',/,40X,I5,' WIRES',/,40X,'WIRE LENGTH=',F8.2,' METERS',/,"
-                        "40X,'WIRE RADIUS=',1PE10.3,' METERS')",
+        write(kListing,
+              "(40X,'RADIAL WIRE GROUND SCREEN',/,40X,I5,' WIRES',/,40X,'WIRE LENGTH=',F8.2,' METERS',/,"
+              "40X,'WIRE RADIUS=',1PE10.3,' METERS')",
               gnd.radial_count, gnd.radial_length, gnd.radial_radius);
     }
     if (gnd.second_option != 0) {
         // Options beyond 1 and 2 reflect every ray at the second surface (a plane).
         const char* word = gnd.second_option == 1 ? "LINEAR" : gnd.second_option == 2 ? "CIRCLE" : " PLANE";
-        write(kListing, "(40X,A6,' CLIFF',/,40X,'EDGE DISTANCE=',F9.2,' METERS',/,40X,'HEIGHT=',F8.2,' METERS',/,"
-                        "40X,'SECOND MEDIUM -',/,40X,'RELATIVE DIELECTRIC CONST.=',F7.3,/,40X,'CONDUCTIVITY=',"
-                        "1PE10.3,' MHOS')",
+        write(kListing,
+              "(40X,A6,' CLIFF',/,40X,'EDGE DISTANCE=',F9.2,' METERS',/,40X,'HEIGHT=',F8.2,' METERS',/,"
+              "40X,'SECOND MEDIUM -',/,40X,'RELATIVE DIELECTRIC CONST.=',F7.3,/,40X,'CONDUCTIVITY=',"
+              "1PE10.3,' MHOS')",
               word, gnd.second_edge, gnd.second_depth, gnd.second_epsr, gnd.second_sigma);
     }
     if (ground_wave) {
-        write(kListing, "(' RDPAT: WARNING - THE CLIFF OR RADIAL-WIRE GROUND SCREEN ','APPROXIMATIONS ',/,"
-                        "' ARE NOT INCLUDED IN CALCULATING GROUND ','WAVE (RP1,...)')");
+        write(kListing,
+              "(' RDPAT: WARNING - THE CLIFF OR RADIAL-WIRE GROUND SCREEN ','APPROXIMATIONS ',/,"
+              "' ARE NOT INCLUDED IN CALCULATING GROUND ','WAVE (RP1,...)')");
     }
 }
 
 void ground_wave_heading() {
-    write(kListing, "(///,28X,' - - - RADIATED FIELDS NEAR GROUND - - -',//,8X,'- - - LOCATION - - -',10X,"
-                    "'- - E(THETA) - -',8X,'- - E(PHI) - -',8X,'- - E(RADIAL) - -',/,7X,'RHO',6X,'PHI',9X,'Z',"
-                    "12X,'MAG',6X,'PHASE',9X,'MAG',6X,'PHASE',9X,'MAG',6X,'PHASE',/,5X,'METERS',3X,'DEGREES',4X,"
-                    "'METERS',8X,'VOLTS/M',3X,'DEGREES',6X,'VOLTS/M',3X,'DEGREES',6X,'VOLTS/M',3X,'DEGREES',/)");
+    write(kListing,
+          "(///,28X,' - - - RADIATED FIELDS NEAR GROUND - - -',//,8X,'- - - LOCATION - - -',10X,"
+          "'- - E(THETA) - -',8X,'- - E(PHI) - -',8X,'- - E(RADIAL) - -',/,7X,'RHO',6X,'PHI',9X,'Z',"
+          "12X,'MAG',6X,'PHASE',9X,'MAG',6X,'PHASE',9X,'MAG',6X,'PHASE',/,5X,'METERS',3X,'DEGREES',4X,"
+          "'METERS',8X,'VOLTS/M',3X,'DEGREES',6X,'VOLTS/M',3X,'DEGREES',6X,'VOLTS/M',3X,'DEGREES',/)");
 }
 
 void space_wave_heading(const GainFactors& f) {
@@ -101,8 +110,9 @@ void space_wave_heading(const GainFactors& f) {
     if (range) {
         const double r = rpdat.pattern_range;
         const complex fr = std::exp(-kJ * gnd.k_upper * r) / r;
-        write(kListing, "(54X,'RANGE=',1PE13.6,' METERS',/,54X,'EXP(-JKR)/R=',E12.5,' AT PHASE',0PF7.2,"
-                        "' DEGREES',/)",
+        write(kListing,
+              "(54X,'RANGE=',1PE13.6,' METERS',/,54X,'EXP(-JKR)/R=',E12.5,' AT PHASE',0PF7.2,"
+              "' DEGREES',/)",
               r, std::abs(fr), phase_deg(fr));
         if (gnd.ground_flag != 1 && gnd.ground_type != 1) {
             const complex fl = std::exp(-kJ * gnd.k_ground * r) / r;
@@ -123,9 +133,10 @@ void space_wave_heading(const GainFactors& f) {
 void print_normalized(const array1<double>& gain, std::int64_t count, double largest) {
     const int mode = rpdat.norm_mode;
     const double factor = std::abs(rpdat.norm_gain) > 1e-20 ? rpdat.norm_gain : largest;
-    write(kListing, "(//,37X,'- - - - NORMALIZED GAIN - - - -',//,37X,A12,'GAIN',/,38X,'NORMALIZATION FACTOR =',"
-                    "F9.2,' DB',//,3(4X,'- - ANGLES - -',6X,'GAIN',7X),/,3(4X,'THETA',5X,'PHI',8X,'DB',8X),/,"
-                    "3(3X,'DEGREES',2X,'DEGREES',16X))",
+    write(kListing,
+          "(//,37X,'- - - - NORMALIZED GAIN - - - -',//,37X,A12,'GAIN',/,38X,'NORMALIZATION FACTOR =',"
+          "F9.2,' DB',//,3(4X,'- - ANGLES - -',6X,'GAIN',7X),/,3(4X,'THETA',5X,'PHI',8X,'DB',8X),/,"
+          "3(3X,'DEGREES',2X,'DEGREES',16X))",
           kNormTitles[mode - 1], factor);
     const std::int64_t rows = (count + 2) / 3;
     const std::int64_t spare = 3 * rows - count;
@@ -198,8 +209,9 @@ void rdpat(double pin, double pnls, double ploss) {
     complex f_up(1.0), f_low(1.0);
     if (range) {
         f_up = std::exp(-kJ * gnd.k_upper * rp.pattern_range) / rp.pattern_range;
-        f_low = (ground && gnd.ground_type != 1) ? std::exp(-kJ * gnd.k_ground * rp.pattern_range) / rp.pattern_range
-                                                 : f_up;
+        f_low = (ground && gnd.ground_type != 1)
+                    ? std::exp(-kJ * gnd.k_ground * rp.pattern_range) / rp.pattern_range
+                    : f_up;
     }
     const bool average = rp.average_mode != 0 && !ground_wave;
     double sum = 0.0;
@@ -219,8 +231,9 @@ void rdpat(double pin, double pnls, double ploss) {
                 eth *= fr;
                 eph *= fr;
                 const complex er(0.0);
-                write(kListing, "(3X,F9.2,2X,F7.2,2X,F9.2,1X,3(3X,1PE11.4,2X,0PF7.2))", rho, phi, z, std::abs(eth),
-                      phase_deg(eth), std::abs(eph), phase_deg(eph), std::abs(er), phase_deg(er));
+                write(kListing, "(3X,F9.2,2X,F7.2,2X,F9.2,1X,3(3X,1PE11.4,2X,0PF7.2))", rho, phi, z,
+                      std::abs(eth), phase_deg(eth), std::abs(eph), phase_deg(eph), std::abs(er),
+                      phase_deg(er));
                 continue;
             }
             complex eth, eph;
@@ -258,7 +271,8 @@ void rdpat(double pin, double pnls, double ploss) {
             }
             const bool vh = rp.gain_axes == 1;
             write(kListing, "(1X,F7.2,F9.2,3X,3F8.2,F11.5,F9.2,2X,A6,2(1PE15.5,0PF9.2))", theta, phi,
-                  vh ? vert : major, vh ? hor : minor, total, pol.axial_ratio, pol.tilt_deg, pol.sense, mt, pt, mp, pp);
+                  vh ? vert : major, vh ? hor : minor, total, pol.axial_ratio, pol.tilt_deg, pol.sense, mt,
+                  pt, mp, pp);
         }
     }
     if (average) {
@@ -267,10 +281,12 @@ void rdpat(double pin, double pnls, double ploss) {
                                       (std::cos(rp.theta_first * dtr) - std::cos(tlast * dtr)));
         // No solid angle, no average: the quotient would be a NaN or unbounded.
         if (omega > 0.0) {
-            write(kListing, "(//,3X,'AVERAGE POWER GAIN=',1PE12.5,7X,'SOLID ANGLE USED IN AVERAGING=(',0PF7.4,"
-                            "')*PI STERADIANS.',/)",
+            write(kListing,
+                  "(//,3X,'AVERAGE POWER GAIN=',1PE12.5,7X,'SOLID ANGLE USED IN AVERAGING=(',0PF7.4,"
+                  "')*PI STERADIANS.',/)",
                   f.g0 * sum / omega, omega / constn.pi);
-            write(kListing, "(3X,'POWER RADIATED ASSUMING RADIATION INTO 4*PI STERADIANS =',1PE12.5,' WATTS')",
+            write(kListing,
+                  "(3X,'POWER RADIATED ASSUMING RADIATION INTO 4*PI STERADIANS =',1PE12.5,' WATTS')",
                   constn.twopi * sum / omega);
         }
     }

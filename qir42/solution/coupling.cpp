@@ -95,23 +95,25 @@ CouplingResult maximum_coupling(complex y11, complex y21, complex y12, complex y
 }
 
 void couple(int itag1, int ipos1, int itag2, int ipos2) {
-    write(kListing, "(///,36X,'- - - ISOLATION DATA - - -',//,6X,'- - COUPLING BETWEEN - -',8X,'MAXIMUM',15X,"
-                    "'- - - FOR MAXIMUM COUPLING - - -',/,12X,'SEG.',14X,'SEG.',3X,'COUPLING',4X,"
-                    "'LOAD IMPEDANCE (2ND SEG.)',7X,'INPUT IMPEDANCE',/,2X,'TAG/SEG.',3X,'NO.',4X,'TAG/SEG.',3X,"
-                    "'NO.',6X,'(DB)',8X,'REAL',9X,'IMAG.',9X,'REAL',9X,'IMAG.')");
+    write(kListing,
+          "(///,36X,'- - - ISOLATION DATA - - -',//,6X,'- - COUPLING BETWEEN - -',8X,'MAXIMUM',15X,"
+          "'- - - FOR MAXIMUM COUPLING - - -',/,12X,'SEG.',14X,'SEG.',3X,'COUPLING',4X,"
+          "'LOAD IMPEDANCE (2ND SEG.)',7X,'INPUT IMPEDANCE',/,2X,'TAG/SEG.',3X,'NO.',4X,'TAG/SEG.',3X,"
+          "'NO.',6X,'(DB)',8X,'REAL',9X,'IMAG.',9X,'REAL',9X,'IMAG.')");
     const int j1 = isegno(itag1, ipos1), j2 = isegno(itag2, ipos2);
     complex y11, y21, y12, y22;
     yscmat(j1, j2, y11, y21, y12, y22);
     const CouplingResult r = maximum_coupling(y11, y21, y12, y22);
     if (!r.valid) {
-        write(kListing, "(' COUPLE: ERROR - COUPLING=',1PE12.5,'; MUST BE BETWEEN',' 0 AND 1.  SEGMENTS:',"
-                        "2(1X,I4,1X,I4,1X,I5,1X))",
+        write(kListing,
+              "(' COUPLE: ERROR - COUPLING=',1PE12.5,'; MUST BE BETWEEN',' 0 AND 1.  SEGMENTS:',"
+              "2(1X,I4,1X,I4,1X,I5,1X))",
               r.c, itag1, ipos1, j1, itag2, ipos2, j2);
         return;
     }
     const double db = r.gain < sp(1e-20f) ? sp(-999.99f) : 10.0 * std::log10(r.gain);
-    write(kListing, "(2(1X,I4,1X,I4,1X,I5,2X),F9.3,2X,2(2X,1PE12.5,1X,E12.5),///)", itag1, ipos1, j1, itag2, ipos2,
-          j2, db, r.zload, r.zin);
+    write(kListing, "(2(1X,I4,1X,I4,1X,I5,2X),F9.3,2X,2(2X,1PE12.5,1X,E12.5),///)", itag1, ipos1, j1, itag2,
+          ipos2, j2, db, r.zload, r.zin);
 }
 
 }  // namespace qir42

@@ -81,7 +81,8 @@ void sorhtz(double x0, double y0, double z0, double alpha, double beta, double d
             rhs(g) -= e;
         } else {
             const complex t2 = dsh * t1 * (1.0 / r + kJ * k) / r * sth * md.salp(g);
-            const double pv[3] = {u[1] * qv[2] - u[2] * qv[1], u[2] * qv[0] - u[0] * qv[2], u[0] * qv[1] - u[1] * qv[0]};
+            const double pv[3] = {u[1] * qv[2] - u[2] * qv[1], u[2] * qv[0] - u[0] * qv[2],
+                                  u[0] * qv[1] - u[1] * qv[0]};
             rhs(md.n + 2 * j - 1) += t2 * (pv[0] * md.t2x(g) + pv[1] * md.t2y(g) + pv[2] * md.t2z(g));
             rhs(md.n + 2 * j) += t2 * (pv[0] * md.t1x(g) + pv[1] * md.t1y(g) + pv[2] * md.t1z(g));
         }
@@ -131,7 +132,8 @@ void sorvqd(int iseg, complex volt, array1<complex>& rhs) {
             rhs(md.n + 2 * p - 1) += a * curd * along(t2);
             rhs(md.n + 2 * p) += a * curd * along(t1);
         }
-        if (zload_sheath.nload > 0 || zload_sheath.nlodf > 0) rhs(j) += zload_sheath.zarray(j) * curd * ax * gnd.k_upper;
+        if (zload_sheath.nload > 0 || zload_sheath.nlodf > 0)
+            rhs(j) += zload_sheath.zarray(j) * curd * ax * gnd.k_upper;
         if (has_sheaths() && zload_sheath.brins(j) > 0.0) {
             // The fill gives the cosine part's self term -xks^2 Q / k (equations scaled by
             // 1/k, unknowns by k); the known current curd * cx therefore adds

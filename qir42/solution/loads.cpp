@@ -16,8 +16,8 @@ namespace {
 constexpr int kListing = unit_numbers::listing;
 const complex kJ(0.0, 1.0);
 
-const char* const kTypeText[6] = {" SERIES ", "PARALLEL", " SERIES (PER METER) ", "PARALLEL (PER METER)",
-                                  "FIXED IMPEDANCE ", "  WIRE  "};
+const char* const kTypeText[6] = {
+    " SERIES ", "PARALLEL", " SERIES (PER METER) ", "PARALLEL (PER METER)", "FIXED IMPEDANCE ", "  WIRE  "};
 
 bool present(double v) { return std::abs(v) > sp(1e-20f); }
 
@@ -31,10 +31,14 @@ double poly(const float* c, int count, double t) {
 // (ber x + j bei x) / (ber' x + j bei' x) by the polynomials in (x/8)^4 for x <= 8.
 complex kelvin_ratio_small(double x) {
     // ber x, bei x / (x/8)^2, ber' x / (x (x/8)^2), bei' x / x: polynomials in t = (x/8)^4.
-    static const float ber[] = {1.0f, -64.0f, 113.77777774f, -32.36345652f, 2.64191397f, -0.08349609f, 0.00122552f, -0.00000901f};
-    static const float bei[] = {16.0f, -113.77777774f, 72.81777742f, -10.56765779f, 0.52185615f, -0.01103667f, 0.00011346f};
-    static const float berp[] = {-4.0f, 14.22222222f, -6.06814810f, 0.66047849f, -0.02609253f, 0.00045957f, -0.00000394f};
-    static const float beip[] = {0.5f, -10.66666666f, 11.37777772f, -2.31167514f, 0.14677204f, -0.00379386f, 0.00004609f};
+    static const float ber[] = {1.0f,        -64.0f,       113.77777774f, -32.36345652f,
+                                2.64191397f, -0.08349609f, 0.00122552f,   -0.00000901f};
+    static const float bei[] = {16.0f,       -113.77777774f, 72.81777742f, -10.56765779f,
+                                0.52185615f, -0.01103667f,   0.00011346f};
+    static const float berp[] = {-4.0f,        14.22222222f, -6.06814810f, 0.66047849f,
+                                 -0.02609253f, 0.00045957f,  -0.00000394f};
+    static const float beip[] = {0.5f,        -10.66666666f, 11.37777772f, -2.31167514f,
+                                 0.14677204f, -0.00379386f,  0.00004609f};
     const double y = (x / 8.0) * (x / 8.0), t = y * y;
     const complex num(poly(ber, 8, t), y * poly(bei, 7, t));
     const complex den(x * y * poly(berp, 7, t), x * poly(beip, 7, t));
@@ -43,11 +47,11 @@ complex kelvin_ratio_small(double x) {
 
 // The same ratio by the asymptotic forms for 8 < x <= 110.
 complex kelvin_ratio_large(double x) {
-    static const complex theta[7] = {{0.0, sp(-0.3926991f)},       {sp(0.0110486f), sp(-0.0110485f)},
-                                     {0.0, sp(-0.0009765f)},       {sp(-0.0000906f), sp(-0.0000901f)},
-                                     {sp(-0.0000252f), 0.0},       {sp(-0.0000034f), sp(0.0000051f)},
+    static const complex theta[7] = {{0.0, sp(-0.3926991f)},          {sp(0.0110486f), sp(-0.0110485f)},
+                                     {0.0, sp(-0.0009765f)},          {sp(-0.0000906f), sp(-0.0000901f)},
+                                     {sp(-0.0000252f), 0.0},          {sp(-0.0000034f), sp(0.0000051f)},
                                      {sp(0.0000006f), sp(0.0000019f)}};
-    static const complex phi[7] = {{sp(0.7071068f), sp(0.7071068f)}, {sp(-0.0625001f), sp(-0.0000001f)},
+    static const complex phi[7] = {{sp(0.7071068f), sp(0.7071068f)},  {sp(-0.0625001f), sp(-0.0000001f)},
                                    {sp(-0.0013813f), sp(0.0013811f)}, {sp(0.0000005f), sp(0.0002452f)},
                                    {sp(0.0000346f), sp(0.0000338f)},  {sp(0.0000117f), sp(-0.0000024f)},
                                    {sp(0.0000016f), sp(-0.0000032f)}};
@@ -67,7 +71,9 @@ complex kelvin_ratio_large(double x) {
 // The five-character location field of an integer (blank when zero).
 std::string field5(int v) { return v == 0 ? std::string(5, ' ') : edit_integer(v, 5); }
 
-std::string field13(double v) { return std::abs(v) > sp(1e-30f) ? edit_exponent(v, 13, 4, 0, 1) : std::string(13, ' '); }
+std::string field13(double v) {
+    return std::abs(v) > sp(1e-30f) ? edit_exponent(v, 13, 4, 0, 1) : std::string(13, ' ');
+}
 
 [[noreturn]] void fail(std::string_view format) {
     write(kListing, format);
@@ -99,21 +105,23 @@ void prnt(int itag, int ifrom, int ithru, double r, double l, double c, double z
     }
     if (ifrom != 0) loc[1] = field5(ifrom);
     if (ithru != 0) loc[2] = field5(ithru);
-    write(kListing, "(/,3X,3A,3X,6A,3X,A)", loc[0], loc[1], loc[2], field13(r), field13(l), field13(c), field13(zre),
-          field13(zim), field13(sigma), text);
+    write(kListing, "(/,3X,3A,3X,6A,3X,A)", loc[0], loc[1], loc[2], field13(r), field13(l), field13(c),
+          field13(zre), field13(zim), field13(sigma), text);
 }
 
 void load(double fmhz, const gnd_block& g) {
     auto& zs = zload_sheath;
     const auto& md = model_data;
-    write(kListing, "(//,7X,'LOCATION',10X,'RESISTANCE',3X,'INDUCTANCE',2X,'CAPACITANCE',7X,'IMPEDANCE (OHMS)',5X,"
-                    "'CONDUCTIVITY',4X,'TYPE',/,4X,'ITAG',' FROM THRU',10X,'OHMS',8X,'HENRYS',7X,'FARADS',8X,"
-                    "'REAL',6X,'IMAGINARY',4X,'MHOS/METER')");
+    write(kListing,
+          "(//,7X,'LOCATION',10X,'RESISTANCE',3X,'INDUCTANCE',2X,'CAPACITANCE',7X,'IMPEDANCE (OHMS)',5X,"
+          "'CONDUCTIVITY',4X,'TYPE',/,4X,'ITAG',' FROM THRU',10X,'OHMS',8X,'HENRYS',7X,'FARADS',8X,"
+          "'REAL',6X,'IMAGINARY',4X,'MHOS/METER')");
     const double w = constn.twopi * fmhz * 1e6;
     const double lambda = 2.998e8 / (fmhz * 1e6);
     const int first_new = md.n2 > 0 ? md.n2 : md.n1 + 1;
     if (!zs.zarray.allocated() || zs.zarray.size() < md.n)
-        realloc_zarray(md.n, zs.zarray.allocated() ? std::min<int>(md.n1, static_cast<int>(zs.zarray.size())) : 0);
+        realloc_zarray(md.n,
+                       zs.zarray.allocated() ? std::min<int>(md.n1, static_cast<int>(zs.zarray.size())) : 0);
     for (int i = first_new; i <= md.n; ++i) zs.zarray(i) = 0.0;
     bool twice = false;
     for (int e = 1; e <= zs.nload; ++e) {
@@ -133,7 +141,8 @@ void load(double fmhz, const gnd_block& g) {
         if (tag == 0) {
             const int f = zs.ldtagf(e) == 0 ? first_new : zs.ldtagf(e);
             const int t = zs.ldtagt(e) == 0 ? md.n : zs.ldtagt(e);
-            if (f <= md.n1) fail("(' LOAD: ERROR - LOADING MAY NOT BE ADDED TO SEGMENTS IN',' N.G.F. SECTION')");
+            if (f <= md.n1)
+                fail("(' LOAD: ERROR - LOADING MAY NOT BE ADDED TO SEGMENTS IN',' N.G.F. SECTION')");
             if (t > md.n || f > t) fail("(' LOAD: ERROR IN SPECIFYING LOADED SEGMENTS')");
             for (int j = f; j <= t; ++j) segments.push_back(j);
         } else {
@@ -143,7 +152,8 @@ void load(double fmhz, const gnd_block& g) {
                 if (md.itag(j) != tag) continue;
                 found = true;
                 ++count;
-                if (zs.ldtagf(e) == 0 || (count >= zs.ldtagf(e) && count <= zs.ldtagt(e))) segments.push_back(j);
+                if (zs.ldtagf(e) == 0 || (count >= zs.ldtagf(e) && count <= zs.ldtagt(e)))
+                    segments.push_back(j);
             }
             if (!found) {
                 write(kListing, "(/,10X,'LOAD: LD COMMAND ERROR, NO SEGMENT HAS A TAG NO.= ',I5)", tag);
@@ -195,7 +205,8 @@ void load(double fmhz, const gnd_block& g) {
         }
     }
     if (twice)
-        write(kListing, "(/,10X,'NOTE: SOME OF THE ABOVE SEGMENTS HAVE BEEN',' LOADED TWICE - IMPEDANCES ADDED')");
+        write(kListing,
+              "(/,10X,'NOTE: SOME OF THE ABOVE SEGMENTS HAVE BEEN',' LOADED TWICE - IMPEDANCES ADDED')");
     if (md.n1 + 2 * md.m1 < 1 && md.np > 0 && md.n / md.np != 1) {
         const int cells = md.n / md.np;
         for (int i = 1; i <= md.np; ++i)

@@ -14,8 +14,8 @@ namespace {
 const complex kJ(0.0, 1.0);
 
 // The field reflected at a ground point with surface admittance y and impedance z.
-void reflect(const complex e0[3], double ct, double sp_, double cp, complex eta, int type, complex y, complex z,
-             complex er[3]) {
+void reflect(const complex e0[3], double ct, double sp_, double cp, complex eta, int type, complex y,
+             complex z, complex er[3]) {
     if (type == 1) {
         er[0] = -e0[0], er[1] = -e0[1], er[2] = e0[2];
         return;

@@ -22,9 +22,10 @@ void inset(double omega) {
     auto& zs = zload_sheath;
     const auto& md = model_data;
     if (zs.nins != 0) {
-        write(kListing, "(//,35X,'- - - WIRE SHEATH PARAMETERS - - -',//,27X,'SEGMENTS',9X,'RELATIVE',5X,"
-                        "'CONDUCTIVITY',3X,'SHEATH RAD.',/,24X,'TAG',2X,'FROM',2X,'THRU',3X,'PERMITTIVITY',5X,"
-                        "'(MHOS/M)',8X,'(M)',/)");
+        write(kListing,
+              "(//,35X,'- - - WIRE SHEATH PARAMETERS - - -',//,27X,'SEGMENTS',9X,'RELATIVE',5X,"
+              "'CONDUCTIVITY',3X,'SHEATH RAD.',/,24X,'TAG',2X,'FROM',2X,'THRU',3X,'PERMITTIVITY',5X,"
+              "'(MHOS/M)',8X,'(M)',/)");
         const double c = 1.0 / (omega * constn.eps0);
         if (!zs.brins.allocated() || !zs.ceins.allocated()) {
             alloc_sheath(md.n);
@@ -59,7 +60,8 @@ void inset(double omega) {
                 taken = true;
                 if (zs.brins(j) > 0.0) overlap = true;
                 if (!(zs.radin(e) > md.bi(j))) {
-                    write(kListing, "(' INSET: ERROR - SHEATH RADIUS .LE. SEGMENT RADIUS FOR',' SEGMENT',I5)", j);
+                    write(kListing, "(' INSET: ERROR - SHEATH RADIUS .LE. SEGMENT RADIUS FOR',' SEGMENT',I5)",
+                          j);
                     stop();
                 }
                 zs.ceins(j) = zs.sigin(e) > 0.0 ? complex(zs.epsin(e), -zs.sigin(e) * c)
@@ -69,7 +71,8 @@ void inset(double omega) {
             if (!taken) unmatched_range();
         }
         if (overlap)
-            write(kListing, "(' INSET: WARNING - OVERLAPPING SHEATH SPECIFICATIONS.','  LAST ONE WAS USED.')");
+            write(kListing,
+                  "(' INSET: WARNING - OVERLAPPING SHEATH SPECIFICATIONS.','  LAST ONE WAS USED.')");
         if (md.np > 0 && md.n / md.np > 1 && md.n1 + 2 * md.m1 == 0) {
             for (int i = 1; i <= md.np; ++i)
                 for (int k = 1; k <= md.n / md.np - 1; ++k) {

@@ -2,13 +2,14 @@
 // dipole; its image over a perfect ground is the mirrored dipole; a finite ground of
 // very high conductivity approaches the perfect one; the two forms of the current
 // integral agree across their threshold; a lossy ground gives nothing below the horizon.
+#include "qir42/fields/far_field.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "field_fixture.hpp"
 #include "qir42/control/common_blocks.hpp"
-#include "qir42/fields/far_field.hpp"
 #include "tests/qir42/solution/listing_capture.hpp"
 
 namespace qir42 {
@@ -64,8 +65,8 @@ TEST(FarField, CurrentIntegralFormsAgreeAcrossTheirThreshold) {
     complex below[2], above[2];
     for (int side = 0; side < 2; ++side) {
         const double len = (side == 0 ? 0.0999 : 0.1001) / k;
-        testing::place_segments({{0.1, 0.2, 0.3, 1.0, 0.5, 0.2, len, 1e-5, complex(1.0, 0.5), complex(0.3, -0.2),
-                                  complex(-0.4, 0.1)}});
+        testing::place_segments({{0.1, 0.2, 0.3, 1.0, 0.5, 0.2, len, 1e-5, complex(1.0, 0.5),
+                                  complex(0.3, -0.2), complex(-0.4, 0.1)}});
         complex* out = side == 0 ? below : above;
         ffld(0.9, 0.4, out[0], out[1]);
     }

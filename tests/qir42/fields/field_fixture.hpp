@@ -9,8 +9,8 @@
 namespace qir42::testing {
 
 struct SegmentCurrent {
-    double x, y, z;        // centre
-    double dx, dy, dz;     // direction (normalised inside)
+    double x, y, z;     // centre
+    double dx, dy, dz;  // direction (normalised inside)
     double length, radius;
     complex a, b = 0.0, c = 0.0;  // current A + B sin ks + C (cos ks - 1)
 };

@@ -2,6 +2,8 @@
 // with its range factor and H is r x E / eta; the Poynting flux through a sphere of two
 // wavelengths is the input power; the line's unit vectors, trapezoidal integral and
 // cumulative sum; and the printed grid.
+#include "qir42/fields/near_fields.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/fields/far_field.hpp"
-#include "qir42/fields/near_fields.hpp"
 #include "tests/qir42/solution/listing_capture.hpp"
 #include "tests/qir42/solution/scratch_directory.hpp"
 #include "tests/qir42/solution/wire_structure.hpp"
@@ -141,7 +142,8 @@ TEST_F(SolvedDipole, GridPrintsEveryPointInOrder) {
     EXPECT_LT(std::abs(std::stod(a.substr(26, 12))), 1e-12) << a;
     EXPECT_EQ(std::stod(b.substr(14, 12)), 1.0) << b;
     bool heading = false;
-    for (const std::string& s : lines) heading |= s.find("- - - NEAR MAGNETIC FIELDS - - -") != std::string::npos;
+    for (const std::string& s : lines)
+        heading |= s.find("- - - NEAR MAGNETIC FIELDS - - -") != std::string::npos;
     EXPECT_TRUE(heading);
 }
 

@@ -2,6 +2,8 @@
 // dipole's full-sphere average gain is 1 and the monopole over a perfect ground averages
 // 2 over the hemisphere, 3 dB above the dipole at the horizon; the polarisation cases;
 // the normalized table's columns; and the guards on requests that have no answer.
+#include "qir42/fields/radiation_pattern.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "qir42/common/stop.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/data_modules.hpp"
-#include "qir42/fields/radiation_pattern.hpp"
 #include "tests/qir42/solution/listing_capture.hpp"
 #include "tests/qir42/solution/scratch_directory.hpp"
 #include "tests/qir42/solution/wire_structure.hpp"
@@ -96,11 +97,11 @@ TEST(RadiationPattern, PolarisationOfTheEllipseCases) {
         const char* sense;
         double axial, tilt;  // tilt < 0: any (a circle has none)
     } cases[] = {
-        {1.0, 0.0, 0.0, 0.0, "LINEAR", 0.0, 0.0},   // pure E(theta)
-        {0.0, 0.0, 1.0, 30.0, "LINEAR", 0.0, 90.0},  // pure E(phi)
-        {1.0, 0.0, 1.0, 90.0, "LEFT  ", 1.0, -1.0},   // E(phi) 90 degrees ahead
-        {1.0, 0.0, 1.0, -90.0, "RIGHT ", 1.0, -1.0},  // 90 degrees behind
-        {1.0, 10.0, 1.0, 10.0, "LINEAR", 0.0, 45.0}, // in phase: tilted line
+        {1.0, 0.0, 0.0, 0.0, "LINEAR", 0.0, 0.0},        // pure E(theta)
+        {0.0, 0.0, 1.0, 30.0, "LINEAR", 0.0, 90.0},      // pure E(phi)
+        {1.0, 0.0, 1.0, 90.0, "LEFT  ", 1.0, -1.0},      // E(phi) 90 degrees ahead
+        {1.0, 0.0, 1.0, -90.0, "RIGHT ", 1.0, -1.0},     // 90 degrees behind
+        {1.0, 10.0, 1.0, 10.0, "LINEAR", 0.0, 45.0},     // in phase: tilted line
         {1.0, 170.0, 1.0, -100.0, "LEFT  ", 1.0, -1.0},  // 90 ahead across the 180 cut
     };
     for (const Case& c : cases) {
@@ -146,7 +147,8 @@ TEST_F(PatternListing, NormalizedTableSplitsValuesIntoThreeColumns) {
         for (int r = 0; r < 3; ++r) {
             const std::size_t li = at + 1 + r;
             const int values = li < lines.size() ? static_cast<int>((lines[li].size() + 6) / 35) : 0;
-            EXPECT_EQ(values, c.per_row[r]) << c.count << " row " << r + 1 << ": " << (li < lines.size() ? lines[li] : "");
+            EXPECT_EQ(values, c.per_row[r])
+                << c.count << " row " << r + 1 << ": " << (li < lines.size() ? lines[li] : "");
         }
     }
     // 7 values: column 1 holds theta 10, 20, 30; column 2 40, 50; column 3 60, 70.
@@ -187,7 +189,8 @@ TEST_F(PatternListing, DirectionWithoutFieldPrintsNoLevels) {
     rdpat(1.0, 0.0, 0.0);
     const auto lines = listing.lines();
     const std::string& row = lines[lines.size() - 3];
-    EXPECT_EQ(row.substr(0, 72), "    0.00     0.00    -999.99 -999.99 -999.99    0.00000     0.00        ") << row;
+    EXPECT_EQ(row.substr(0, 72), "    0.00     0.00    -999.99 -999.99 -999.99    0.00000     0.00        ")
+        << row;
 }
 
 TEST_F(PatternListing, BufferThatCannotBeHadStopsWithItsLine) {

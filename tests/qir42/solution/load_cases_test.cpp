@@ -58,7 +58,8 @@ TEST(Loads, EachTypeGivesItsCircuitImpedance) {
         {{1, 0, 3, 3, 0.0, 1e-6, 1e-10}, 1.0 / (kJ * w * 1e-10 + 1.0 / (kJ * w * 1e-6))},  // R = 0: no branch
         {{1, 0, 3, 3, 100.0, 0.0, 1e-10}, 1.0 / (kJ * w * 1e-10 + 1.0 / 100.0)},
         {{2, 0, 3, 3, 50.0, 1e-6, 1e-10}, complex(50.0, w * 1e-6) * d + 1.0 / (kJ * w * 1e-10 * d)},
-        {{3, 0, 3, 3, 100.0, 1e-6, 1e-10}, 1.0 / (kJ * w * 1e-10 * d + 1.0 / (kJ * w * 1e-6 * d) + 1.0 / (100.0 * d))},
+        {{3, 0, 3, 3, 100.0, 1e-6, 1e-10},
+         1.0 / (kJ * w * 1e-10 * d + 1.0 / (kJ * w * 1e-6 * d) + 1.0 / (100.0 * d))},
         {{4, 0, 3, 3, 12.0, -34.0, 0.0}, complex(12.0, -34.0)},
     };
     for (const Case& c : cases) {
@@ -98,7 +99,8 @@ TEST(Loads, LoadOnTheFeedAddsExactlyToTheInputImpedance) {
 
 TEST(Loads, TableRowsShowTheLocationAndValuesInTheirColumns) {
     testing::ListingCapture listing;
-    prepare(kDipole, {{0, 0, 0, 0, 1.0, 0.0, 0.0}, {4, 1, 0, 0, 0.0, 5.0, 0.0}, {0, 0, 4, 6, 2.0, 1e-9, 0.0}});
+    prepare(kDipole,
+            {{0, 0, 0, 0, 1.0, 0.0, 0.0}, {4, 1, 0, 0, 0.0, 5.0, 0.0}, {0, 0, 4, 6, 2.0, 1e-9, 0.0}});
     load(299.8);
     const auto lines = listing.lines();
     std::vector<std::string> rows;
@@ -115,7 +117,8 @@ TEST(Loads, TableRowsShowTheLocationAndValuesInTheirColumns) {
     EXPECT_EQ(rows[0].substr(102), " SERIES ");
     EXPECT_EQ(rows[1].substr(102), "FIXED IMPEDANCE ");
     // Entries one and two and three all reach segments 4 to 6.
-    EXPECT_TRUE(has_line(listing, "NOTE: SOME OF THE ABOVE SEGMENTS HAVE BEEN LOADED TWICE - IMPEDANCES ADDED"));
+    EXPECT_TRUE(
+        has_line(listing, "NOTE: SOME OF THE ABOVE SEGMENTS HAVE BEEN LOADED TWICE - IMPEDANCES ADDED"));
     testing::ListingCapture once;
     prepare(kDipole, {{4, 0, 1, 3, 1.0, 0.0, 0.0}, {4, 0, 4, 6, 1.0, 0.0, 0.0}});
     load(299.8);
@@ -130,7 +133,8 @@ TEST(Loads, EntriesWithoutAFormulaOrTargetStop) {
         {{6, 0, 1, 1, 1.0, 0.0, 0.0}, "LOAD: IMPROPER LOAD TYPE CHOSEN, REQUESTED TYPE IS   6"},
         {{-1, 0, 1, 1, 1.0, 0.0, 0.0}, "LOAD: IMPROPER LOAD TYPE CHOSEN, REQUESTED TYPE IS  -1"},
         {{-2, 0, 1, 1, 1.0, 0.0, 0.0}, "LOAD: IMPROPER LOAD TYPE CHOSEN, REQUESTED TYPE IS  -2"},
-        {{5, 0, 1, 1, 0.0, 0.0, 0.0}, " LOAD: ERROR - WIRE CONDUCTIVITY MUST BE POSITIVE, LD COMMAND NO.    1"},
+        {{5, 0, 1, 1, 0.0, 0.0, 0.0},
+         " LOAD: ERROR - WIRE CONDUCTIVITY MUST BE POSITIVE, LD COMMAND NO.    1"},
         {{5, 0, 1, 1, -5.0, 0.0, 0.0}, " LOAD: ERROR - WIRE CONDUCTIVITY MUST BE POSITIVE"},
         {{4, 0, 1, 22, 1.0, 0.0, 0.0}, " LOAD: ERROR IN SPECIFYING LOADED SEGMENTS"},
         {{4, 0, 5, 4, 1.0, 0.0, 0.0}, " LOAD: ERROR IN SPECIFYING LOADED SEGMENTS"},
@@ -146,12 +150,14 @@ TEST(Loads, EntriesWithoutAFormulaOrTargetStop) {
 
 TEST(Loads, SymmetricCellsTakeTheFirstCellsLoads) {
     testing::ListingCapture listing;
-    prepare({{1, 3, 0, 0, 0, 0, 0, 0.3, 0.001}, {2, 3, 0, 0, 0.5, 0, 0, 0.8, 0.001}}, {{4, 2, 2, 2, 7.0, 0.0, 0.0}});
+    prepare({{1, 3, 0, 0, 0, 0, 0, 0.3, 0.001}, {2, 3, 0, 0, 0.5, 0, 0, 0.8, 0.001}},
+            {{4, 2, 2, 2, 7.0, 0.0, 0.0}});
     model_data.np = 3;  // two cells of three segments
     load(299.8);
     EXPECT_EQ(ohms(5), complex(0.0));  // the load on the second cell is overwritten
     testing::ListingCapture again;
-    prepare({{1, 3, 0, 0, 0, 0, 0, 0.3, 0.001}, {2, 3, 0, 0, 0.5, 0, 0, 0.8, 0.001}}, {{4, 1, 2, 2, 7.0, 0.0, 0.0}});
+    prepare({{1, 3, 0, 0, 0, 0, 0, 0.3, 0.001}, {2, 3, 0, 0, 0.5, 0, 0, 0.8, 0.001}},
+            {{4, 1, 2, 2, 7.0, 0.0, 0.0}});
     model_data.np = 3;
     load(299.8);
     EXPECT_NEAR(ohms(5).real(), 7.0, 1e-12);

@@ -1,6 +1,7 @@
 // One frequency in the main program's order: see loaded_structure.hpp.
 #include "loaded_structure.hpp"
 
+#include "qir42/common/edit_format.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/data_modules.hpp"
 #include "qir42/control/work_modules.hpp"
@@ -68,6 +69,8 @@ void fill_and_factor(const RunSettings& run) {
     gnd.pattern_mode = -1;
     vlcapc.capmodel = 0;
     setjn.junctionopt = 1;
+    network_def.nonet = 0;  // networks and current sources are set by the caller after the fill
+    source_mod.ncursorc = 0;
     md.n2 = md.n1 + 1;
     const int neq = md.n + 2 * md.m;
     auto& cma = cmarray;
@@ -86,6 +89,7 @@ void fill_and_factor(const RunSettings& run) {
     setgnd(run.fmhz);
     inset(gnd.omega);
     xkset();
+    write(unit_numbers::listing, "(///,31X,'- - - STRUCTURE IMPEDANCE LOADING - - -')");
     if (zload_sheath.nload > 0) load(run.fmhz);
     jnqset();
     matpar = {};

@@ -1,5 +1,6 @@
 // Runs one frequency of a wire structure in the main program's order with the LD and
-// IS tables (and any other card state) set by the caller: setgnd, inset, xkset, load,
+// IS tables (and any other card state) set by the caller: setgnd, inset, xkset, the
+// loading heading and load,
 // jnqset, fblock, cmset, factrs; then etmns and netwk for the source table in hand.
 #pragma once
 

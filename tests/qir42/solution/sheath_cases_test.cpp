@@ -68,11 +68,11 @@ TEST(Sheaths, PermittivityAndRangePerEntry) {
         int first, last;  // segments sheathed
         complex eps;
     } cases[] = {
-        {{0, 0, 0, 2.0, 0.0, 0.002}, 1, 21, complex(2.0, 0.0)},           // every segment, exactly epsin
-        {{0, 3, 5, 2.0, 1e-3, 0.002}, 3, 5, complex(2.0, -1e-3 * c)},      // by number, lossy
-        {{0, 7, 7, 2.0, -0.5, 0.002}, 7, 7, complex(2.0, -0.5)},            // the imaginary part itself
-        {{1, 2, 4, 3.0, 0.0, 0.002}, 2, 4, complex(3.0, 0.0)},              // 2nd to 4th of tag 1
-        {{1, 0, 0, 3.0, 0.0, 0.002}, 1, 21, complex(3.0, 0.0)},             // all of tag 1
+        {{0, 0, 0, 2.0, 0.0, 0.002}, 1, 21, complex(2.0, 0.0)},        // every segment, exactly epsin
+        {{0, 3, 5, 2.0, 1e-3, 0.002}, 3, 5, complex(2.0, -1e-3 * c)},  // by number, lossy
+        {{0, 7, 7, 2.0, -0.5, 0.002}, 7, 7, complex(2.0, -0.5)},       // the imaginary part itself
+        {{1, 2, 4, 3.0, 0.0, 0.002}, 2, 4, complex(3.0, 0.0)},         // 2nd to 4th of tag 1
+        {{1, 0, 0, 3.0, 0.0, 0.002}, 1, 21, complex(3.0, 0.0)},        // all of tag 1
     };
     for (const Case& k : cases) {
         prepare({k.entry});
@@ -109,10 +109,14 @@ TEST(Sheaths, RefusedEntriesStopWithTheirLine) {
         const char* line;
     } cases[] = {
         {{0, 3, 3, 2.0, 0.0, 0.001}, " INSET: ERROR - SHEATH RADIUS .LE. SEGMENT RADIUS FOR SEGMENT    3"},
-        {{0, 20, 25, 2.0, 0.0, 0.002}, " INSET: ERROR -- NO SEGMENTS MATCHED THE RANGE ON THE PREVIOUS IS COMMAND"},
-        {{0, 6, 5, 2.0, 0.0, 0.002}, " INSET: ERROR -- NO SEGMENTS MATCHED THE RANGE ON THE PREVIOUS IS COMMAND"},
-        {{9, 0, 0, 2.0, 0.0, 0.002}, " INSET: ERROR -- NO SEGMENTS MATCHED THE RANGE ON THE PREVIOUS IS COMMAND"},
-        {{1, 30, 31, 2.0, 0.0, 0.002}, " INSET: ERROR -- NO SEGMENTS MATCHED THE RANGE ON THE PREVIOUS IS COMMAND"},
+        {{0, 20, 25, 2.0, 0.0, 0.002},
+         " INSET: ERROR -- NO SEGMENTS MATCHED THE RANGE ON THE PREVIOUS IS COMMAND"},
+        {{0, 6, 5, 2.0, 0.0, 0.002},
+         " INSET: ERROR -- NO SEGMENTS MATCHED THE RANGE ON THE PREVIOUS IS COMMAND"},
+        {{9, 0, 0, 2.0, 0.0, 0.002},
+         " INSET: ERROR -- NO SEGMENTS MATCHED THE RANGE ON THE PREVIOUS IS COMMAND"},
+        {{1, 30, 31, 2.0, 0.0, 0.002},
+         " INSET: ERROR -- NO SEGMENTS MATCHED THE RANGE ON THE PREVIOUS IS COMMAND"},
     };
     for (const Case& c : cases) {
         testing::ListingCapture listing;

@@ -73,7 +73,8 @@ TEST_F(FactoredDipole, ReceivedCurrentOfAPlaneWaveIsTheTransmittedFarField) {
         complex eth, eph;
         ffld(th * kDeg, 30.0 * kDeg, eth, eph);
         const complex expected = eth * 4.0 * M_PI * kJ / (gnd.k_upper * gnd.eta_upper);
-        EXPECT_LT(std::abs(received - expected) / std::abs(expected), 0.01) << th << " " << received << expected;
+        EXPECT_LT(std::abs(received - expected) / std::abs(expected), 0.01)
+            << th << " " << received << expected;
     }
 }
 
@@ -133,7 +134,8 @@ TEST_F(FactoredDipole, ExTypeFiveRightHandSideUndoesTheKnownCurrent) {
 TEST(PlaneWave, PolarisationAndDirectionCases) {
     testing::ListingCapture listing;
     // x-, y- and z-directed segments at the origin in free space.
-    testing::build_structure({{1, 1, -0.01, 0, 0, 0.01, 0, 0, 1e-4}, {2, 1, 0, -0.01, 0, 0, 0.01, 0, 1e-4},
+    testing::build_structure({{1, 1, -0.01, 0, 0, 0.01, 0, 0, 1e-4},
+                              {2, 1, 0, -0.01, 0, 0, 0.01, 0, 1e-4},
                               {3, 1, 0, 0, -0.01, 0, 0, 0.01, 1e-4}},
                              false);
     for (int i = 1; i <= 3; ++i) model_data.x(i) = model_data.y(i) = model_data.z(i) = 0.0;
@@ -146,12 +148,11 @@ TEST(PlaneWave, PolarisationAndDirectionCases) {
         double theta, phi, eta, ratio;
         complex ex, ey, ez;  // the incident field at the origin
     } cases[] = {
-        {0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0},                      // from +z, nothing along z
-        {0.0, 0.0, 90.0, 0.0, 0.0, 1.0, 0.0},
-        {0.0, 0.0, 0.0, 1.0, 1.0, kJ, 0.0},                       // right-hand circular
-        {0.0, 0.0, 0.0, -1.0, 1.0, -kJ, 0.0},                     // left-hand circular
-        {90.0, 0.0, 0.0, 0.0, 0.0, 0.0, -1.0},                    // from +x, theta-polarised
-        {90.0, 90.0, 90.0, 0.0, -1.0, 0.0, 0.0},                  // from +y, phi-polarised
+        {0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0},  // from +z, nothing along z
+        {0.0, 0.0, 90.0, 0.0, 0.0, 1.0, 0.0},    {0.0, 0.0, 0.0, 1.0, 1.0, kJ, 0.0},  // right-hand circular
+        {0.0, 0.0, 0.0, -1.0, 1.0, -kJ, 0.0},                                         // left-hand circular
+        {90.0, 0.0, 0.0, 0.0, 0.0, 0.0, -1.0},    // from +x, theta-polarised
+        {90.0, 90.0, 90.0, 0.0, -1.0, 0.0, 0.0},  // from +y, phi-polarised
     };
     for (const Case& c : cases) {
         clear(rhs);
@@ -190,8 +191,8 @@ TEST(PlaneWave, GroundReflectsOrWithholdsTheWave) {
 
 TEST(CurrentElement, FieldOnASegmentIsTheClosedFormAndSkipsItsOwnCentre) {
     testing::ListingCapture listing;
-    testing::build_structure({{1, 1, 0.4, 0.3, -0.01, 0.4, 0.3, 0.01, 1e-4}, {2, 1, -0.01, 0, 0, 0.01, 0, 0, 1e-4}},
-                             false);
+    testing::build_structure(
+        {{1, 1, 0.4, 0.3, -0.01, 0.4, 0.3, 0.01, 1e-4}, {2, 1, -0.01, 0, 0, 0.01, 0, 0, 1e-4}}, false);
     model_data.z(1) = 0.0, model_data.x(2) = 0.0;
     RunSettings run;
     testing::prepare_frequency(run);
@@ -213,7 +214,8 @@ TEST(CurrentElement, FieldOnASegmentIsTheClosedFormAndSkipsItsOwnCentre) {
     const double c = u[0] * rh[0] + u[1] * rh[1] + u[2] * rh[2];
     const complex g = std::exp(-kJ * k * r);
     const complex er = eta * ds / (2.0 * M_PI) * g * (1.0 / (r * r) - kJ / (k * r * r * r)) * c;
-    const complex et_over_s = eta * ds / (4.0 * M_PI) * g * (kJ * k / r + 1.0 / (r * r) - kJ / (k * r * r * r));
+    const complex et_over_s =
+        eta * ds / (4.0 * M_PI) * g * (kJ * k / r + 1.0 / (r * r) - kJ / (k * r * r * r));
     // E = er r-hat + E_theta theta-hat with E_theta theta-hat = -(E_theta / sin) (u - c r-hat).
     const complex ez = er * rh[2] - et_over_s * (u[2] - c * rh[2]);
     EXPECT_LT(std::abs(rhs(1) + ez), 1e-9 * std::abs(ez));
