@@ -11,7 +11,8 @@
 // the feedpoints of the listing go to standard output; compile errors ("error: line N:
 // message"), run-time errors ("runtime error: ...") and error-log messages ("log: ...") to
 // standard error. Exit status 0 when all went well, 1 after compile errors, 2 after
-// run-time errors or error-log messages, 3 for a bad command line or unreadable file, 4
+// run-time errors or error-log messages or when the program has neither control() nor
+// model(), 3 for a bad command line or unreadable file, 4
 // when the solver ended with a non-zero status. Compile and run happen on a thread with a
 // large explicit stack, as model runs do in the application.
 
@@ -62,8 +63,8 @@ CommandLine parse(int argc, char** argv) {
 
 void printFeedpoints(const std::vector<kq::FeedpointInfo>& feedpoints) {
     for (const kq::FeedpointInfo& w : feedpoints) {
-        std::printf("feedpoint tag %ld segment %ld at %.6g MHz: Z = %.6g %+.6g j ohm\n", static_cast<long>(w.tag),
-                    static_cast<long>(w.segment), w.frequency, w.zr, w.zi);
+        std::printf("feedpoint tag %ld segment %ld at %.6g MHz: Z = %.6g %+.6g j ohm\n",
+                    static_cast<long>(w.tag), static_cast<long>(w.segment), w.frequency, w.zr, w.zi);
     }
     if (feedpoints.empty()) std::printf("no feedpoints in the listing\n");
 }
@@ -74,10 +75,12 @@ int run(const CommandLine& c, const std::string& text) {
     options.log = [](const std::string& m) { std::fprintf(stderr, "log: %s\n", m.c_str()); };
     kq::HeadlessRunController controller(text, c.path, options);
     if (!controller.compiled()) {
-        for (const std::string& e : controller.compileErrors()) std::fprintf(stderr, "error: %s\n", e.c_str());
+        for (const std::string& e : controller.compileErrors())
+            std::fprintf(stderr, "error: %s\n", e.c_str());
         return 1;
     }
-    controller.execute();
+    // Neither control() nor model(): nothing ran ("did not find model function?").
+    if (!controller.execute()) return 2;
     const auto errors = controller.runtimeErrors();
     if (c.options.solveModelRun && errors.empty() && controller.engineFailures() == 0 &&
         controller.solvedRuns() > 0) {

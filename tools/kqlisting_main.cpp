@@ -6,8 +6,8 @@
 // and the run time. With --summary it prints the output window's run summary block of
 // the listing instead (reference impedance 50 ohms, the local time of now).
 #include <algorithm>
-#include <clocale>
 #include <cinttypes>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/c_locale.hpp"
+#include "platform/local_time.hpp"
 #include "results/qir4_context.hpp"
 #include "results/run_information.hpp"
 #include "results/run_summary.hpp"
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     if (summary) {
         context->setRunInfo(std::make_shared<kalvor::RunInformation>());
         const std::int64_t engine = external ? kalvor::OutputContext::kExternalEngine : 0;
-        std::fputs(kalvor::runSummary(*context, engine, 50.0, kalvor::localTimeNow()).text.c_str(), stdout);
+        std::fputs(kalvor::runSummary(*context, engine, 50.0, platform::localTimeNow()).text.c_str(), stdout);
         return 0;
     }
 

@@ -38,9 +38,9 @@ void KQArc::placeEnds(std::int64_t /*engine*/) {
 
 Cards KQArc::geometryCards() {
     if (tag_ < 1) return {};
-    Cards cards{cardFormat("GA%3ld%5ld%10s%10s%10s%10s", static_cast<long>(tag_), static_cast<long>(segments_),
-                           field(arcRadius_).c_str(), field(startAngle_).c_str(), field(endAngle_).c_str(),
-                           field(radius_).c_str())};
+    Cards cards{cardFormat("GA%3ld%5ld%10s%10s%10s%10s", static_cast<long>(tag_),
+                           static_cast<long>(segments_), field(arcRadius_).c_str(),
+                           field(startAngle_).c_str(), field(endAngle_).c_str(), field(radius_).c_str())};
     if (auto gm = gmCard()) cards.push_back(*gm);
     return cards;
 }
@@ -90,10 +90,10 @@ Cards KQHelix::geometryCards() {
     Cards cards;
     if (deckEngine() == ApplicationContext::kExternalEngine) {
         const double turns = static_cast<float>(helixLength_ / turnsSpacing_);
-        cards.push_back(cardFormat("GH%3ld%5ld%10s%10s%10s%10s%10s%10s%10d", static_cast<long>(tag_),
-                                   static_cast<long>(segments_), field(turns).c_str(), field(helixLength_).c_str(),
-                                   field(startRadius_).c_str(), field(endRadius_).c_str(), field(radius_).c_str(),
-                                   field(radius_).c_str(), 1));
+        cards.push_back(cardFormat(
+            "GH%3ld%5ld%10s%10s%10s%10s%10s%10s%10d", static_cast<long>(tag_), static_cast<long>(segments_),
+            field(turns).c_str(), field(helixLength_).c_str(), field(startRadius_).c_str(),
+            field(endRadius_).c_str(), field(radius_).c_str(), field(radius_).c_str(), 1));
     } else {
         // Radii in x and y alike at each end: a circular helix or spiral.
         cards.push_back(cardFormat("GH%3ld%5ld%10s%10s%10s%10s%10s%10s%10s", static_cast<long>(tag_),

@@ -26,12 +26,20 @@ KQValue KQModelSystem::cosd(const ArgList& a, const Prototypes&) { return real(s
 KQValue KQModelSystem::tan(const ArgList& a, const Prototypes&) { return real(std::tan(arg(a))); }
 KQValue KQModelSystem::tand(const ArgList& a, const Prototypes&) { return real(std::tan(arg(a) * kDegree)); }
 KQValue KQModelSystem::asin(const ArgList& a, const Prototypes&) { return real(std::asin(arg(a))); }
-KQValue KQModelSystem::asind(const ArgList& a, const Prototypes&) { return real(std::asin(arg(a)) / kDegree); }
+KQValue KQModelSystem::asind(const ArgList& a, const Prototypes&) {
+    return real(std::asin(arg(a)) / kDegree);
+}
 KQValue KQModelSystem::acos(const ArgList& a, const Prototypes&) { return real(std::acos(arg(a))); }
-KQValue KQModelSystem::acosd(const ArgList& a, const Prototypes&) { return real(std::acos(arg(a)) / kDegree); }
+KQValue KQModelSystem::acosd(const ArgList& a, const Prototypes&) {
+    return real(std::acos(arg(a)) / kDegree);
+}
 KQValue KQModelSystem::atan(const ArgList& a, const Prototypes&) { return real(std::atan(arg(a))); }
-KQValue KQModelSystem::atand(const ArgList& a, const Prototypes&) { return real(std::atan(arg(a)) / kDegree); }
-KQValue KQModelSystem::atan2(const ArgList& a, const Prototypes&) { return real(std::atan2(arg(a, 0), arg(a, 1))); }
+KQValue KQModelSystem::atand(const ArgList& a, const Prototypes&) {
+    return real(std::atan(arg(a)) / kDegree);
+}
+KQValue KQModelSystem::atan2(const ArgList& a, const Prototypes&) {
+    return real(std::atan2(arg(a, 0), arg(a, 1)));
+}
 KQValue KQModelSystem::atan2d(const ArgList& a, const Prototypes&) {
     return real(std::atan2(arg(a, 0), arg(a, 1)) / kDegree);
 }
@@ -39,7 +47,9 @@ KQValue KQModelSystem::sqrt(const ArgList& a, const Prototypes&) { return real(s
 KQValue KQModelSystem::exp(const ArgList& a, const Prototypes&) { return real(std::exp(arg(a))); }
 KQValue KQModelSystem::log(const ArgList& a, const Prototypes&) { return real(std::log(arg(a))); }
 KQValue KQModelSystem::log10(const ArgList& a, const Prototypes&) { return real(std::log10(arg(a))); }
-KQValue KQModelSystem::pow(const ArgList& a, const Prototypes&) { return real(std::pow(arg(a, 0), arg(a, 1))); }
+KQValue KQModelSystem::pow(const ArgList& a, const Prototypes&) {
+    return real(std::pow(arg(a, 0), arg(a, 1)));
+}
 KQValue KQModelSystem::fabs(const ArgList& a, const Prototypes&) { return real(std::fabs(arg(a))); }
 KQValue KQModelSystem::sinh(const ArgList& a, const Prototypes&) { return real(std::sinh(arg(a))); }
 KQValue KQModelSystem::cosh(const ArgList& a, const Prototypes&) { return real(std::cosh(arg(a))); }

@@ -223,6 +223,57 @@ class KQModelSystem : public KQSystem {
     KQValue incidentPlaneWave(const ArgList&, const Prototypes&);
     KQValue righthandPlaneWave(const ArgList&, const Prototypes&);
     KQValue lefthandPlaneWave(const ArgList&, const Prototypes&);
+    // --- built-ins: loads, terminations and insulation (builtins_loads.cpp) ---
+    KQValue impedanceLoad(const ArgList&, const Prototypes&);
+    KQValue impedanceAtSegments(const ArgList&, const Prototypes&);
+    KQValue conductivityLoad(const ArgList&, const Prototypes&);
+    KQValue conductivityAtSegments(const ArgList&, const Prototypes&);
+    KQValue lumpedSeriesLoad(const ArgList&, const Prototypes&);
+    KQValue lumpedParallelLoad(const ArgList&, const Prototypes&);
+    KQValue distributedSeriesLoad(const ArgList&, const Prototypes&);
+    KQValue distributedParallelLoad(const ArgList&, const Prototypes&);
+    KQValue lumpedRLoad(const ArgList&, const Prototypes&);
+    KQValue lumpedLLoad(const ArgList&, const Prototypes&);
+    KQValue lumpedCLoad(const ArgList&, const Prototypes&);
+    KQValue seriesLoadAtSegments(const ArgList&, const Prototypes&);
+    KQValue parallelLoadAtSegments(const ArgList&, const Prototypes&);
+    KQValue impedanceTermination(const ArgList&, const Prototypes&);
+    KQValue seriesRLCTermination(const ArgList&, const Prototypes&);
+    KQValue parallelRLCTermination(const ArgList&, const Prototypes&);
+    KQValue lumpedRTermination(const ArgList&, const Prototypes&);
+    KQValue lumpedLTermination(const ArgList&, const Prototypes&);
+    KQValue lumpedCTermination(const ArgList&, const Prototypes&);
+    KQValue insulate(const ArgList&, const Prototypes&);
+    KQValue yurkovInsulate(const ArgList&, const Prototypes&);
+    KQValue cebikInsulate(const ArgList&, const Prototypes&);
+    // --- built-ins: networks and transmission lines (builtins_networks.cpp) ---
+    KQValue network(const ArgList&, const Prototypes&);
+    KQValue networkAtSegments(const ArgList&, const Prototypes&);
+    KQValue transmissionLine(const ArgList&, const Prototypes&);
+    KQValue crossedTransmissionLine(const ArgList&, const Prototypes&);
+    KQValue longTransmissionLine(const ArgList&, const Prototypes&);
+    KQValue crossedLongTransmissionLine(const ArgList&, const Prototypes&);
+    KQValue terminatedTransmissionLine(const ArgList&, const Prototypes&);
+    KQValue crossedTerminatedTransmissionLine(const ArgList&, const Prototypes&);
+    KQValue transmissionLineAtSegments(const ArgList&, const Prototypes&);
+    // A line of impedance z0 between the centre segments of a and b, no length, no shunts.
+    std::shared_ptr<KQNetwork> newTransmissionline(const std::shared_ptr<KQWire>& a,
+                                                   const std::shared_ptr<KQWire>& b, double z0);
+    // --- built-ins: coax and twin-lead cables (builtins_coax.cpp) ---
+    KQValue coax(const ArgList&, const Prototypes&);
+    KQValue crossedCoax(const ArgList&, const Prototypes&);
+    KQValue terminatedCoax(const ArgList&, const Prototypes&);
+    KQValue crossedTerminatedCoax(const ArgList&, const Prototypes&);
+    KQValue coaxWithShield(const ArgList&, const Prototypes&);
+    KQValue crossedCoaxWithShield(const ArgList&, const Prototypes&);
+    KQValue terminatedCoaxWithShield(const ArgList&, const Prototypes&);
+    KQValue crossedTerminatedCoaxWithShield(const ArgList&, const Prototypes&);
+    KQValue twinlead(const ArgList&, const Prototypes&);
+    KQValue terminatedTwinlead(const ArgList&, const Prototypes&);
+    KQValue endFedCoax(const ArgList&, const Prototypes&);
+    KQValue endFedTerminatedCoax(const ArgList&, const Prototypes&);
+    KQValue coaxModel(const ArgList&, const Prototypes&);
+    KQValue twinleadModel(const ArgList&, const Prototypes&);
 
   private:
     // False, with a run-time error, when n more frequencies would pass the bound.

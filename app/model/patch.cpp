@@ -17,13 +17,14 @@ std::string field(double x) { return formatCardField(x); }
 
 std::string surfaceCard(const char* name, std::int64_t i1, std::int64_t i2, const Coordinate& a,
                         const Coordinate& b) {
-    return cardFormat("%s%3ld%5ld%10s%10s%10s%10s%10s%10s", name, static_cast<long>(i1), static_cast<long>(i2),
-                      field(a.x).c_str(), field(a.y).c_str(), field(a.z).c_str(), field(b.x).c_str(),
-                      field(b.y).c_str(), field(b.z).c_str());
+    return cardFormat("%s%3ld%5ld%10s%10s%10s%10s%10s%10s", name, static_cast<long>(i1),
+                      static_cast<long>(i2), field(a.x).c_str(), field(a.y).c_str(), field(a.z).c_str(),
+                      field(b.x).c_str(), field(b.y).c_str(), field(b.z).c_str());
 }
 
 std::string cornerCard(const Coordinate& c) {
-    return cardFormat("SC%3d%5d%10s%10s%10s", 0, 0, field(c.x).c_str(), field(c.y).c_str(), field(c.z).c_str());
+    return cardFormat("SC%3d%5d%10s%10s%10s", 0, 0, field(c.x).c_str(), field(c.y).c_str(),
+                      field(c.z).c_str());
 }
 
 }  // namespace
@@ -43,8 +44,9 @@ std::array<Coordinate, 4> KQPatch::movedCorners() const {
                                        rotate_);
     const double nz = std::fmax(-1.0, std::fmin(1.0, normal.z));
     out[1].x = std::asin(nz) / kRadiansPerDegree;
-    out[1].y = std::fabs(normal.x) + std::fabs(normal.y) > 1e-12 ? std::atan2(normal.y, normal.x) / kRadiansPerDegree
-                                                                 : corners_[1].y;
+    out[1].y = std::fabs(normal.x) + std::fabs(normal.y) > 1e-12
+                   ? std::atan2(normal.y, normal.x) / kRadiansPerDegree
+                   : corners_[1].y;
     return out;
 }
 
@@ -94,7 +96,8 @@ void KQMultiplePatch::placeEnds(std::int64_t /*engine*/) {
 
 Cards KQMultiplePatch::geometryCards() {
     if (tag_ < 1) return {};
-    return {surfaceCard("SM", nx_, ny_, moved(corners_[0]), moved(corners_[1])), cornerCard(moved(corners_[2]))};
+    return {surfaceCard("SM", nx_, ny_, moved(corners_[0]), moved(corners_[1])),
+            cornerCard(moved(corners_[2]))};
 }
 
 }  // namespace kq

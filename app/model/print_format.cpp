@@ -11,9 +11,9 @@
 namespace kq {
 namespace {
 
-constexpr std::size_t kMaxFormat = 1023;  // characters of the format that are used
-constexpr std::size_t kMaxPiece = 1023;   // characters printed per segment
-constexpr std::size_t kSpecificationReach = 16;  // characters after "%" searched for a kind
+constexpr std::size_t kMaxFormat = 1023;      // characters of the format that are used
+constexpr std::size_t kMaxPiece = 1023;       // characters printed per segment
+constexpr std::size_t kConversionReach = 16;  // characters after "%" searched for a kind
 
 bool isConversionKind(char c) { return std::strchr("defgEG", c) != nullptr && c != '\0'; }
 
@@ -29,7 +29,7 @@ std::size_t segmentEnd(const std::string& f, std::size_t from) {
             i += 2;
             continue;
         }
-        for (std::size_t k = 1; k <= kSpecificationReach && i + k < f.size(); ++k) {
+        for (std::size_t k = 1; k <= kConversionReach && i + k < f.size(); ++k) {
             if (isConversionKind(f[i + k])) return i + k + 1;
         }
         ++i;  // no kind within reach: plain text
@@ -42,7 +42,7 @@ struct Conversion {
     int width = -1;
     int precision = -1;
     char kind = 'd';
-    std::size_t length = 0;  // characters of the specification, "%" included
+    std::size_t length = 0;  // characters of the conversion, "%" included
 };
 
 int boundedNumber(const std::string& f, std::size_t& i) {
@@ -70,30 +70,32 @@ std::optional<Conversion> parseConversion(const std::string& f, std::size_t at) 
     }
     // Length modifiers say nothing here: the value's kind follows the conversion.
     while (i < f.size() && std::strchr("hlLqjzt", f[i]) != nullptr && f[i] != '\0') ++i;
-    if (i >= f.size() || !isConversionKind(f[i])) return std::nullopt;
+    // Longer than a conversion may be: text, as the segment scan saw it.
+    if (i >= f.size() || !isConversionKind(f[i]) || i - at > kConversionReach) return std::nullopt;
     c.kind = f[i];
     c.length = i + 1 - at;
     return c;
 }
 
 std::string formatted(const Conversion& c, const KQValue* value) {
-    std::string spec = "%" + c.flags;
-    if (c.width >= 0) spec += std::to_string(c.width);
-    if (c.precision >= 0) spec += "." + std::to_string(c.precision);
+    std::string directive = "%" + c.flags;
+    if (c.width >= 0) directive += std::to_string(c.width);
+    if (c.precision >= 0) directive += "." + std::to_string(c.precision);
     char piece[kMaxPiece + 1];
     if (c.kind == 'd') {
         std::int64_t n = 0;
         if (value != nullptr) {
-            n = value->type() == type::kReal ? saturatingTruncate(value->doubleValue()) : value->integerValue();
+            n = value->type() == type::kReal ? saturatingTruncate(value->doubleValue())
+                                             : value->integerValue();
         }
-        spec += "lld";
-        std::snprintf(piece, sizeof piece, spec.c_str(), static_cast<long long>(n));
+        directive += "lld";
+        std::snprintf(piece, sizeof piece, directive.c_str(), static_cast<long long>(n));
     } else {
-        const double x = value == nullptr                 ? 0.0
+        const double x = value == nullptr               ? 0.0
                          : value->type() == type::kReal ? value->doubleValue()
                                                         : static_cast<double>(value->integerValue());
-        spec += c.kind;
-        std::snprintf(piece, sizeof piece, spec.c_str(), x);
+        directive += c.kind;
+        std::snprintf(piece, sizeof piece, directive.c_str(), x);
     }
     return piece;
 }

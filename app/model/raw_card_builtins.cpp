@@ -1,8 +1,8 @@
 // The raw card built-ins (see raw_cards.hpp): each makes one card element from its
 // integer and real fields, read by position. The tag is the card's own field.
 
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "model/argument_checks.hpp"
 #include "model/model_system.hpp"
@@ -12,11 +12,11 @@ namespace kq {
 namespace {
 
 struct Layout {
-    const char* builtin;                     // as models spell it
-    const char* name;                        // the card's two letters
-    std::vector<std::size_t> ints;           // integer fields set, in argument order (0: i1)
-    std::size_t reals;                       // f1 ... set from the arguments after them
-    bool countsSegments;                     // i2 is a segment count
+    const char* builtin;            // as models spell it
+    const char* name;               // the card's two letters
+    std::vector<std::size_t> ints;  // integer fields set, in argument order (0: i1)
+    std::size_t reals;              // f1 ... set from the arguments after them
+    bool countsSegments;            // i2 is a segment count
 };
 
 // The card, or an undefined value after a run-time error (refused before any deck).
@@ -33,8 +33,8 @@ KQValue rawCard(const KQModelSystem& system, std::shared_ptr<Card> card, const L
     return KQValue::valueWithElement(card);
 }
 
-KQValue commandCard(const KQModelSystem& system, const std::shared_ptr<RuntimeStack>& stack, const Layout& layout,
-                    std::int64_t generate, const ArgList& args) {
+KQValue commandCard(const KQModelSystem& system, const std::shared_ptr<RuntimeStack>& stack,
+                    const Layout& layout, std::int64_t generate, const ArgList& args) {
     auto card = std::make_shared<KQEXCard>(stack);
     card->setGenerate(generate);
     return rawCard(system, card, layout, args);
@@ -51,7 +51,8 @@ KQValue KQModelSystem::gh(const ArgList& args, const Prototypes&) {
 }
 
 KQValue KQModelSystem::gm(const ArgList& args, const Prototypes&) {
-    return rawCard(*this, std::make_shared<KQGWCard>(stack_.lock()), {"gmCard", "GM", {0, 1}, 7, false}, args);
+    return rawCard(*this, std::make_shared<KQGWCard>(stack_.lock()), {"gmCard", "GM", {0, 1}, 7, false},
+                   args);
 }
 
 KQValue KQModelSystem::ga(const ArgList& args, const Prototypes&) {
@@ -63,11 +64,13 @@ KQValue KQModelSystem::gc(const ArgList& args, const Prototypes&) {
 }
 
 KQValue KQModelSystem::gr(const ArgList& args, const Prototypes&) {
-    return rawCard(*this, std::make_shared<KQGRCard>(stack_.lock()), {"grCard", "GR", {0, 1}, 0, false}, args);
+    return rawCard(*this, std::make_shared<KQGRCard>(stack_.lock()), {"grCard", "GR", {0, 1}, 0, false},
+                   args);
 }
 
 KQValue KQModelSystem::gx(const ArgList& args, const Prototypes&) {
-    return rawCard(*this, std::make_shared<KQGRCard>(stack_.lock()), {"gxCard", "GX", {0, 1}, 0, false}, args);
+    return rawCard(*this, std::make_shared<KQGRCard>(stack_.lock()), {"gxCard", "GX", {0, 1}, 0, false},
+                   args);
 }
 
 KQValue KQModelSystem::gs(const ArgList& args, const Prototypes&) {
@@ -83,11 +86,13 @@ KQValue KQModelSystem::sc(const ArgList& args, const Prototypes&) {
 }
 
 KQValue KQModelSystem::sm(const ArgList& args, const Prototypes&) {
-    return rawCard(*this, std::make_shared<KQSPCard>(stack_.lock()), {"smCard", "SM", {0, 1}, 6, false}, args);
+    return rawCard(*this, std::make_shared<KQSPCard>(stack_.lock()), {"smCard", "SM", {0, 1}, 6, false},
+                   args);
 }
 
 KQValue KQModelSystem::ex(const ArgList& args, const Prototypes&) {
-    return commandCard(*this, stack_.lock(), {"exCard", "EX", {0, 1, 2, 3}, 6, false}, KQEXCard::kExcitation, args);
+    return commandCard(*this, stack_.lock(), {"exCard", "EX", {0, 1, 2, 3}, 6, false}, KQEXCard::kExcitation,
+                       args);
 }
 
 KQValue KQModelSystem::ld(const ArgList& args, const Prototypes&) {
@@ -95,11 +100,13 @@ KQValue KQModelSystem::ld(const ArgList& args, const Prototypes&) {
 }
 
 KQValue KQModelSystem::nt(const ArgList& args, const Prototypes&) {
-    return commandCard(*this, stack_.lock(), {"ntCard", "NT", {0, 1, 2, 3}, 6, false}, KQEXCard::kNetwork, args);
+    return commandCard(*this, stack_.lock(), {"ntCard", "NT", {0, 1, 2, 3}, 6, false}, KQEXCard::kNetwork,
+                       args);
 }
 
 KQValue KQModelSystem::tl(const ArgList& args, const Prototypes&) {
-    return commandCard(*this, stack_.lock(), {"tlCard", "TL", {0, 1, 2, 3}, 6, false}, KQEXCard::kNetwork, args);
+    return commandCard(*this, stack_.lock(), {"tlCard", "TL", {0, 1, 2, 3}, 6, false}, KQEXCard::kNetwork,
+                       args);
 }
 
 }  // namespace kq

@@ -46,10 +46,11 @@ Cards KQSPCard::geometryCards() { return {geometryCard(i_[0], i_[1], 6)}; }
 KQEXCard::KQEXCard(const std::shared_ptr<RuntimeStack>& runtime) : KQGWCard(runtime) { i_[0] = 0; }
 
 std::string KQEXCard::commandCard(std::size_t reals) const {
-    return cardFormat("%2s%3ld%5ld%5ld%5ld%10s%10s%10s%10s%10s%10s", cardType().c_str(), static_cast<long>(i_[0]),
-                      static_cast<long>(i_[1]), static_cast<long>(i_[2]), static_cast<long>(i_[3]),
-                      field(f_, 0, reals).c_str(), field(f_, 1, reals).c_str(), field(f_, 2, reals).c_str(),
-                      field(f_, 3, reals).c_str(), field(f_, 4, reals).c_str(), field(f_, 5, reals).c_str());
+    return cardFormat("%2s%3ld%5ld%5ld%5ld%10s%10s%10s%10s%10s%10s", cardType().c_str(),
+                      static_cast<long>(i_[0]), static_cast<long>(i_[1]), static_cast<long>(i_[2]),
+                      static_cast<long>(i_[3]), field(f_, 0, reals).c_str(), field(f_, 1, reals).c_str(),
+                      field(f_, 2, reals).c_str(), field(f_, 3, reals).c_str(), field(f_, 4, reals).c_str(),
+                      field(f_, 5, reals).c_str());
 }
 
 Cards KQEXCard::excitationCards() {

@@ -6,6 +6,11 @@
 // and every feedpoint read belongs to the run's own document.
 //
 // All members are called on the run thread, from inside the built-ins.
+//
+// A controller latches the engine once per model run, before model() executes: it gives
+// it to the library (KQModelSystem::setRunEngine, which places helix ends), to the deck
+// (DeckOptions::engine, which picks the GH layout and the ground type) and uses it for the
+// engine call, so the three never disagree (see headless/headless_run_controller.cpp).
 
 #include <cstdint>
 #include <string>

@@ -52,7 +52,8 @@ KQValue KQModelSystem::line(const ArgList& args, const Prototypes&) {
 
 KQValue KQModelSystem::wireCard(const ArgList& args, const Prototypes&) {
     const std::int64_t segments = argumentAsInteger(args, 7);
-    if (!finiteArguments(*this, "wireCard", args, 0, 14) || !countAtLeastOne(*this, "wireCard", "segments", segments))
+    if (!finiteArguments(*this, "wireCard", args, 0, 14) ||
+        !countAtLeastOne(*this, "wireCard", "segments", segments))
         return KQValue::undefinedValue();
     auto w = std::make_shared<KQWire>(stack_.lock());
     w->setEnd1(argumentsAsCoordinate(args, 0));
@@ -66,7 +67,8 @@ KQValue KQModelSystem::wireCard(const ArgList& args, const Prototypes&) {
 
 KQValue KQModelSystem::arcCard(const ArgList& args, const Prototypes&) {
     const std::int64_t segments = argumentAsInteger(args, 4);
-    if (!finiteArguments(*this, "arcCard", args, 0, 11) || !countAtLeastOne(*this, "arcCard", "segments", segments))
+    if (!finiteArguments(*this, "arcCard", args, 0, 11) ||
+        !countAtLeastOne(*this, "arcCard", "segments", segments))
         return KQValue::undefinedValue();
     auto a = std::make_shared<KQArc>(stack_.lock());
     a->setArcRadius(argumentAsReal(args, 0));
@@ -82,7 +84,8 @@ KQValue KQModelSystem::arcCard(const ArgList& args, const Prototypes&) {
 
 KQValue KQModelSystem::helixCard(const ArgList& args, const Prototypes&) {
     const std::int64_t segments = argumentAsInteger(args, 5);
-    if (!finiteArguments(*this, "helixCard", args, 0, 12) || !countAtLeastOne(*this, "helixCard", "segments", segments))
+    if (!finiteArguments(*this, "helixCard", args, 0, 12) ||
+        !countAtLeastOne(*this, "helixCard", "segments", segments))
         return KQValue::undefinedValue();
     if (argumentAsReal(args, 0) == 0) {
         runtimeError("helixCard: the spacing of the turns must not be 0");

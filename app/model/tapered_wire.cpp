@@ -37,8 +37,9 @@ std::string KQTaperedWire::emitGeometry(std::int64_t segments, const Coordinate&
     }
     return cardFormat("GW%3ld%5ld%10s%10s%10s%10s%10s%10s%10s", static_cast<long>(tag_),
                       static_cast<long>(segments), formatCardField(a.x).c_str(), formatCardField(a.y).c_str(),
-                      formatCardField(a.z).c_str(), formatCardField(b.x).c_str(), formatCardField(b.y).c_str(),
-                      formatCardField(b.z).c_str(), formatCardField(radius_).c_str());
+                      formatCardField(a.z).c_str(), formatCardField(b.x).c_str(),
+                      formatCardField(b.y).c_str(), formatCardField(b.z).c_str(),
+                      formatCardField(radius_).c_str());
 }
 
 Cards KQTaperedWire::geometryCards() {
@@ -53,9 +54,9 @@ Cards KQTaperedWire::geometryCards() {
     const double mean = (taper1_ + taper2_) * 0.5 * lambda;
     // A zero mean or a quotient that is not a number leaves one card: never convert inf.
     const double quotient = mean > 0 ? length / mean + 0.5 : 0.0;
-    std::int64_t n = std::isfinite(quotient) && quotient >= 1 ? static_cast<std::int64_t>(
-                                                                    std::fmin(quotient, kMaxCards + 1.0))
-                                                              : 1;
+    std::int64_t n = std::isfinite(quotient) && quotient >= 1
+                         ? static_cast<std::int64_t>(std::fmin(quotient, kMaxCards + 1.0))
+                         : 1;
     if (n > kMaxCards) {
         const std::string message = "taperedWire: the tapers would cut wire " + std::to_string(tag_) +
                                     " into more than " + std::to_string(kMaxCards) + " segments";
@@ -71,7 +72,8 @@ Cards KQTaperedWire::geometryCards() {
         cards.push_back(emitGeometry(1, end1(), end2()));
     } else {
         const double step = (s2 - s1) / static_cast<double>(n - 1);
-        const double first = s1 - ((s1 + s2) * 0.5 * static_cast<double>(n) - length) / static_cast<double>(n);
+        const double first =
+            s1 - ((s1 + s2) * 0.5 * static_cast<double>(n) - length) / static_cast<double>(n);
         const Coordinate along = span();
         Coordinate p = end1();
         Coordinate v = scaleCoord(along, first / length);

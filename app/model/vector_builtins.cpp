@@ -52,7 +52,8 @@ KQValue KQModelSystem::rotateZ(const ArgList& args, const Prototypes&) {
 KQValue KQModelSystem::transformWithMatrix(const ArgList& args, const Prototypes&) {
     KQTransform::Matrix m{};
     for (std::size_t row = 0; row < 3; ++row) {
-        for (std::size_t column = 0; column < 3; ++column) m[4 * row + column] = single(args, 3 * row + column);
+        for (std::size_t column = 0; column < 3; ++column)
+            m[4 * row + column] = single(args, 3 * row + column);
     }
     m[15] = 1.0f;
     return transformResult(KQTransform::transformWithMatrix(m));
@@ -114,7 +115,8 @@ bool finiteEnds(const KQWire& w) {
 
 KQValue KQModelSystem::wirev(const ArgList& args, const Prototypes&) {
     const std::int64_t segments = argumentAsInteger(args, 4);
-    if (!finiteArguments(*this, "wirev", args, 3, 4) || !countAtLeastOne(*this, "wirev", "segments", segments))
+    if (!finiteArguments(*this, "wirev", args, 3, 4) ||
+        !countAtLeastOne(*this, "wirev", "segments", segments))
         return KQValue::undefinedValue();
     auto w = std::make_shared<KQWire>(stack_.lock());
     placeEnds(*w, args, *this);
@@ -130,7 +132,8 @@ KQValue KQModelSystem::wirev(const ArgList& args, const Prototypes&) {
 
 KQValue KQModelSystem::linev(const ArgList& args, const Prototypes&) {
     const std::int64_t segments = argumentAsInteger(args, 4);
-    if (!finiteArguments(*this, "linev", args, 3, 4) || !countAtLeastOne(*this, "linev", "segments", segments))
+    if (!finiteArguments(*this, "linev", args, 3, 4) ||
+        !countAtLeastOne(*this, "linev", "segments", segments))
         return KQValue::undefinedValue();
     auto w = std::make_shared<KQLine>(stack_.lock());
     placeEnds(*w, args, *this);

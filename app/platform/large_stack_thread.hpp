@@ -20,7 +20,7 @@ bool runWithLargeStack(const std::function<void()>& fn, std::size_t stackBytes =
 // loop). Joining rethrows what the function threw; destruction joins a thread still
 // running, so the function never outlives what it captured.
 class LargeStackThread {
-public:
+  public:
     LargeStackThread();
     ~LargeStackThread();
     LargeStackThread(const LargeStackThread&) = delete;
@@ -33,7 +33,7 @@ public:
 
     struct Job;  // the running function and what it threw
 
-private:
+  private:
     std::unique_ptr<Job> job_;
 };
 

@@ -8,9 +8,9 @@ namespace kalvor {
 
 namespace {
 
-constexpr float kMinimumWidth = 1e-4f;       // MHz; samples closer than this share one
-constexpr float kTwoPiSingle = 6.2831852f;   // the sweep wrap, slightly below 2 pi
-constexpr float kMinimumSweep = 0.1f;        // radians between neighbours on an arc
+constexpr float kMinimumWidth = 1e-4f;      // MHz; samples closer than this share one
+constexpr float kTwoPiSingle = 6.2831852f;  // the sweep wrap, slightly below 2 pi
+constexpr float kMinimumSweep = 0.1f;       // radians between neighbours on an arc
 constexpr float kMinimumTurn = 0.001f;
 
 std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
@@ -25,14 +25,15 @@ std::pair<float, float> impedanceToReflection(float r, float x) {
 
 Interpolate::Interpolate() : Interpolate(4, 50) {}
 
-Interpolate::Interpolate(std::int64_t numberOfPoints, float z0) : n_(std::max<std::int64_t>(0, numberOfPoints)), z0_(z0) {
+Interpolate::Interpolate(std::int64_t numberOfPoints, float z0)
+    : n_(std::max<std::int64_t>(0, numberOfPoints)), z0_(z0) {
     const std::size_t size = at(n_);
     for (auto* v : {&qa_, &qb_, &qc_, &qd_, &center_}) v->assign(size, DoublePair{0, 0});
     for (auto* v : {&x_, &y_, &h_, &l_, &u_, &z_, &radius_, &theta_, &dTheta_}) v->assign(size, 0.0f);
     std::fill(radius_.begin(), radius_.end(), -1.0f);
 }
 
-void Interpolate::makeInputs(const std::vector<RXFSample>& samples, int component) {
+void Interpolate::makeInputs(std::span<const RXFSample> samples, int component) {
     used_ = std::min<std::int64_t>(n_, static_cast<std::int64_t>(samples.size()));
     for (std::int64_t i = 0; i < used_; ++i) {
         part(qa_[at(i)], component) = part(samples[at(i)].rx, component);
@@ -40,7 +41,7 @@ void Interpolate::makeInputs(const std::vector<RXFSample>& samples, int componen
     }
 }
 
-void Interpolate::computeCoefficients(const std::vector<RXFSample>& samples, int component) {
+void Interpolate::computeCoefficients(std::span<const RXFSample> samples, int component) {
     makeInputs(samples, component);
     const std::int64_t n = used_;
     if (n < 1) return;
@@ -50,7 +51,8 @@ void Interpolate::computeCoefficients(const std::vector<RXFSample>& samples, int
         h_[at(i)] = width < kMinimumWidth ? kMinimumWidth : static_cast<float>(width);
     }
     for (std::int64_t i = 1; i + 1 < n; ++i)
-        y_[at(i)] = static_cast<float>(3.0 * ((a(i + 1) - a(i)) / h_[at(i)] - (a(i) - a(i - 1)) / h_[at(i - 1)]));
+        y_[at(i)] =
+            static_cast<float>(3.0 * ((a(i + 1) - a(i)) / h_[at(i)] - (a(i) - a(i - 1)) / h_[at(i - 1)]));
     l_[0] = 1;
     u_[0] = 0;
     z_[0] = 0;
@@ -75,7 +77,7 @@ void Interpolate::computeCoefficients(const std::vector<RXFSample>& samples, int
     }
 }
 
-void Interpolate::createInterpolants(const std::vector<RXFSample>& samples) {
+void Interpolate::createInterpolants(std::span<const RXFSample> samples) {
     computeCoefficients(samples, 0);
     computeCoefficients(samples, 1);
 }
@@ -95,30 +97,33 @@ DoublePair Interpolate::splineAt(float t) const {
     }
     const double s = f * h_[at(i)];
     auto component = [&](int k) {
-        return ((part(qd_[at(i)], k) * s + part(qc_[at(i)], k)) * s + part(qb_[at(i)], k)) * s + part(qa_[at(i)], k);
+        return ((part(qd_[at(i)], k) * s + part(qc_[at(i)], k)) * s + part(qb_[at(i)], k)) * s +
+               part(qa_[at(i)], k);
     };
     return {component(0), component(1)};
 }
 
-void CubicRX::createInterpolants(const std::vector<RXFSample>& samples) { Interpolate::createInterpolants(samples); }
+void CubicRX::createInterpolants(std::span<const RXFSample> samples) {
+    Interpolate::createInterpolants(samples);
+}
 
 DoublePair CubicRX::evaluate(float t) const { return splineAt(t); }
 
-void CubicUV::createInterpolants(const std::vector<RXFSample>& samples) {
+void CubicUV::createInterpolants(std::span<const RXFSample> samples) {
     Interpolate::createInterpolants(samples);
     for (std::int64_t i = 0; i < n_; ++i)
         if (!arcCheck(samples, i)) radius_[at(i)] = -1;
 }
 
-bool CubicUV::arcCheck(const std::vector<RXFSample>& samples, std::int64_t i) {
+bool CubicUV::arcCheck(std::span<const RXFSample> samples, std::int64_t i) {
     const std::int64_t n = used_;
     if (n < 4 || i < 0 || i >= n - 1) return false;
     const std::int64_t b = std::min(i, n - 3);
     return arcCheckInner(samples, i, b, b > 0, b + 3 < n);
 }
 
-bool CubicUV::arcCheckInner(const std::vector<RXFSample>& samples, std::int64_t i, std::int64_t b, bool checkLeft,
-                            bool checkRight) {
+bool CubicUV::arcCheckInner(std::span<const RXFSample> samples, std::int64_t i, std::int64_t b,
+                            bool checkLeft, bool checkRight) {
     auto point = [&](std::int64_t k) {
         const DoublePair& uv = samples[at(k)].uv;
         return std::pair<float, float>{static_cast<float>(uv.first), static_cast<float>(uv.second)};
@@ -176,7 +181,7 @@ DoublePair CubicUV::evaluate(float t) const {
     return {u, v};
 }
 
-float Interpolate::frequencyGap(const std::vector<RXFSample>& samples) {
+float Interpolate::frequencyGap(std::span<const RXFSample> samples) {
     const std::size_t n = samples.size();
     if (n < 2) return 0;
     float sum = 0, smallest = 1e12f, largest = 0;

@@ -17,6 +17,7 @@
 // caller to skip (the drawing facade breaks a path at a non-finite point).
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -37,27 +38,28 @@ struct RXFSample {
 std::pair<float, float> impedanceToReflection(float r, float x);
 
 class Interpolate {
-public:
+  public:
     Interpolate();  // 4 samples, Z0 50
     Interpolate(std::int64_t numberOfPoints, float z0);
     virtual ~Interpolate() = default;
 
     std::int64_t numberOfPoints() const { return n_; }
+    std::int64_t count() const { return n_; }
     float z0() const { return z0_; }
 
     // Spline coefficients of component 0 (r), then component 1 (x). Uses the first n
     // samples (fewer if fewer are given).
-    virtual void createInterpolants(const std::vector<RXFSample>& samples);
+    virtual void createInterpolants(std::span<const RXFSample> samples);
     // (0, 0) here; the subclasses return their curve at position t.
     virtual DoublePair evaluate(float t) const;
 
     // The frequency step (MHz) at or beyond which an interval is a gap in the sweep.
-    static float frequencyGap(const std::vector<RXFSample>& samples);
+    static float frequencyGap(std::span<const RXFSample> samples);
 
-    void makeInputs(const std::vector<RXFSample>& samples, int component);
-    void computeCoefficients(const std::vector<RXFSample>& samples, int component);
+    void makeInputs(std::span<const RXFSample> samples, int component);
+    void computeCoefficients(std::span<const RXFSample> samples, int component);
 
-protected:
+  protected:
     // The spline at t: ((d s + c) s + b) s + a per component, s the frequency offset.
     DoublePair splineAt(float t) const;
     std::int64_t usedPoints() const { return used_; }
@@ -72,23 +74,27 @@ protected:
 };
 
 class CubicRX : public Interpolate {
-public:
+  public:
     using Interpolate::Interpolate;
-    void createInterpolants(const std::vector<RXFSample>& samples) override;
+    void createInterpolants(std::span<const RXFSample> samples) override;
     DoublePair evaluate(float t) const override;  // (r, x)
 };
 
 class CubicUV : public Interpolate {
-public:
+  public:
     using Interpolate::Interpolate;
-    void createInterpolants(const std::vector<RXFSample>& samples) override;
+    void createInterpolants(std::span<const RXFSample> samples) override;
     DoublePair evaluate(float t) const override;  // (u, v)
 
     // Whether interval i gets an arc (and its centre, radius, start angle and sweep).
-    bool arcCheck(const std::vector<RXFSample>& samples, std::int64_t i);
-    bool arcCheckInner(const std::vector<RXFSample>& samples, std::int64_t i, std::int64_t b, bool checkLeft,
+    bool arcCheck(std::span<const RXFSample> samples, std::int64_t i);
+    bool arcCheckInner(std::span<const RXFSample> samples, std::int64_t i, std::int64_t b, bool checkLeft,
                        bool checkRight);
-    bool hasArc(std::int64_t i) const { return i >= 0 && i < n_ && radius_[static_cast<std::size_t>(i)] >= 0; }
+    bool hasArc(std::int64_t i) const { return arcRadius(i) >= 0; }
+    // Radius of interval i's arc; negative when the interval has none.
+    float arcRadius(std::int64_t i) const {
+        return i >= 0 && i < n_ ? radius_[static_cast<std::size_t>(i)] : -1.0f;
+    }
 };
 
 }  // namespace kalvor

@@ -21,7 +21,8 @@ void appendf(std::string& out, const char* format, ...) {
     va_start(args, format);
     const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    if (length > 0) out.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof buffer - 1));
+    if (length > 0)
+        out.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof buffer - 1));
 }
 
 std::string imaginary(float value, const char* positive, const char* negative) {
@@ -79,13 +80,6 @@ float backDistance(const PatternInfo& w, float backPhi) {
 std::string imagStr(float value) { return imaginary(value, "+ i %.3f", "- i %.3f"); }
 std::string imagStr4(float value) { return imaginary(value, "+ i %.4f", "- i %.4f"); }
 
-std::tm localTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
 RunSummary runSummary(OutputContext& c, std::int64_t engine, double storedZ0, const std::tm& localNow) {
     platform::ScopedCLocale cLocale;
     RunSummary summary;
@@ -100,12 +94,16 @@ RunSummary runSummary(OutputContext& c, std::int64_t engine, double storedZ0, co
     } else if (c.perfectGround()) {
         out += "Antenna is on perfect ground.\n";
     } else {
-        appendf(out, "Ground - Rel. dielectric constant %.3f, conductivity: %.5f mhos/meter.", c.dielectricConstant(),
-                c.conductivity());
-        appendf(out, " %s\n", c.usesSommerfeld() ? "(Sommerfeld/Norton)" : engine == 2 ? "(QIR-4 ground)" : "(QIR-2 ground)");
+        appendf(out, "Ground - Rel. dielectric constant %.3f, conductivity: %.5f mhos/meter.",
+                c.dielectricConstant(), c.conductivity());
+        appendf(out, " %s\n",
+                c.usesSommerfeld() ? "(Sommerfeld/Norton)"
+                : engine == 2      ? "(QIR-4 ground)"
+                                   : "(QIR-2 ground)");
     }
 
-    for (const double f : c.frequencies()) appendf(out, "Frequency %.3f MHz\n", static_cast<double>(static_cast<float>(f)));
+    for (const double f : c.frequencies())
+        appendf(out, "Frequency %.3f MHz\n", static_cast<double>(static_cast<float>(f)));
 
     const auto& tables = c.arrayOfFeedpoints();
     c.setFeedpoints(tables.empty() ? FeedpointArrayPtr{} : tables.front());
@@ -116,9 +114,10 @@ RunSummary runSummary(OutputContext& c, std::int64_t engine, double storedZ0, co
         long number = 0;
         for (const Feedpoint& feed : *table) {
             const FeedpointInfo& w = *feed.info();
-            appendf(out, "Feedpoint(%ld) - Z: (%.3f %s)    I: (%.4f %s)     VSWR(Zo=%.0f \u03a9): %.1f:1\n", ++number,
-                    w.zr, imagStr(static_cast<float>(w.zi)).c_str(), w.cr, imagStr4(static_cast<float>(w.ci)).c_str(),
-                    static_cast<double>(z0), static_cast<double>(vswrOf(w, z0)));
+            appendf(out, "Feedpoint(%ld) - Z: (%.3f %s)    I: (%.4f %s)     VSWR(Zo=%.0f \u03a9): %.1f:1\n",
+                    ++number, w.zr, imagStr(static_cast<float>(w.zi)).c_str(), w.cr,
+                    imagStr4(static_cast<float>(w.ci)).c_str(), static_cast<double>(z0),
+                    static_cast<double>(vswrOf(w, z0)));
         }
     }
 
@@ -179,14 +178,16 @@ RunSummary runSummary(OutputContext& c, std::int64_t engine, double storedZ0, co
                     back = w.dBt;
                     backTheta = w.theta;
                 }
-                if (d < 0.1f && std::fabs(std::fabs(w.theta) - std::fabs(thetaMax)) <= 0.1f) backAtFront = w.dBt;
+                if (d < 0.1f && std::fabs(std::fabs(w.theta) - std::fabs(thetaMax)) <= 0.1f)
+                    backAtFront = w.dBt;
                 if (d < 90 && w.dBt > rear) rear = w.dBt;
             }
         }
         const float frontToBack = gain - back;
         appendf(out, "Front-to-back ratio: %.2f dB (elevation %.0f deg)\n", static_cast<double>(frontToBack),
                 static_cast<double>(90 - std::fabs(backTheta)));
-        appendf(out, "Front-to-back ratio: %.2f dB (elevation of front lobe)\n", static_cast<double>(gain - backAtFront));
+        appendf(out, "Front-to-back ratio: %.2f dB (elevation of front lobe)\n",
+                static_cast<double>(gain - backAtFront));
         c.setFrontToBack(frontToBack);
         const float frontToRear = gain - rear;
         appendf(out, "Front-to-rear ratio: %.2f dB\n", static_cast<double>(frontToRear));
@@ -199,7 +200,8 @@ RunSummary runSummary(OutputContext& c, std::int64_t engine, double storedZ0, co
     }
 
     const float seconds = c.elapsedTime();
-    appendf(out, seconds > 2 ? "Compute time: %.1f sec\n" : "Compute time: %.2f sec\n", static_cast<double>(seconds));
+    appendf(out, seconds > 2 ? "Compute time: %.1f sec\n" : "Compute time: %.2f sec\n",
+            static_cast<double>(seconds));
     out += "\n";
     return summary;
 }

@@ -16,13 +16,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/local_time.hpp"
 #include "results/output_context.hpp"
 
 namespace kalvor {
 
 struct RunSummary {
-    std::string text;     // the block, ending in an empty line
-    PatternPtr pattern3d; // the full-sphere pattern for the 3-D view, or none
+    std::string text;      // the block, ending in an empty line
+    PatternPtr pattern3d;  // the full-sphere pattern for the 3-D view, or none
 };
 
 // Writes the summary figures of `context` into its run record (when it has one) and
@@ -31,7 +32,7 @@ struct RunSummary {
 RunSummary runSummary(OutputContext& context, std::int64_t engine, double storedZ0, const std::tm& localNow);
 
 // The current local time, for runSummary's clock.
-std::tm localTimeNow();
+inline std::tm localTimeNow() { return platform::localTimeNow(); }
 
 // Appends a block to the running summary log and keeps only its newest `limit`
 // characters (code points; a log of exactly `limit` is left whole).

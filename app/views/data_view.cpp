@@ -23,8 +23,7 @@ float pointDistance(double x1, double y1, double x2, double y2) {
 
 DataView::DataView()
     : table_(std::make_unique<std::array<FeedpointTableRow, kMaxFrequencies>>()),
-      rxf_(at(kMaxFeedpoints)),
-      rxfCount_(at(kMaxFeedpoints), 0) {}
+      rxf_(at(kMaxFeedpoints) + 1) {}
 
 void DataView::updateWithContext(std::shared_ptr<OutputContext> context, const OutputContext* reference,
                                  float z0) {
@@ -56,7 +55,8 @@ void DataView::updateWithContext(std::shared_ptr<OutputContext> context, const O
     }
     const FeedpointArray* refs = nullptr;
     if (reference != &c) {
-        if (reference && !reference->arrayOfFeedpoints().empty()) refs = reference->arrayOfFeedpoints()[0].get();
+        if (reference && !reference->arrayOfFeedpoints().empty())
+            refs = reference->arrayOfFeedpoints()[0].get();
     } else {
         refs = c.previousFeedpointArray().get();
     }
@@ -65,6 +65,17 @@ void DataView::updateWithContext(std::shared_ptr<OutputContext> context, const O
         fill(refFeedpoint_, refs, kMaxReferences);
     else
         refFeedpoint_.feedpoints = 0;
+}
+
+void DataView::copyTableFrom(const DataView& other) {
+    *table_ = *other.table_;
+    refFeedpoint_ = other.refFeedpoint_;
+    numberOfFrequencies_ = other.numberOfFrequencies_;
+    numberOfFeedpoints_ = other.numberOfFeedpoints_;
+    outputContext_ = other.outputContext_;
+    z0_ = other.z0_;
+    interpolate_ = other.interpolate_;
+    hasOutput_ = other.hasOutput_;
 }
 
 float DataView::makeOpticalScale(const ViewRect& rect) {
@@ -129,9 +140,10 @@ void DataView::updateFeedpointFromOutputContext() {
         storeEntry(m, n > 0 ? (n - 1) / 2 : 0);
     } else if (s.feedpointNumber == m) {
         bool found = false;
-        for (std::int64_t i = 0; i < n && !found; ++i) found = std::fabs(row(i).frequency - s.frequency) < 0.01f;
-        const bool current = e.frequency > 0.001f && e.frequencies == n && e.frequencyIndex == s.frequencyIndex &&
-                             e.feedpointNumber == m;
+        for (std::int64_t i = 0; i < n && !found; ++i)
+            found = std::fabs(row(i).frequency - s.frequency) < 0.01f;
+        const bool current = e.frequency > 0.001f && e.frequencies == n &&
+                             e.frequencyIndex == s.frequencyIndex && e.feedpointNumber == m;
         if (!(found && current && rowInUse)) setCacheToClosestFrequency(m, s);
     } else if (rowInUse) {
         storeEntry(m, s.frequencyIndex);  // switching feedpoints keeps the selected row
@@ -170,10 +182,11 @@ void DataView::sort(std::span<RXFSample> samples) {
                      [](const RXFSample& a, const RXFSample& b) { return a.frequency < b.frequency; });
 }
 
-std::span<RXFSample> DataView::buildSamples(std::int64_t j) {
-    if (j < 0 || j >= kMaxFeedpoints) return {};
+std::vector<RXFSample>& DataView::buildSamples(std::int64_t j) {
+    if (j < 0 || j >= kMaxFeedpoints) return rxf_.back();
     std::vector<RXFSample>& list = rxf_[at(j)];
-    if (list.size() < at(kMaxFrequencies)) list.resize(at(kMaxFrequencies));
+    if (list.capacity() < at(kMaxFrequencies)) list.reserve(at(kMaxFrequencies));
+    list.resize(at(numberOfFrequencies_));
     std::int64_t count = 0;
     for (std::int64_t k = 0; k < numberOfFrequencies_; ++k) {
         const FeedpointTableRow& r = row(k);
@@ -188,20 +201,14 @@ std::span<RXFSample> DataView::buildSamples(std::int64_t j) {
         s.frequencyIndex = k;
         ++count;
     }
-    rxfCount_[at(j)] = count;
-    std::span<RXFSample> built(list.data(), at(count));
-    sort(built);
-    return built;
+    list.resize(at(count));
+    sort(list);
+    return list;
 }
 
-std::span<RXFSample> DataView::samples(std::int64_t j) {
-    if (j < 0 || j >= kMaxFeedpoints) return {};
-    return {rxf_[at(j)].data(), at(rxfCount_[at(j)])};
-}
-
-std::span<const RXFSample> DataView::samples(std::int64_t j) const {
-    if (j < 0 || j >= kMaxFeedpoints) return {};
-    return {rxf_[at(j)].data(), at(rxfCount_[at(j)])};
+const std::vector<RXFSample>& DataView::samples(std::int64_t j) const {
+    if (j < 0 || j >= kMaxFeedpoints) return rxf_.back();
+    return rxf_[at(j)];
 }
 
 PickResult DataView::mouseDownInner(float, float) { return PickResult::Ignored; }

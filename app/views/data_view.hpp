@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/pdf_consumer.hpp"
+#include "results/interpolate.hpp"
 #include "results/output_context.hpp"
-#include "views/sweep_interpolation.hpp"
 #include "views/view_geometry.hpp"
 
 namespace kalvor {
@@ -46,7 +46,7 @@ enum class PickResult { Selected, Beep, Ignored };
 float pointDistance(double x1, double y1, double x2, double y2);
 
 class DataView {
-public:
+  public:
     static constexpr std::int64_t kMaxFrequencies = 1024;
     static constexpr std::int64_t kMaxFeedpoints = FeedpointTableRow::kFeedpoints;
     static constexpr std::int64_t kMaxReferences = 16;
@@ -58,6 +58,10 @@ public:
 
     // New context, reference context (nullptr when there is none or it is gone) and Z0.
     void updateWithContext(std::shared_ptr<OutputContext> context, const OutputContext* reference, float z0);
+
+    // A print copy shows what the on-screen view shows: its table, reference row,
+    // context, Z0 and interpolation switch.
+    void copyTableFrom(const DataView& other);
 
     bool doInterpolate() const { return hasOutput_ && interpolate_; }
     void setInterpolate(bool on) { interpolate_ = on; }
@@ -98,12 +102,12 @@ public:
     OutputContext* context() const { return outputContext_.get(); }
     bool isScreen() const { return isScreen_; }
 
-    // Samples of feedpoint j from the rows in use that hold it, sorted by frequency.
-    std::span<RXFSample> buildSamples(std::int64_t j);
-    std::span<RXFSample> samples(std::int64_t j);
-    std::span<const RXFSample> samples(std::int64_t j) const;
+    // Samples of feedpoint j from the rows in use that hold it, sorted by frequency (an
+    // empty list for a feedpoint beyond the table). The lists keep their storage.
+    std::vector<RXFSample>& buildSamples(std::int64_t j);
+    const std::vector<RXFSample>& samples(std::int64_t j) const;
 
-protected:
+  protected:
     virtual PickResult mouseDownInner(float x, float y);
     // The shared click rule over the samples' view locations; `select` stores the pick.
     PickResult pickNearest(std::span<const RXFSample> samples, float x, float y,
@@ -113,7 +117,7 @@ protected:
     bool isScreen_ = true;
     float opticalScale_ = 1;
 
-private:
+  private:
     void storeEntry(std::int64_t m, std::int64_t index);
 
     bool hasMenu_ = true;
@@ -124,8 +128,7 @@ private:
     std::int64_t numberOfFeedpoints_ = 0;
     std::unique_ptr<std::array<FeedpointTableRow, kMaxFrequencies>> table_;
     FeedpointTableRow refFeedpoint_;
-    std::vector<std::vector<RXFSample>> rxf_;
-    std::vector<std::int64_t> rxfCount_;
+    std::vector<std::vector<RXFSample>> rxf_;  // one more than the feedpoints: always empty
     std::shared_ptr<OutputContext> outputContext_;
     float z0_ = 50;
     std::int64_t offscreenFeedpointMenuIndex_ = -1;

@@ -16,11 +16,16 @@ constexpr int kBins = 128;
 
 float component(const PatternInfo& w, std::int64_t polarization) {
     switch (polarization) {
-        case 0: return w.dBv;
-        case 1: return w.dBh;
-        case 3: return w.dBl;
-        case 4: return w.dBr;
-        default: return w.dBt;
+        case 0:
+            return w.dBv;
+        case 1:
+            return w.dBh;
+        case 3:
+            return w.dBl;
+        case 4:
+            return w.dBr;
+        default:
+            return w.dBt;
     }
 }
 
@@ -43,7 +48,8 @@ void Pattern3dView::setContrast(float c) {
             plotColors_.push_back({0, a, 0.7f * a, 1});
         } else {
             const float s = std::pow(t, 0.7f * c);
-            plotColors_.push_back({s, std::min(1.0f, 1.1f * std::pow(s, 4.0f)), 0.3f * s + 0.6f * std::pow(s, 7.0f), 1});
+            plotColors_.push_back(
+                {s, std::min(1.0f, 1.1f * std::pow(s, 4.0f)), 0.3f * s + 0.6f * std::pow(s, 7.0f), 1});
         }
     }
     plotColors_.push_back(plotColors_.back());
@@ -64,13 +70,15 @@ float Pattern3dView::placeVertices(float maxGain) {
     bool placed = false;
     for (const PatternElement& e : pattern_->array()) {
         const PatternInfo w = e.info();
-        if (!std::isfinite(w.theta) || !std::isfinite(w.phi) || std::fabs(w.theta) > 1e6f || std::fabs(w.phi) > 1e6f)
+        if (!std::isfinite(w.theta) || !std::isfinite(w.phi) || std::fabs(w.theta) > 1e6f ||
+            std::fabs(w.phi) > 1e6f)
             continue;
         const auto thetaI = static_cast<int>(w.theta + 0.01f);
         const auto phiI = static_cast<int>(w.phi + 0.01f);
         if (thetaI < -1 || thetaI > 181 || phiI < 0 || phiI > 362) continue;
         const int row = thetaI / 2, column = phiI / 3;
-        const auto P = static_cast<float>(std::pow(rho_, static_cast<double>(component(w, gainPolarization_) - maxGain)));
+        const auto P = static_cast<float>(
+            std::pow(rho_, static_cast<double>(component(w, gainPolarization_) - maxGain)));
         const float theta = static_cast<float>(2 * row) * 0.017453292f;
         const float phi = static_cast<float>(3 * column) * 0.017453292f;
         const float r = P * std::sin(theta);
@@ -107,7 +115,8 @@ void Pattern3dView::computeShades() {
             const float mx = (p00.x + p01.x + p10.x + p11.x) / 4, my = (p00.y + p01.y + p10.y + p11.y) / 4,
                         mz = (p00.z + p01.z + p10.z + p11.z) / 4;
             const float dot = mx * nx + my * ny + mz * nz;
-            const float norms = std::sqrt(nx * nx + ny * ny + nz * nz) * std::sqrt(mx * mx + my * my + mz * mz);
+            const float norms =
+                std::sqrt(nx * nx + ny * ny + nz * nz) * std::sqrt(mx * mx + my * my + mz * mz);
             n.shade = std::max(0.0f, dot / (norms + 1e-7f));
         }
     }
@@ -118,7 +127,8 @@ void Pattern3dView::computeShades() {
     const double base = ((nHigh + nLow) * 0.25) / (nLow + 0.001);
     const double e = base > 1 ? std::pow(base, 1.8) : std::pow(base, 0.1);
     for (int i = 0; i < R; ++i)
-        for (int j = 0; j < kColumns - 1; ++j) at(i, j).shade = static_cast<float>(std::pow(at(i, j).shade, e));
+        for (int j = 0; j < kColumns - 1; ++j)
+            at(i, j).shade = static_cast<float>(std::pow(at(i, j).shade, e));
     for (int i = 0; i < kRows; ++i) at(i, kColumns - 1).shade = at(i, 0).shade;
 }
 
@@ -176,7 +186,8 @@ void Pattern3dView::paintFacets(platform::PDFConsumer& g, float ox, float oy, fl
     }
 }
 
-void Pattern3dView::draw(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen, const PrintChoices& choices) {
+void Pattern3dView::draw(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen,
+                         const PrintChoices& choices) {
     g.save();
     g.setlinewidth(1);
     if (isScreen) {
@@ -205,7 +216,8 @@ void Pattern3dView::draw(platform::PDFConsumer& g, const ViewRect& bounds, bool 
         return;
     }
     float maxGain = -999.99f;
-    for (const PatternElement& e : pattern_->array()) maxGain = std::max(maxGain, component(e.info(), gainPolarization_));
+    for (const PatternElement& e : pattern_->array())
+        maxGain = std::max(maxGain, component(e.info(), gainPolarization_));
     for (auto& row : *node_)
         for (Node& n : row) n.z = kNoData;
     g.setfont("System", 9, kBlack);
@@ -217,8 +229,8 @@ void Pattern3dView::draw(platform::PDFConsumer& g, const ViewRect& bounds, bool 
     g.restore();
 }
 
-void drawAux3dView(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen, const PrintChoices& choices,
-                   float angleDegrees) {
+void drawAux3dView(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen,
+                   const PrintChoices& choices, float angleDegrees) {
     if (isScreen) return;
     g.save();
     g.setRGB(kWhite);

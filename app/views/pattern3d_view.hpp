@@ -19,7 +19,7 @@
 namespace kalvor {
 
 class Pattern3dView {
-public:
+  public:
     static constexpr int kRows = 91, kColumns = 121;
     static constexpr float kNoData = -1000000;
 
@@ -46,14 +46,18 @@ public:
 
     const platform::Color& rampColor(int i) const { return plotColors_[static_cast<std::size_t>(i)]; }
     std::size_t rampSize() const { return plotColors_.size(); }
-    const Node& node(int row, int column) const { return (*node_)[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]; }
+    const Node& node(int row, int column) const {
+        return (*node_)[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
     int lastRow() const { return lastRow_; }
 
-private:
+  private:
     using Grid = std::array<std::array<Node, kColumns>, kRows>;
     using Keys = std::array<std::array<float, kColumns>, kRows>;
 
-    Node& at(int row, int column) { return (*node_)[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]; }
+    Node& at(int row, int column) {
+        return (*node_)[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
     float placeVertices(float maxGain);
     void computeShades();
     void paintFacets(platform::PDFConsumer& g, float ox, float oy, float s);
@@ -71,8 +75,8 @@ private:
 };
 
 // Printed caption under the 3-D view.
-void drawAux3dView(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen, const PrintChoices& choices,
-                   float angleDegrees);
+void drawAux3dView(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen,
+                   const PrintChoices& choices, float angleDegrees);
 
 struct Pattern3dPrintFrames {
     ViewRect container, view, caption, footer;

@@ -13,7 +13,8 @@ PatternColors& PatternColors::sharedInstance() {
 platform::Color PatternColors::color(std::int64_t index) const {
     const std::int64_t number = (index < 0 ? 0 : index) % numberOfColors() + 1;
     if (reader_) {
-        if (const auto stored = reader_(formatText("PatternColor%ld", static_cast<long>(number)))) return *stored;
+        if (const auto stored = reader_(formatText("PatternColor%ld", static_cast<long>(number))))
+            return *stored;
     }
     return platform::Color{0, 0, 1, 1};
 }

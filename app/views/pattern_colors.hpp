@@ -17,7 +17,7 @@
 namespace kalvor {
 
 class PatternColors {
-public:
+  public:
     using SettingReader = std::function<std::optional<platform::Color>(const std::string& key)>;
 
     static PatternColors& sharedInstance();
@@ -27,7 +27,7 @@ public:
     platform::Color color(std::int64_t index) const;
     void setSettingReader(SettingReader reader) { reader_ = std::move(reader); }
 
-private:
+  private:
     PatternColors() = default;
     SettingReader reader_;
 };

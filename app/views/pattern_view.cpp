@@ -23,45 +23,63 @@ constexpr std::array<std::int64_t, 9> kNarrowRings{-3, -6, -10, -15, -20, -30, -
 // Gain fields of a point by number: 0 dBv, 1 dBh, 2 dBt, 3 dBl, 4 dBr.
 float gainField(const PatternInfo& w, int field) {
     switch (field) {
-        case 0: return w.dBv;
-        case 1: return w.dBh;
-        case 3: return w.dBl;
-        case 4: return w.dBr;
-        default: return w.dBt;
+        case 0:
+            return w.dBv;
+        case 1:
+            return w.dBh;
+        case 3:
+            return w.dBl;
+        case 4:
+            return w.dBr;
+        default:
+            return w.dBt;
     }
 }
 
 float maxFor(const RadiationPattern& p, std::int64_t polarization) {
     switch (polarization) {
-        case 0: return p.maxDBv();
-        case 1: return p.maxDBh();
-        case 2: return p.maxDBt();
-        case 3: return p.maxDBl();
-        case 4: return p.maxDBr();
-        case 5: return std::max(p.maxDBv(), p.maxDBh());
-        case 6: return std::max(p.maxDBl(), p.maxDBr());
-        default: return p.maxDBt();
+        case 0:
+            return p.maxDBv();
+        case 1:
+            return p.maxDBh();
+        case 2:
+            return p.maxDBt();
+        case 3:
+            return p.maxDBl();
+        case 4:
+            return p.maxDBr();
+        case 5:
+            return std::max(p.maxDBv(), p.maxDBh());
+        case 6:
+            return std::max(p.maxDBl(), p.maxDBr());
+        default:
+            return p.maxDBt();
     }
 }
 
 int firstCurveField(std::int64_t polarization) {
     switch (polarization) {
-        case 0: return 0;
+        case 0:
+            return 0;
         case 1:
-        case 5: return 1;
-        case 3: return 3;
+        case 5:
+            return 1;
+        case 3:
+            return 3;
         case 4:
-        case 6: return 4;
-        default: return 2;
+        case 6:
+            return 4;
+        default:
+            return 2;
     }
 }
 
 }  // namespace
 
 std::string polarizationName(std::int64_t index) {
-    static const std::array<const char*, 7> names{"Vertical",           "Horizontal",          "Total",
-                                                  "Left Hand Circular", "Right Hand Circular", "Horizontal+Vertical",
-                                                  "RHCP+LHCP"};
+    static const std::array<const char*, 7> names{
+        "Vertical", "Horizontal", "Total", "Left Hand Circular", "Right Hand Circular", "Horizontal+Vertical",
+        "RHCP+LHCP"};
     if (index < 0 || index > 6) return "Total";
     return names[static_cast<std::size_t>(index)];
 }
@@ -101,9 +119,11 @@ void PatternView::createGrids() {
     for (int j = 0; j < 36; ++j) {
         const float angle = static_cast<float>(j) * 3.1415926f / 18;
         if (j % 3 == 0)
-            majorSpokes_.push_back({angle, static_cast<float>(std::pow(rho_, static_cast<double>(majorMin_)))});
+            majorSpokes_.push_back(
+                {angle, static_cast<float>(std::pow(rho_, static_cast<double>(majorMin_)))});
         else
-            minorSpokes_.push_back({angle, static_cast<float>(std::pow(rho_, static_cast<double>(minorMin_)))});
+            minorSpokes_.push_back(
+                {angle, static_cast<float>(std::pow(rho_, static_cast<double>(minorMin_)))});
     }
 }
 
@@ -135,7 +155,8 @@ void PatternView::strokeGrid(platform::PDFConsumer& g, const Transform& t, const
     g.stroke();
 }
 
-void PatternView::draw(platform::PDFConsumer& g, const ViewRect& rect, bool isScreen, const PrintChoices& choices) {
+void PatternView::draw(platform::PDFConsumer& g, const ViewRect& rect, bool isScreen,
+                       const PrintChoices& choices) {
     g.save();
     const float half = std::min(rect.width, rect.height) / 2;
     const Transform t{rect.x + rect.width / 2, rect.y + rect.height / 2,
@@ -170,8 +191,8 @@ void PatternView::draw(platform::PDFConsumer& g, const ViewRect& rect, bool isSc
     g.restore();
 }
 
-void PatternView::plotGain(platform::PDFConsumer& g, const Transform& t, const RadiationPattern& pattern, int field,
-                           float maxGain) const {
+void PatternView::plotGain(platform::PDFConsumer& g, const Transform& t, const RadiationPattern& pattern,
+                           int field, float maxGain) const {
     bool broken = true;
     for (const PatternElement& e : pattern.array()) {
         const bool known = e.cachePattern();
@@ -196,8 +217,9 @@ void PatternView::drawPattern(platform::PDFConsumer& g, const Transform& t) {
     const std::size_t n = patterns_.size();
     if (n == 0) return;
     std::vector<PatternPtr> listed;
-    const PatternPtr lead = !previous_.empty() ? previous_.front() : !references_.empty() ? references_.front()
-                                                                                          : PatternPtr{};
+    const PatternPtr lead = !previous_.empty()     ? previous_.front()
+                            : !references_.empty() ? references_.front()
+                                                   : PatternPtr{};
     if (lead) listed.push_back(lead);
     for (const PatternPtr& p : patterns_) {
         if (listed.size() >= kMaxCurves) break;
@@ -259,7 +281,8 @@ std::vector<PatternCaption> PatternView::makeCaptions(std::size_t count, const P
     for (std::size_t i = 0; i < count && i < patterns_.size(); ++i) {
         const RadiationPattern& p = *patterns_[i];
         const double angle = isElevation_ ? p.meanPhi() : 90 - std::fabs(p.meanTheta());
-        captions.push_back({formatText("%.3f MHz %4.1f deg.", p.frequency(), angle), static_cast<std::int64_t>(i)});
+        captions.push_back(
+            {formatText("%.3f MHz %4.1f deg.", p.frequency(), angle), static_cast<std::int64_t>(i)});
     }
     return captions;
 }

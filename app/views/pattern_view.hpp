@@ -29,7 +29,7 @@ struct PatternCaption {
 std::string polarizationName(std::int64_t index);
 
 class PatternView {
-public:
+  public:
     PatternView(const ViewRect& frame, bool isElevation);
 
     void setGainScale(double rho);
@@ -38,6 +38,8 @@ public:
     void updatePatternWithArray(std::vector<PatternPtr> patterns, std::vector<PatternPtr> references,
                                 std::vector<PatternPtr> previous);
     void clearPatterns() { updatePatternWithArray({}, {}, {}); }
+    // The creation frame: wider than 450 points, the plot hands captions to its strip.
+    void setFrame(const ViewRect& frame) { frame_ = frame; }
     void setIsEmbedded(bool v) { isEmbedded_ = v; }
     bool isEmbedded() const { return isEmbedded_; }
     bool isElevation() const { return isElevation_; }
@@ -55,7 +57,7 @@ public:
                                              const PatternPtr& previous) const;
     const std::vector<std::int64_t>& rings() const { return rings_; }
 
-private:
+  private:
     struct Spoke {
         float angle, from;
     };
@@ -87,13 +89,13 @@ private:
 };
 
 class AuxPatternView {
-public:
+  public:
     void show(std::vector<PatternCaption> captions) { captions_ = std::move(captions); }
     const std::vector<PatternCaption>& captions() const { return captions_; }
     void setOffScreenType(bool v) { drawInfoForOffScreen_ = v; }
     void draw(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen) const;
 
-private:
+  private:
     std::vector<PatternCaption> captions_;
     bool drawInfoForOffScreen_ = false;
 };

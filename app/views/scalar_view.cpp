@@ -35,7 +35,9 @@ constexpr std::array<std::array<const char*, 6>, 3> kTitles{{
     {"60 dB", "40 dB", "20 dB", "10 dB", "5 dB", "1 dB"},
 }};
 
-std::size_t scaleRow(std::int64_t index) { return static_cast<std::size_t>(index >= 0 && index <= 5 ? index : 3); }
+std::size_t scaleRow(std::int64_t index) {
+    return static_cast<std::size_t>(index >= 0 && index <= 5 ? index : 3);
+}
 
 std::size_t column(std::int64_t type) { return type == kVSWR ? 1 : type == kReturnLoss ? 2 : 0; }
 
@@ -68,13 +70,16 @@ double scalarPlotValue(std::int64_t type, double r, double x, double z0) {
     const std::complex<double> z{R, X};
     const std::complex<double> gamma = (z - z0) / (z + z0);
     switch (type) {
-        case kMagnitude: return std::sqrt(R * R + X * X);
+        case kMagnitude:
+            return std::sqrt(R * R + X * X);
         case kVSWR: {
             const float g = std::min(static_cast<float>(std::abs(gamma)), 0.9999f);
             return (1 + g) / (1 - g);
         }
-        case kReturnLoss: return 20 * std::log10(std::max(std::abs(gamma), 1e-40));
-        default: return R;
+        case kReturnLoss:
+            return 20 * std::log10(std::max(std::abs(gamma), 1e-40));
+        default:
+            return R;
     }
 }
 
@@ -89,6 +94,16 @@ ScalarView::ScalarView(bool isScreen) {
     scaleTitles_ = scalarScaleTitles(kResistanceReactance);
 }
 
+void ScalarView::copyChoicesFrom(const ScalarView& other) {
+    plotTypeIndex_ = other.plotTypeIndex_;
+    scaleIndex_ = other.scaleIndex_;
+    scaleTitles_ = other.scaleTitles_;
+    scalarType_ = other.scalarType_;
+    scalarGainMenu_ = other.scalarGainMenu_;
+    scalarScrollerLocation_ = other.scalarScrollerLocation_;
+    scrollOffset_ = other.scrollOffset_;
+}
+
 void ScalarView::awake() {
     plotTypeIndex_ = 0;
     scalarType_ = 0;
@@ -96,11 +111,14 @@ void ScalarView::awake() {
     setScrollOffset(scalarScrollerLocation_[0]);
 }
 
-void ScalarView::setScrollOffset(float f) { scrollOffset_ = std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f; }
+void ScalarView::setScrollOffset(float f) {
+    scrollOffset_ = std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f;
+}
 
 void ScalarView::setScaleMenu() {
     scaleTitles_ = scalarScaleTitles(scalarType_);
-    if (scalarType_ >= 0 && scalarType_ < 4) scaleIndex_ = scalarGainMenu_[static_cast<std::size_t>(scalarType_)];
+    if (scalarType_ >= 0 && scalarType_ < 4)
+        scaleIndex_ = scalarGainMenu_[static_cast<std::size_t>(scalarType_)];
 }
 
 void ScalarView::updatePlotType() {
@@ -148,7 +166,7 @@ void ScalarView::setupReturnLossScale(std::int64_t index, float) {
     plotInfo_.y0 = plotInfo_.dataOffset = 100000000;
 }
 
-void ScalarView::setupHorizontalScale(std::span<const RXFSample> samples, float width) {
+void ScalarView::setupHorizontalScale(const std::vector<RXFSample>& samples, float width) {
     float fmax = 0, fmin = 1e12f;
     for (const RXFSample& s : samples) {
         fmax = std::max(fmax, s.frequency);
@@ -230,12 +248,12 @@ void ScalarView::drawChart(platform::PDFConsumer& g, std::int64_t type, float wi
         }
         return;
     }
-    const std::span<RXFSample> samples = buildSamples(f);
+    std::vector<RXFSample>& samples = buildSamples(f);
     drawGrids(g, samples, type, scaleIndex_, width, height);
     drawData(g, samples, type, height);
 }
 
-void ScalarView::drawGrids(platform::PDFConsumer& g, std::span<const RXFSample> samples, std::int64_t type,
+void ScalarView::drawGrids(platform::PDFConsumer& g, const std::vector<RXFSample>& samples, std::int64_t type,
                            std::int64_t scale, float W, float H) {
     PlotInformation& info = plotInfo_;
     info.hasData = !samples.empty();
@@ -353,8 +371,9 @@ void ScalarView::drawGrids(platform::PDFConsumer& g, std::span<const RXFSample> 
     if (aux_) aux_->label(info);
 }
 
-void ScalarView::drawCurve(platform::PDFConsumer& g, std::span<const RXFSample> samples, const CubicRX& curve,
-                           bool reactance, std::int64_t type, float p, float q, float o) {
+void ScalarView::drawCurve(platform::PDFConsumer& g, const std::vector<RXFSample>& samples,
+                           const CubicRX& curve, bool reactance, std::int64_t type, float p, float q,
+                           float o) {
     const PlotInformation& info = plotInfo_;
     const auto at = [&](float position, float frequency) {
         const DoublePair rx = curve.evaluate(position);
@@ -388,12 +407,14 @@ void ScalarView::drawCurve(platform::PDFConsumer& g, std::span<const RXFSample> 
     g.stroke();
 }
 
-void ScalarView::drawData(platform::PDFConsumer& g, std::span<RXFSample> samples, std::int64_t type, float H) {
+void ScalarView::drawData(platform::PDFConsumer& g, std::vector<RXFSample>& samples, std::int64_t type,
+                          float H) {
     if (context() == nullptr) return;
     const PlotInformation& info = plotInfo_;
-    const float q = info.unitsPerVerticalGrid >= 0.01f
-                        ? std::fabs(static_cast<float>(info.pixelsPerVerticalGrid) / info.unitsPerVerticalGrid)
-                        : 1.0f;
+    const float q =
+        info.unitsPerVerticalGrid >= 0.01f
+            ? std::fabs(static_cast<float>(info.pixelsPerVerticalGrid) / info.unitsPerVerticalGrid)
+            : 1.0f;
     const float o = std::min(H - 2, static_cast<float>(info.dataOffset));
     const float p = info.maxFreq - info.minFreq >= 0.001f ? info.width / (info.maxFreq - info.minFreq) : 1.0f;
     const auto place = [&](float frequency, double value) {
@@ -427,7 +448,8 @@ void ScalarView::drawData(platform::PDFConsumer& g, std::span<RXFSample> samples
     std::optional<RXFSample> selected;
     g.setRGB(plotColor_);
     for (RXFSample& s : samples) {
-        const platform::PagePoint c = place(s.frequency, scalarPlotValue(type, s.rx.first, s.rx.second, z0()));
+        const platform::PagePoint c =
+            place(s.frequency, scalarPlotValue(type, s.rx.first, s.rx.second, z0()));
         s.viewLocation = {c.x, c.y};
         const bool isSelected = anySelected && s.frequencyIndex == entry.frequencyIndex;
         if (isSelected) selected = s;
@@ -487,7 +509,8 @@ void AuxScalarView::draw(platform::PDFConsumer& g, const ViewRect& bounds, bool 
         for (int k = 0; k < 12; ++k) {
             const float f = info.firstFrequencyLabel + static_cast<float>(k) * info.frequencyLabelGrid;
             const std::string text = formatText(info.labelFormat.c_str(), static_cast<double>(f));
-            const float x = (f - info.minFreq) * info.width / (info.maxFreq - info.minFreq) - 3.1f * characters(text);
+            const float x =
+                (f - info.minFreq) * info.width / (info.maxFreq - info.minFreq) - 3.1f * characters(text);
             if (x > W - 78) break;
             if (x <= 12) continue;
             g.show(text, x, H - 15);
@@ -505,10 +528,12 @@ void AuxScalarView::draw(platform::PDFConsumer& g, const ViewRect& bounds, bool 
             g.show(formatText("Z = %.1f + i %.1f \u03a9", r * z0_, x * z0_), 200, row1);
         else
             g.show(formatText("Z = %.1f - i %.1f \u03a9", r * z0_, std::fabs(x) * z0_), 200, row1);
-        g.show(formatText("VSWR %.2f : 1", gm > 0.99f ? 99.0 : static_cast<double>((1 + gm) / (1 - gm))), 390, row1);
+        g.show(formatText("VSWR %.2f : 1", gm > 0.99f ? 99.0 : static_cast<double>((1 + gm) / (1 - gm))), 390,
+               row1);
         g.show(formatText("|Z| = %.1f \u03a9", std::sqrt(r * r + x * x) * z0_), 200, row2);
-        g.show(formatText("Return loss = %.1f dB", -20 * std::log10(std::max(static_cast<double>(gm), 1e-40))), 390,
-               row2);
+        g.show(
+            formatText("Return loss = %.1f dB", -20 * std::log10(std::max(static_cast<double>(gm), 1e-40))),
+            390, row2);
         if (drawInfoForOffScreen_) {
             static const std::array<const char*, 4> titles{"", "|Z| Plot", "VSWR Plot", "Return Loss Plot"};
             if (plotType_ >= 1 && plotType_ <= 3) {

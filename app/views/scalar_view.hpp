@@ -41,7 +41,7 @@ double scalarPlotValue(std::int64_t type, double r, double x, double z0);
 std::array<std::string, 6> scalarScaleTitles(std::int64_t type);
 
 class ScalarView : public DataView {
-public:
+  public:
     // The chart's height as a multiple of what its scroll view shows.
     static constexpr float kContentToVisible = 2.0f;
 
@@ -59,6 +59,8 @@ public:
     void updatePlotType();
     void recompute();
     void setPrintView(ScalarView* v) { printView_ = v; }
+    // The print copy's menus carry the on-screen selections (type, scale, memories, scroll).
+    void copyChoicesFrom(const ScalarView& other);
 
     // Scroll fraction, 0 with the bottom of the chart in view, 1 with its top.
     float scrollOffset() const { return scrollOffset_; }
@@ -71,18 +73,18 @@ public:
     void setupRXScale(std::int64_t index, float height);
     void setupSWRScale(std::int64_t index, float height);
     void setupReturnLossScale(std::int64_t index, float height);
-    void setupHorizontalScale(std::span<const RXFSample> samples, float width);
+    void setupHorizontalScale(const std::vector<RXFSample>& samples, float width);
     const PlotInformation& plotInfo() const { return plotInfo_; }
 
-protected:
+  protected:
     PickResult mouseDownInner(float x, float y) override;
 
-private:
+  private:
     void drawChart(platform::PDFConsumer& g, std::int64_t type, float width, float height);
-    void drawGrids(platform::PDFConsumer& g, std::span<const RXFSample> samples, std::int64_t type,
+    void drawGrids(platform::PDFConsumer& g, const std::vector<RXFSample>& samples, std::int64_t type,
                    std::int64_t scale, float width, float height);
-    void drawData(platform::PDFConsumer& g, std::span<RXFSample> samples, std::int64_t type, float height);
-    void drawCurve(platform::PDFConsumer& g, std::span<const RXFSample> samples, const CubicRX& curve,
+    void drawData(platform::PDFConsumer& g, std::vector<RXFSample>& samples, std::int64_t type, float height);
+    void drawCurve(platform::PDFConsumer& g, const std::vector<RXFSample>& samples, const CubicRX& curve,
                    bool reactance, std::int64_t type, float p, float q, float o);
     void setScaleMenu();
 
@@ -103,8 +105,14 @@ private:
     float viewHeight_ = 0;
 };
 
+// The print copy of the chart: the same drawing, never on screen.
+class PrintScalarView : public ScalarView {
+  public:
+    PrintScalarView() : ScalarView(false) {}
+};
+
 class AuxScalarView {
-public:
+  public:
     void label(const PlotInformation& info) { plotInfo_ = info.hasData ? std::optional(info) : std::nullopt; }
     void setCaptionWithRXF(std::optional<RXFSample> sample, float z0, std::int64_t type,
                            std::optional<platform::Color> mainColor, std::optional<platform::Color> altColor);
@@ -113,7 +121,7 @@ public:
 
     const std::optional<RXFSample>& selectedSample() const { return rxf_; }
 
-private:
+  private:
     std::optional<PlotInformation> plotInfo_;
     std::optional<RXFSample> rxf_;
     float z0_ = 50;

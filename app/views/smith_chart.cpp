@@ -144,8 +144,8 @@ void SmithChartView::drawSmithChart(platform::PDFConsumer& g) {
 
     const FeedpointTableRow& ref = referenceRow();
     for (std::int64_t k = 0; k < ref.feedpoints; ++k) {
-        const auto [u, v] = impedanceToReflection(ref.zr[static_cast<std::size_t>(k)],
-                                                  ref.zx[static_cast<std::size_t>(k)]);
+        const auto [u, v] =
+            impedanceToReflection(ref.zr[static_cast<std::size_t>(k)], ref.zx[static_cast<std::size_t>(k)]);
         for (const auto& [radius, color] : {std::pair{6.5f, refColor_}, std::pair{1.5f, refCenterColor_}}) {
             g.setFillColor(color);
             g.newpath();
@@ -161,13 +161,14 @@ void SmithChartView::drawSmithChart(platform::PDFConsumer& g) {
         const FeedpointCacheEntry selected = *context()->selectedFeedpointCache();
         for (std::int64_t j = std::max<std::int64_t>(first, 0); j <= std::min<std::int64_t>(last, 63); ++j) {
             setColor(g, PatternColors::sharedInstance().color(j));
-            const std::span<RXFSample> samples = buildSamples(j);
+            std::vector<RXFSample>& samples = buildSamples(j);
             if (samples.size() >= 4 && doInterpolate()) drawCurve(g, samples);
             for (RXFSample& s : samples) {
                 s.viewLocation = {200 * s.uv.first, 200 * s.uv.second};
                 const auto x = static_cast<float>(s.viewLocation.first);
                 const auto y = static_cast<float>(s.viewLocation.second);
-                const bool isSelected = selected.frequency >= 0.001f && selected.frequencyIndex == s.frequencyIndex &&
+                const bool isSelected = selected.frequency >= 0.001f &&
+                                        selected.frequencyIndex == s.frequencyIndex &&
                                         selected.feedpointNumber == j && j == menuFeedpoint;
                 if (isSelected)
                     drawSelectedPoint(g, x, y, 3);
@@ -182,7 +183,7 @@ void SmithChartView::drawSmithChart(platform::PDFConsumer& g) {
     g.restore();
 }
 
-void SmithChartView::drawCurve(platform::PDFConsumer& g, std::span<const RXFSample> samples) {
+void SmithChartView::drawCurve(platform::PDFConsumer& g, const std::vector<RXFSample>& samples) {
     const auto n = static_cast<std::int64_t>(samples.size());
     CubicUV curve(n, z0());
     curve.createInterpolants(samples);
@@ -191,9 +192,11 @@ void SmithChartView::drawCurve(platform::PDFConsumer& g, std::span<const RXFSamp
     DoublePair lastDrawn = curve.evaluate(0);
     DoublePair lastEvaluated = lastDrawn;
     bool broken = !finitePoint(lastDrawn);  // the next point drawn starts a new piece
-    if (!broken) g.moveto(200 * static_cast<float>(lastDrawn.first), 200 * static_cast<float>(lastDrawn.second));
+    if (!broken)
+        g.moveto(200 * static_cast<float>(lastDrawn.first), 200 * static_cast<float>(lastDrawn.second));
     for (std::int64_t l = 0; l + 1 < n; ++l) {
-        if (!(samples[static_cast<std::size_t>(l + 1)].frequency - samples[static_cast<std::size_t>(l)].frequency <
+        if (!(samples[static_cast<std::size_t>(l + 1)].frequency -
+                  samples[static_cast<std::size_t>(l)].frequency <
               gap)) {
             broken = true;
             continue;
@@ -205,7 +208,8 @@ void SmithChartView::drawCurve(platform::PDFConsumer& g, std::span<const RXFSamp
                 broken = true;  // a point that is not a number breaks the curve here
                 continue;
             }
-            if (pointDistance(200 * p.first, 200 * p.second, 200 * lastDrawn.first, 200 * lastDrawn.second) <= 4 &&
+            if (pointDistance(200 * p.first, 200 * p.second, 200 * lastDrawn.first, 200 * lastDrawn.second) <=
+                    4 &&
                 !broken)
                 continue;
             const float px = 200 * static_cast<float>(p.first), py = 200 * static_cast<float>(p.second);
@@ -220,7 +224,8 @@ void SmithChartView::drawCurve(platform::PDFConsumer& g, std::span<const RXFSamp
     if (!broken && finitePoint(lastEvaluated) &&
         pointDistance(200 * lastEvaluated.first, 200 * lastEvaluated.second, 200 * lastDrawn.first,
                       200 * lastDrawn.second) > 0.5f)
-        g.lineto(200 * static_cast<float>(lastEvaluated.first), 200 * static_cast<float>(lastEvaluated.second));
+        g.lineto(200 * static_cast<float>(lastEvaluated.first),
+                 200 * static_cast<float>(lastEvaluated.second));
     g.stroke();
 }
 
@@ -245,8 +250,8 @@ void SmithChartView::drawRX(platform::PDFConsumer& g) {
     drawReactanceArc(g, -50, 10000, 0);
 }
 
-void SmithChartView::drawBlock(platform::PDFConsumer& g, float step, int thickEvery, float r1, float r2, float x1,
-                               float x2) {
+void SmithChartView::drawBlock(platform::PDFConsumer& g, float step, int thickEvery, float r1, float r2,
+                               float x1, float x2) {
     int k = 1;
     for (float r = r1 + step; r <= r2 + step / 2; r = r1 + static_cast<float>(++k) * step) {
         setLineWidth(g, k % thickEvery == 0 ? kThick : kThin);
@@ -291,7 +296,8 @@ void SmithChartView::drawFeedpointCaptions() {
     const FeedpointCacheEntry entry = *context()->selectedFeedpointCache();
     // Only a row in use that holds the entry's feedpoint has an impedance to show.
     const bool rowHolds = entry.frequencyIndex >= 0 && entry.frequencyIndex < numberOfFrequencies() &&
-                          entry.feedpointNumber >= 0 && entry.feedpointNumber < row(entry.frequencyIndex).feedpoints;
+                          entry.feedpointNumber >= 0 &&
+                          entry.feedpointNumber < row(entry.frequencyIndex).feedpoints;
     if (entry.frequency < 0.001f || !rowHolds) {
         aux_->show(std::nullopt, -1, 0, 0);
         return;
@@ -323,8 +329,8 @@ PickResult SmithChartView::mouseDownInner(float x, float y) {
     });
 }
 
-void SmithChartAuxView::show(std::optional<FeedpointCacheEntry> entry, std::int64_t index, std::complex<double> z,
-                             std::int64_t feedpoints) {
+void SmithChartAuxView::show(std::optional<FeedpointCacheEntry> entry, std::int64_t index,
+                             std::complex<double> z, std::int64_t feedpoints) {
     currentFeedpoint_ = entry;
     currentIndex_ = index;
     z_ = z;
@@ -356,7 +362,8 @@ void SmithChartAuxView::draw(platform::PDFConsumer& g, const ViewRect& bounds, b
     g.restore();
 }
 
-void SmithChartAuxView::drawPoint(platform::PDFConsumer& g, float x, float y, float r, const platform::Color& c) {
+void SmithChartAuxView::drawPoint(platform::PDFConsumer& g, float x, float y, float r,
+                                  const platform::Color& c) {
     g.setRGB(c);
     g.newpath();
     g.moveto(x - 1.6f * r, y);
@@ -401,7 +408,8 @@ void SmithChartAuxView::drawFeedpointCaptions(platform::PDFConsumer& g, const Vi
     const double h = std::abs((zn - 1.0) / (zn + 1.0));
     const double vswr = h > 0.99 ? 99 : (1 + h) / (1 - h);
     if (z_.imag() >= 0)
-        g.show(formatText("Z = %.1f + i %.1f \u03a9 (VSWR %.2f : 1)", z_.real(), z_.imag(), vswr), 20, y2 - d);
+        g.show(formatText("Z = %.1f + i %.1f \u03a9 (VSWR %.2f : 1)", z_.real(), z_.imag(), vswr), 20,
+               y2 - d);
     else
         g.show(formatText("Z = %.1f - i %.1f ohms (VSWR %.2f : 1)", z_.real(), -z_.imag(), vswr), 20, y2 - d);
 

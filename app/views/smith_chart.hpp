@@ -22,7 +22,7 @@ float resistanceArcAngle(float r, float x);
 float reactanceArcAngle(float r, float x);
 
 class SmithChartView : public DataView {
-public:
+  public:
     SmithChartView();
 
     void setSWRCircle(float swr) { swrCircle_ = swr; }
@@ -30,6 +30,7 @@ public:
     void setShowAll(bool on) { showAll_ = on; }
     bool showAllFeedpoints() const { return showAll_; }
     void setSmartInterpolation(bool on) { smartInterpolation_ = on; }
+    bool smartInterpolation() const { return smartInterpolation_; }
     void setAuxView(SmithChartAuxView* aux) { aux_ = aux; }
 
     // Draws the chart filling `bounds` (view coordinates, y up).
@@ -38,18 +39,19 @@ public:
 
     float geometricScale() const { return geometricScale_; }
 
-protected:
+  protected:
     PickResult mouseDownInner(float x, float y) override;
 
-private:
+  private:
     float adjustedAlpha() const;
     void setLineWidth(platform::PDFConsumer& g, float width);
     void setColor(platform::PDFConsumer& g, float r, float gr, float b);
     void setColor(platform::PDFConsumer& g, const platform::Color& c) { setColor(g, c.r, c.g, c.b); }
     void drawRX(platform::PDFConsumer& g);
-    void drawBlock(platform::PDFConsumer& g, float step, int thickEvery, float r1, float r2, float x1, float x2);
+    void drawBlock(platform::PDFConsumer& g, float step, int thickEvery, float r1, float r2, float x1,
+                   float x2);
     void drawCaptions(platform::PDFConsumer& g);
-    void drawCurve(platform::PDFConsumer& g, std::span<const RXFSample> samples);
+    void drawCurve(platform::PDFConsumer& g, const std::vector<RXFSample>& samples);
     void drawFeedpointCaptions();
 
     platform::Color refColor_{0.85f, 0.85f, 0.85f, 1};
@@ -65,7 +67,7 @@ private:
 };
 
 class SmithChartAuxView {
-public:
+  public:
     explicit SmithChartAuxView(const SmithChartView* chart = nullptr) : chart_(chart) {}
     void setChart(const SmithChartView* chart) { chart_ = chart; }
 
@@ -78,10 +80,11 @@ public:
     std::int64_t currentIndex() const { return currentIndex_; }
     const std::optional<FeedpointCacheEntry>& currentFeedpoint() const { return currentFeedpoint_; }
 
-private:
+  private:
     void drawFeedpointCaptions(platform::PDFConsumer& g, const ViewRect& bounds);
     void drawPoint(platform::PDFConsumer& g, float x, float y, float radius, const platform::Color& c);
-    void drawSelectedPoint(platform::PDFConsumer& g, float x, float y, float radius, const platform::Color& c);
+    void drawSelectedPoint(platform::PDFConsumer& g, float x, float y, float radius,
+                           const platform::Color& c);
 
     const SmithChartView* chart_;
     bool isScreen_ = true;

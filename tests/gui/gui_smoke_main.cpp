@@ -12,7 +12,7 @@
 namespace {
 
 class SmokeWidget : public QWidget {
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         platform::paintScene(*this, [](platform::PDFConsumer& g) {
             g.setRGBColor(0, 0, 1);
@@ -23,7 +23,7 @@ protected:
         painted = true;
     }
 
-public:
+  public:
     bool painted = false;
 };
 
@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(200, app.get(), [&] { QApplication::quit(); });
     QApplication::exec();
     widget.repaint();
-    std::printf("platform %s painted %d\n", qPrintable(QGuiApplication::platformName()), widget.painted ? 1 : 0);
+    std::printf("platform %s painted %d\n", qPrintable(QGuiApplication::platformName()),
+                widget.painted ? 1 : 0);
     return widget.painted ? 0 : 1;
 }

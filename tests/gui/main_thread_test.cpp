@@ -1,5 +1,7 @@
 // Main-thread dispatch over the event loop, the large-stack run thread beside it, and
 // the bootstrap's numeric locale.
+#include "platform/gui/main_thread.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/main_thread.hpp"
 #include "platform/large_stack_thread.hpp"
 
 namespace {

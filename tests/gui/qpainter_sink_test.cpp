@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <cmath>
 #include <numbers>
@@ -26,7 +27,7 @@ TEST(QPainterSink, PageOriginIsBottomLeftAndYGrowsUpwards) {
         g.fill();
     });
     EXPECT_EQ(image.pixelColor(5, rowOf(image, 5)), QColor(Qt::red));  // bottom left
-    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));             // top left stays empty
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));              // top left stays empty
     EXPECT_EQ(image.pixelColor(30, rowOf(image, 5)), QColor(Qt::white));
 }
 
@@ -84,13 +85,14 @@ TEST(QPainterSink, ArcSweepsTowardsIncreasingAngleSoABackwardsArcGoesTheLongWay)
         g.stroke();
     });
     auto inkAt = [&](float angle) {
-        return isInk(image, static_cast<int>(50 + 40 * std::cos(angle)), rowOf(image, 50 + 40 * std::sin(angle)));
+        return isInk(image, static_cast<int>(50 + 40 * std::cos(angle)),
+                     rowOf(image, 50 + 40 * std::sin(angle)));
     };
-    EXPECT_TRUE(inkAt(pi / 2));        // north: top of the image
-    EXPECT_TRUE(inkAt(pi));            // west
-    EXPECT_TRUE(inkAt(1.25f * pi));    // south-west
-    EXPECT_FALSE(inkAt(-pi / 4));      // south-east: the short way, not drawn
-    EXPECT_TRUE(isInk(image, 50, 10)); // north lands near the top row
+    EXPECT_TRUE(inkAt(pi / 2));         // north: top of the image
+    EXPECT_TRUE(inkAt(pi));             // west
+    EXPECT_TRUE(inkAt(1.25f * pi));     // south-west
+    EXPECT_FALSE(inkAt(-pi / 4));       // south-east: the short way, not drawn
+    EXPECT_TRUE(isInk(image, 50, 10));  // north lands near the top row
 }
 
 TEST(QPainterSink, ClipIntersectsAndRestoreLiftsIt) {
@@ -107,9 +109,9 @@ TEST(QPainterSink, ClipIntersectsAndRestoreLiftsIt) {
         g.rect(90, 0, 10, 10);
         g.fill();
     });
-    EXPECT_TRUE(isInk(image, 25, 25));            // inside both clips (upper left)
-    EXPECT_FALSE(isInk(image, 75, 25));           // outside the first
-    EXPECT_FALSE(isInk(image, 25, 75));           // outside the second
+    EXPECT_TRUE(isInk(image, 25, 25));               // inside both clips (upper left)
+    EXPECT_FALSE(isInk(image, 75, 25));              // outside the first
+    EXPECT_FALSE(isInk(image, 25, 75));              // outside the second
     EXPECT_TRUE(isInk(image, 95, rowOf(image, 5)));  // after restore: unclipped
 }
 
@@ -118,13 +120,36 @@ TEST(QPainterSink, ImagesAreDrawnUprightIntoTheirRectangle) {
     picture.width = 1;
     picture.height = 2;
     picture.argb = {0xFFFF0000u, 0xFF0000FFu};  // red over blue
-    const QImage image = platform::renderImage(40, 40, [&](PDFConsumer& g) { g.image(picture, 10, 10, 20, 20); });
-    const QColor upper = image.pixelColor(20, rowOf(image, 27)), lower = image.pixelColor(20, rowOf(image, 13));
+    const QImage image =
+        platform::renderImage(40, 40, [&](PDFConsumer& g) { g.image(picture, 10, 10, 20, 20); });
+    const QColor upper = image.pixelColor(20, rowOf(image, 27)),
+                 lower = image.pixelColor(20, rowOf(image, 13));
     EXPECT_GT(upper.red(), 200);  // upper half red
     EXPECT_LT(upper.blue(), 60);
     EXPECT_GT(lower.blue(), 200);  // lower half blue
     EXPECT_LT(lower.red(), 60);
     EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
+}
+
+TEST(QPainterSink, TextTakesItsFontAndColourEvenFromAFontTheMachineLacks) {
+    const QImage image = platform::renderImage(120, 40, [](PDFConsumer& g) {
+        g.setfont("AvenirNext-Medium", 8, platform::Color{1, 0, 0, 1});
+        g.show("Feedpoint", 5, 15);
+    });
+    int red = 0, other = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == QColor(Qt::white)) continue;
+            // Red blended with the white page, edges included: full red, equal green and blue.
+            (c.red() > 240 && std::abs(c.green() - c.blue()) < 12 ? red : other)++;
+        }
+    EXPECT_GT(red, 40);   // drawn
+    EXPECT_EQ(other, 0);  // and in no other colour
+    // 8 points high: nothing far above the baseline's cap height.
+    for (int y = 0; y < rowOf(image, 15 + 12); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            EXPECT_EQ(image.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
 }
 
 TEST(QPainterSink, TextWidthGrowsWithTheTextAndTheFont) {
@@ -165,6 +190,47 @@ TEST(PdfDocument, WritesEveryPageDrawn) {
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_TRUE(bytes.contains("/Count 2"));
+}
+
+TEST(PngFile, HoldsTheSceneAsDrawn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("view.png");
+    ASSERT_TRUE(platform::writePng(path, 40, 30, [](PDFConsumer& g) {
+        g.setRGBColor(0, 0, 1);
+        g.rect(0, 0, 10, 10);
+        g.fill();
+    }));
+    QImage image;
+    ASSERT_TRUE(image.load(path, "PNG"));
+    EXPECT_EQ(image.size(), QSize(40, 30));
+    EXPECT_EQ(image.pixelColor(5, 25), QColor(Qt::blue));  // bottom left
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_FALSE(platform::writePng(dir.filePath("missing/view.png"), 40, 30, {}));
+}
+
+// A printer (here one that prints to a file, as the print dialog's "Print to File" does)
+// takes the same pages.
+TEST(PrinterDocument, PrintsEveryPageDrawn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    {
+        platform::PrinterDocument document(printer, 200, 100);
+        ASSERT_TRUE(document.isOpen());
+        EXPECT_NEAR(document.deviceUnitsPerPoint(), printer.resolution() / 72.0, 1e-9);
+        for (int page = 0; page < 3; ++page) {
+            document.consumer().beginpage();
+            document.consumer().rect(10, 10, 50, 50);
+            document.consumer().fill();
+            document.consumer().endpage();
+        }
+        EXPECT_TRUE(document.finish());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("/Count 3"));
 }
 
 TEST(PdfDocument, AnUnwritablePathIsReportedNotCrashed) {

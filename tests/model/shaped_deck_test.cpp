@@ -53,7 +53,8 @@ TEST(ShapedDecks, ModelsWriteTheExpectedDecks) {
         ASSERT_TRUE(run.compiled) << ::testing::PrintToString(run.compileErrors());
         ASSERT_TRUE(run.runModel()) << ::testing::PrintToString(run.stack->errors());
         const std::string path = scratchPath(c.expectedDeck);
-        ASSERT_TRUE(run.writeDeck(path, fixedDate(c.engine))) << ::testing::PrintToString(run.stack->errors());
+        ASSERT_TRUE(run.writeDeck(path, fixedDate(c.engine)))
+            << ::testing::PrintToString(run.stack->errors());
         EXPECT_EQ(run.cards, readLines(fixture(c.expectedDeck)));
         std::filesystem::remove(path);
     }
@@ -64,8 +65,8 @@ TEST(ShapedDecks, InProcessDecksRunThroughTheSolverDriver) {
         if (!c.forInProcessSolver) continue;
         SCOPED_TRACE(c.expectedDeck);
         const std::string listing = scratchPath(std::string(c.expectedDeck) + ".lst");
-        const std::string command =
-            std::string(KALVOR_BIN) + "/qir2c '" + fixture(c.expectedDeck) + "' '" + listing + "' > /dev/null 2>&1";
+        const std::string command = std::string(KALVOR_BIN) + "/qir2c '" + fixture(c.expectedDeck) + "' '" +
+                                    listing + "' > /dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0);
         const std::string text = readText(listing);
         EXPECT_EQ(text.find("ERROR"), std::string::npos);

@@ -16,7 +16,8 @@ std::vector<RXFSample> samples(const std::vector<float>& frequencies, const std:
         RXFSample s;
         s.frequency = frequencies[i];
         s.rx = rx[i];
-        const auto [u, v] = impedanceToReflection(static_cast<float>(rx[i].first), static_cast<float>(rx[i].second));
+        const auto [u, v] =
+            impedanceToReflection(static_cast<float>(rx[i].first), static_cast<float>(rx[i].second));
         s.uv = {u, v};
         s.index = s.frequencyIndex = static_cast<std::int64_t>(i);
         out.push_back(s);
@@ -33,7 +34,8 @@ TEST(ImpedanceToReflection, MapsKnownImpedances) {
     struct Case {
         float r, x, u, v;
     };
-    for (const Case c : {Case{1, 0, 0, 0}, Case{0, 0, -1, 0}, Case{0, 1, 0, 1}, Case{3, 0, 0.5f, 0}, Case{1, 1, 0.2f, 0.4f}}) {
+    for (const Case c : {Case{1, 0, 0, 0}, Case{0, 0, -1, 0}, Case{0, 1, 0, 1}, Case{3, 0, 0.5f, 0},
+                         Case{1, 1, 0.2f, 0.4f}}) {
         const auto [u, v] = impedanceToReflection(c.r, c.x);
         EXPECT_NEAR(u, c.u, 1e-6) << c.r << " " << c.x;
         EXPECT_NEAR(v, c.v, 1e-6) << c.r << " " << c.x;
@@ -101,7 +103,8 @@ TEST(CubicRX, SamplesAtOneFrequencyKeepAFiniteSpline) {
             EXPECT_TRUE(std::isfinite(b.first) && std::isfinite(b.second)) << t;
         }
         for (std::int64_t i = 0; i < n; ++i)
-            EXPECT_NEAR(rxSpline.evaluate(static_cast<float>(i)).first, rx[static_cast<std::size_t>(i)].first, 1e-4);
+            EXPECT_NEAR(rxSpline.evaluate(static_cast<float>(i)).first, rx[static_cast<std::size_t>(i)].first,
+                        1e-4);
     }
 }
 
@@ -156,9 +159,10 @@ TEST(CubicUV, IntervalsWithoutAnArc) {
     const auto close = onResistanceCircle({0.4, 0.41, 1.2, 2.5});
     const auto three = onResistanceCircle({-1, 0, 1});
     const auto offCircle = samples({1, 2, 3, 4}, {{1, -1}, {1, -0.3}, {1, 0.4}, {0, 0}});
-    for (const Case& c : {Case{"collinear", line, 0}, Case{"neighbours under 0.1 rad", close, 0},
-                          Case{"fewer than four samples", three, 0}, Case{"fewer than four samples", three, 1},
-                          Case{"right neighbour off the circle", offCircle, 0}}) {
+    for (const Case& c :
+         {Case{"collinear", line, 0}, Case{"neighbours under 0.1 rad", close, 0},
+          Case{"fewer than four samples", three, 0}, Case{"fewer than four samples", three, 1},
+          Case{"right neighbour off the circle", offCircle, 0}}) {
         CubicUV uv(static_cast<std::int64_t>(c.set.size()), 50);
         uv.createInterpolants(c.set);
         EXPECT_FALSE(uv.hasArc(c.interval)) << c.name;
@@ -179,10 +183,10 @@ TEST(FrequencyGap, StepBeyondWhichTheSweepHasAGap) {
         std::vector<float> frequencies;
         float gap;
     };
-    for (const Case& c : {Case{"one long step", {1, 2, 3, 4, 14}, 1.01f},
-                          Case{"even steps", {1, 1.5f, 2, 2.5f, 3}, 0.505f},
-                          Case{"smallest step under 0.001", {1, 1.0005f, 2.0005f, 7.0005f}, 5.05f},
-                          Case{"one sample", {1}, 0}, Case{"no sample", {}, 0}}) {
+    for (const Case& c :
+         {Case{"one long step", {1, 2, 3, 4, 14}, 1.01f}, Case{"even steps", {1, 1.5f, 2, 2.5f, 3}, 0.505f},
+          Case{"smallest step under 0.001", {1, 1.0005f, 2.0005f, 7.0005f}, 5.05f},
+          Case{"one sample", {1}, 0}, Case{"no sample", {}, 0}}) {
         EXPECT_NEAR(Interpolate::frequencyGap(atFrequencies(c.frequencies)), c.gap, 1e-3) << c.name;
     }
 }

@@ -1,9 +1,9 @@
 // The kqlisting driver prints one line per item of what the parser read.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,7 +11,8 @@
 namespace {
 
 std::string runWith(const std::string& environment, const std::string& arguments) {
-    const std::string command = environment + " " + std::string(KALVOR_BIN) + "/kqlisting " + arguments + " 2>&1";
+    const std::string command =
+        environment + " " + std::string(KALVOR_BIN) + "/kqlisting " + arguments + " 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::string out;
     char buffer[512];
@@ -56,8 +57,12 @@ TEST(KqlistingDriver, SummaryOfTheDipoleExample) {
     const std::string dir = ::testing::TempDir() + "kqlisting_summary_" + std::to_string(::getpid());
     std::filesystem::create_directories(dir);
     const std::string deck = dir + "/dipole.deck", listing = dir + "/dipole.txt";
-    ASSERT_EQ(std::system(("'" + bin + "/kq' --deck '" + deck + "' '" + KALVOR_EXAMPLES + "/dipole.kq' >/dev/null 2>&1").c_str()), 0);
-    ASSERT_EQ(std::system(("'" + bin + "/qir2c' '" + deck + "' '" + listing + "' >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system(("'" + bin + "/kq' --deck '" + deck + "' '" + KALVOR_EXAMPLES +
+                           "/dipole.kq' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system(("'" + bin + "/qir2c' '" + deck + "' '" + listing + "' >/dev/null 2>&1").c_str()),
+              0);
 
     std::string first;
     for (const char* locale : {"C", "de_DE.UTF-8"}) {

@@ -34,53 +34,63 @@ struct Listing {
     long runMsec = 1500;
 
     std::string text() const {
-        std::string out = "\n                               --------- FREQUENCY --------\n"
-                          "                                FREQUENCY=  1.4000E+01 MHz\n"
-                          "                                WAVELENGTH= 2.1414E+01 Mtr\n\n"
-                          "                            -------- ANTENNA ENVIRONMENT --------\n";
+        std::string out =
+            "\n                               --------- FREQUENCY --------\n"
+            "                                FREQUENCY=  1.4000E+01 MHz\n"
+            "                                WAVELENGTH= 2.1414E+01 Mtr\n\n"
+            "                            -------- ANTENNA ENVIRONMENT --------\n";
         for (const std::string& line : environment) out += "                            " + line + "\n";
         out += "\n\n";
         char row[512];
         if (!feeds.empty()) {
-            out += "                        --------- ANTENNA INPUT PARAMETERS ---------\n"
-                   "  TAG   SEG       VOLTAGE (VOLTS)         CURRENT (AMPS)         IMPEDANCE (OHMS)        "
-                   "ADMITTANCE (MHOS)     POWER\n"
-                   "  No:   No:     REAL      IMAGINARY     REAL      IMAGINARY     REAL      IMAGINARY    REAL  "
-                   "     IMAGINARY   (WATTS)\n";
+            out +=
+                "                        --------- ANTENNA INPUT PARAMETERS ---------\n"
+                "  TAG   SEG       VOLTAGE (VOLTS)         CURRENT (AMPS)         IMPEDANCE (OHMS)        "
+                "ADMITTANCE (MHOS)     POWER\n"
+                "  No:   No:     REAL      IMAGINARY     REAL      IMAGINARY     REAL      IMAGINARY    REAL "
+                " "
+                "     IMAGINARY   (WATTS)\n";
             for (const FeedRow& f : feeds) {
-                std::snprintf(row, sizeof row, "%5d%6d%12.4E%12.4E%12.4E%12.4E%12.4E%12.4E%12.4E%12.4E%12.4E\n", 1, 3,
-                              1.0, 0.0, f.cr, f.ci, f.zr, f.zi, 0.0, 0.0, 0.0);
+                std::snprintf(row, sizeof row,
+                              "%5d%6d%12.4E%12.4E%12.4E%12.4E%12.4E%12.4E%12.4E%12.4E%12.4E\n", 1, 3, 1.0,
+                              0.0, f.cr, f.ci, f.zr, f.zi, 0.0, 0.0, 0.0);
                 out += row;
             }
             out += "\n\n";
         }
-        out += "                               ---------- POWER BUDGET ---------\n"
-               "                               INPUT POWER   =  5.2715E-03 Watts\n"
-               "                               RADIATED POWER=  5.1197E-03 Watts\n"
-               "                               STRUCTURE LOSS=  1.5182E-04 Watts\n"
-               "                               NETWORK LOSS  =  0.0000E+00 Watts\n"
-               "                               EFFICIENCY    =   97.12 Percent\n\n\n";
+        out +=
+            "                               ---------- POWER BUDGET ---------\n"
+            "                               INPUT POWER   =  5.2715E-03 Watts\n"
+            "                               RADIATED POWER=  5.1197E-03 Watts\n"
+            "                               STRUCTURE LOSS=  1.5182E-04 Watts\n"
+            "                               NETWORK LOSS  =  0.0000E+00 Watts\n"
+            "                               EFFICIENCY    =   97.12 Percent\n\n\n";
         for (const auto& pattern : patterns) {
-            out += "                             ---------- RADIATION PATTERNS -----------\n\n"
-                   "                             RANGE:  1.000000E+03 METERS\n"
-                   "                             EXP(-JKR)/R:  1.00000E-03 AT PHASE:    0.00 DEGREES\n\n"
-                   " ---- ANGLES -----     -------- POWER GAINS --------      ---- POLARIZATION ----   ---- "
-                   "E(THETA) ----    ----- E(PHI) ------\n"
-                   "  THETA      PHI       VERT.    HOR.     TOTAL       AXIAL      TILT  SENSE   MAGNITUDE    PHASE "
-                   "   MAGNITUDE     PHASE\n"
-                   " DEGREES   DEGREES        DB       DB       DB       RATIO   DEGREES            VOLTS/M   DEGREES "
-                   "    VOLTS/M   DEGREES\n";
+            out +=
+                "                             ---------- RADIATION PATTERNS -----------\n\n"
+                "                             RANGE:  1.000000E+03 METERS\n"
+                "                             EXP(-JKR)/R:  1.00000E-03 AT PHASE:    0.00 DEGREES\n\n"
+                " ---- ANGLES -----     -------- POWER GAINS --------      ---- POLARIZATION ----   ---- "
+                "E(THETA) ----    ----- E(PHI) ------\n"
+                "  THETA      PHI       VERT.    HOR.     TOTAL       AXIAL      TILT  SENSE   MAGNITUDE    "
+                "PHASE "
+                "   MAGNITUDE     PHASE\n"
+                " DEGREES   DEGREES        DB       DB       DB       RATIO   DEGREES            VOLTS/M   "
+                "DEGREES "
+                "    VOLTS/M   DEGREES\n";
             for (const PatternPoint& p : pattern) {
-                std::snprintf(row, sizeof row, "%8.2f%10.2f%10.2f%9.2f%9.2f%12.4f%10.2f LINEAR%12.4E%10.2f%12.4E%10.2f\n",
+                std::snprintf(row, sizeof row,
+                              "%8.2f%10.2f%10.2f%9.2f%9.2f%12.4f%10.2f LINEAR%12.4E%10.2f%12.4E%10.2f\n",
                               p.theta, p.phi, p.dBt, -999.99, p.dBt, 0.0, 90.0, 0.1, 10.0, 0.0, 0.0);
                 out += row;
             }
             out += "\n\n";
         }
         if (averageGain >= 0) {
-            std::snprintf(row, sizeof row,
-                          "  AVERAGE POWER GAIN:  %.4E - SOLID ANGLE USED IN AVERAGING: ( 4.0000)*PI STERADIANS\n\n",
-                          averageGain);
+            std::snprintf(
+                row, sizeof row,
+                "  AVERAGE POWER GAIN:  %.4E - SOLID ANGLE USED IN AVERAGING: ( 4.0000)*PI STERADIANS\n\n",
+                averageGain);
             out += row;
         }
         std::snprintf(row, sizeof row, "  TOTAL RUN TIME: %ld msec\n", runMsec);
@@ -135,6 +145,33 @@ Result summarize(const Listing& listing, std::int64_t engine = 0, double z0 = 50
 
 bool has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
 
+TEST(RunSummary, TheWholeBlock) {
+    Listing listing;
+    listing.feeds = {{72.1, 40.5}};
+    listing.patterns = {{{0, 0, 1.0f}, {-30, 0, 2.15f}, {60, 90, 0.5f}}};
+    listing.averageGain = 0.9712;
+    listing.runMsec = 2500;
+    // |(22.1 + j40.5) / (122.1 + j40.5)| = 0.3587: VSWR 2.12. The maximum at theta -30
+    // is the mirrored direction: azimuth 180, elevation 60, so the back direction is
+    // azimuth 0, where the pattern has 1 dB at the zenith and nothing at the lobe's
+    // elevation. R = 10 log10(2.15 / 0.9712) = 3.45.
+    EXPECT_EQ(
+        summarize(listing).text,
+        "---------  2024-12-30 23:59  ---- (qir2c) -----\n"
+        "Antenna is in free space.\n"
+        "Frequency 14.000 MHz\n"
+        "Feedpoint(1) - Z: (72.100 + i 40.500)    I: (0.0100 - i 0.0020)     VSWR(Zo=50 \u03a9): 2.1:1\n"
+        "Efficiency:  97.12%\n"
+        "\n>>> Max gain: 2.15 dBi (azimuth 180 deg., elevation 60 deg.) <<<\n\n"
+        "Receive Directivity Factor: 3.5\n"
+        "Front-to-back ratio: 1.15 dB (elevation 90 deg)\n"
+        "Front-to-back ratio: 2.15 dB (elevation of front lobe)\n"
+        "Front-to-rear ratio: 1.15 dB\n"
+        "Average Gain: 0.9712 (0.127 dB)\n"
+        "Compute time: 2.5 sec\n"
+        "\n");
+}
+
 TEST(RunSummary, HeaderGroundAndFrequency) {
     struct Case {
         const char* name;
@@ -143,21 +180,29 @@ TEST(RunSummary, HeaderGroundAndFrequency) {
         std::string expected;
     };
     const std::vector<std::string> finite = {"FINITE GROUND - REFLECTION COEFFICIENT APPROXIMATION",
-                                             "RELATIVE DIELECTRIC CONST: 13.000", "CONDUCTIVITY:  5.000E-03 MHOS/METER"};
-    const std::vector<std::string> sommerfeld = {"FINITE GROUND - SOMMERFELD SOLUTION", "RELATIVE DIELECTRIC CONST: 13.000",
+                                             "RELATIVE DIELECTRIC CONST: 13.000",
+                                             "CONDUCTIVITY:  5.000E-03 MHOS/METER"};
+    const std::vector<std::string> sommerfeld = {"FINITE GROUND - SOMMERFELD SOLUTION",
+                                                 "RELATIVE DIELECTRIC CONST: 13.000",
                                                  "CONDUCTIVITY:  5.000E-03 MHOS/METER"};
     const std::string ground = "Ground - Rel. dielectric constant 13.000, conductivity: 0.00500 mhos/meter. ";
-    for (const Case& c : {Case{"free space", {"FREE SPACE"}, 0,
-                               "---------  2024-12-30 23:59  ---- (qir2c) -----\nAntenna is in free space.\n"
-                               "Frequency 14.000 MHz\n"},
-                          Case{"perfect ground, qir42", {"PERFECT GROUND"}, 2,
-                               "---------  2024-12-30 23:59  ---- (QIR-4) -----\nAntenna is on perfect ground.\n"},
-                          Case{"reflection ground, in-process", finite, 0, ground + "(QIR-2 ground)\n"},
-                          Case{"reflection ground, qir42", finite, 2, ground + "(QIR-4 ground)\n"},
-                          Case{"Sommerfeld", sommerfeld, 2, ground + "(Sommerfeld/Norton)\n"}}) {
+    for (const Case& c :
+         {Case{"free space",
+               {"FREE SPACE"},
+               0,
+               "---------  2024-12-30 23:59  ---- (qir2c) -----\nAntenna is in free space.\n"
+               "Frequency 14.000 MHz\n"},
+          Case{"perfect ground, qir42",
+               {"PERFECT GROUND"},
+               2,
+               "---------  2024-12-30 23:59  ---- (QIR-4) -----\nAntenna is on perfect ground.\n"},
+          Case{"reflection ground, in-process", finite, 0, ground + "(QIR-2 ground)\n"},
+          Case{"reflection ground, qir42", finite, 2, ground + "(QIR-4 ground)\n"},
+          Case{"Sommerfeld", sommerfeld, 2, ground + "(Sommerfeld/Norton)\n"}}) {
         Listing listing;
         listing.environment = c.environment;
-        EXPECT_TRUE(has(summarize(listing, c.engine).text, c.expected)) << c.name << "\n" << summarize(listing, c.engine).text;
+        EXPECT_TRUE(has(summarize(listing, c.engine).text, c.expected)) << c.name << "\n"
+                                                                        << summarize(listing, c.engine).text;
     }
 }
 
@@ -169,7 +214,10 @@ TEST(RunSummary, FeedpointLinesAndVSWR) {
         std::string expected;
     };
     for (const Case& c :
-         {Case{"matched", {50, 0}, 50, "Feedpoint(1) - Z: (50.000 + i 0.000)    I: (0.0100 - i 0.0020)     VSWR(Zo=50 Ω): 1.0:1\n"},
+         {Case{"matched",
+               {50, 0},
+               50,
+               "Feedpoint(1) - Z: (50.000 + i 0.000)    I: (0.0100 - i 0.0020)     VSWR(Zo=50 Ω): 1.0:1\n"},
           Case{"short circuit", {0, 0}, 50, "VSWR(Zo=50 Ω): 99.0:1\n"},
           Case{"stored Z0 of 0 means 50", {50, 0}, 0, "VSWR(Zo=50 Ω): 1.0:1\n"},
           Case{"Z0 75", {75, 0}, 75, "VSWR(Zo=75 Ω): 1.0:1\n"},
@@ -190,11 +238,11 @@ TEST(RunSummary, DirectivityFromTheFullSpherePattern) {
     struct Case {
         const char* name;
         std::vector<std::vector<PatternPoint>> patterns;
-        std::string line;     // empty: no directivity line
-        double directivity;   // the record's figure
+        std::string line;    // empty: no directivity line
+        double directivity;  // the record's figure
         bool pattern3d;
     };
-    const std::vector<PatternPoint> smallSphere = {{0, 0, 0},   {90, 0, 0},   {180, 0, 0},  {0, 355, 0},
+    const std::vector<PatternPoint> smallSphere = {{0, 0, 0},    {90, 0, 0},    {180, 0, 0}, {0, 355, 0},
                                                    {90, 355, 0}, {180, 355, 0}, {90, 90, 0}, {90, 180, 0},
                                                    {90, 270, 0}, {45, 10, 0}};
     for (const Case& c : {
@@ -204,8 +252,16 @@ TEST(RunSummary, DirectivityFromTheFullSpherePattern) {
              // An isotropic upper hemisphere: about twice the isotropic power density (3 dB), a
              // little more with the cap above 85.5 degrees left out.
              Case{"theta range 85.5 is", {sphere(0, 85.5f, 4.5f, isotropic)}, "Directivity:  3.", 3.25, true},
-             Case{"a tie keeps the first", {sphere(0, 180, 5, isotropic), sphere(0, 180, 5, dipole)}, "Directivity:  0.0", 0, true},
-             Case{"more points win", {sphere(0, 180, 10, isotropic), sphere(0, 180, 5, dipole)}, "Directivity:  1.7", 1.76, true},
+             Case{"a tie keeps the first",
+                  {sphere(0, 180, 5, isotropic), sphere(0, 180, 5, dipole)},
+                  "Directivity:  0.0",
+                  0,
+                  true},
+             Case{"more points win",
+                  {sphere(0, 180, 10, isotropic), sphere(0, 180, 5, dipole)},
+                  "Directivity:  1.7",
+                  1.76,
+                  true},
              Case{"fewer than 11 points", {smallSphere}, "", -1, true},
              Case{"all gains -999.99", {sphere(0, 180, 5, [](float) { return -999.99f; })}, "", -1, true},
          }) {
@@ -237,10 +293,27 @@ TEST(RunSummary, MaximumGainAndReceiveDirectivityFactor) {
     const std::vector<PatternPoint> cut = {{0, 0, 1.0f}, {-30, 0, 2.15f}, {60, 90, 0.5f}};
     const std::vector<PatternPoint> weak = {{0, 0, -5}, {30, 0, -2.1f}, {60, 0, -4}};
     for (const Case& c : {
-             Case{"free space", cut, {"FREE SPACE"}, 0.9712,
-                  "\n>>> Max gain: 2.15 dBi (azimuth 180 deg., elevation 60 deg.) <<<\n\n", "Receive Directivity Factor: 3.5\n", 60},
-             Case{"over ground 3 dB less", cut, {"PERFECT GROUND"}, 0.9712, ">>> Max gain: 2.15 dBi", "Receive Directivity Factor: 0.5\n", 60},
-             Case{"negative gain", weak, {"FREE SPACE"}, 0.9712, ">>> Max gain: -2.10 dBi (azimuth 0 deg., elevation 60 deg.)", "", 60},
+             Case{"free space",
+                  cut,
+                  {"FREE SPACE"},
+                  0.9712,
+                  "\n>>> Max gain: 2.15 dBi (azimuth 180 deg., elevation 60 deg.) <<<\n\n",
+                  "Receive Directivity Factor: 3.5\n",
+                  60},
+             Case{"over ground 3 dB less",
+                  cut,
+                  {"PERFECT GROUND"},
+                  0.9712,
+                  ">>> Max gain: 2.15 dBi",
+                  "Receive Directivity Factor: 0.5\n",
+                  60},
+             Case{"negative gain",
+                  weak,
+                  {"FREE SPACE"},
+                  0.9712,
+                  ">>> Max gain: -2.10 dBi (azimuth 0 deg., elevation 60 deg.)",
+                  "",
+                  60},
              Case{"no average gain", cut, {"FREE SPACE"}, -1, ">>> Max gain: 2.15 dBi", "", 60},
          }) {
         Listing listing;
@@ -260,7 +333,8 @@ TEST(RunSummary, MaximumGainAndReceiveDirectivityFactor) {
 TEST(RunSummary, FrontToBackAndFrontToRear) {
     Listing listing;
     // Front lobe at azimuth 200: the back direction is 20.
-    listing.patterns = {{{30, 200, 5}, {30, 20, -3}, {60, 20, -1}, {30, 100, -2}, {30, 290, 4}, {-30, 290, -20}}};
+    listing.patterns = {
+        {{30, 200, 5}, {30, 20, -3}, {60, 20, -1}, {30, 100, -2}, {30, 290, 4}, {-30, 290, -20}}};
     const Result r = summarize(listing);
     EXPECT_TRUE(has(r.text, "Front-to-back ratio: 6.00 dB (elevation 30 deg)\n")) << r.text;
     EXPECT_TRUE(has(r.text, "Front-to-back ratio: 8.00 dB (elevation of front lobe)\n")) << r.text;

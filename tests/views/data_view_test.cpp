@@ -15,17 +15,18 @@ using viewtest::TableContext;
 
 // A DataView that places sample k of feedpoint 0 at (10 k, 0) for the click rule.
 class LinedUpView : public DataView {
-public:
+  public:
     void layOut() {
         for (auto& s : buildSamples(0)) s.viewLocation = {10.0 * static_cast<double>(s.frequencyIndex), 0};
     }
 
-protected:
+  protected:
     PickResult mouseDownInner(float x, float y) override {
-        return pickNearest(samples(0), x, y, [this](const kalvor::RXFSample& s) { picked = s.frequencyIndex; });
+        return pickNearest(samples(0), x, y,
+                           [this](const kalvor::RXFSample& s) { picked = s.frequencyIndex; });
     }
 
-public:
+  public:
     std::int64_t picked = -1;
 };
 
@@ -37,7 +38,8 @@ std::shared_ptr<TableContext> sweep(std::size_t n, double f0 = 14, double df = 0
 }
 
 // Shows the context and redraws once, as the views do.
-void show(DataView& view, const std::shared_ptr<TableContext>& c, const kalvor::OutputContext* ref = nullptr) {
+void show(DataView& view, const std::shared_ptr<TableContext>& c,
+          const kalvor::OutputContext* ref = nullptr) {
     view.updateWithContext(c, ref, 50);
     view.setupFeedpointMenu();
     view.updateFeedpointFromOutputContext();

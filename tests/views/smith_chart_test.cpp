@@ -53,7 +53,8 @@ struct Chart {
 // A sweep of n frequencies over a resonance of feedpoint 0 (points well apart on the chart).
 std::vector<std::vector<Impedance>> resonance(std::size_t n) {
     std::vector<std::vector<Impedance>> rows;
-    for (std::size_t i = 0; i < n; ++i) rows.push_back({{40.0 + 5.0 * static_cast<double>(i), -60.0 + 30.0 * static_cast<double>(i)}});
+    for (std::size_t i = 0; i < n; ++i)
+        rows.push_back({{40.0 + 5.0 * static_cast<double>(i), -60.0 + 30.0 * static_cast<double>(i)}});
     return rows;
 }
 
@@ -148,9 +149,9 @@ TEST(SmithChart, Clicks) {
         PickResult result;
         std::int64_t row;
     } cases[] = {
-        {5, 0, PickResult::Selected, 0},       {20, 0, PickResult::Beep, 0},  {40, 0, PickResult::Ignored, 0},
-        {-203, 0, PickResult::Selected, 1},    // pulled onto the rim, next to the short
-        {-206, 0, PickResult::Ignored, 0},     // beyond 1.02 of the radius
+        {5, 0, PickResult::Selected, 0},    {20, 0, PickResult::Beep, 0}, {40, 0, PickResult::Ignored, 0},
+        {-203, 0, PickResult::Selected, 1},  // pulled onto the rim, next to the short
+        {-206, 0, PickResult::Ignored, 0},   // beyond 1.02 of the radius
     };
     for (const Case& c : cases) {
         Chart chart;

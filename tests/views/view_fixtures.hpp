@@ -20,7 +20,7 @@ struct Impedance {
 
 // A context whose feedpoint table is set directly: one row per frequency.
 class TableContext : public kalvor::OutputContext {
-public:
+  public:
     void setRows(const std::vector<double>& frequencies, const std::vector<std::vector<Impedance>>& rows) {
         arrayOfFeedpointArrays_.clear();
         frequencyArray_ = frequencies;
@@ -62,8 +62,8 @@ inline kalvor::PatternPtr makePattern(const std::vector<PatternPoint>& points, d
     std::vector<kalvor::PatternElement> elements;
     for (const PatternPoint& p : points) {
         char line[160];
-        std::snprintf(line, sizeof line, " %8.2f %8.2f %8.2f %8.2f %8.2f %8.4f %8.2f LINEAR", p.theta, p.phi, p.dBv,
-                      p.dBh, p.dBt, 0.0, 0.0);
+        std::snprintf(line, sizeof line, " %8.2f %8.2f %8.2f %8.2f %8.2f %8.4f %8.2f LINEAR", p.theta, p.phi,
+                      p.dBv, p.dBh, p.dBt, 0.0, 0.0);
         elements.push_back(*kalvor::PatternElement::initWithLine(line, 0));
     }
     return std::make_shared<const kalvor::RadiationPattern>(
@@ -76,7 +76,7 @@ inline int colorNumber(const platform::Color& c) { return static_cast<int>(std::
 
 // Installs a reader answering every "PatternColor<n>" except those listed as absent.
 class NumberedColors {
-public:
+  public:
     explicit NumberedColors(std::vector<int> absent = {}) {
         kalvor::PatternColors::sharedInstance().setSettingReader(
             [absent](const std::string& key) -> std::optional<platform::Color> {

@@ -1,5 +1,6 @@
 // The headless run controller (see headless_run_controller.hpp).
 
+#include "platform/local_time.hpp"
 #include "model/headless/headless_run_controller.hpp"
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "model/application_context.hpp"
 #include "model/auxiliary_wire.hpp"
 #include "results/output_context.hpp"
+#include "results/run_summary.hpp"
 #include "solver/solver_entry.hpp"
 
 namespace kq {
@@ -21,9 +23,7 @@ class HeadlessRunController::Host : public KQRunHost {
     explicit Host(HeadlessRunController& controller) : controller_(controller) {}
 
     void postErrorMessage(const std::string& message) override { controller_.postErrorMessage(message); }
-    const QIRInformation* qirResults() const override {
-        return controller_.haveResults_ ? &controller_.qirResults_ : nullptr;
-    }
+    const QIRInformation* qirResults() const override { return &controller_.qirResults_; }
     bool runModel() override { return controller_.runModel(); }
     std::vector<FeedpointInfo> feedpoints() const override { return controller_.feedpoints_; }
     void appendToOutputView(const std::string& text) override {
@@ -98,7 +98,8 @@ bool HeadlessRunController::execute() {
 }
 
 bool HeadlessRunController::runModel() {
-    const auto model = std::dynamic_pointer_cast<KQFunctionObject>(compiler_->symbolTable()->containsIdent("model"));
+    const auto model =
+        std::dynamic_pointer_cast<KQFunctionObject>(compiler_->symbolTable()->containsIdent("model"));
     if (!compiled_ || !model) {
         std::printf("did not find model function?\n");
         return false;
@@ -120,9 +121,9 @@ bool HeadlessRunController::runModel() {
 
 void HeadlessRunController::dispatchDeck(bool solve) {
     if (stack_->errorCount() != 0) return;
-    for (double* figure : {&qirResults_.directivity, &qirResults_.maxGain, &qirResults_.azimuthAngleAtMaxGain,
-                           &qirResults_.elevationAngleAtMaxGain, &qirResults_.frontToBackRatio,
-                           &qirResults_.frontToRearRatio})
+    for (double* figure :
+         {&qirResults_.directivity, &qirResults_.maxGain, &qirResults_.azimuthAngleAtMaxGain,
+          &qirResults_.elevationAngleAtMaxGain, &qirResults_.frontToBackRatio, &qirResults_.frontToRearRatio})
         *figure = 0.0;
     feedpoints_.clear();
     if (deckPath_.empty()) {
@@ -148,7 +149,12 @@ void HeadlessRunController::dispatchDeck(bool solve) {
 
 void HeadlessRunController::dispatchEngine() {
     if (engine_ == ApplicationContext::kExternalEngine) {
-        postErrorMessage("The deck was written for qir42; this driver solves decks with the in-process solver only.");
+        // Said once per execution, not once per model run of a loop.
+        if (!externalEngineNoted_) {
+            postErrorMessage(
+                "The deck was written for qir42; this driver solves decks with the in-process solver only.");
+        }
+        externalEngineNoted_ = true;
         return;
     }
     const std::string listingPath = deckPath_ + ".listing";
@@ -164,13 +170,24 @@ void HeadlessRunController::dispatchEngine() {
     for (const auto& e : stack_->exceptions()) {
         if (e) exceptions.push_back(*e);
     }
-    const auto listing = kalvor::OutputContext::create(sourcePath_, deckPath_, listingPath, sourcePath_, exceptions, {});
+    const auto listing =
+        kalvor::OutputContext::create(sourcePath_, deckPath_, listingPath, sourcePath_, exceptions, {});
     if (!listing->arrayOfFeedpoints().empty() && listing->arrayOfFeedpoints().front()) {
-        for (const kalvor::Feedpoint& f : *listing->arrayOfFeedpoints().front()) feedpoints_.push_back(*f.info());
+        for (const kalvor::Feedpoint& f : *listing->arrayOfFeedpoints().front())
+            feedpoints_.push_back(*f.info());
     }
-    qirResults_.averageGain = listing->averageGain();
-    qirResults_.efficiency = listing->efficiency();
-    haveResults_ = true;
+    // The summary's figures, as the output window would file them for the run.
+    const auto record = std::make_shared<kalvor::RunInformation>();
+    listing->setRunInfo(record);
+    kalvor::runSummary(*listing, engine_, 50.0, platform::localTimeNow());
+    qirResults_.directivity = record->directivity();
+    qirResults_.maxGain = record->maxGain();
+    qirResults_.averageGain = record->averageGain();
+    qirResults_.efficiency = record->efficiency();
+    qirResults_.azimuthAngleAtMaxGain = record->azimuthAngleAtMaxGain();
+    qirResults_.elevationAngleAtMaxGain = record->elevationAngleAtMaxGain();
+    qirResults_.frontToBackRatio = record->frontToBackRatio();
+    qirResults_.frontToRearRatio = record->frontToRearRatio();
     ++solvedRuns_;
 }
 

@@ -22,12 +22,12 @@
 namespace kq {
 
 struct HeadlessRunOptions {
-    std::string deckPath;  // every model run's deck; empty: a file in a private scratch folder
+    std::string deckPath;        // every model run's deck; empty: a file in a private scratch folder
     bool solveModelRun = false;  // solve the deck of a model() run; control() runs always solve
     std::int64_t engine = 0;     // ApplicationContext::kInProcessEngine or kExternalEngine
-    std::optional<std::string> timestamp;                // the decks' date card; none: now
-    std::function<void(const std::string&)> output;      // printf text; none: standard output
-    std::function<void(const std::string&)> log;         // error-log messages; none: kept only
+    std::optional<std::string> timestamp;            // the decks' date card; none: now
+    std::function<void(const std::string&)> output;  // printf text; none: standard output
+    std::function<void(const std::string&)> log;     // error-log messages; none: kept only
 };
 
 class HeadlessRunController {
@@ -79,10 +79,10 @@ class HeadlessRunController {
     std::filesystem::path scratch_;
     std::string deckPath_;
     std::int64_t engine_ = 0;  // latched per model run
+    bool externalEngineNoted_ = false;
     Cards lastDeck_;
     std::vector<FeedpointInfo> feedpoints_;
     QIRInformation qirResults_;
-    bool haveResults_ = false;
     std::int64_t modelRuns_ = 0;
     std::int64_t solvedRuns_ = 0;
     std::int64_t engineFailures_ = 0;

@@ -43,9 +43,9 @@ bool writePng(const QString& path, int width, int height, const Scene& scene) {
 }
 
 void setPagePoints(QPagedPaintDevice& device, float width, float height) {
-    device.setPageLayout(QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Point, QString(),
-                                               QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    device.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
 }
 
 PagedSink::PagedSink(QPainter& painter, QPagedPaintDevice& device, float pageWidth, float pageHeight,

@@ -35,12 +35,12 @@ bool writePng(const QString& path, int width, int height, const Scene& scene);
 // A sink over a paged device that turns every beginpage after the first into a new
 // sheet of the asked size. The painter must be begun on `device`.
 class PagedSink : public QPainterSink {
-public:
+  public:
     PagedSink(QPainter& painter, QPagedPaintDevice& device, float pageWidth, float pageHeight,
               double deviceUnitsPerPoint);
     void beginPage(float width, float height) override;
 
-private:
+  private:
     QPagedPaintDevice& device_;
 };
 
@@ -50,7 +50,7 @@ void setPagePoints(QPagedPaintDevice& device, float width, float height);
 // A PDF file whose pages are width x height points. Drawing goes through `consumer()`;
 // the file is complete once the object is destroyed or `finish()` is called.
 class PdfDocument {
-public:
+  public:
     PdfDocument(const QString& path, float width, float height);
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
@@ -63,7 +63,7 @@ public:
     double deviceUnitsPerPoint() const;
     bool finish();
 
-private:
+  private:
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<PagedSink> sink_;
@@ -72,7 +72,7 @@ private:
 
 // The same over a printer the caller has set up (usually through the print dialog).
 class PrinterDocument {
-public:
+  public:
     PrinterDocument(QPrinter& printer, float width, float height);
     ~PrinterDocument();
     PrinterDocument(const PrinterDocument&) = delete;
@@ -85,7 +85,7 @@ public:
     double deviceUnitsPerPoint() const;
     bool finish();
 
-private:
+  private:
     QPrinter& printer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<PagedSink> sink_;

@@ -16,7 +16,9 @@ namespace {
 constexpr const char* kFallbackFamily = "DejaVu Sans";
 constexpr const char* kFallbackFixedFamily = "DejaVu Sans Mono";
 
-QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 bool namesFixedPitch(const QString& name) {
     static const char* const fixed[] = {"Courier", "Menlo", "Monaco", "Mono", "Fixed"};
@@ -77,7 +79,9 @@ QPainterSink::QPainterSink(QPainter& painter, float pageWidth, float pageHeight,
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
-void QPainterSink::useFlippedTransform() { painter_.setWorldTransform(QTransform(k_, 0, 0, -k_, 0, k_ * pageHeight_)); }
+void QPainterSink::useFlippedTransform() {
+    painter_.setWorldTransform(QTransform(k_, 0, 0, -k_, 0, k_ * pageHeight_));
+}
 
 QPointF QPainterSink::toDevice(PagePoint p) const { return QPointF(k_ * p.x, k_ * (pageHeight_ - p.y)); }
 

@@ -21,7 +21,7 @@ class QPagedPaintDevice;
 namespace platform {
 
 class QPainterSink : public DrawingSink {
-public:
+  public:
     // Draws with `painter` (already begun on its device, not owned) over a page of
     // pageWidth x pageHeight points, `deviceUnitsPerPoint` device units to the point.
     QPainterSink(QPainter& painter, float pageWidth, float pageHeight, double deviceUnitsPerPoint = 1.0);
@@ -41,11 +41,11 @@ public:
     // the machine lacks fall back to DejaVu Sans (DejaVu Sans Mono for fixed-pitch ones).
     QFont qtFont(const FontSpec& font) const;
 
-protected:
+  protected:
     QPainter& painter() { return painter_; }
     int pagesBegun() const { return pagesBegun_; }
 
-private:
+  private:
     void useFlippedTransform();
     QPointF toDevice(PagePoint p) const;
 

@@ -13,13 +13,13 @@
 #include <memory>
 #include <string>
 
-#include "stand_in_system.hpp"
 #include "language/compiler.hpp"
 #include "language/function_node.hpp"
 #include "language/runtime_stack.hpp"
 #include "language/shell_services.hpp"
 #include "platform/c_locale.hpp"
 #include "platform/large_stack_thread.hpp"
+#include "stand_in_system.hpp"
 
 namespace {
 
