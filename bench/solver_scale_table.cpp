@@ -262,22 +262,6 @@ int main(int argc, char** argv) {
     rows.push_back({"10,000 segments, whole run, peak resident memory", whole.peak_mb, "MB", ""});
     if (whole.status != 0) rows.push_back({"10,000 segments, whole run FAILED", 1, "", ""});
 
-    const std::vector<int> orders = quick ? std::vector<int>{1000, 2000} : std::vector<int>{1000, 2000, 3000};
-    for (const int n : orders) {
-        for (const int threads : {1, 4, all}) {
-            const double ours = our_lu_seconds(n, threads, repeat);
-            char what[96];
-#if KALVOR_HAVE_OPENBLAS
-            const double theirs = zgetrf_seconds(n, threads, repeat);
-            std::snprintf(what, sizeof what, "LU N=%d threads=%d: ours / zgetrf", n, threads);
-            rows.push_back({what, ours / theirs, "ratio", ""});
-#else
-            std::snprintf(what, sizeof what, "LU N=%d threads=%d (OpenBLAS not found)", n, threads);
-            rows.push_back({what, ours, "s", ""});
-#endif
-        }
-    }
-
     const double fill1 = fill_seconds(1, repeat);
     rows.push_back({"fill 2000 segments, 1 thread", fill1, "s", ""});
     for (const int threads : {8, all}) {
@@ -314,6 +298,24 @@ int main(int argc, char** argv) {
     std::remove(single.c_str());
     rows.push_back(
         {"whole run 2000 segments: extended / double", ext_run.seconds / dbl_run.seconds, "ratio", ""});
+
+    // OpenBLAS last: its threads spin for a while after each call and would slow what
+    // is measured after them.
+    const std::vector<int> orders = quick ? std::vector<int>{1000, 2000} : std::vector<int>{1000, 2000, 3000};
+    for (const int n : orders) {
+        for (const int threads : {1, 4, all}) {
+            const double ours = our_lu_seconds(n, threads, repeat);
+            char what[96];
+#if KALVOR_HAVE_OPENBLAS
+            const double theirs = zgetrf_seconds(n, threads, repeat);
+            std::snprintf(what, sizeof what, "LU N=%d threads=%d: ours / zgetrf", n, threads);
+            rows.push_back({what, ours / theirs, "ratio", ""});
+#else
+            std::snprintf(what, sizeof what, "LU N=%d threads=%d (OpenBLAS not found)", n, threads);
+            rows.push_back({what, ours, "s", ""});
+#endif
+        }
+    }
 
     print_table(rows);
     std::printf("load average before: %s, after: %s (other work on the machine slows the figures)\n",
