@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "results/qir4_context.hpp"
+#include "platform/local_time.hpp"
 #include "results/run_summary.hpp"
 
 namespace kalvor {

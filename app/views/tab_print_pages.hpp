@@ -1,8 +1,7 @@
 #pragma once
-// Print layouts of the geometry and card-deck tabs, beside those of the plot tabs.
-// The geometry page prints the on-screen view again in print mode (its angles, zoom,
-// mode and selection); the card deck prints one numbered line a card, page after page,
-// cut at the right edge rather than wrapped.
+// The printed page of the geometry tab, beside those of the plot tabs: the on-screen
+// view drawn again in print mode (its angles, zoom, mode and selection) above the
+// footer. The card deck and the listing print as fixed-pitch text (the line printer).
 
 #include <string>
 #include <vector>
@@ -12,34 +11,20 @@
 
 namespace kalvor {
 
-class GeometryContainer : public PrintContainer {
+class GeometryPage : public PrintPage {
 public:
-    explicit GeometryContainer(GeometryView& screen) : screen_(screen) {}
-    bool setUpWithPrintInfo(const PrintChoices& choices) override;
+    explicit GeometryPage(GeometryView& screen) : screen_(screen) {}
+    bool setUp(const PageChoices& choices) override;
     ViewRect frame() const override { return frames_.container; }
-    void draw(platform::PDFConsumer& g, const std::string& date) override;
+    ViewRect footerFrame() const override { return frames_.footer; }
+    void drawContents(platform::PDFConsumer& g) override;
 
 private:
     GeometryView& screen_;
     GeometryPrintFrames frames_{};
-    PrintChoices choices_;
 };
 
-class CardsContainer : public PrintContainer {
-public:
-    static constexpr float kPageWidth = 612, kPageHeight = 792;  // US letter, points
-    static constexpr float kLeftMargin = 50, kRightMargin = 25, kVerticalMargin = 35;
-    static constexpr float kLineHeight = 13, kFontSize = 10;
-
-    explicit CardsContainer(std::vector<std::string> cards) : cards_(std::move(cards)) {}
-    bool setUpWithPrintInfo(const PrintChoices& choices) override;
-    ViewRect frame() const override { return {0, 0, kPageWidth, kPageHeight}; }
-    // One page per kLinesPerPage cards.
-    void draw(platform::PDFConsumer& g, const std::string& date) override;
-    static int linesPerPage();
-
-private:
-    std::vector<std::string> cards_;
-};
+// The card deck as printed text: one numbered line a card.
+std::string numberedCards(const std::vector<std::string>& cards);
 
 }  // namespace kalvor
