@@ -21,17 +21,20 @@ complex sinc(complex x) {
 
 // Integral over segment i of I(s) exp(-j p s): the current's share of the radiation
 // vector along its axis for the projected propagation constant p.
-complex current_integral(int i, complex k, complex p) {
+// kabs: |k|, taken once per radiation vector.
+complex current_integral(int i, double kabs, complex p) {
     const auto& md = model_data;
     const complex a = crnt_mod.aix(i), b = crnt_mod.bix(i), c = crnt_mod.cix(i), ks = crnt_mod.xks(i);
     const double h = 0.5 * md.si(i);
-    if (std::abs(k * h) < sp(0.05f))
+    if (kabs * h < sp(0.05f))
         return md.si(i) * a - (h * h * h / 3.0) * (p * p * a + 2.0 * kJ * p * ks * b + ks * ks * c);
     if (p.imag() == 0.0 && ks.imag() == 0.0) {
         // Lossless medium: the same values by real sines (a pattern spends its time here).
         // sin(hk +- hp) from the sines and cosines of hk and hp: two sincos, not three sines.
         const double hk = h * ks.real(), x0 = h * p.real(), xp = hk + x0, xm = hk - x0;
-        const double sk = std::sin(hk), ck = std::cos(hk), s0 = std::sin(x0), c0 = std::cos(x0);
+        double sk, ck, s0, c0;
+        ::sincos(hk, &sk, &ck);
+        ::sincos(x0, &s0, &c0);
         auto sinc_of = [](double x, double sine) {
             return std::abs(x) <= sp(0.001f) ? 1.0 - x * x / 6.0 : sine / x;
         };
@@ -53,7 +56,11 @@ void patch_current(int j, complex v[3]) {
 
 // exp(-j a), by a real sine and cosine when a is real.
 complex phase_factor(complex a) {
-    if (a.imag() == 0.0) return std::polar(1.0, -a.real());
+    if (a.imag() == 0.0) {
+        double s, c;
+        ::sincos(a.real(), &s, &c);
+        return complex(c, -s);
+    }
     return std::exp(-kJ * a);
 }
 
@@ -80,13 +87,14 @@ void add_reflected(const complex m[3], complex rv, complex rh, double msinp, dou
 void ffldir(complex k, complex ux, complex uy, complex uz, double side, complex& nx, complex& ny,
             complex& nz) {
     const auto& md = model_data;
+    const double kabs = std::abs(k);
     nx = ny = nz = 0.0;
     for (int i = 1; i <= md.n; ++i) {
         if (!kept(md.z(i), side)) continue;
         const double s[3] = {md.cab(i), md.sab(i), md.salp(i)};
         const complex p = s[0] * ux + s[1] * uy + s[2] * uz;
         const complex t =
-            current_integral(i, k, p) * phase_factor(ux * md.x(i) + uy * md.y(i) + uz * md.z(i));
+            current_integral(i, kabs, p) * phase_factor(ux * md.x(i) + uy * md.y(i) + uz * md.z(i));
         nx += s[0] * t;
         ny += s[1] * t;
         nz += s[2] * t;
@@ -174,6 +182,7 @@ void trxcof(double msinp, double cosp, complex w, complex kzp, complex k, comple
 void fflref(complex k, complex eta, double msinp, double cosp, double rx, double ry, double rz, double side,
             complex& fx, complex& fy, complex& fz) {
     const auto& md = model_data;
+    const double kabs = std::abs(k);
     complex out[3] = {0.0, 0.0, 0.0};
     const complex u[3] = {-k * rx, -k * ry, k * rz};
     auto reflect = [&](const complex m[3], double xr, double yr) {
@@ -194,7 +203,7 @@ void fflref(complex k, complex eta, double msinp, double cosp, double rx, double
         if (!kept(md.z(i), side)) continue;
         const double s[3] = {md.cab(i), md.sab(i), md.salp(i)};
         const complex p = s[0] * u[0] + s[1] * u[1] + s[2] * u[2];
-        const complex si = current_integral(i, k, p);
+        const complex si = current_integral(i, kabs, p);
         double xr, yr, z0;
         refpt1(rx, ry, rz, md.x(i), md.y(i), md.z(i), xr, yr, z0);
         const complex phase = std::exp(kJ * k * (rx * md.x(i) + ry * md.y(i) + rz * (2.0 * z0 - md.z(i))));

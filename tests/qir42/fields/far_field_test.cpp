@@ -10,6 +10,9 @@
 
 #include "field_fixture.hpp"
 #include "qir42/control/common_blocks.hpp"
+#include "qir42/control/data_modules.hpp"
+#include "qir42/control/work_modules.hpp"
+#include "qir42/fields/near_fields.hpp"
 #include "tests/qir42/solution/listing_capture.hpp"
 
 namespace qir42 {
@@ -55,6 +58,45 @@ TEST(FarField, ShortSegmentIsAHertzianDipoleInEveryDirection) {
             }
         }
     }
+}
+
+TEST(FarField, PatchIsACurrentElementOfItsAreaAndNearFieldAgreesFarAway) {
+    testing::ListingCapture listing;
+    testing::set_environment(299.8);
+    alloc_model_data(2);
+    auto& md = model_data;
+    md.n = md.np = 0;
+    md.m = md.mp = 1;
+    const int g = md.ld;  // patch 1
+    const double r0[3] = {0.2, -0.1, 0.3};
+    md.x(g) = r0[0], md.y(g) = r0[1], md.z(g) = r0[2];
+    md.bi(g) = md.salp(g) = 1e-4;
+    md.t1x(g) = 1.0, md.t1y(g) = 0.0, md.t1z(g) = 0.0;
+    md.t2x(g) = 0.0, md.t2y(g) = 1.0, md.t2z(g) = 0.0;
+    alloc_crnt(1, 3);
+    const complex j[3] = {complex(1.0, 0.5), complex(-0.3, 0.2), 0.0};
+    for (int a = 0; a < 3; ++a) crnt_mod.cur(a + 1) = j[a];
+    const double th = 0.8, ph = 2.0;
+    complex et, ep;
+    ffld(th, ph, et, ep);
+    complex ht = 0.0, hp = 0.0;
+    for (int a = 0; a < 2; ++a) {
+        double d[3] = {0.0, 0.0, 0.0};
+        d[a] = 1.0;
+        complex t, p;
+        hertzian(gnd.k_upper, gnd.eta_upper, d, r0, 1e-4 * j[a], th, ph, t, p);
+        ht += t, hp += p;
+    }
+    EXPECT_LT(std::abs(et - ht) / std::abs(ht), 1e-9);
+    EXPECT_LT(std::abs(ep - hp) / std::abs(hp), 1e-9);
+    // One pass in free space: the near field at 200 wavelengths is that far field.
+    const double r = 200.0, u[3] = {std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
+    complex e[3];
+    nefld(r * u[0], r * u[1], r * u[2], e[0], e[1], e[2]);
+    const double tv[3] = {std::cos(th) * std::cos(ph), std::cos(th) * std::sin(ph), -std::sin(th)};
+    const complex near_t = e[0] * tv[0] + e[1] * tv[1] + e[2] * tv[2];
+    const complex far_t = et * std::exp(-kJ * gnd.k_upper * r) / r;
+    EXPECT_LT(std::abs(near_t - far_t) / std::abs(far_t), 0.01) << near_t << " " << far_t;
 }
 
 TEST(FarField, CurrentIntegralFormsAgreeAcrossTheirThreshold) {

@@ -177,6 +177,7 @@ complex kelvin_ratio_series(double x) {
 }
 
 TEST(Loads, WireImpedanceBetweenItsDirectCurrentAndSkinLimits) {
+    conset();
     const double sigma = 5.8e7, a = 1e-3;
     // Low frequency: the resistance per metre of the whole cross-section.
     {

@@ -131,6 +131,38 @@ TEST_F(FactoredDipole, ExTypeFiveRightHandSideUndoesTheKnownCurrent) {
     zload_sheath.nload = zload_sheath.nins = 0;
 }
 
+TEST(PlaneWave, ReciprocityHoldsThroughADielectricGround) {
+    testing::ScratchDirectory dir;
+    testing::ListingCapture listing;
+    // A tilted dipole above a lossless ground: a wave arriving from inside the ground
+    // and the field the dipole sends into it.
+    testing::build_structure({{1, 21, -0.1, 0.0, 0.3, 0.1, 0.0, 0.75, 0.001}}, true);
+    testing::set_loads({});
+    testing::set_sheaths({});
+    source_mod.nsorc = 0;
+    RunSettings run;
+    run.ground_type = 0;
+    run.epsr = 4.0;
+    run.sigma = 0.0;
+    testing::fill_and_factor(run);
+    for (const double th : {60.0, 140.0}) {
+        for (const double eta : {0.0, 90.0}) {
+            for (int i = 1; i <= cmarray.neqmat; ++i) crnt_mod.cur(i) = 0.0;
+            sorpwa(th * kDeg, 20.0 * kDeg, eta * kDeg, 1.0, 0.0, crnt_mod.cur);
+            const complex received = solve_current(11);
+            for (int i = 1; i <= cmarray.neqmat; ++i) crnt_mod.cur(i) = 0.0;
+            sorvt1(11, 1.0, crnt_mod.cur);
+            solve_current(11);
+            complex eth, eph;
+            ffld(th * kDeg, 20.0 * kDeg, eth, eph);
+            const complex e = eta == 0.0 ? eth : eph;
+            const complex expected = e * 4.0 * M_PI * kJ / (gnd.k_upper * gnd.eta_upper);
+            EXPECT_LT(std::abs(received - expected) / std::abs(expected), 0.02)
+                << th << " " << eta << " " << received << " " << expected;
+        }
+    }
+}
+
 TEST(PlaneWave, PolarisationAndDirectionCases) {
     testing::ListingCapture listing;
     // x-, y- and z-directed segments at the origin in free space.
@@ -187,6 +219,33 @@ TEST(PlaneWave, GroundReflectsOrWithholdsTheWave) {
     clear(rhs);
     sorpwa(90.0 * kDeg, 90.0 * kDeg, 90.0 * kDeg, 1.0, 0.0, rhs);
     EXPECT_GT(std::abs(rhs(1)), 0.0);
+}
+
+TEST(PlaneWave, TangentialFieldIsContinuousThroughAFiniteGround) {
+    testing::ListingCapture listing;
+    // Horizontal segments just above and just below a lossless dielectric ground.
+    const double e = 1e-9;
+    testing::build_structure({{1, 1, -0.01, 0, e, 0.01, 0, e, 1e-4},
+                              {2, 1, -0.01, 0, -e, 0.01, 0, -e, 1e-4},
+                              {3, 1, 0, -0.01, e, 0, 0.01, e, 1e-4},
+                              {4, 1, 0, -0.01, -e, 0, 0.01, -e, 1e-4}},
+                             false);
+    for (int i = 1; i <= 4; ++i) model_data.x(i) = model_data.y(i) = 0.0;
+    RunSettings run;
+    run.ground_type = 0;
+    run.epsr = 4.0;
+    run.sigma = 0.0;
+    testing::prepare_frequency(run);
+    cmarray.neqmat = 4;
+    array1<complex> rhs;
+    rhs.allocate(4);
+    for (const double eta : {0.0, 90.0, 35.0}) {
+        clear(rhs);
+        sorpwa(40.0 * kDeg, 25.0 * kDeg, eta * kDeg, 1.0, 0.3, rhs);
+        EXPECT_GT(std::abs(rhs(1)) + std::abs(rhs(3)), 0.1) << eta;
+        EXPECT_LT(std::abs(rhs(1) - rhs(2)), 1e-6) << eta << " " << rhs(1) << " " << rhs(2);
+        EXPECT_LT(std::abs(rhs(3) - rhs(4)), 1e-6) << eta << " " << rhs(3) << " " << rhs(4);
+    }
 }
 
 TEST(CurrentElement, FieldOnASegmentIsTheClosedFormAndSkipsItsOwnCentre) {
