@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Kalvor without a screen: opens the model named on its command line (which becomes the
+# first of "RecentKQ Files"), refuses a second copy, quits on SIGTERM with status 0 and
+# leaves no run directory behind.
+set -u
+kalvor=$1
+model=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fail() { echo "FAIL: $*"; cat "$work/first.out"; exit 1; }
+
+"$kalvor" "$model" >"$work/first.out" 2>&1 &
+pid=$!
+for _ in $(seq 600); do
+  compgen -G "$XDG_RUNTIME_DIR/kalvor-*" >/dev/null && break
+  sleep 0.1
+done
+compgen -G "$XDG_RUNTIME_DIR/kalvor-*" >/dev/null || fail "no run directory while running"
+
+second=0
+timeout 60 "$kalvor" "$model" >"$work/second.out" 2>&1 || second=$?
+[ "$second" -ne 0 ] || fail "a second copy was not refused"
+grep -q "Kalvor 3 is already running." "$work/second.out" || fail "second copy gave no message"
+
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "status $status after SIGTERM"
+compgen -G "$XDG_RUNTIME_DIR/kalvor-*" >/dev/null && fail "run directory left behind"
+grep -F "RecentKQ%20Files=$model" "$XDG_CONFIG_HOME/Kalvor/Kalvor.conf" >/dev/null ||
+  fail "model not first in RecentKQ Files: $(cat "$XDG_CONFIG_HOME/Kalvor/Kalvor.conf")"
+echo "smoke passed"
