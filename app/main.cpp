@@ -52,7 +52,6 @@ int main(int argc, char** argv) {
     setup.engineDirectory = engineDirectory;
     setup.runs = kalvor::RunDirectory::create({}, &problem);
     if (!setup.runs) std::fprintf(stderr, "Kalvor: %s\n", problem.c_str());
-    QApplication::setQuitOnLastWindowClosed(false);
     int status = 0;
     {
         kalvor::ApplicationDelegate delegate(settings, alerts, setup);

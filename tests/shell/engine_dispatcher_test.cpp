@@ -138,6 +138,25 @@ TEST_F(ExternalFixture, StopEndsAHangingChild) {
     EXPECT_EQ(result.status, kEngineStopped);
 }
 
+TEST_F(ExternalFixture, OneChildPerWorkingDirectoryAtATime) {
+    shelltest::setFakeMode(engineDir.path(), "slow");
+    const std::string source = (model.path() / "m.kq").string();
+    for (std::int64_t n : {5, 6}) shelltest::writeFile(runs->deckPath(n), "EN\n");
+    std::atomic<int> done{0};
+    std::vector<std::thread> runners;
+    for (std::int64_t n : {5, 6}) {
+        runners.emplace_back([&, n] {
+            dispatcher.runQIREngine(runs->deckPath(n), runs->listingPath(n), source, false, kExternal, n, nullptr);
+            ++done;
+        });
+    }
+    const bool ended = shelltest::waitUntil([&] { return done.load() == 2; }, 60);
+    for (std::thread& t : runners) t.join();
+    ASSERT_TRUE(ended);
+    // Both children wrote into the model's directory, one after the other.
+    EXPECT_EQ(shelltest::readFile(model.path() / "trace"), "start\nend\nstart\nend\n");
+}
+
 TEST_F(ExternalFixture, PathsTheEngineCannotTakeFailTheRun) {
     const std::string longDeck = "/tmp/" + std::string(76, 'd');  // 81 bytes
     ASSERT_EQ(longDeck.size(), 81u);

@@ -123,6 +123,7 @@ inline void makeFakeQir42(const fs::path& dir) {
               "  exit3) exit 3 ;;\n"
               "  killed) kill -9 $$ ;;\n"
               "  hang) exec sleep 600 ;;\n"
+              "  slow) echo start >> trace; sleep 0.3; echo end >> trace; echo ' QIR-4' > \"$listing\" ;;\n"
               "  *) echo ' QIR-4 LISTING' > \"$listing\"; exit 0 ;;\n"
               "esac\n");
     fs::permissions(script, fs::perms::owner_all);
