@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "results/qir4_context.hpp"
+#include "platform/local_time.hpp"
 #include "results/run_summary.hpp"
 
 namespace kalvor {
@@ -18,9 +19,9 @@ constexpr std::int64_t kDefaultScaleIndex = 1;
 constexpr std::int64_t kPolarizations = 7;  // 0 ... 6
 constexpr std::int64_t kDefaultPolarization = 2;
 
-std::unique_ptr<OutputContext> makeContext(std::int64_t engine) {
-    if (engine == kExternalEngine) return std::make_unique<QIR4Context>();
-    return std::make_unique<OutputContext>();
+std::shared_ptr<OutputContext> makeContext(std::int64_t engine) {
+    if (engine == kExternalEngine) return std::make_shared<QIR4Context>();
+    return std::make_shared<OutputContext>();
 }
 
 void parse(OutputContext& context, const std::string& name, const std::string& hollerith, const std::string& lpt,
@@ -97,7 +98,7 @@ void Output::switchContext(std::int64_t selectedIndex) {
         return;
     }
     if (selectedIndex < 0 || static_cast<std::size_t>(selectedIndex) >= contexts_.size()) return;
-    if (contexts_[static_cast<std::size_t>(selectedIndex)].get() == current_) return;
+    if (contexts_[static_cast<std::size_t>(selectedIndex)] == current_) return;
     displayContext(selectedIndex);
 }
 
@@ -107,7 +108,7 @@ void Output::removeContext(std::optional<std::int64_t> selectedIndex) {
     if (index < 0 || static_cast<std::size_t>(index) >= contexts_.size()) return;
     OutputContext* removed = contexts_[static_cast<std::size_t>(index)].get();
     if (removed == reference_) removeCurrentReference();
-    if (removed == current_) current_ = nullptr;
+    if (removed == current_.get()) current_.reset();
     contexts_.erase(contexts_.begin() + index);
     displayContext(index > 0 ? index - 1 : 0);
 }
@@ -116,7 +117,7 @@ void Output::displayContext(std::int64_t index) {
     defaultContextIndex_ = index;
     presenter_.reloadCards();
     if (contexts_.empty() || index < 0 || static_cast<std::size_t>(index) >= contexts_.size()) {
-        current_ = nullptr;
+        current_.reset();
         defaultContextIndex_ = -1;
         savedListing_.clear();
         reloadModelList();
@@ -127,19 +128,19 @@ void Output::displayContext(std::int64_t index) {
         refreshGeometry();
         return;
     }
-    current_ = contexts_[static_cast<std::size_t>(index)].get();
+    current_ = contexts_[static_cast<std::size_t>(index)];
     reloadModelList();
     updateZ0();
     savedListing_ = current_->qirOutput().value_or(std::string());
     if (presenter_.selectedTab() == OutputTab::kListing) presenter_.setListingText(savedListing_);
-    presenter_.showReferenceFlag(current_ == reference_);
+    presenter_.showReferenceFlag(current_.get() == reference_);
 
     PatternSelection azimuth{current_->azimuthPatterns(), {}, {}};
     PatternSelection elevation{current_->elevationPatterns(), {}, {}};
     if (usePreviousPatternAsReference_) {
         azimuth.previous = current_->previousAzimuthPatterns();
         elevation.previous = current_->previousElevationPatterns();
-    } else if (reference_ && reference_ != current_) {
+    } else if (reference_ && reference_ != current_.get()) {
         azimuth.reference = reference_->azimuthPatterns();
         elevation.reference = reference_->elevationPatterns();
     }
@@ -159,7 +160,7 @@ void Output::useAsReference() {
             "No output to set as Reference. You can only set the Reference to an opened output model.");
         reference_ = nullptr;
     } else {
-        reference_ = current_;
+        reference_ = current_.get();
     }
     usePreviousPatternAsReference_ = false;
     if (current_) displayContext(defaultContextIndex_);
@@ -197,7 +198,7 @@ void Output::changeRadiationPatternPolarization() {
 void Output::updateZ0() {
     const auto z0 = static_cast<float>(settings_.doubleForKey("SmithChartReferenceZ0"));
     const auto swr = static_cast<float>(settings_.doubleForKey("SmithChartSWRCircle"));
-    OutputContext* reference = usePreviousPatternAsReference_ ? current_ : reference_;
+    const OutputContext* reference = usePreviousPatternAsReference_ ? current_.get() : reference_;
     presenter_.updateImpedanceViews(current_, reference, z0, swr);
 }
 
@@ -236,7 +237,7 @@ void Output::refreshGeometry() {
     geometryOptions_.radials = settings_.integerForKey("GeometryDrawRadials") == 1;
     geometryOptions_.distributedLoads = settings_.integerForKey("GeometryDrawDistributedLoads") == 1;
     if (current_) current_->redrawGeometry(&geometryOptions_);
-    presenter_.refreshGeometry(current_, controls_, geometryOptions_);
+    presenter_.refreshGeometry(current_.get(), controls_, geometryOptions_);
 }
 
 void Output::printView() {

@@ -66,8 +66,8 @@ public:
     virtual void showGeometry(const OutputContext& context) = 0;
     virtual void refreshGeometry(const OutputContext* context, const GeometryControls& controls,
                                  const GeometryOptions& options) = 0;
-    virtual void updateImpedanceViews(OutputContext* current, OutputContext* reference, float z0,
-                                      float swrCircle) = 0;
+    virtual void updateImpedanceViews(const std::shared_ptr<OutputContext>& current, const OutputContext* reference,
+                                      float z0, float swrCircle) = 0;
     virtual void setGainScale(float scale) = 0;
     virtual void setGainPolarization(std::int64_t polarization) = 0;
     // The summary tab: the running log of summary blocks and the displayed context's
@@ -129,7 +129,8 @@ public:
     std::string cardText(std::int64_t row) const;
 
     bool hasModel() const { return !contexts_.empty(); }
-    OutputContext* currentContext() const { return current_; }
+    OutputContext* currentContext() const { return current_.get(); }
+    const std::shared_ptr<OutputContext>& sharedCurrentContext() const { return current_; }
     OutputContext* referenceContext() const { return reference_; }
     std::int64_t defaultContextIndex() const { return defaultContextIndex_; }
     bool usesPreviousPatternAsReference() const { return usePreviousPatternAsReference_; }
@@ -154,8 +155,8 @@ private:
 
     OutputPresenter& presenter_;
     const OutputSettings& settings_;
-    std::vector<std::unique_ptr<OutputContext>> contexts_;
-    OutputContext* current_ = nullptr;
+    std::vector<std::shared_ptr<OutputContext>> contexts_;
+    std::shared_ptr<OutputContext> current_;  // shared with the impedance views
     std::int64_t defaultContextIndex_ = -1;
     OutputContext* reference_ = nullptr;
     bool usePreviousPatternAsReference_ = false;

@@ -187,7 +187,7 @@ void Pattern3dView::paintFacets(platform::PDFConsumer& g, float ox, float oy, fl
 }
 
 void Pattern3dView::draw(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen,
-                         const PrintChoices& choices) {
+                         const PageChoices& choices) {
     g.save();
     g.setlinewidth(1);
     if (isScreen) {
@@ -230,7 +230,7 @@ void Pattern3dView::draw(platform::PDFConsumer& g, const ViewRect& bounds, bool 
 }
 
 void drawAux3dView(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen,
-                   const PrintChoices& choices, float angleDegrees) {
+                   const PageChoices& choices, float angleDegrees) {
     if (isScreen) return;
     g.save();
     g.setRGB(kWhite);

@@ -42,7 +42,7 @@ class Pattern3dView {
     void setPlotType(std::int64_t type);
     std::int64_t plotType() const { return usePhong_ ? 0 : 1; }
 
-    void draw(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen, const PrintChoices& choices);
+    void draw(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen, const PageChoices& choices);
 
     const platform::Color& rampColor(int i) const { return plotColors_[static_cast<std::size_t>(i)]; }
     std::size_t rampSize() const { return plotColors_.size(); }
@@ -76,7 +76,7 @@ class Pattern3dView {
 
 // Printed caption under the 3-D view.
 void drawAux3dView(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen,
-                   const PrintChoices& choices, float angleDegrees);
+                   const PageChoices& choices, float angleDegrees);
 
 struct Pattern3dPrintFrames {
     ViewRect container, view, caption, footer;

@@ -1,20 +1,16 @@
-// Plot colours from Qt settings values (see pattern_colors_qt.hpp).
+// Plot colours from the settings store (see pattern_colors_qt.hpp).
 #include "views/pattern_colors_qt.hpp"
 
-#include <QColor>
+#include "platform/gui/preferences.hpp"
+#include "platform/gui/settings_store.hpp"
 
 namespace kalvor {
 
 std::optional<platform::Color> patternColorFromSetting(const QVariant& value) {
-    QColor color;
-    if (value.metaType().id() == QMetaType::QColor)
-        color = value.value<QColor>();
-    else if (value.metaType().id() == QMetaType::QString)
-        color = QColor::fromString(value.toString());
-    if (!color.isValid()) return std::nullopt;
-    const QColor rgb = color.toRgb();
-    return platform::Color{static_cast<float>(rgb.redF()), static_cast<float>(rgb.greenF()),
-                           static_cast<float>(rgb.blueF()), static_cast<float>(rgb.alphaF())};
+    platform::Color color;
+    if (value.typeId() == QMetaType::QString && platform::colorFromText(value.toString(), color))
+        return color;
+    return std::nullopt;
 }
 
 void installPatternColorLookup(std::function<QVariant(const QString& key)> lookup) {
@@ -25,6 +21,10 @@ void installPatternColorLookup(std::function<QVariant(const QString& key)> looku
     PatternColors::sharedInstance().setSettingReader([lookup = std::move(lookup)](const std::string& key) {
         return patternColorFromSetting(lookup(QString::fromStdString(key)));
     });
+}
+
+void installPatternColorSettings(const platform::SettingsStore& store) {
+    installPatternColorLookup([&store](const QString& key) { return store.value(key); });
 }
 
 }  // namespace kalvor

@@ -156,7 +156,7 @@ void PatternView::strokeGrid(platform::PDFConsumer& g, const Transform& t, const
 }
 
 void PatternView::draw(platform::PDFConsumer& g, const ViewRect& rect, bool isScreen,
-                       const PrintChoices& choices) {
+                       const PageChoices& choices) {
     g.save();
     const float half = std::min(rect.width, rect.height) / 2;
     const Transform t{rect.x + rect.width / 2, rect.y + rect.height / 2,

@@ -51,7 +51,7 @@ class PatternView {
     void setPolarizationSettingIndex(std::int64_t v) { polarizationSetting_ = v; }
 
     // Draws into `rect` (view coordinates, y up).
-    void draw(platform::PDFConsumer& g, const ViewRect& rect, bool isScreen, const PrintChoices& choices);
+    void draw(platform::PDFConsumer& g, const ViewRect& rect, bool isScreen, const PageChoices& choices);
 
     std::vector<PatternCaption> makeCaptions(std::size_t count, const PatternPtr& reference,
                                              const PatternPtr& previous) const;
@@ -86,6 +86,17 @@ class PatternView {
     AuxPatternView* aux_ = nullptr;
     double directivity_ = -1;
     std::int64_t polarizationSetting_ = 2;
+};
+
+// The two cuts: the azimuth view plots against phi, the elevation view against 90 - theta.
+class AzimuthView : public PatternView {
+  public:
+    explicit AzimuthView(const ViewRect& frame) : PatternView(frame, false) {}
+};
+
+class ElevationView : public PatternView {
+  public:
+    explicit ElevationView(const ViewRect& frame) : PatternView(frame, true) {}
 };
 
 class AuxPatternView {

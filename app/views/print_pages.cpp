@@ -1,7 +1,6 @@
 // Page layouts of the result tabs (see print_pages.hpp).
 #include "views/print_pages.hpp"
 
-#include <algorithm>
 #include <sstream>
 
 namespace kalvor {
@@ -26,26 +25,22 @@ void clipTo(platform::PDFConsumer& g, const ViewRect& r) {
 
 }  // namespace
 
-std::string footerDate(const std::tm& local) {
-    char buffer[64];
-    if (std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M %Z", &local) == 0) return "";
-    return buffer;
-}
-
-void drawFooter(platform::PDFConsumer& g, const ViewRect& frame, const PrintChoices& choices,
-                const std::string& date) {
-    if (!choices.drawFilenames) return;
+void PrintPage::draw(platform::PDFConsumer& g, const platform::PrintChoices* output,
+                     const std::tm& localTime) {
+    g.beginpage();
+    drawContents(g);
+    const ViewRect f = footerFrame();
+    platform::Footer footer;
+    footer.setOutput(footerShowsOutput() ? output : nullptr);
+    footer.setFrame(f.x, f.y, f.width, f.height);
     g.save();
-    g.setfont("System", 10, kBlack);
-    g.show(formatText("%s", choices.filename.c_str()), frame.x + 5, frame.y + frame.height - 20);
-    g.show(date, frame.x + 5, frame.y + frame.height - 35);
+    g.translate(f.x, f.y);
+    footer.drawRect(g, localTime);
     g.restore();
+    g.endpage();
 }
 
-SmithChartContainer::SmithChartContainer(const SmithChartView& screen, float stripHeight)
-    : screen_(screen), stripHeight_(stripHeight) {}
-
-bool SmithChartContainer::setUpWithPrintInfo(const PrintChoices& choices) {
+bool SmithChartPage::setUp(const PageChoices& choices) {
     choices_ = choices;
     frames_ = smithPrintFrames(stripHeight_, choices.drawFilenames);
     view_ = std::make_unique<SmithChartView>();
@@ -60,16 +55,13 @@ bool SmithChartContainer::setUpWithPrintInfo(const PrintChoices& choices) {
     return true;
 }
 
-void SmithChartContainer::draw(platform::PDFConsumer& g, const std::string& date) {
+void SmithChartPage::drawContents(platform::PDFConsumer& g) {
     if (!view_) return;
-    g.beginpage();
     view_->draw(g, frames_.chart, false);
     aux_.draw(g, frames_.strip, false, choices_);
-    drawFooter(g, frames_.footer, choices_, date);
-    g.endpage();
 }
 
-bool PatternContainer::setUpWithPrintInfo(const PrintChoices& choices) {
+bool PatternPage::setUp(const PageChoices& choices) {
     choices_ = choices;
     frames_ = patternPrintFrames(choices.drawFilenames);
     view_.emplace(screen_);
@@ -79,21 +71,18 @@ bool PatternContainer::setUpWithPrintInfo(const PrintChoices& choices) {
     return true;
 }
 
-void PatternContainer::draw(platform::PDFConsumer& g, const std::string& date) {
+void PatternPage::drawContents(platform::PDFConsumer& g) {
     if (!view_) return;
-    g.beginpage();
     view_->draw(g, frames_.pattern, false, choices_);
     aux_.draw(g, frames_.strip, false);
-    drawFooter(g, frames_.footer, choices_, date);
-    g.endpage();
 }
 
-bool SummaryContainer::setUpWithPrintInfo(const PrintChoices& choices) {
+bool SummaryPage::setUp(const PageChoices& choices) {
     choices_ = choices;
     frames_ = summaryPrintFrames();
     azimuthCopy_.emplace(azimuth_);
     elevationCopy_.emplace(elevation_);
-    for (auto* v : {&*azimuthCopy_, &*elevationCopy_}) {
+    for (PatternView* v : {&*azimuthCopy_, &*elevationCopy_}) {
         v->setIsEmbedded(true);
         v->setAuxView(nullptr);
     }
@@ -102,9 +91,8 @@ bool SummaryContainer::setUpWithPrintInfo(const PrintChoices& choices) {
     return true;
 }
 
-void SummaryContainer::draw(platform::PDFConsumer& g, const std::string&) {
+void SummaryPage::drawContents(platform::PDFConsumer& g) {
     if (!azimuthCopy_) return;
-    g.beginpage();
     if (choices_.drawBorders) framed(g, frames_.container);
     azimuthCopy_->draw(g, frames_.azimuth, false, choices_);
     elevationCopy_->draw(g, frames_.elevation, false, choices_);
@@ -120,10 +108,9 @@ void SummaryContainer::draw(platform::PDFConsumer& g, const std::string&) {
         y -= 15;
     }
     g.restore();
-    g.endpage();
 }
 
-bool Pattern3dContainer::setUpWithPrintInfo(const PrintChoices& choices) {
+bool Pattern3dPage::setUp(const PageChoices& choices) {
     choices_ = choices;
     frames_ = pattern3dPrintFrames(choices.drawFilenames);
     view_ = std::make_unique<Pattern3dView>();
@@ -136,16 +123,13 @@ bool Pattern3dContainer::setUpWithPrintInfo(const PrintChoices& choices) {
     return true;
 }
 
-void Pattern3dContainer::draw(platform::PDFConsumer& g, const std::string& date) {
+void Pattern3dPage::drawContents(platform::PDFConsumer& g) {
     if (!view_) return;
-    g.beginpage();
     view_->draw(g, frames_.view, false, choices_);
     drawAux3dView(g, frames_.caption, false, choices_, screen_.angle());
-    drawFooter(g, frames_.footer, choices_, date);
-    g.endpage();
 }
 
-bool ScalarContainer::setUpWithPrintInfo(const PrintChoices& choices) {
+bool ScalarPage::setUp(const PageChoices& choices) {
     choices_ = choices;
     frames_ = scalarPrintFrames(aspect_, choices.drawFilenames);
     view_ = std::make_unique<PrintScalarView>();
@@ -158,9 +142,8 @@ bool ScalarContainer::setUpWithPrintInfo(const PrintChoices& choices) {
     return true;
 }
 
-void ScalarContainer::draw(platform::PDFConsumer& g, const std::string& date) {
+void ScalarPage::drawContents(platform::PDFConsumer& g) {
     if (!view_) return;
-    g.beginpage();
     // The chart is taller than its scroll view; the on-screen scroll position picks the
     // part on paper (fraction 0: the bottom of the chart).
     const ViewRect& visible = frames_.chart;
@@ -171,8 +154,6 @@ void ScalarContainer::draw(platform::PDFConsumer& g, const std::string& date) {
     view_->draw(g, {visible.x, visible.y - origin, visible.width, contentHeight}, choices_.drawBackgrounds);
     g.restore();
     aux_.draw(g, frames_.strip, false, choices_);
-    drawFooter(g, frames_.footer, choices_, date);
-    g.endpage();
 }
 
 }  // namespace kalvor

@@ -1,17 +1,18 @@
 #pragma once
-// Printed pages of the result tabs: each container lays out its page from the pure frame
+// Printed pages of the result tabs: each page lays itself out from the pure frame
 // functions of its view (fit across, clip down), makes print copies of the on-screen
 // views carrying the on-screen choices (feedpoint, plot type, scale, scroll, 3-D
-// settings) and draws them with isScreen = false, then the footer.
+// settings) and draws them with isScreen = false. The footer is the platform's.
 //
-// Design: no Qt. A container draws one page through the facade, so the same code feeds
-// a PDF file, a printer and the recording back end; the Qt half only opens the target.
+// Design: no Qt. A page draws through the facade, so the same code feeds the print
+// containers of the Qt half (print dialog or PDF file) and the recording back end.
 
 #include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/print_footer.hpp"
 #include "views/pattern3d_view.hpp"
 #include "views/pattern_view.hpp"
 #include "views/scalar_view.hpp"
@@ -19,28 +20,30 @@
 
 namespace kalvor {
 
-// "YYYY-MM-dd HH:mm zzz" of a local time.
-std::string footerDate(const std::tm& local);
-// File name and date at the top of the footer, only when file names are printed.
-void drawFooter(platform::PDFConsumer& g, const ViewRect& frame, const PrintChoices& choices,
-                const std::string& date);
-
-class PrintContainer {
+class PrintPage {
   public:
-    virtual ~PrintContainer() = default;
-    // Lays the page out; false when there is nothing to print.
-    virtual bool setUpWithPrintInfo(const PrintChoices& choices) = 0;
+    virtual ~PrintPage() = default;
+    // Lays the page out and makes the print copies; false when there is nothing to print.
+    virtual bool setUp(const PageChoices& choices) = 0;
     virtual ViewRect frame() const = 0;
-    // Draws the laid-out page (one beginpage ... endpage).
-    virtual void draw(platform::PDFConsumer& g, const std::string& date) = 0;
+    virtual ViewRect footerFrame() const = 0;
+    // Whether the footer may show the output window's file name and date.
+    virtual bool footerShowsOutput() const { return true; }
+    // The views in print mode, in page coordinates (y up).
+    virtual void drawContents(platform::PDFConsumer& g) = 0;
+
+    // One whole page (set up before): contents and footer between beginpage and endpage.
+    void draw(platform::PDFConsumer& g, const platform::PrintChoices* output, const std::tm& localTime);
 };
 
-class SmithChartContainer : public PrintContainer {
+class SmithChartPage : public PrintPage {
   public:
-    SmithChartContainer(const SmithChartView& screen, float stripHeight = 52);
-    bool setUpWithPrintInfo(const PrintChoices& choices) override;
+    explicit SmithChartPage(const SmithChartView& screen, float stripHeight = 52)
+        : screen_(screen), stripHeight_(stripHeight) {}
+    bool setUp(const PageChoices& choices) override;
     ViewRect frame() const override { return frames_.container; }
-    void draw(platform::PDFConsumer& g, const std::string& date) override;
+    ViewRect footerFrame() const override { return frames_.footer; }
+    void drawContents(platform::PDFConsumer& g) override;
 
   private:
     const SmithChartView& screen_;
@@ -48,31 +51,35 @@ class SmithChartContainer : public PrintContainer {
     std::unique_ptr<SmithChartView> view_;
     SmithChartAuxView aux_;
     SmithPrintFrames frames_{};
-    PrintChoices choices_;
+    PageChoices choices_;
 };
 
-class PatternContainer : public PrintContainer {
+class PatternPage : public PrintPage {
   public:
-    explicit PatternContainer(const PatternView& screen) : screen_(screen) {}
-    bool setUpWithPrintInfo(const PrintChoices& choices) override;
+    explicit PatternPage(const PatternView& screen) : screen_(screen) {}
+    bool setUp(const PageChoices& choices) override;
     ViewRect frame() const override { return frames_.container; }
-    void draw(platform::PDFConsumer& g, const std::string& date) override;
+    ViewRect footerFrame() const override { return frames_.footer; }
+    void drawContents(platform::PDFConsumer& g) override;
 
   private:
     const PatternView& screen_;
     std::optional<PatternView> view_;
     AuxPatternView aux_;
     PatternPrintFrames frames_{};
-    PrintChoices choices_;
+    PageChoices choices_;
 };
 
-class SummaryContainer : public PrintContainer {
+class SummaryPage : public PrintPage {
   public:
-    SummaryContainer(const PatternView& azimuth, const PatternView& elevation, std::string text)
+    SummaryPage(const PatternView& azimuth, const PatternView& elevation, std::string text)
         : azimuth_(azimuth), elevation_(elevation), text_(std::move(text)) {}
-    bool setUpWithPrintInfo(const PrintChoices& choices) override;
+    void setText(std::string text) { text_ = std::move(text); }
+    bool setUp(const PageChoices& choices) override;
     ViewRect frame() const override { return frames_.container; }
-    void draw(platform::PDFConsumer& g, const std::string& date) override;
+    ViewRect footerFrame() const override { return {}; }
+    bool footerShowsOutput() const override { return false; }
+    void drawContents(platform::PDFConsumer& g) override;
 
   private:
     const PatternView& azimuth_;
@@ -80,31 +87,33 @@ class SummaryContainer : public PrintContainer {
     std::string text_;
     std::optional<PatternView> azimuthCopy_, elevationCopy_;
     SummaryPrintFrames frames_{};
-    PrintChoices choices_;
+    PageChoices choices_;
 };
 
-class Pattern3dContainer : public PrintContainer {
+class Pattern3dPage : public PrintPage {
   public:
-    explicit Pattern3dContainer(const Pattern3dView& screen) : screen_(screen) {}
-    bool setUpWithPrintInfo(const PrintChoices& choices) override;
+    explicit Pattern3dPage(const Pattern3dView& screen) : screen_(screen) {}
+    bool setUp(const PageChoices& choices) override;
     ViewRect frame() const override { return frames_.container; }
-    void draw(platform::PDFConsumer& g, const std::string& date) override;
+    ViewRect footerFrame() const override { return frames_.footer; }
+    void drawContents(platform::PDFConsumer& g) override;
 
   private:
     const Pattern3dView& screen_;
     std::unique_ptr<Pattern3dView> view_;
     Pattern3dPrintFrames frames_{};
-    PrintChoices choices_;
+    PageChoices choices_;
 };
 
-class ScalarContainer : public PrintContainer {
+class ScalarPage : public PrintPage {
   public:
     // `aspect`: height / width of the on-screen chart's scroll view (none: no chart shown).
-    ScalarContainer(const ScalarView& screen, std::optional<float> aspect)
-        : screen_(screen), aspect_(aspect) {}
-    bool setUpWithPrintInfo(const PrintChoices& choices) override;
+    ScalarPage(const ScalarView& screen, std::optional<float> aspect) : screen_(screen), aspect_(aspect) {}
+    void setAspect(std::optional<float> aspect) { aspect_ = aspect; }
+    bool setUp(const PageChoices& choices) override;
     ViewRect frame() const override { return frames_.container; }
-    void draw(platform::PDFConsumer& g, const std::string& date) override;
+    ViewRect footerFrame() const override { return frames_.footer; }
+    void drawContents(platform::PDFConsumer& g) override;
     const ScalarView* scalarView() const { return view_.get(); }
 
   private:
@@ -113,7 +122,7 @@ class ScalarContainer : public PrintContainer {
     std::unique_ptr<PrintScalarView> view_;
     AuxScalarView aux_;
     ScalarPrintFrames frames_{};
-    PrintChoices choices_;
+    PageChoices choices_;
 };
 
 }  // namespace kalvor

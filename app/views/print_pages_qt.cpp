@@ -1,35 +1,16 @@
-// PDF and printer output of the print containers (see print_pages_qt.hpp).
+// PDF output of the print containers (see print_pages_qt.hpp).
 #include "views/print_pages_qt.hpp"
 
-#include "platform/gui/page_targets.hpp"
+#include "platform/gui/print_target.hpp"
 
 namespace kalvor {
 
-namespace {
-
-template <typename Document>
-bool drawOn(Document& document, PrintContainer& container, const std::string& date) {
-    if (!document.isOpen()) return false;
-    container.draw(document.consumer(), date);
-    return document.finish();
-}
-
-}  // namespace
-
-bool writeContainerPdf(const QString& path, PrintContainer& container, const PrintChoices& choices,
-                       const std::string& date) {
-    if (!container.setUpWithPrintInfo(choices)) return false;
-    const ViewRect frame = container.frame();
-    platform::PdfDocument document(path, frame.width, frame.height);
-    return drawOn(document, container, date);
-}
-
-bool printContainer(QPrinter& printer, PrintContainer& container, const PrintChoices& choices,
-                    const std::string& date) {
-    if (!container.setUpWithPrintInfo(choices)) return false;
-    const ViewRect frame = container.frame();
-    platform::PrinterDocument document(printer, frame.width, frame.height);
-    return drawOn(document, container, date);
+bool writeContainerPdf(const QString& path, platform::PrintContainer& container,
+                       const platform::PrintChoices* output) {
+    platform::PdfFileTarget target(path);
+    platform::PrintInfo info;
+    info.target = &target;
+    return container.printWithInfo(info, output);
 }
 
 }  // namespace kalvor

@@ -485,7 +485,7 @@ void AuxScalarView::setCaptionWithRXF(std::optional<RXFSample> sample, float z0,
 }
 
 void AuxScalarView::draw(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen,
-                         const PrintChoices& choices) {
+                         const PageChoices& choices) {
     if (!isScreen && !drawInfoForOffScreen_) return;
     const float W = bounds.width, H = bounds.height;
     const float s = H / 68;

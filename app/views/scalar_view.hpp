@@ -117,7 +117,7 @@ class AuxScalarView {
     void setCaptionWithRXF(std::optional<RXFSample> sample, float z0, std::int64_t type,
                            std::optional<platform::Color> mainColor, std::optional<platform::Color> altColor);
     void setOffScreenType(bool v) { drawInfoForOffScreen_ = v; }
-    void draw(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen, const PrintChoices& choices);
+    void draw(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen, const PageChoices& choices);
 
     const std::optional<RXFSample>& selectedSample() const { return rxf_; }
 

@@ -343,7 +343,7 @@ float SmithChartAuxView::makeOpticalScale(const ViewRect& rect) {
 }
 
 void SmithChartAuxView::draw(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen,
-                             const PrintChoices& choices) {
+                             const PageChoices& choices) {
     g.save();
     g.setRGB(kWhite);
     g.newpath();

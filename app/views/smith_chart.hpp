@@ -74,7 +74,7 @@ class SmithChartAuxView {
     // Selection to show: entry (none clears), feedpoint index, impedance in ohms, count.
     void show(std::optional<FeedpointCacheEntry> entry, std::int64_t index, std::complex<double> z,
               std::int64_t feedpoints);
-    void draw(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen, const PrintChoices& choices);
+    void draw(platform::PDFConsumer& g, const ViewRect& bounds, bool isScreen, const PageChoices& choices);
     float makeOpticalScale(const ViewRect& rect);
 
     std::int64_t currentIndex() const { return currentIndex_; }

@@ -20,14 +20,14 @@ class SmithChartTab : public QWidget {
     SmithChartView& view() { return view_; }
     SmithChartAuxView& auxView() { return aux_; }
     SceneWidget& chart() { return *chart_; }
-    void setPrintChoices(const PrintChoices& choices) { choices_ = choices; }
+    void setPrintChoices(const PageChoices& choices) { choices_ = choices; }
 
   private:
     void recompute();
 
     SmithChartView view_;
     SmithChartAuxView aux_{&view_};
-    PrintChoices choices_;
+    PageChoices choices_;
     QComboBox* feedpoint_;
     QCheckBox *interpolate_, *showAll_, *smart_;
     SceneWidget *chart_, *strip_;

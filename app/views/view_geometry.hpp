@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/print_choices.hpp"
+
 namespace kalvor {
 
 struct ViewRect {
@@ -13,13 +15,19 @@ struct ViewRect {
     bool operator==(const ViewRect&) const = default;
 };
 
-// What the output window decides for printed pages.
-struct PrintChoices {
+// What the output window decides for printed pages, as plain values for the scenes.
+struct PageChoices {
     bool drawBorders = false;
     bool drawBackgrounds = false;
     bool drawFilenames = false;
     std::string filename;
 };
+
+// The choices of an output window (none: all off).
+inline PageChoices pageChoicesOf(const platform::PrintChoices* output) {
+    if (output == nullptr) return {};
+    return {output->drawBorders(), output->drawBackgrounds(), output->drawFilenames(), output->filename()};
+}
 
 // printf-style text; the callers keep the process in the C locale.
 template <typename... Values>

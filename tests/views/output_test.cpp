@@ -64,7 +64,8 @@ struct Presenter : kalvor::OutputPresenter {
                          const kalvor::GeometryOptions&) override {
         controls = c;
     }
-    void updateImpedanceViews(kalvor::OutputContext*, kalvor::OutputContext*, float, float) override {}
+    void updateImpedanceViews(const std::shared_ptr<kalvor::OutputContext>&, const kalvor::OutputContext*, float,
+                              float) override {}
     void setGainScale(float scale) override { gainScale = scale; }
     void setGainPolarization(std::int64_t p) override { polarization = p; }
     void showSummary(const std::string& log, const kalvor::PatternPtr&) override {

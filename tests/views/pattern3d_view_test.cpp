@@ -117,6 +117,18 @@ TEST(Pattern3dView, GainColouringAndAutomaticContrast) {
     EXPECT_NEAR(view.node(60, 5).shade, std::pow(low, std::pow(0.5, 0.1)), 1e-5);
 }
 
+TEST(Pattern3dView, NoShadeBelowThresholdDarkensTheSurface) {
+    // Every shade at or above 0.85: the exponent is huge and all but the brightest go dark.
+    Pattern3dView view;
+    view.setPlotType(1);
+    view.setPattern(viewtest::makePattern(sphere([](float t, float) { return t < 89 ? 0.0f : -2.0f; })));
+    RecordingSink sink;
+    draw(view, sink);
+    EXPECT_GE(view.node(60, 5).power, 0.85f);
+    EXPECT_LT(view.node(60, 5).shade, 1e-6f);
+    EXPECT_FLOAT_EQ(view.node(10, 5).shade, 1);
+}
+
 TEST(Pattern3dView, FacetsArePaintedBackToFront) {
     Pattern3dView view;
     view.setContrast(1.5f);
@@ -155,7 +167,7 @@ TEST(Pattern3dView, FacetsArePaintedBackToFront) {
         last = std::max(last, found->second);
         ++painted;
     }
-    EXPECT_GT(painted, 10000u);
+    EXPECT_EQ(painted, 90u * 120u);  // every facet, the nearest ones included
     EXPECT_TRUE(sink.hasText("Max gain = 0.00 dBi"));
 }
 

@@ -1,4 +1,4 @@
-// Printed pages: each container carries the on-screen choices onto paper and prints the
+// Printed pages: each page carries the on-screen choices onto paper and prints the
 // footer only with file names.
 #include "views/print_pages.hpp"
 
@@ -13,11 +13,15 @@ using platform::RecordingSink;
 using viewtest::Impedance;
 using viewtest::TableContext;
 
-void print(kalvor::PrintContainer& container, RecordingSink& sink, const kalvor::PrintChoices& choices) {
-    ASSERT_TRUE(container.setUpWithPrintInfo(choices));
-    const kalvor::ViewRect f = container.frame();
+void print(kalvor::PrintPage& page, RecordingSink& sink, const viewtest::FixedChoices& choices) {
+    ASSERT_TRUE(page.setUp(kalvor::pageChoicesOf(&choices)));
+    const kalvor::ViewRect f = page.frame();
     platform::PDFConsumer g(sink, f.width, f.height);
-    container.draw(g, "2026-12-26 19:40 UTC");
+    std::tm when{};
+    when.tm_year = 126;
+    when.tm_mon = 11;
+    when.tm_mday = 26;
+    page.draw(g, &choices, when);
 }
 
 std::shared_ptr<TableContext> sweep() {
@@ -36,11 +40,13 @@ TEST(PrintPages, FooterOnlyWithFileNames) {
     kalvor::SmithChartView screen;
     screen.updateWithContext(sweep(), nullptr, 50);
     for (bool names : {false, true}) {
-        kalvor::SmithChartContainer container(screen);
+        kalvor::SmithChartPage container(screen);
         RecordingSink sink;
         print(container, sink, {false, false, names, "dipole.kq"});
         EXPECT_EQ(sink.hasText("dipole.kq"), names);
-        EXPECT_EQ(sink.hasText("2026-12-26 19:40 UTC"), names);
+        bool dated = false;
+        for (const auto& t : sink.texts()) dated = dated || t.rfind("2026-12-26", 0) == 0;
+        EXPECT_EQ(dated, names);
         const auto pages = sink.ofKind(RecordedOp::Kind::BeginPage);
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(pages[0]->height, names ? 693 : 653);
@@ -53,7 +59,7 @@ TEST(PrintPages, SmithChartPrintsTheOnScreenFeedpoint) {
     screen.updateWithContext(context, nullptr, 50);
     screen.setupFeedpointMenu();
     screen.feedpointMenu().selected = 1;
-    kalvor::SmithChartContainer container(screen);
+    kalvor::SmithChartPage container(screen);
     RecordingSink sink;
     print(container, sink, {});
     EXPECT_EQ(context->selectedFeedpointNumber(), 1);
@@ -68,7 +74,7 @@ TEST(PrintPages, ScalarPrintFollowsTypeScaleAndScroll) {
     screen.selectPlotType(kalvor::kVSWR);
     screen.recompute();
     screen.selectScale(0);  // "6.0 : 1"
-    kalvor::ScalarContainer container(screen, 0.5f);
+    kalvor::ScalarPage container(screen, 0.5f);
     RecordingSink sink;
     print(container, sink, {});
     EXPECT_TRUE(sink.hasText("VSWR Plot"));
@@ -83,7 +89,7 @@ TEST(PrintPages, PatternAnd3dPagesCarryCaptionsAndAngle) {
     for (int phi = 0; phi < 360; phi += 10) points.push_back({90, static_cast<float>(phi), 0, 0, 0});
     const auto pattern = viewtest::makePattern(points, 7);
     azimuth.updatePatternWithArray({pattern}, {}, {});
-    kalvor::PatternContainer patterns(azimuth);
+    kalvor::PatternPage patterns(azimuth);
     RecordingSink sink;
     print(patterns, sink, {});
     EXPECT_TRUE(sink.hasText("7.000 MHz  0.0 deg."));
@@ -91,13 +97,13 @@ TEST(PrintPages, PatternAnd3dPagesCarryCaptionsAndAngle) {
     kalvor::Pattern3dView view3d;
     view3d.setAngle(30);
     view3d.setPattern(pattern);
-    kalvor::Pattern3dContainer page3d(view3d);
+    kalvor::Pattern3dPage page3d(view3d);
     RecordingSink sink3d;
     print(page3d, sink3d, {});
     EXPECT_TRUE(sink3d.hasText("Azimuth angle = 30 degrees"));
 
     kalvor::PatternView elevation({0, 0, 600, 600}, true);
-    kalvor::SummaryContainer summary(azimuth, elevation, "Frequency 7.000 MHz\nDirectivity 2.15 dBi\n");
+    kalvor::SummaryPage summary(azimuth, elevation, "Frequency 7.000 MHz\nDirectivity 2.15 dBi\n");
     RecordingSink summarySink;
     print(summary, summarySink, {true, false, true, "x"});
     EXPECT_TRUE(summarySink.hasText("Directivity 2.15 dBi"));

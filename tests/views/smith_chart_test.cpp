@@ -143,6 +143,25 @@ TEST(SmithChart, CurveBreaksAtPointsThatAreNotNumbers) {
     EXPECT_TRUE(viewtest::allFinite(curves[0]->path));
 }
 
+TEST(SmithChart, ThinLinesPrintLighter) {
+    // On paper the stroke alpha is 1.2 w^0.9 (at most 1); on screen every line is opaque.
+    for (bool screen : {true, false}) {
+        SmithChartView view;
+        RecordingSink sink;
+        platform::PDFConsumer g(sink, 600, 600);
+        view.draw(g, {0, 0, 600, 600}, screen);
+        bool thin = false, thick = false;
+        for (const auto* op : viewtest::strokesIn(sink, {1, 0, 0, 1})) {
+            const float w = op->stroke.lineWidth / kScale;
+            const float expected = screen ? 1.0f : std::min(1.0f, 1.2f * std::pow(w, 0.9f));
+            EXPECT_NEAR(op->stroke.color.a, expected, 1e-4) << w;
+            thin = thin || std::fabs(w - 0.18f) < 1e-4f;
+            thick = thick || std::fabs(w - 0.65f) < 1e-4f;
+        }
+        EXPECT_TRUE(thin && thick);
+    }
+}
+
 TEST(SmithChart, Clicks) {
     struct Case {
         float u, v;  // chart units

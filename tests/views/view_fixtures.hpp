@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/print_choices.hpp"
 #include "platform/recording_sink.hpp"
 #include "results/output_context.hpp"
 #include "views/pattern_colors.hpp"
@@ -52,6 +53,19 @@ class TableContext : public kalvor::OutputContext {
         }
         previousFeedpointArray_ = array;
     }
+};
+
+// An output window's print choices as fixed answers.
+struct FixedChoices : platform::PrintChoices {
+    bool borders = false, backgrounds = false, filenames = false;
+    std::string name;
+    FixedChoices(bool b = false, bool bg = false, bool f = false, std::string n = "")
+        : borders(b), backgrounds(bg), filenames(f), name(std::move(n)) {}
+    bool drawBorders() const override { return borders; }
+    bool drawBackgrounds() const override { return backgrounds; }
+    bool drawFilenames() const override { return filenames; }
+    std::string filename() const override { return name; }
+    std::string savedListing() const override { return ""; }
 };
 
 struct PatternPoint {

@@ -120,15 +120,15 @@ TEST(RendererProbe, EveryContainerWritesAPdf) {
     kalvor::PatternContainer patternPage(azimuth);
     kalvor::SummaryContainer summaryPage(azimuth, elevation, "Summary\n");
     kalvor::Pattern3dContainer page3d(view3d);
-    const std::pair<const char*, kalvor::PrintContainer*> pages[] = {{"smith", &smithPage},
-                                                                     {"scalar", &scalarPage},
-                                                                     {"pattern", &patternPage},
-                                                                     {"summary", &summaryPage},
-                                                                     {"3d", &page3d}};
+    const viewtest::FixedChoices choices(true, true, true, "test.kq");
+    const std::pair<const char*, platform::PrintContainer*> pages[] = {{"smith", &smithPage},
+                                                                       {"scalar", &scalarPage},
+                                                                       {"pattern", &patternPage},
+                                                                       {"summary", &summaryPage},
+                                                                       {"3d", &page3d}};
     for (const auto& [name, page] : pages) {
         const QString path = dir.filePath(QString(name) + ".pdf");
-        ASSERT_TRUE(kalvor::writeContainerPdf(path, *page, {true, true, true, "test.kq"}, "2026-12-26"))
-            << name;
+        ASSERT_TRUE(kalvor::writeContainerPdf(path, *page, &choices)) << name;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         EXPECT_TRUE(file.read(5) == "%PDF-") << name;
