@@ -21,7 +21,7 @@
 #include "platform/gui/recent_files.hpp"
 #include "platform/gui/settings_store.hpp"
 #include "shell/alerts.hpp"
-#include "shell/listing_output_window.hpp"
+#include "shell/output_window_link.hpp"
 #include "shell/update_check.hpp"
 
 namespace kalvor {
@@ -68,7 +68,7 @@ ApplicationDelegate::ApplicationDelegate(platform::SettingsStore& settings, Aler
     settings_.registerDefaults({{kUpdateCheckAddressKey, kDefaultUpdateAddress}});
     kq::ApplicationContext::sharedInstance().setErrorSink(errorLog_->sink());
     if (output_ == nullptr) {
-        ownOutput_ = std::make_unique<ListingOutputWindow>(settings_);
+        ownOutput_ = std::make_unique<OutputWindowLink>(settings_, alerts_, setup.printTarget);
         output_ = ownOutput_.get();
     }
     dispatcher_.setOutput(output_);

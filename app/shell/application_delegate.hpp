@@ -30,6 +30,7 @@ class QWidget;
 
 namespace platform {
 class ErrorLogWindow;
+class PrintTarget;
 class RecentKQ;
 class RecentHollerith;
 class SettingsStore;
@@ -38,7 +39,7 @@ class SettingsStore;
 namespace kalvor {
 
 class Alerts;
-class ListingOutputWindow;
+class OutputWindowLink;
 class UpdateCheck;
 
 inline constexpr std::int64_t kDeckMode = 0;
@@ -50,6 +51,7 @@ struct DelegateSetup {
     std::string engineDirectory;        // where qir42 is looked for
     std::shared_ptr<RunDirectory> runs;  // the process's run files
     OutputLink* output = nullptr;        // none: the delegate makes its own output window
+    platform::PrintTarget* printTarget = nullptr;  // of its own window; none: the print dialog
 };
 
 class ApplicationDelegate : public QObject, public ModelOwner, public HollerithOwner {
@@ -123,7 +125,7 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
     Alerts& alerts_;
     EngineDispatcher dispatcher_;
     std::unique_ptr<platform::ErrorLogWindow> errorLog_;
-    std::unique_ptr<ListingOutputWindow> ownOutput_;
+    std::unique_ptr<OutputWindowLink> ownOutput_;
     OutputLink* output_;
     std::unique_ptr<platform::RecentKQ> recentKQ_;
     std::unique_ptr<platform::RecentHollerith> recentHollerith_;

@@ -5,10 +5,11 @@
 #include <cmath>
 
 #include "model/application_context.hpp"
+#include "platform/gui/preferences.hpp"
 #include "platform/gui/settings_store.hpp"
 #include "platform/large_stack_thread.hpp"
 #include "shell/engine_dispatcher.hpp"
-#include "shell/listing_output_window.hpp"
+#include "shell/output_window_link.hpp"
 #include "shell/run_controller.hpp"
 #include "shell_fixture.hpp"
 
@@ -129,7 +130,10 @@ TEST_F(RunFixture, DeckSavingOnTheMainThreadWritesTheCards) {
 TEST_F(RunFixture, DipoleRunInProcessReachesTheOutputWindow) {
     platform::SettingsStore settings(std::make_unique<QSettings>((models.path() / "s.ini").string().c_str(),
                                                                  QSettings::IniFormat));
-    ListingOutputWindow window(settings);
+    platform::Preferences::RegisterDefaults(settings);
+    shelltest::ScriptedAlerts alerts;
+    platform::PdfFileTarget pdf(QString::fromStdString((models.path() / "print.pdf").string()));
+    OutputWindowLink window(settings, alerts, &pdf);
     dispatcher.setOutput(&window);
     const auto base = document(kDipole, "dipole.kq");
     for (int run = 0; run < 2; ++run) {
@@ -292,7 +296,10 @@ TEST_F(RunFixture, RunFilesThatCannotBeMadeFailTheRun) {
 TEST_F(RunFixture, TwoDocumentsRunAtOnce) {
     platform::SettingsStore settings(std::make_unique<QSettings>((models.path() / "s.ini").string().c_str(),
                                                                  QSettings::IniFormat));
-    ListingOutputWindow window(settings);
+    platform::Preferences::RegisterDefaults(settings);
+    shelltest::ScriptedAlerts alerts;
+    platform::PdfFileTarget pdf(QString::fromStdString((models.path() / "print.pdf").string()));
+    OutputWindowLink window(settings, alerts, &pdf);
     dispatcher.setOutput(&window);
     const auto first = document(kDipole, "first.kq");
     const auto second = document(kDipole, "second.kq");
