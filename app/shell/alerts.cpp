@@ -2,12 +2,12 @@
 #include "shell/alerts.hpp"
 
 #include <QDesktopServices>
-#include <QGuiApplication>
-#include <cstdio>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+#include <cstdio>
 
 namespace kalvor {
 
@@ -22,14 +22,16 @@ bool headless() { return QGuiApplication::platformName() == QLatin1String("offsc
 int QtAlerts::alert(const std::string& message, const std::string& informative,
                     const std::vector<std::string>& buttons) {
     if (headless()) {
-        std::fprintf(stderr, "%s%s%s\n", message.c_str(), informative.empty() ? "" : " ", informative.c_str());
+        std::fprintf(stderr, "%s%s%s\n", message.c_str(), informative.empty() ? "" : " ",
+                     informative.c_str());
         return 0;
     }
     QMessageBox box;
     box.setText(QString::fromStdString(message));
     box.setInformativeText(QString::fromStdString(informative));
     std::vector<QAbstractButton*> made;
-    for (const std::string& b : buttons) made.push_back(box.addButton(QString::fromStdString(b), QMessageBox::AcceptRole));
+    for (const std::string& b : buttons)
+        made.push_back(box.addButton(QString::fromStdString(b), QMessageBox::AcceptRole));
     if (made.empty()) made.push_back(box.addButton(QMessageBox::Ok));
     box.exec();
     for (std::size_t i = 0; i < made.size(); ++i) {
@@ -41,7 +43,8 @@ int QtAlerts::alert(const std::string& message, const std::string& informative,
 std::optional<std::string> QtAlerts::savePanel(const std::string& title, const std::string& extension,
                                                const std::string& directory) {
     if (headless()) return std::nullopt;
-    const QString filter = extension.empty() ? QString() : QString("*.%1").arg(QString::fromStdString(extension));
+    const QString filter =
+        extension.empty() ? QString() : QString("*.%1").arg(QString::fromStdString(extension));
     QString path = QFileDialog::getSaveFileName(nullptr, QString::fromStdString(title),
                                                 QString::fromStdString(directory), filter);
     if (path.isEmpty()) return std::nullopt;
@@ -52,13 +55,16 @@ std::optional<std::string> QtAlerts::savePanel(const std::string& title, const s
 
 std::optional<std::string> QtAlerts::openPanel(const std::string& extension, const std::string& directory) {
     if (headless()) return std::nullopt;
-    const QString filter = extension.empty() ? QString() : QString("*.%1").arg(QString::fromStdString(extension));
+    const QString filter =
+        extension.empty() ? QString() : QString("*.%1").arg(QString::fromStdString(extension));
     const QString path =
         QFileDialog::getOpenFileName(nullptr, QString(), QString::fromStdString(directory), filter);
     if (path.isEmpty()) return std::nullopt;
     return path.toStdString();
 }
 
-void QtAlerts::openURL(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+void QtAlerts::openURL(const std::string& url) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
 
 }  // namespace kalvor

@@ -20,7 +20,8 @@ class Alerts {
     // extension empty: any file. None when cancelled.
     virtual std::optional<std::string> savePanel(const std::string& title, const std::string& extension,
                                                  const std::string& directory) = 0;
-    virtual std::optional<std::string> openPanel(const std::string& extension, const std::string& directory) = 0;
+    virtual std::optional<std::string> openPanel(const std::string& extension,
+                                                 const std::string& directory) = 0;
     virtual void openURL(const std::string& url) = 0;
 };
 

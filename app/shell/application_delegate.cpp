@@ -59,7 +59,8 @@ void dropWindow(std::vector<std::unique_ptr<T>>& list, T& window) {
 
 std::string helpPageUrl(const std::string& page) { return std::string(kSite) + "/manual/" + page; }
 
-ApplicationDelegate::ApplicationDelegate(platform::SettingsStore& settings, Alerts& alerts, DelegateSetup setup)
+ApplicationDelegate::ApplicationDelegate(platform::SettingsStore& settings, Alerts& alerts,
+                                         DelegateSetup setup)
     : settings_(settings),
       alerts_(alerts),
       dispatcher_(setup.runs, setup.engineDirectory),
@@ -72,12 +73,10 @@ ApplicationDelegate::ApplicationDelegate(platform::SettingsStore& settings, Aler
         output_ = ownOutput_.get();
     }
     dispatcher_.setOutput(output_);
-    recentKQ_ = std::make_unique<platform::RecentKQ>(settings_, [this](const QString& p) {
-        openKQModelAtPath(p.toStdString());
-    });
-    recentHollerith_ = std::make_unique<platform::RecentHollerith>(settings_, [this](const QString& p) {
-        openHollerithAtPath(p.toStdString());
-    });
+    recentKQ_ = std::make_unique<platform::RecentKQ>(
+        settings_, [this](const QString& p) { openKQModelAtPath(p.toStdString()); });
+    recentHollerith_ = std::make_unique<platform::RecentHollerith>(
+        settings_, [this](const QString& p) { openHollerithAtPath(p.toStdString()); });
     updateCheck_ = std::make_unique<UpdateCheck>(alerts_, QStringLiteral(KALVOR_VERSION).toDouble());
     buildActions();
 
@@ -97,8 +96,8 @@ ApplicationDelegate::ApplicationDelegate(platform::SettingsStore& settings, Aler
         engines->addButton(button, row);
         prefsLayout->addWidget(button);
     }
-    if (QAbstractButton* chosen = engines->button(static_cast<int>(
-            settings_.integerForKey(platform::settings_keys::kQIREngineIndex) == 1 ? 1 : 0)))
+    if (QAbstractButton* chosen = engines->button(
+            static_cast<int>(settings_.integerForKey(platform::settings_keys::kQIREngineIndex) == 1 ? 1 : 0)))
         chosen->setChecked(true);
     connect(engines, &QButtonGroup::idClicked, this, [this](int row) {
         settings_.setValue(platform::settings_keys::kQIREngineIndex, row);
@@ -161,11 +160,13 @@ void ApplicationDelegate::buildActions() {
     addAction("Error Log", {}, [this] { showErrorLog(); });
     addAction("Check for Update...", {}, [this] { checkForUpdate(); });
     addAction("About Kalvor", {}, [this] { showAboutWindow(); });
-    const std::pair<const char*, const char*> help[] = {
-        {"KQ Built-in Functions", "kq-functions.html"}, {"KQ Extensions", "kq-extensions.html"},
-        {"KQ Reference Manual", "kq-reference.html"},   {"KQ Tutorial", "kq-tutorial.html"},
-        {"Kalvor Reference Manual", "reference.html"},  {"Manual Index", "index.html"},
-        {"Examples", "downloads.html"}};
+    const std::pair<const char*, const char*> help[] = {{"KQ Built-in Functions", "kq-functions.html"},
+                                                        {"KQ Extensions", "kq-extensions.html"},
+                                                        {"KQ Reference Manual", "kq-reference.html"},
+                                                        {"KQ Tutorial", "kq-tutorial.html"},
+                                                        {"Kalvor Reference Manual", "reference.html"},
+                                                        {"Manual Index", "index.html"},
+                                                        {"Examples", "downloads.html"}};
     for (const auto& [title, page] : help) {
         const std::string url = helpPageUrl(page);
         addAction(title, {}, [this, url] { openURLDoc(url); });
@@ -183,15 +184,16 @@ void ApplicationDelegate::installMenus(QMainWindow& window) {
     QMenu* recentModels = file->addMenu(tr("Open Recent Model"));
     QMenu* recentDecks = file->addMenu(tr("Open Recent Deck"));
     // One recent-file object per menu; each goes with its menu.
-    auto* models = new platform::RecentKQ(settings_, [this](const QString& p) { openKQModelAtPath(p.toStdString()); });
+    auto* models =
+        new platform::RecentKQ(settings_, [this](const QString& p) { openKQModelAtPath(p.toStdString()); });
     models->setParent(recentModels);
     models->awakeFromNib(recentModels);
-    auto* decks = new platform::RecentHollerith(settings_,
-                                                [this](const QString& p) { openHollerithAtPath(p.toStdString()); });
+    auto* decks = new platform::RecentHollerith(
+        settings_, [this](const QString& p) { openHollerithAtPath(p.toStdString()); });
     decks->setParent(recentDecks);
     decks->awakeFromNib(recentDecks);
-    for (const char* name : {"Open Previous Models", "Save", "Save As...", "Write Deck...", "Open QIR-4 Listing...",
-                             "Open QIR-2C Listing...", "Print...", "Quit"})
+    for (const char* name : {"Open Previous Models", "Save", "Save As...", "Write Deck...",
+                             "Open QIR-4 Listing...", "Open QIR-2C Listing...", "Print...", "Quit"})
         file->addAction(action(name));
     QMenu* model = bar->addMenu(tr("Model"));
     for (QAction* a : modelActions_) model->addAction(a);
@@ -231,7 +233,8 @@ void ApplicationDelegate::applicationDidFinishLaunching(const QStringList& paths
         if (applicationOpenFile(path.toStdString())) {
             opened = true;
         } else {
-            std::fprintf(stderr, "Kalvor: %s is not a KQ model (.kq); not opened.\n", path.toLocal8Bit().constData());
+            std::fprintf(stderr, "Kalvor: %s is not a KQ model (.kq); not opened.\n",
+                         path.toLocal8Bit().constData());
         }
     }
     if (opened) return;
@@ -252,13 +255,14 @@ KQ* ApplicationDelegate::openKQModelAtPath(const std::string& given) {
     removeSplash();
     // Recent lists and run sources keep full paths, whatever directory we were started in.
     std::error_code error;
-    const std::string path = given.empty() ? given : std::filesystem::absolute(given, error).lexically_normal().string();
+    const std::string path =
+        given.empty() ? given : std::filesystem::absolute(given, error).lexically_normal().string();
     if (!readable(path)) {
         post(couldNotFind(path));
         return nullptr;
     }
-    auto document = std::make_unique<KQ>(dispatcher_, *this, alerts_,
-                                         kq::ApplicationContext::sharedInstance().takeDocumentNumber(), false);
+    auto document = std::make_unique<KQ>(
+        dispatcher_, *this, alerts_, kq::ApplicationContext::sharedInstance().takeDocumentNumber(), false);
     // A file that is not UTF-8 is refused before a window shows.
     if (!document->updateFromPath(path)) return nullptr;
     document->controller()->setSourcePath(path);
@@ -277,7 +281,8 @@ KQ* ApplicationDelegate::openKQModelAtPath(const std::string& given) {
 Hollerith* ApplicationDelegate::openHollerithAtPath(const std::string& given) {
     removeSplash();
     std::error_code error;
-    const std::string path = given.empty() ? given : std::filesystem::absolute(given, error).lexically_normal().string();
+    const std::string path =
+        given.empty() ? given : std::filesystem::absolute(given, error).lexically_normal().string();
     QFile file(qs(path));
     if (!file.open(QIODevice::ReadOnly)) {
         post(couldNotFind(path));
@@ -316,7 +321,8 @@ KQ* ApplicationDelegate::newKQModel() {
 
 void ApplicationDelegate::openKQModel() {
     removeSplash();
-    const auto path = alerts_.openPanel("kq", kq::ApplicationContext::sharedInstance().defaultDirectory().value_or(""));
+    const auto path =
+        alerts_.openPanel("kq", kq::ApplicationContext::sharedInstance().defaultDirectory().value_or(""));
     if (!path) return;
     openKQModelAtPath(*path);
     selectedMode_ = kModelMode;
@@ -325,7 +331,8 @@ void ApplicationDelegate::openKQModel() {
 
 void ApplicationDelegate::openHollerith() {
     removeSplash();
-    const auto path = alerts_.openPanel("", kq::ApplicationContext::sharedInstance().defaultDirectory().value_or(""));
+    const auto path =
+        alerts_.openPanel("", kq::ApplicationContext::sharedInstance().defaultDirectory().value_or(""));
     if (!path) return;
     openHollerithAtPath(*path);
     selectedMode_ = kDeckMode;
@@ -379,13 +386,15 @@ void ApplicationDelegate::openOutputViewer() { output_->openWindow(); }
 void ApplicationDelegate::print() { output_->printView(); }
 
 void ApplicationDelegate::openQIR4output() {
-    const auto path = alerts_.openPanel("", kq::ApplicationContext::sharedInstance().defaultDirectory().value_or(""));
+    const auto path =
+        alerts_.openPanel("", kq::ApplicationContext::sharedInstance().defaultDirectory().value_or(""));
     if (path) dispatcher_.openListing(*path, true);
     validateMenus();
 }
 
 void ApplicationDelegate::openQIR2Coutput() {
-    const auto path = alerts_.openPanel("", kq::ApplicationContext::sharedInstance().defaultDirectory().value_or(""));
+    const auto path =
+        alerts_.openPanel("", kq::ApplicationContext::sharedInstance().defaultDirectory().value_or(""));
     if (path) dispatcher_.openListing(*path, false);
     validateMenus();
 }
@@ -417,7 +426,8 @@ void ApplicationDelegate::showErrorLog() {
 }
 
 void ApplicationDelegate::checkForUpdate() {
-    updateCheck_->checkForUpdate(settings_.stringForKey(kUpdateCheckAddressKey), helpPageUrl("whats-new.html"));
+    updateCheck_->checkForUpdate(settings_.stringForKey(kUpdateCheckAddressKey),
+                                 helpPageUrl("whats-new.html"));
 }
 
 void ApplicationDelegate::openURLDoc(const std::string& url) { alerts_.openURL(url); }

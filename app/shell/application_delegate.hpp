@@ -48,9 +48,9 @@ inline constexpr const char* kUpdateCheckAddressKey = "UpdateCheckAddress";
 inline constexpr const char* kAlreadyRunning = "Kalvor 3 is already running.";
 
 struct DelegateSetup {
-    std::string engineDirectory;        // where qir42 is looked for
-    std::shared_ptr<RunDirectory> runs;  // the process's run files
-    OutputLink* output = nullptr;        // none: the delegate makes its own output window
+    std::string engineDirectory;                   // where qir42 is looked for
+    std::shared_ptr<RunDirectory> runs;            // the process's run files
+    OutputLink* output = nullptr;                  // none: the delegate makes its own output window
     platform::PrintTarget* printTarget = nullptr;  // of its own window; none: the print dialog
 };
 

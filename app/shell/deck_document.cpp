@@ -77,7 +77,8 @@ void OutputControl::setQuadPrecision(bool quad) {
     if (quad) quad_->setChecked(true);
 }
 
-Hollerith::Hollerith(EngineDispatcher& dispatcher, HollerithOwner& owner, Alerts& alerts, std::int64_t documentNumber)
+Hollerith::Hollerith(EngineDispatcher& dispatcher, HollerithOwner& owner, Alerts& alerts,
+                     std::int64_t documentNumber)
     : QWidget(nullptr, Qt::Window),
       dispatcher_(dispatcher),
       owner_(owner),
@@ -113,7 +114,8 @@ Hollerith::Hollerith(EngineDispatcher& dispatcher, HollerithOwner& owner, Alerts
     connect(remove, &QPushButton::clicked, this, [this] { removeHollerithCard(); });
     connect(options, &QPushButton::clicked, this, [this] { outputControl_->open(); });
     connect(run, &QPushButton::clicked, this, [this] { runButtonPushed(); });
-    connect(table_, &QTableWidget::cellClicked, this, [this](int row, int column) { cellChosen(row, column); });
+    connect(table_, &QTableWidget::cellClicked, this,
+            [this](int row, int column) { cellChosen(row, column); });
     connect(table_, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (filling_ || column != kNote || row < 0 || row >= static_cast<int>(cards_.size())) return;
         cards_[static_cast<std::size_t>(row)].note = table_->item(row, column)->text().toStdString();
@@ -130,8 +132,8 @@ void Hollerith::reloadTable() {
     table_->setRowCount(static_cast<int>(cards_.size()));
     for (int row = 0; row < static_cast<int>(cards_.size()); ++row) {
         const HollerithCard& card = cards_[static_cast<std::size_t>(row)];
-        const QString texts[] = {QString::number(row + 1), QString::fromStdString(card.image), card.ignoreField(),
-                                 QString::fromStdString(card.note)};
+        const QString texts[] = {QString::number(row + 1), QString::fromStdString(card.image),
+                                 card.ignoreField(), QString::fromStdString(card.note)};
         for (int column = 0; column < 4; ++column) {
             auto* item = new QTableWidgetItem(texts[column]);
             if (column != kNote) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -165,8 +167,9 @@ bool Hollerith::writeDeckToPath(const std::string& path) {
 
 std::optional<std::string> Hollerith::save(bool ask) {
     if (!ask && sourcePath_) return writeDeckToPath(*sourcePath_) ? sourcePath_ : std::nullopt;
-    const std::string dir = sourcePath_ ? std::filesystem::path(*sourcePath_).parent_path().string()
-                                        : kq::ApplicationContext::sharedInstance().defaultDirectory().value_or("");
+    const std::string dir = sourcePath_
+                                ? std::filesystem::path(*sourcePath_).parent_path().string()
+                                : kq::ApplicationContext::sharedInstance().defaultDirectory().value_or("");
     const auto path = alerts_.savePanel("Save QIR-2 Hollerith Deck", "deck", dir);
     if (!path) return sourcePath_;
     if (!writeDeckToPath(*path)) return std::nullopt;
@@ -184,18 +187,19 @@ std::optional<std::int64_t> Hollerith::runButtonPushed() {
     const std::string listing = runs->listingPath(documentNumber_);
     if (!writeDeckToPath(deck)) return std::nullopt;
     const std::string source = sourcePath_.value_or(windowTitle().toStdString());
-    const EngineRun run = dispatcher_.runQIREngine(deck, listing, source, outputControl_->isQuadPrecision(),
-                                                   kq::ApplicationContext::sharedInstance().engine(),
-                                                   documentNumber_, nullptr);
+    const EngineRun run =
+        dispatcher_.runQIREngine(deck, listing, source, outputControl_->isQuadPrecision(),
+                                 kq::ApplicationContext::sharedInstance().engine(), documentNumber_, nullptr);
     if (run.status != 0) {
         post("The QIR engine returned an error with code = " + std::to_string(run.status) +
              ". Possible errors are wire elements that touches z=0 or a geometry element that has been "
              "reflected upon itself.");
         return run.status;
     }
-    const auto system =
-        std::dynamic_pointer_cast<kq::KQModelSystem>(kq::ApplicationContext::sharedInstance().currentKQSystem());
-    dispatcher_.displayQIROutput(source, deck, listing, source, {}, true, system ? system->azimuthPlotRotation() : 0.0f,
+    const auto system = std::dynamic_pointer_cast<kq::KQModelSystem>(
+        kq::ApplicationContext::sharedInstance().currentKQSystem());
+    dispatcher_.displayQIROutput(source, deck, listing, source, {}, true,
+                                 system ? system->azimuthPlotRotation() : 0.0f,
                                  kq::ApplicationContext::sharedInstance().engine());
     return run.status;
 }

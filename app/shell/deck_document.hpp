@@ -60,7 +60,8 @@ class OutputControl : public QDialog {
 
 class Hollerith : public QWidget {
   public:
-    Hollerith(EngineDispatcher& dispatcher, HollerithOwner& owner, Alerts& alerts, std::int64_t documentNumber);
+    Hollerith(EngineDispatcher& dispatcher, HollerithOwner& owner, Alerts& alerts,
+              std::int64_t documentNumber);
     ~Hollerith() override;
 
     std::int64_t documentNumber() const { return documentNumber_; }

@@ -36,7 +36,8 @@ std::optional<std::int64_t> EngineDispatcher::engineForIndex(long long index) {
 }
 
 void EngineDispatcher::setEngineType(long long index) {
-    if (const auto engine = engineForIndex(index)) kq::ApplicationContext::sharedInstance().setEngineType(*engine);
+    if (const auto engine = engineForIndex(index))
+        kq::ApplicationContext::sharedInstance().setEngineType(*engine);
 }
 
 std::int64_t EngineDispatcher::runQir2c(const std::string& deck, const std::string& lpt, bool useQuad,
@@ -135,9 +136,9 @@ void EngineDispatcher::openListing(const std::string& path, bool external) {
     resetSummary(*runInfo_);
     if (output_ == nullptr) return;
     const std::string name = std::filesystem::path(path).stem().string();
-    output_->newListingFor(name, path, true, runInfo_,
-                           external ? kq::ApplicationContext::kExternalEngine
-                                    : kq::ApplicationContext::kInProcessEngine);
+    output_->newListingFor(
+        name, path, true, runInfo_,
+        external ? kq::ApplicationContext::kExternalEngine : kq::ApplicationContext::kInProcessEngine);
     output_->openWindow();
 }
 

@@ -116,7 +116,8 @@ std::int64_t runExternalEngine(const ExternalRun& run, std::string& problem) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, readEnd.get(), STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, log.get(), STDOUT_FILENO);
-    if (!run.workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.workingDirectory.c_str());
+    if (!run.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, run.workingDirectory.c_str());
     std::string program = run.executable;
     char* argv[] = {program.data(), nullptr};
     pid_t pid = 0;

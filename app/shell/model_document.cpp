@@ -168,8 +168,9 @@ std::optional<std::string> KQ::save(bool ask) {
         path = source;
     } else {
         const std::filesystem::path dir = std::filesystem::path(source).parent_path();
-        const std::string start = !dir.empty() ? dir.string()
-                                               : kq::ApplicationContext::sharedInstance().defaultDirectory().value_or("");
+        const std::string start =
+            !dir.empty() ? dir.string()
+                         : kq::ApplicationContext::sharedInstance().defaultDirectory().value_or("");
         path = alerts_.savePanel("Save KQ model", "kq", start);
     }
     if (!path) return std::nullopt;
@@ -189,8 +190,9 @@ std::optional<std::string> KQ::save(bool ask) {
 }
 
 void KQ::saveToHollerith() {
-    const auto path = alerts_.savePanel("Save QIR-2 Hollerith Deck", "deck",
-                                        kq::ApplicationContext::sharedInstance().defaultDirectory().value_or(""));
+    const auto path =
+        alerts_.savePanel("Save QIR-2 Hollerith Deck", "deck",
+                          kq::ApplicationContext::sharedInstance().defaultDirectory().value_or(""));
     if (!path) return;
     // The workflow runs here on the main thread; a run of this document must not be under way.
     if (!controller_->tryBeginRun()) {
@@ -244,7 +246,9 @@ void KQ::outputListing(const SourceListing& listing) {
     listView_->setFont(fixedFont(12));
     listView_->setPlainText(qs(listing.text));
     // Offsets are bytes of the UTF-8 text; the editor counts characters.
-    const auto at = [&](std::size_t offset) { return static_cast<int>(qs(listing.text.substr(0, offset)).size()); };
+    const auto at = [&](std::size_t offset) {
+        return static_cast<int>(qs(listing.text.substr(0, offset)).size());
+    };
     QTextCursor cursor = listView_->textCursor();
     cursor.setPosition(at(listing.scrollEnd));
     listView_->setTextCursor(cursor);

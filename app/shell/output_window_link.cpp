@@ -17,16 +17,20 @@ OutputWindowLink::OutputWindowLink(platform::SettingsStore& settings, Alerts& al
     const auto& context = kq::ApplicationContext::sharedInstance();
     OutputWindowServices services;
     services.printTarget = printTarget;
-    services.postErrorMessage = [](const std::string& m) { kq::ApplicationContext::sharedInstance().postErrorMessage(m); };
+    services.postErrorMessage = [](const std::string& m) {
+        kq::ApplicationContext::sharedInstance().postErrorMessage(m);
+    };
     services.confirmListingPrint = [&alerts] {
-        return alerts.alert("Warning: large output.",
-                            "You are asking for a large file to be printed. Do you really want to print the QIR "
-                            "output listing?.",
-                            {"Yes", "Cancel"}) == 0;
+        return alerts.alert(
+                   "Warning: large output.",
+                   "You are asking for a large file to be printed. Do you really want to print the QIR "
+                   "output listing?.",
+                   {"Yes", "Cancel"}) == 0;
     };
     services.beep = [] { QApplication::beep(); };
     window_ = std::make_unique<OutputWindow>(
-        settings, CurrentColorTables{context.currentMagnitudeColors(), context.currentMagnitudeAndPhaseColors()},
+        settings,
+        CurrentColorTables{context.currentMagnitudeColors(), context.currentMagnitudeAndPhaseColors()},
         std::move(services));
 }
 

@@ -20,7 +20,8 @@ class Alerts;
 class OutputWindowLink : public OutputLink {
   public:
     // printTarget none: the print dialog.
-    OutputWindowLink(platform::SettingsStore& settings, Alerts& alerts, platform::PrintTarget* printTarget = nullptr);
+    OutputWindowLink(platform::SettingsStore& settings, Alerts& alerts,
+                     platform::PrintTarget* printTarget = nullptr);
     ~OutputWindowLink() override;
 
     OutputWindow& window() { return *window_; }
@@ -28,8 +29,9 @@ class OutputWindowLink : public OutputLink {
 
     void setAzimuthPlotRotation(float degrees) override { output().setAzimuthPlotRotation(degrees); }
     void newOutputFor(const std::string& name, const std::string& hollerith, const std::string& lpt,
-                      const std::string& source, const std::vector<kq::Exception>& exceptions, bool resetContext,
-                      const std::shared_ptr<RunInformation>& result, std::int64_t engine) override {
+                      const std::string& source, const std::vector<kq::Exception>& exceptions,
+                      bool resetContext, const std::shared_ptr<RunInformation>& result,
+                      std::int64_t engine) override {
         output().newOutputFor(name, hollerith, lpt, source, exceptions, resetContext, result, engine);
     }
     void newListingFor(const std::string& name, const std::string& lpt, bool resetContext,

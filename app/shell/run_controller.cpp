@@ -229,8 +229,9 @@ bool KQBase::dispatchQIR2() {
 }
 
 void KQBase::dispatchEngine() {
-    const EngineRun run = dispatcher_.runQIREngine(inputPath_, outputPath_, stack_->sourcePath(),
-                                                   system_->useQuadPrecision(), engine_, documentNumber_, &stopFlag_);
+    const EngineRun run =
+        dispatcher_.runQIREngine(inputPath_, outputPath_, stack_->sourcePath(), system_->useQuadPrecision(),
+                                 engine_, documentNumber_, &stopFlag_);
     if (run.status == kEngineMissing) {
         post("QIR engine not found");
         return;

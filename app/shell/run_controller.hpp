@@ -59,7 +59,8 @@ class KQBase : public std::enable_shared_from_this<KQBase> {
     KQBase& operator=(const KQBase&) = delete;
 
     // Workflow: 0 done, 1 compile errors, 2 execution did not run.
-    int runWorkFlowCompile(bool compile, bool execute, bool allowLoops, bool runQIR, const std::string& source);
+    int runWorkFlowCompile(bool compile, bool execute, bool allowLoops, bool runQIR,
+                           const std::string& source);
     // The body of a model run's thread: capture the text, run the workflow, hand back.
     void runInSeparateThread();
 

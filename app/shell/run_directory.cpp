@@ -36,7 +36,8 @@ std::shared_ptr<RunDirectory> RunDirectory::create(const std::string& base, std:
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) {
-        if (problem) *problem = "The run directory " + pattern + " could not be made: " + std::strerror(errno);
+        if (problem)
+            *problem = "The run directory " + pattern + " could not be made: " + std::strerror(errno);
         return nullptr;
     }
     // mkdtemp makes it 0700 already; say so explicitly whatever the umask did.
@@ -58,7 +59,8 @@ std::optional<std::string> runPathProblem(const std::string& path) {
         return "The run file path " + path + " is longer than 80 bytes; the engine cannot take it.";
     for (const unsigned char c : path) {
         if (c < 0x20 || c > 0x7e)
-            return "The run file path " + path + " holds characters other than ASCII; the engine cannot take it.";
+            return "The run file path " + path +
+                   " holds characters other than ASCII; the engine cannot take it.";
     }
     return std::nullopt;
 }

@@ -34,7 +34,8 @@ SourceListing makeSourceListing(const std::string& source, const std::vector<Lis
         out.text = "\n --------  1 error found.  -----------\n\n";
     } else if (n >= 2) {
         char header[96];
-        std::snprintf(header, sizeof header, "\n --------  %ld errors found. -----------\n\n", static_cast<long>(n));
+        std::snprintf(header, sizeof header, "\n --------  %ld errors found. -----------\n\n",
+                      static_cast<long>(n));
         out.text = header;
     }
     out.hasErrors = n > 0;

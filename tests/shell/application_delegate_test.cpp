@@ -1,5 +1,7 @@
 // The application delegate with its model and deck windows: start-up, opening, menus and
 // their validation, saving, running, the busy alert, closing mid-run and quitting.
+#include "shell/application_delegate.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -13,7 +15,6 @@
 #include "platform/gui/error_log_window.hpp"
 #include "platform/gui/preferences.hpp"
 #include "platform/gui/settings_store.hpp"
-#include "shell/application_delegate.hpp"
 #include "shell_fixture.hpp"
 
 namespace kalvor {
@@ -146,14 +147,17 @@ TEST_F(DelegateFixture, MenusFollowTheState) {
     Hollerith* deck = nullptr;
     const State states[] = {
         {"nothing open", [] {}, false, false, false, false},
-        {"a deck open", [&] { deck = delegate->openHollerithAtPath(model("d.deck", "EN\n")); }, true, false, false,
+        {"a deck open", [&] { deck = delegate->openHollerithAtPath(model("d.deck", "EN\n")); }, true, false,
+         false, false},
+        {"a model open", [&] { delegate->openKQModelAtPath(model("m.kq", "// m\n")); }, true, true, true,
          false},
-        {"a model open", [&] { delegate->openKQModelAtPath(model("m.kq", "// m\n")); }, true, true, true, false},
         {"the deck current again", [&] { delegate->hollerithBecameKey(*deck); }, true, true, false, false},
-        {"a run filed", [&] {
+        {"a run filed",
+         [&] {
              output.filed.push_back({});
              delegate->kqBecameKey(*delegate->currentKQ());
-         }, true, true, true, true},
+         },
+         true, true, true, true},
     };
     for (const State& s : states) {
         SCOPED_TRACE(s.name);
@@ -207,7 +211,8 @@ TEST_F(DelegateFixture, RunFromTheMenuAndTheBusyAlert) {
     delegate->action("Run")->trigger();
     EXPECT_FALSE(kq->runButton()->isEnabled());
     delegate->executeKQ();  // the Run command while the run is active
-    EXPECT_EQ(alerts.alerts, std::vector<std::string>{"KQ is already busy. / The previous run has not yet finished."});
+    EXPECT_EQ(alerts.alerts,
+              std::vector<std::string>{"KQ is already busy. / The previous run has not yet finished."});
     // Stop once the solver is at work.
     const std::string listing = delegate->dispatcher().runDirectory()->listingPath(kq->documentNumber());
     ASSERT_TRUE(shelltest::waitUntil([&] { return std::filesystem::exists(listing); }));
@@ -311,6 +316,21 @@ TEST_F(DelegateFixture, DeckEditorRunsEditsAndWrites) {
     const std::string log = logText();
     EXPECT_NE(log.find("Kalvor cannot find a QIR-4 executable file at"), std::string::npos);
     EXPECT_NE(log.find("The QIR engine returned an error with code = -43."), std::string::npos);
+}
+
+TEST_F(DelegateFixture, DeckRunTakesTheRotationOfTheModelCompiledLast) {
+    KQ* kq = delegate->openKQModelAtPath(
+        model("r.kq",
+              "model(\"r\") { element d; freespace(); setAzimuthPlotRotation(30);\n"
+              "  d = wire(0, -5, 10, 0, 5, 10, 0.001, 11); voltageFeed(d, 1, 0); }\n"));
+    kq->run();
+    ASSERT_TRUE(waitIdle(*kq));
+    shelltest::serveEvents();
+    EXPECT_FLOAT_EQ(output.rotation, 30.0f);
+    output.rotation = -1;
+    Hollerith* deck = delegate->openHollerithAtPath(KALVOR_EXAMPLES "/dipole.deck");
+    ASSERT_EQ(deck->runButtonPushed(), std::optional<std::int64_t>(0));
+    EXPECT_FLOAT_EQ(output.rotation, 30.0f);
 }
 
 }  // namespace

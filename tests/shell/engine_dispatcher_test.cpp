@@ -1,12 +1,13 @@
 // The engine dispatcher: engine choice, the fake qir42 in its cases, the in-process solver
 // with its per-run stop, and the run record.
+#include "shell/engine_dispatcher.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <thread>
 
 #include "model/application_context.hpp"
-#include "shell/engine_dispatcher.hpp"
 #include "shell/external_engine.hpp"
 #include "shell_fixture.hpp"
 
@@ -20,7 +21,7 @@ constexpr std::int64_t kInProcess = kq::ApplicationContext::kInProcessEngine;
 TEST(EngineDispatcher, EngineIndexFromTheSetting) {
     auto& context = kq::ApplicationContext::sharedInstance();
     EngineDispatcher dispatcher(nullptr, "/nonexistent");
-    const std::pair<long long, std::int64_t> cases[] = {{0, kInProcess}, {1, kExternal}, {5, kExternal},
+    const std::pair<long long, std::int64_t> cases[] = {{0, kInProcess}, {1, kExternal},  {5, kExternal},
                                                         {-1, kExternal}, {0, kInProcess}, {7, kInProcess}};
     for (const auto& [index, engine] : cases) {
         SCOPED_TRACE(index);
@@ -38,7 +39,8 @@ struct ExternalFixture : ::testing::Test {
     void SetUp() override { shelltest::makeFakeQir42(engineDir.path()); }
     EngineRun run(const std::string& source, const std::atomic<bool>* stop = nullptr, bool quad = false) {
         shelltest::writeFile(runs->deckPath(3), "EN\n");
-        return dispatcher.runQIREngine(runs->deckPath(3), runs->listingPath(3), source, quad, kExternal, 3, stop);
+        return dispatcher.runQIREngine(runs->deckPath(3), runs->listingPath(3), source, quad, kExternal, 3,
+                                       stop);
     }
 };
 
@@ -74,7 +76,8 @@ TEST_F(ExternalFixture, NamesThroughThePipeAndLogOfItsOwn) {
     EXPECT_EQ(shelltest::readFile(runs->logPath(3)), "qir42 prompts\n");
     // No hand-over file with a fixed name beside the run files.
     std::vector<std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(runs->path())) files.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(runs->path()))
+        files.push_back(e.path().filename());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"qir4LogOutput3", "qirinput3.dat", "qiroutput3.txt"}));
 }
@@ -92,7 +95,8 @@ TEST_F(ExternalFixture, WorkingDirectoryIsTheModelsOrElseTheRunDirectory) {
         EXPECT_EQ(shelltest::readFile(engineDir.path() / "cwd"), cwd + "\n");
     }
     // A model directory we may not write to.
-    std::filesystem::permissions(model.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(model.path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (::access(model.path().c_str(), W_OK) != 0) {
         ASSERT_EQ(run((model.path() / "m.kq").string()).status, 0);
         EXPECT_EQ(shelltest::readFile(engineDir.path() / "cwd"), runs->path() + "\n");
@@ -115,27 +119,36 @@ TEST_F(ExternalFixture, MissingEngineIsMinus43WithItsMessage) {
     const EngineRun r = run((model.path() / "m.kq").string());
     EXPECT_EQ(r.status, kEngineMissing);
     EXPECT_EQ(dispatcher.runInfo()->errorCode(), -43);
-    EXPECT_EQ(log.messages(), std::vector<std::string>{"Kalvor cannot find a QIR-4 executable file at\n\n    " +
-                                                       engineDir.str() +
-                                                       "/qir42\n\nPlease select the qir2c engine in the Kalvor "
-                                                       "Settings window"});
+    EXPECT_EQ(log.messages(), std::vector<std::string>{
+                                  "Kalvor cannot find a QIR-4 executable file at\n\n    " + engineDir.str() +
+                                  "/qir42\n\nPlease select the qir2c engine in the Kalvor "
+                                  "Settings window"});
 }
 
 TEST_F(ExternalFixture, StopEndsAHangingChild) {
-    shelltest::setFakeMode(engineDir.path(), "hang");
-    std::atomic<bool> stop{false};
-    std::atomic<bool> done{false};
-    EngineRun result;
-    std::thread runner([&] {
-        result = run((model.path() / "m.kq").string(), &stop);
-        done = true;
-    });
-    ASSERT_TRUE(shelltest::waitUntil([&] { return std::filesystem::exists(engineDir.path() / "cwd"); }, 60));
-    stop = true;
-    const bool ended = shelltest::waitUntil([&] { return done.load(); }, 60);
-    runner.join();
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(result.status, kEngineStopped);
+    for (const char* mode : {"hang", "stubborn"}) {  // stubborn ignores SIGTERM: SIGKILL follows
+        SCOPED_TRACE(mode);
+        std::filesystem::remove(engineDir.path() / "cwd");
+        shelltest::setFakeMode(engineDir.path(), mode);
+        std::atomic<bool> stop{false};
+        std::atomic<bool> done{false};
+        EngineRun result;
+        std::thread runner([&] {
+            result = run((model.path() / "m.kq").string(), &stop);
+            done = true;
+        });
+        const bool started =
+            shelltest::waitUntil([&] { return std::filesystem::exists(engineDir.path() / "cwd"); }, 60);
+        stop = true;
+        const bool ended = shelltest::waitUntil([&] { return done.load(); }, 60);
+        if (ended)
+            runner.join();
+        else
+            runner.detach();
+        EXPECT_TRUE(started);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(result.status, kEngineStopped);
+    }
 }
 
 TEST_F(ExternalFixture, OneChildPerWorkingDirectoryAtATime) {
@@ -146,7 +159,8 @@ TEST_F(ExternalFixture, OneChildPerWorkingDirectoryAtATime) {
     std::vector<std::thread> runners;
     for (std::int64_t n : {5, 6}) {
         runners.emplace_back([&, n] {
-            dispatcher.runQIREngine(runs->deckPath(n), runs->listingPath(n), source, false, kExternal, n, nullptr);
+            dispatcher.runQIREngine(runs->deckPath(n), runs->listingPath(n), source, false, kExternal, n,
+                                    nullptr);
             ++done;
         });
     }
@@ -160,7 +174,8 @@ TEST_F(ExternalFixture, OneChildPerWorkingDirectoryAtATime) {
 TEST_F(ExternalFixture, PathsTheEngineCannotTakeFailTheRun) {
     const std::string longDeck = "/tmp/" + std::string(76, 'd');  // 81 bytes
     ASSERT_EQ(longDeck.size(), 81u);
-    const EngineRun r = dispatcher.runQIREngine(longDeck, runs->listingPath(3), "m.kq", false, kExternal, 3, nullptr);
+    const EngineRun r =
+        dispatcher.runQIREngine(longDeck, runs->listingPath(3), "m.kq", false, kExternal, 3, nullptr);
     EXPECT_NE(r.status, 0);
     EXPECT_FALSE(std::filesystem::exists(engineDir.path() / "received"));
     EXPECT_TRUE(log.containsPart("longer than 80 bytes"));
@@ -190,7 +205,8 @@ TEST(InProcessEngine, RecordWrittenOnTheMainThread) {
     std::atomic<bool> done{false};
     EngineRun result;
     std::thread runner([&] {
-        result = dispatcher.runQIREngine(runs->deckPath(4), runs->listingPath(4), "m.kq", true, kInProcess, 4, nullptr);
+        result = dispatcher.runQIREngine(runs->deckPath(4), runs->listingPath(4), "m.kq", true, kInProcess, 4,
+                                         nullptr);
         done = true;
     });
     // The run thread waits for the main thread to file the record.

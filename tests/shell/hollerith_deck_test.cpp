@@ -1,8 +1,9 @@
 // Deck cards: reading a file into cards, writing them back, the ignore mark.
+#include "shell/hollerith_deck.hpp"
+
 #include <gtest/gtest.h>
 
 #include "shell/deck_document.hpp"
-#include "shell/hollerith_deck.hpp"
 
 namespace kalvor {
 namespace {
@@ -23,7 +24,9 @@ TEST(HollerithDeck, ReadsLinesIntoCards) {
         {"LF lines", "CM a\nGW 1\nEN\n", {"CM a", "GW 1", "EN"}},
         {"CR LF adds no empty card", "CM a\r\nEN\r\n", {"CM a", "EN"}},
         {"empty lines add nothing", "\n\nEN\n", {"EN"}},
-        {"250 characters become 200 and 50", std::string(250, 'x') + "\n", {std::string(200, 'x'), std::string(50, 'x')}},
+        {"250 characters become 200 and 50",
+         std::string(250, 'x') + "\n",
+         {std::string(200, 'x'), std::string(50, 'x')}},
         {"bit 7 is cleared", "G\xE9\n", {"Gi"}},
         {"a zero byte ends the deck", std::string("CM a\nEN\0GW\n", 11), {"CM a", "EN"}},
         {"no final newline", "EN", {"EN"}},
@@ -54,7 +57,9 @@ TEST(HollerithDeck, WritesUpperCaseNormalisedGeAndSkipsIgnored) {
         {"upper case", {{"gw 1 2", false, ""}}, "GW 1 2\n"},
         {"ge with number", {{"ge 1", false, ""}}, "GE     1\n"},
         {"ge without number takes 0 first", {{"GE", false, ""}}, "GE     0\n"},
-        {"ge without number takes the previous", {{"GE -1 junk", false, ""}, {"ge", false, ""}}, "GE    -1\nGE    -1\n"},
+        {"ge without number takes the previous",
+         {{"GE -1 junk", false, ""}, {"ge", false, ""}},
+         "GE    -1\nGE    -1\n"},
         {"ignored card left out", {{"CM a", true, ""}, {"EN", false, "note"}}, "EN\n"},
     };
     for (const Case& c : cases) {
@@ -64,7 +69,7 @@ TEST(HollerithDeck, WritesUpperCaseNormalisedGeAndSkipsIgnored) {
 }
 
 TEST(HollerithDeck, IgnoreMarkFromText) {
-    const std::pair<const char*, bool> cases[] = {{"*", true},   {"**", true}, {"a*", true}, {"*a", true},
+    const std::pair<const char*, bool> cases[] = {{"*", true},    {"**", true}, {"a*", true}, {"*a", true},
                                                   {"ab*", false}, {"", false},  {"a", false}, {" ", false}};
     for (const auto& [text, ignored] : cases) {
         SCOPED_TRACE(text);

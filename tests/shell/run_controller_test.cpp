@@ -1,8 +1,11 @@
 // The run controller: workflow results, model runs in process and with the fake qir42,
 // the output window's hand-over, stopping, failures of the run files and two runs at once.
+#include "shell/run_controller.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "model/application_context.hpp"
 #include "platform/gui/preferences.hpp"
@@ -10,7 +13,6 @@
 #include "platform/large_stack_thread.hpp"
 #include "shell/engine_dispatcher.hpp"
 #include "shell/output_window_link.hpp"
-#include "shell/run_controller.hpp"
 #include "shell_fixture.hpp"
 
 namespace kalvor {
@@ -19,6 +21,17 @@ namespace {
 using shelltest::TempDir;
 
 const std::string kDipole = shelltest::readFile(KALVOR_EXAMPLES "/dipole.kq");
+
+// What the headless driver prints for the example.
+std::string kqRunOutput() {
+    std::string out;
+    if (std::FILE* pipe = ::popen(KALVOR_BIN "/kq --run " KALVOR_EXAMPLES "/dipole.kq", "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
 
 // The window side of a document, recorded.
 class FakeHooks : public RunHooks {
@@ -63,7 +76,8 @@ struct RunFixture : ::testing::Test {
     }
 
     std::shared_ptr<KQBase> document(const std::string& text, const std::string& name = "model.kq") {
-        auto base = std::make_shared<KQBase>(dispatcher, kq::ApplicationContext::sharedInstance().takeDocumentNumber());
+        auto base = std::make_shared<KQBase>(dispatcher,
+                                             kq::ApplicationContext::sharedInstance().takeDocumentNumber());
         base->setSourcePath((models.path() / name).string());
         hooks.push_back(std::make_unique<FakeHooks>(text));
         base->attachHooks(hooks.back().get());
@@ -72,7 +86,8 @@ struct RunFixture : ::testing::Test {
     FakeHooks& hooksOf(std::size_t i) { return *hooks[i]; }
 
     // A model run on its own thread, as Run starts it; the main thread serves it meanwhile.
-    static bool runOnThread(const std::shared_ptr<KQBase>& base, const std::function<void()>& whileRunning = {}) {
+    static bool runOnThread(const std::shared_ptr<KQBase>& base,
+                            const std::function<void()>& whileRunning = {}) {
         if (!base->tryBeginRun()) return false;
         platform::LargeStackThread thread;
         thread.start([base] { base->runInSeparateThread(); });
@@ -128,8 +143,8 @@ TEST_F(RunFixture, DeckSavingOnTheMainThreadWritesTheCards) {
 }
 
 TEST_F(RunFixture, DipoleRunInProcessReachesTheOutputWindow) {
-    platform::SettingsStore settings(std::make_unique<QSettings>((models.path() / "s.ini").string().c_str(),
-                                                                 QSettings::IniFormat));
+    platform::SettingsStore settings(
+        std::make_unique<QSettings>((models.path() / "s.ini").string().c_str(), QSettings::IniFormat));
     platform::Preferences::RegisterDefaults(settings);
     shelltest::ScriptedAlerts alerts;
     platform::PdfFileTarget pdf(QString::fromStdString((models.path() / "print.pdf").string()));
@@ -149,6 +164,11 @@ TEST_F(RunFixture, DipoleRunInProcessReachesTheOutputWindow) {
         EXPECT_EQ(w.segment, 11);
         EXPECT_NEAR(w.zr, 67.076, 5e-4);
         EXPECT_NEAR(w.zi, -35.324, 5e-4);
+        // The line kq --run prints for the model, from the window's context.
+        char line[160];
+        std::snprintf(line, sizeof line, "feedpoint tag %ld segment %ld at %.6g MHz: Z = %.6g %+.6g j ohm\n",
+                      static_cast<long>(w.tag), static_cast<long>(w.segment), w.frequency, w.zr, w.zi);
+        EXPECT_EQ(line, kqRunOutput());
         ASSERT_EQ(base->feedpoints().size(), 1u);
         EXPECT_DOUBLE_EQ(base->feedpoints()[0].zr, w.zr);
         EXPECT_GT(base->qirResults().maxGain, 0.0);
@@ -160,7 +180,8 @@ TEST_F(RunFixture, DipoleRunInProcessReachesTheOutputWindow) {
 TEST_F(RunFixture, ControlRunsCascadeResetContext) {
     const std::string keep =
         "real len;\nmodel(\"m\") { element d; freespace(); setFrequency(14.2);\n"
-        "  d = wire(0, -len, 10, 0, len, 10, 0.001, 11); voltageFeed(d, 1, 0); keepDataBetweenModelRuns(KEEP); }\n"
+        "  d = wire(0, -len, 10, 0, len, 10, 0.001, 11); voltageFeed(d, 1, 0); "
+        "keepDataBetweenModelRuns(KEEP); }\n"
         "control() { int i; i = 0; while (i < 3) { len = 5 + i * 0.1; runModel(); i = i + 1; } }\n";
     const std::pair<const char*, std::vector<bool>> cases[] = {{"1", {true, false, false}},
                                                                {"0", {true, true, true}}};
@@ -235,8 +256,10 @@ TEST_F(RunFixture, ExternalEngineCases) {
         const char* mode;
         const char* message;  // none: the run is filed
     };
-    const Case cases[] = {{"ok", nullptr}, {"exit3", "Engine returned error code: 3"},
-                          {"killed", "Engine returned error code: 137"}, {"missing", "QIR engine not found"}};
+    const Case cases[] = {{"ok", nullptr},
+                          {"exit3", "Engine returned error code: 3"},
+                          {"killed", "Engine returned error code: 137"},
+                          {"missing", "QIR engine not found"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         output.filed.clear();
@@ -260,7 +283,8 @@ TEST_F(RunFixture, ExternalEngineCases) {
 TEST_F(RunFixture, RunFilesThatCannotBeMadeFailTheRun) {
     {
         SCOPED_TRACE("unwritable run directory");
-        std::filesystem::permissions(runs->path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(runs->path(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         if (::access(runs->path().c_str(), W_OK) != 0) {
             const auto base = document(kDipole);
             ASSERT_TRUE(runOnThread(base));
@@ -294,8 +318,8 @@ TEST_F(RunFixture, RunFilesThatCannotBeMadeFailTheRun) {
 }
 
 TEST_F(RunFixture, TwoDocumentsRunAtOnce) {
-    platform::SettingsStore settings(std::make_unique<QSettings>((models.path() / "s.ini").string().c_str(),
-                                                                 QSettings::IniFormat));
+    platform::SettingsStore settings(
+        std::make_unique<QSettings>((models.path() / "s.ini").string().c_str(), QSettings::IniFormat));
     platform::Preferences::RegisterDefaults(settings);
     shelltest::ScriptedAlerts alerts;
     platform::PdfFileTarget pdf(QString::fromStdString((models.path() / "print.pdf").string()));

@@ -123,6 +123,7 @@ inline void makeFakeQir42(const fs::path& dir) {
               "  exit3) exit 3 ;;\n"
               "  killed) kill -9 $$ ;;\n"
               "  hang) exec sleep 600 ;;\n"
+              "  stubborn) trap '' TERM; while :; do sleep 0.05; done ;;\n"
               "  slow) echo start >> trace; sleep 0.3; echo end >> trace; echo ' QIR-4' > \"$listing\" ;;\n"
               "  *) echo ' QIR-4 LISTING' > \"$listing\"; exit 0 ;;\n"
               "esac\n");
@@ -170,7 +171,8 @@ class ScriptedAlerts : public kalvor::Alerts {
         alerts.push_back(message + (informative.empty() ? "" : " / " + informative));
         return answer;
     }
-    std::optional<std::string> savePanel(const std::string& title, const std::string&, const std::string&) override {
+    std::optional<std::string> savePanel(const std::string& title, const std::string&,
+                                         const std::string&) override {
         panels.push_back(title);
         return savePath;
     }

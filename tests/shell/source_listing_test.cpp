@@ -1,7 +1,7 @@
 // The numbered source listing: numbering, TABs, long lines, error placement, limits.
-#include <gtest/gtest.h>
-
 #include "shell/source_listing.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kalvor {
 namespace {
@@ -24,14 +24,23 @@ TEST(SourceListing, ListsLinesAndErrorsAsTheyStand) {
         {"tab in column 3 gets one space", "abc\td\n", {}, " 0001  abc d\n"},
         {"tab in column 0 gets four", "\tx\n", {}, " 0001      x\n"},
         {"CR LF gives an extra empty line", "a\r\nb\n", {}, " 0001  a\r 0002  \n 0003  b\n"},
-        {"200 bytes become 180 and 20", line200 + "\nz\n", {},
+        {"200 bytes become 180 and 20",
+         line200 + "\nz\n",
+         {},
          " 0001  " + std::string(180, 'a') + " 0002  " + std::string(20, 'a') + "\n 0003  z\n"},
         {"bytes C2 and C3 are dropped", "x\xC3\xA9y\n", {}, " 0001  x\xA9y\n"},
-        {"two errors on one line", "a\nb\n", {{2, "first"}, {2, "second"}},
+        {"two errors on one line",
+         "a\nb\n",
+         {{2, "first"}, {2, "second"}},
          "\n --------  2 errors found. -----------\n\n 0001  a\n 0002  b\n\n >>>>  first\n >>>>  second\n\n"},
-        {"errors on two lines", "a\nb\nc\n", {{1, "one"}, {3, "three"}},
-         "\n --------  2 errors found. -----------\n\n 0001  a\n\n >>>>  one\n\n 0002  b\n 0003  c\n\n >>>>  three\n\n"},
-        {"an error beyond the last line is counted only", "a\n", {{9, "late"}},
+        {"errors on two lines",
+         "a\nb\nc\n",
+         {{1, "one"}, {3, "three"}},
+         "\n --------  2 errors found. -----------\n\n 0001  a\n\n >>>>  one\n\n 0002  b\n 0003  c\n\n >>>>  "
+         "three\n\n"},
+        {"an error beyond the last line is counted only",
+         "a\n",
+         {{9, "late"}},
          "\n --------  1 error found.  -----------\n\n 0001  a\n"},
     };
     for (const ListingCase& c : cases) {

@@ -1,9 +1,10 @@
 // The update file's version line and the verdict drawn from it.
+#include "shell/update_check.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QUrl>
 
-#include "shell/update_check.hpp"
 #include "shell_fixture.hpp"
 
 namespace kalvor {
@@ -42,9 +43,10 @@ TEST(UpdateCheck, AlertsAndWhatsNew) {
     showUpdateAlert({UpdateVerdict::kUpToDate, 0.1}, alerts, "unused");
     showUpdateAlert({UpdateVerdict::kNoUpdateInfo, 0}, alerts, "unused");
     showUpdateAlert({UpdateVerdict::kSilent, 0}, alerts, "unused");
-    EXPECT_EQ(alerts.alerts, (std::vector<std::string>{"New download available / Update available info: 0.500000",
-                                                       "Up to date / Up to date info: 0.100000",
-                                                       "Update information error / No update info"}));
+    EXPECT_EQ(alerts.alerts,
+              (std::vector<std::string>{"New download available / Update available info: 0.500000",
+                                        "Up to date / Up to date info: 0.100000",
+                                        "Update information error / No update info"}));
     EXPECT_EQ(alerts.urls, std::vector<std::string>{"https://example.invalid/new"});
 }
 
@@ -55,15 +57,16 @@ TEST(UpdateCheck, FetchesAsynchronouslyFromTheAddress) {
     UpdateCheck check(alerts, 0.1);
     bool finished = false;
     QObject::connect(&check, &UpdateCheck::finished, [&] { finished = true; });
-    check.checkForUpdate(QUrl::fromLocalFile(QString::fromStdString((dir.path() / "updates.txt").string())).toString(),
-                         "x");
+    check.checkForUpdate(
+        QUrl::fromLocalFile(QString::fromStdString((dir.path() / "updates.txt").string())).toString(), "x");
     ASSERT_TRUE(shelltest::waitUntil([&] { return finished; }, 60));
-    EXPECT_EQ(alerts.alerts, std::vector<std::string>{"New download available / Update available info: 7.250000"});
+    EXPECT_EQ(alerts.alerts,
+              std::vector<std::string>{"New download available / Update available info: 7.250000"});
 
     finished = false;
     alerts.alerts.clear();
-    check.checkForUpdate(QUrl::fromLocalFile(QString::fromStdString((dir.path() / "missing.txt").string())).toString(),
-                         "x");
+    check.checkForUpdate(
+        QUrl::fromLocalFile(QString::fromStdString((dir.path() / "missing.txt").string())).toString(), "x");
     ASSERT_TRUE(shelltest::waitUntil([&] { return finished; }, 60));
     EXPECT_EQ(alerts.alerts, std::vector<std::string>{"Update information error / Update file not found"});
 

@@ -21,8 +21,9 @@ void prepareModelRun(const KQCompiler& compiler, RuntimeStack& stack, KQModelSys
 }
 
 void resetRunFigures(QIRInformation& figures) {
-    for (double* figure : {&figures.directivity, &figures.maxGain, &figures.azimuthAngleAtMaxGain,
-                           &figures.elevationAngleAtMaxGain, &figures.frontToBackRatio, &figures.frontToRearRatio})
+    for (double* figure :
+         {&figures.directivity, &figures.maxGain, &figures.azimuthAngleAtMaxGain,
+          &figures.elevationAngleAtMaxGain, &figures.frontToBackRatio, &figures.frontToRearRatio})
         *figure = 0.0;
 }
 
