@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Kalvor without a screen: opens the model named on its command line (which becomes the
-# first of "RecentKQ Files"), refuses a second copy, quits on SIGTERM with status 0 and
-# leaves no run directory behind.
+# first of "RecentKQ Files"), refuses a second copy, quits on SIGTERM and SIGINT with
+# status 0, leaves no run directory behind and refuses a deck named on its command line.
 set -u
 kalvor=$1
 model=$(realpath "$2")
@@ -31,4 +31,17 @@ wait "$pid" || status=$?
 compgen -G "$XDG_RUNTIME_DIR/kalvor-*" >/dev/null && fail "run directory left behind"
 grep -F "RecentKQ%20Files=$model" "$XDG_CONFIG_HOME/Kalvor/Kalvor.conf" >/dev/null ||
   fail "model not first in RecentKQ Files: $(cat "$XDG_CONFIG_HOME/Kalvor/Kalvor.conf")"
+# SIGINT takes the same Quit path; a deck on the command line is refused, not opened.
+"$kalvor" examples.deck >"$work/third.out" 2>&1 &
+pid=$!
+for _ in $(seq 600); do
+  compgen -G "$XDG_RUNTIME_DIR/kalvor-*" >/dev/null && break
+  sleep 0.1
+done
+kill -INT "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "status $status after SIGINT"
+grep -q "examples.deck is not a KQ model" "$work/third.out" || fail "a deck was not refused on standard error"
+compgen -G "$XDG_RUNTIME_DIR/kalvor-*" >/dev/null && fail "run directory left behind after SIGINT"
 echo "smoke passed"
