@@ -128,6 +128,30 @@ TEST_F(RunFixture, WorkflowResults) {
     EXPECT_TRUE(output.filed.empty());  // no engine ran
 }
 
+TEST_F(RunFixture, ControlBudgets) {
+    const std::string model =
+        "model(\"m\") { element d; freespace(); d = wire(0, -5, 10, 0, 5, 10, 0.001, 11); voltageFeed(d, 1, 0); }\n";
+    const std::string control = model + "control() { runModel(); runModel(); runModel(); }\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool allowLoops;
+        std::int64_t modelRuns;
+    };
+    const Case cases[] = {
+        {"loops allowed", control, true, 3},
+        {"one model run without loops", control, false, 1},
+        {"model() alone runs once", model, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto base = document(c.text);
+        ASSERT_EQ(base->runWorkFlowCompile(true, true, c.allowLoops, false, c.text), 0);
+        EXPECT_EQ(base->runModelCount(), c.modelRuns);
+    }
+    EXPECT_TRUE(output.filed.empty());  // decks only
+}
+
 TEST_F(RunFixture, DeckSavingOnTheMainThreadWritesTheCards) {
     const auto base = document(kDipole);
     ASSERT_EQ(base->runWorkFlowCompile(true, true, false, false, kDipole), 0);
