@@ -47,6 +47,15 @@ int main(int argc, char** argv) {
         alerts.alert(kalvor::kAlreadyRunning, "", {"OK"});
         return 1;
     }
+    // Signals first: once the run directory exists, SIGINT and SIGTERM end us through Quit.
+    kalvor::ApplicationDelegate* running = nullptr;
+    const kalvor::QuitSignals quitSignals([&running] {
+        if (running != nullptr) {
+            running->quit();
+        } else {
+            QCoreApplication::quit();
+        }
+    });
     std::string problem;
     kalvor::DelegateSetup setup;
     setup.engineDirectory = engineDirectory;
@@ -55,13 +64,15 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         kalvor::ApplicationDelegate delegate(settings, alerts, setup);
-        const kalvor::QuitSignals quitSignals([&delegate] { delegate.quit(); });
+        running = &delegate;
         if (!setup.runs) kq::ApplicationContext::sharedInstance().postErrorMessage(problem);
         QStringList paths;
         for (int i = 1; i < argc; ++i) paths << QString::fromLocal8Bit(argv[i]);
         delegate.applicationDidFinishLaunching(paths);
         status = QApplication::exec();
+        running = nullptr;
     }
+    setup.runs.reset();
     settings.sync();
     return status;
 }

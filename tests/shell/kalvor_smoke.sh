@@ -9,7 +9,21 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-fail() { echo "FAIL: $*"; cat "$work/first.out"; exit 1; }
+fail() { echo "FAIL: $*"; cat "$work"/*.out; exit 1; }
+# Waits for our Kalvor to end (status in $status); one that does not end in 60 s fails.
+await() {
+  for _ in $(seq 600); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$1" 2>/dev/null; then
+    kill -KILL "$1"
+    wait "$1"
+    fail "Kalvor did not quit on $2"
+  fi
+  status=0
+  wait "$1" || status=$?
+}
 
 "$kalvor" "$model" >"$work/first.out" 2>&1 &
 pid=$!
@@ -25,8 +39,7 @@ timeout 60 "$kalvor" "$model" >"$work/second.out" 2>&1 || second=$?
 grep -q "Kalvor 3 is already running." "$work/second.out" || fail "second copy gave no message"
 
 kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
+await "$pid" SIGTERM
 [ "$status" -eq 0 ] || fail "status $status after SIGTERM"
 compgen -G "$XDG_RUNTIME_DIR/kalvor-*" >/dev/null && fail "run directory left behind"
 grep -F "RecentKQ%20Files=$model" "$XDG_CONFIG_HOME/Kalvor/Kalvor.conf" >/dev/null ||
@@ -39,8 +52,7 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 kill -INT "$pid"
-status=0
-wait "$pid" || status=$?
+await "$pid" SIGINT
 [ "$status" -eq 0 ] || fail "status $status after SIGINT"
 grep -q "examples.deck is not a KQ model" "$work/third.out" || fail "a deck was not refused on standard error"
 compgen -G "$XDG_RUNTIME_DIR/kalvor-*" >/dev/null && fail "run directory left behind after SIGINT"
