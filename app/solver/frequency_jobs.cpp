@@ -146,6 +146,7 @@ std::unique_ptr<RunState> job_copy(const RunState& from) {
     st->limits = from.limits;
     st->start_time = from.start_time;
     st->termination_epoch = from.termination_epoch;
+    st->stop_flag = from.stop_flag;
     // Immutable grids and the ground correction over them are shared; the interpolation
     // cursor is the job's own (it starts empty).
     st->ground_grid_layout = from.ground_grid_layout;

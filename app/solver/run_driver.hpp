@@ -9,8 +9,8 @@ namespace qir2c::QIR2C_BUILD {
 // Runs the deck through all its structures; returns only by RunUnwind.
 [[noreturn]] void solver_main(RunState& state);
 
-// solver_run with explicit limits.
+// solver_run with explicit limits and, optionally, the run's own stop flag.
 int solver_run_limited(const char* deck_path, const char* listing_path, long job_count,
-                       const RunLimits& limits);
+                       const RunLimits& limits, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace qir2c::QIR2C_BUILD

@@ -19,7 +19,10 @@ void RunState::stop(int status) {
     throw RunUnwind{status};
 }
 
-bool RunState::termination_requested() const { return termination_requests() != termination_epoch; }
+bool RunState::termination_requested() const {
+    return termination_requests() != termination_epoch ||
+           (stop_flag != nullptr && stop_flag->load(std::memory_order_acquire));
+}
 
 void RunState::poll_termination() const {
     if (termination_requested()) {

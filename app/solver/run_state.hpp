@@ -5,6 +5,7 @@
 // of both) never share data. A run ends early by throwing RunUnwind (solver_stop,
 // solver_exit), which solver_run catches; the destructor closes the files.
 
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
@@ -77,6 +78,8 @@ struct RunState {
     RunLimits limits;
     std::chrono::steady_clock::time_point start_time = std::chrono::steady_clock::now();
     std::uint64_t termination_epoch = 0;
+    // This run's own stop, raised by its caller (none: only request_termination stops it).
+    const std::atomic<bool>* stop_flag = nullptr;
 
     // printf-style text to the listing (C locale set by solver_run).
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -27,7 +27,7 @@ std::uint64_t termination_requests() { return g_termination_requests.load(std::m
 void request_termination() { g_termination_requests.fetch_add(1, std::memory_order_acq_rel); }
 
 int solver_run_limited(const char* deck_path, const char* listing_path, long job_count,
-                       const RunLimits& limits) {
+                       const RunLimits& limits, const std::atomic<bool>* stop) {
     const platform::ScopedCLocale c_locale;
     if (deck_path == nullptr || listing_path == nullptr) return -1;
     if (std::strlen(deck_path) > kDeckPathMax) {
@@ -39,6 +39,7 @@ int solver_run_limited(const char* deck_path, const char* listing_path, long job
     try {
         RunState state;
         state.termination_epoch = termination_requests();
+        state.stop_flag = stop;
         state.limits = limits;
         state.settings.job_count = job_count;
         state.ground_grid_layout = kGroundGridLayout;
@@ -64,7 +65,12 @@ int solver_run_limited(const char* deck_path, const char* listing_path, long job
 }
 
 int solver_run(const char* deck_path, const char* listing_path, long job_count) {
-    return solver_run_limited(deck_path, listing_path, job_count, RunLimits{});
+    return solver_run_limited(deck_path, listing_path, job_count, RunLimits{}, nullptr);
+}
+
+int solver_run_stoppable(const char* deck_path, const char* listing_path, long job_count,
+                         const std::atomic<bool>* stop) {
+    return solver_run_limited(deck_path, listing_path, job_count, RunLimits{}, stop);
 }
 
 }  // namespace qir2c::QIR2C_BUILD

@@ -2,6 +2,7 @@
 
 #include "platform/local_time.hpp"
 #include "model/headless/headless_run_controller.hpp"
+#include "model/headless/model_run_steps.hpp"
 
 #include <unistd.h>
 
@@ -85,8 +86,7 @@ bool HeadlessRunController::execute() {
     system_->setRunLoops(0);
     system_->setKeepDataBetweenModelRuns(false);
     modelRuns_ = 0;
-    const auto control =
-        std::dynamic_pointer_cast<KQFunctionObject>(compiler_->symbolTable()->containsIdent("control"));
+    const auto control = functionNamed(*compiler_, "control");
     if (control) {
         system_->setRunLoops(kRunLoops);
         inControl_ = true;
@@ -98,21 +98,14 @@ bool HeadlessRunController::execute() {
 }
 
 bool HeadlessRunController::runModel() {
-    const auto model =
-        std::dynamic_pointer_cast<KQFunctionObject>(compiler_->symbolTable()->containsIdent("model"));
+    const auto model = functionNamed(*compiler_, "model");
     if (!compiled_ || !model) {
         std::printf("did not find model function?\n");
         return false;
     }
-    const KQFunction* node = compiler_->modelFunction();
-    system_->setModelName(node ? node->modelName().c_str() : nullptr);
-    stack_->setGeometryElements({});
-    system_->radialScreen()->useQIRRadials.store(false);
-    system_->clearAbort();
-    system_->clearRadialsAndPlots();
     // One engine for the whole model run: the elements, the deck and the solve agree.
     engine_ = options_.engine;
-    system_->setRunEngine(engine_);
+    prepareModelRun(*compiler_, *stack_, *system_, engine_);
     model->runBlock(*stack_);
     dispatchDeck(inControl_ || options_.solveModelRun);
     ++modelRuns_;
@@ -121,10 +114,7 @@ bool HeadlessRunController::runModel() {
 
 void HeadlessRunController::dispatchDeck(bool solve) {
     if (stack_->errorCount() != 0) return;
-    for (double* figure :
-         {&qirResults_.directivity, &qirResults_.maxGain, &qirResults_.azimuthAngleAtMaxGain,
-          &qirResults_.elevationAngleAtMaxGain, &qirResults_.frontToBackRatio, &qirResults_.frontToRearRatio})
-        *figure = 0.0;
+    resetRunFigures(qirResults_);
     feedpoints_.clear();
     if (deckPath_.empty()) {
         char pattern[] = "/tmp/kq-run-XXXXXX";  // a private folder, not a guessable name
@@ -166,10 +156,7 @@ void HeadlessRunController::dispatchEngine() {
         postErrorMessage("Engine returned error code: " + std::to_string(status));
         return;
     }
-    std::vector<Exception> exceptions;
-    for (const auto& e : stack_->exceptions()) {
-        if (e) exceptions.push_back(*e);
-    }
+    const std::vector<Exception> exceptions = exceptionRecords(*stack_);
     const auto listing =
         kalvor::OutputContext::create(sourcePath_, deckPath_, listingPath, sourcePath_, exceptions, {});
     if (!listing->arrayOfFeedpoints().empty() && listing->arrayOfFeedpoints().front()) {
@@ -180,14 +167,7 @@ void HeadlessRunController::dispatchEngine() {
     const auto record = std::make_shared<kalvor::RunInformation>();
     listing->setRunInfo(record);
     kalvor::runSummary(*listing, engine_, 50.0, platform::localTimeNow());
-    qirResults_.directivity = record->directivity();
-    qirResults_.maxGain = record->maxGain();
-    qirResults_.averageGain = record->averageGain();
-    qirResults_.efficiency = record->efficiency();
-    qirResults_.azimuthAngleAtMaxGain = record->azimuthAngleAtMaxGain();
-    qirResults_.elevationAngleAtMaxGain = record->elevationAngleAtMaxGain();
-    qirResults_.frontToBackRatio = record->frontToBackRatio();
-    qirResults_.frontToRearRatio = record->frontToRearRatio();
+    copySummary(*record, qirResults_);
     ++solvedRuns_;
 }
 
