@@ -65,7 +65,8 @@ std::string generation_name(const std::string& base_in, int n) {
     const std::size_t dot = b.find('.');
     std::size_t blank = b.find(' ');
     if (blank == std::string::npos) blank = b.size();
-    const std::string field = formatted("(I5)", n);
+    std::string field = formatted("(I5)", n);
+    while (!field.empty() && field.back() == '\n') field.pop_back();
     const int d = n <= 9 ? 1 : n <= 99 ? 2 : 3;
     const std::string digits = field.substr(field.size() - d);
     std::string prefix, suffix;
