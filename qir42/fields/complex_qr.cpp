@@ -32,6 +32,13 @@ void reflect(complex* x, int ldx, int n, int j, const complex* qraux, complex* v
 }  // namespace
 
 void cqrdc(complex* x, int ldx, int n, int p, complex* qraux, int* /*jpvt*/, complex* /*work*/, int /*job*/) {
+    // Vectors of at most 100 elements: helper threads would only spin (and count as
+    // processor time in the table-build line).
+    static const bool single_thread = [] {
+        openblas_set_num_threads(1);
+        return true;
+    }();
+    (void)single_thread;
     const int lup = std::min(n, p);
     for (int l = 1; l <= lup; ++l) {
         qraux[l - 1] = 0.0;
