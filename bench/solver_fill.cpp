@@ -46,8 +46,7 @@ double& one_thread_seconds() {
 void BM_Fill2000Segments(benchmark::State& bench) {
     const int threads = bench.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency())
                                             : static_cast<int>(bench.range(0));
-    // The 16 stripes of each source segment: with T threads (the caller and T - 1 pool
-    // threads) the best speed-up is 16 / ceil(16 / T).
+    // T threads: the caller and T - 1 pool threads, sharing 16 T stripes of columns.
     platform::set_thread_count(static_cast<std::size_t>(threads));
     auto state = make_structure();
     double seconds = 0;

@@ -68,6 +68,14 @@ double least_seconds(int repeat, const std::function<void()>& prepare, const std
     return best;
 }
 
+// The one-minute load average of the machine, as text.
+std::string load_average() {
+    std::ifstream in("/proc/loadavg");
+    std::string one;
+    in >> one;
+    return one.empty() ? "unknown" : one;
+}
+
 int all_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 struct Row {
@@ -242,6 +250,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--quick") == 0) quick = true;
     }
     const int all = all_threads();
+    const std::string load_before = load_average();
     std::vector<Row> rows;
     std::fprintf(stderr, "measuring (threads: %d, least of %d runs)...\n", all, repeat);
 
@@ -253,6 +262,45 @@ int main(int argc, char** argv) {
     rows.push_back({"10,000 segments, whole run, peak resident memory", whole.peak_mb, "MB", ""});
     if (whole.status != 0) rows.push_back({"10,000 segments, whole run FAILED", 1, "", ""});
 
+    const double fill1 = fill_seconds(1, repeat);
+    rows.push_back({"fill 2000 segments, 1 thread", fill1, "s", ""});
+    for (const int threads : {8, all}) {
+        char what[96], aim[32];
+        std::snprintf(what, sizeof what, "fill 2000 segments, speed-up at %d threads", threads);
+        std::snprintf(aim, sizeof aim, ">= %.2f", 0.75 * threads);
+        rows.push_back({what, fill1 / fill_seconds(threads, repeat), "x", aim});
+    }
+
+    platform::set_thread_count(static_cast<std::size_t>(all));
+    const std::string sweep = write_deck(dipole_array_deck(2000, 8, false), "sweep");
+    const double one_job = sweep_seconds(sweep, 1, repeat);
+    const double four_jobs = sweep_seconds(sweep, 4, repeat);
+    std::remove(sweep.c_str());
+    rows.push_back({"sweep 8 frequencies x 2000 segments, 1 job", one_job, "s", ""});
+    rows.push_back({"sweep 8 frequencies x 2000 segments, 4 jobs", four_jobs, "s", ""});
+    rows.push_back(
+        {"sweep 8 frequencies x 2000 segments, 4 jobs speed-up", one_job / four_jobs, "x", ">= 3"});
+
+    const int ext_order = quick ? 2000 : 3000;
+    const double dbl_lu = our_lu_seconds(ext_order, all, repeat);
+    const double ext_lu = extended_lu_seconds(ext_order, all, 1);
+    char what[96];
+    std::snprintf(what, sizeof what, "LU N=%d all threads: extended / double", ext_order);
+    rows.push_back({what, ext_lu / dbl_lu, "ratio", "<= 25"});
+    std::snprintf(what, sizeof what, "LU N=%d all threads: double", ext_order);
+    rows.push_back({what, dbl_lu, "s", ""});
+    std::snprintf(what, sizeof what, "LU N=%d all threads: extended", ext_order);
+    rows.push_back({what, ext_lu, "s", ""});
+
+    const std::string single = write_deck(dipole_array_deck(2000, 1, false), "single");
+    const ChildRun ext_run = run_qir2c(single, true);
+    const ChildRun dbl_run = run_qir2c(single, false);
+    std::remove(single.c_str());
+    rows.push_back(
+        {"whole run 2000 segments: extended / double", ext_run.seconds / dbl_run.seconds, "ratio", ""});
+
+    // OpenBLAS last: its threads spin for a while after each call and would slow what
+    // is measured after them.
     const std::vector<int> orders = quick ? std::vector<int>{1000, 2000} : std::vector<int>{1000, 2000, 3000};
     for (const int n : orders) {
         for (const int threads : {1, 4, all}) {
@@ -269,38 +317,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    const double fill1 = fill_seconds(1, repeat);
-    for (const int threads : {8, all}) {
-        char what[96], aim[32];
-        std::snprintf(what, sizeof what, "fill 2000 segments, speed-up at %d threads", threads);
-        std::snprintf(aim, sizeof aim, ">= %.2f", 0.75 * threads);
-        rows.push_back({what, fill1 / fill_seconds(threads, repeat), "x", aim});
-    }
-
-    platform::set_thread_count(static_cast<std::size_t>(all));
-    const std::string sweep = write_deck(dipole_array_deck(2000, 8, false), "sweep");
-    const double one_job = sweep_seconds(sweep, 1, repeat);
-    const double four_jobs = sweep_seconds(sweep, 4, repeat);
-    std::remove(sweep.c_str());
-    rows.push_back(
-        {"sweep 8 frequencies x 2000 segments, 4 jobs speed-up", one_job / four_jobs, "x", ">= 3"});
-
-    const int ext_order = quick ? 2000 : 3000;
-    const double dbl_lu = our_lu_seconds(ext_order, all, repeat);
-    const double ext_lu = extended_lu_seconds(ext_order, all, 1);
-    char what[96];
-    std::snprintf(what, sizeof what, "LU N=%d all threads: extended / double", ext_order);
-    rows.push_back({what, ext_lu / dbl_lu, "ratio", "<= 25"});
-    std::snprintf(what, sizeof what, "LU N=%d all threads: extended", ext_order);
-    rows.push_back({what, ext_lu, "s", ""});
-
-    const std::string single = write_deck(dipole_array_deck(2000, 1, false), "single");
-    const ChildRun ext_run = run_qir2c(single, true);
-    const ChildRun dbl_run = run_qir2c(single, false);
-    std::remove(single.c_str());
-    rows.push_back(
-        {"whole run 2000 segments: extended / double", ext_run.seconds / dbl_run.seconds, "ratio", ""});
-
     print_table(rows);
+    std::printf("load average before: %s, after: %s (other work on the machine slows the figures)\n",
+                load_before.c_str(), load_average().c_str());
     return 0;
 }

@@ -221,6 +221,12 @@ FarFieldContext far_field_context(const RunState& state) {
     return c;
 }
 
+std::size_t pattern_stripes(std::size_t points) {
+    constexpr std::size_t kStripesPerThread = 16, kLeast = 16;
+    const std::size_t wanted = std::max(kLeast, kStripesPerThread * platform::thread_count());
+    return std::max<std::size_t>(1, std::min(wanted, points));
+}
+
 void list_radiation_patterns(RunState& state) {
     RunSettings& s = state.settings;
     SolutionWork& sol = state.solution.work;
@@ -306,6 +312,31 @@ void list_radiation_patterns(RunState& state) {
         }
         real maximum = real(-1e10);
         std::FILE* plot = state.plot_file.get();
+        // The far-field points, at the angles the loop below steps through, computed
+        // beforehand in parallel; the loop then prints, gathers and plots them in order.
+        std::vector<PointResult> points;
+        if (s.pattern_mode != 1) {
+            std::vector<real> thetas(cells), phis(cells);
+            real ph = s.pattern_phi_start - s.pattern_phi_step;
+            for (int kph = 1, at = 0; kph <= nph; ++kph) {
+                ph += s.pattern_phi_step;
+                real th = s.pattern_theta_start - s.pattern_theta_step;
+                for (int kth = 1; kth <= nth; ++kth, ++at) {
+                    th += s.pattern_theta_step;
+                    thetas[static_cast<std::size_t>(at)] = th;
+                    phis[static_cast<std::size_t>(at)] = ph;
+                }
+            }
+            points.resize(cells);
+            const std::size_t stripes = pattern_stripes(cells);
+            platform::parallel_for(stripes, [&](std::size_t stripe) {
+                for (std::size_t i = stripe; i < cells; i += stripes) {
+                    const int kth = static_cast<int>(i % static_cast<std::size_t>(nth)) + 1;
+                    const int kph = static_cast<int>(i / static_cast<std::size_t>(nth)) + 1;
+                    points[i] = compute_point(su, thetas[i], phis[i], kth, kph);
+                }
+            });
+        }
         real phi = s.pattern_phi_start - s.pattern_phi_step;
         for (int kph = 1; kph <= nph; ++kph) {
             phi += s.pattern_phi_step;
@@ -322,7 +353,9 @@ void list_radiation_patterns(RunState& state) {
                                 pd(carg(v.e_radial) * kRadToDeg));
                     continue;
                 }
-                const PointResult r = compute_point(su, theta, phi, kth, kph);
+                const PointResult& r =
+                    points[static_cast<std::size_t>(kph - 1) * static_cast<std::size_t>(nth) +
+                           static_cast<std::size_t>(kth - 1)];
                 if (!r.computed) continue;
                 sum += r.power;
                 if (s.pattern_averaging == 2) continue;
@@ -357,7 +390,8 @@ void list_radiation_patterns(RunState& state) {
     }
 
     // Parallel pass: the grid angles are accumulated as in the serial loop and held per
-    // point in single precision; stripe k computes the points whose position is k mod 16.
+    // point in single precision; stripe k computes the points whose position is k mod the
+    // stripe count.
     struct Record {
         int theta_index = 0;
         int phi_row = 0;
@@ -380,8 +414,9 @@ void list_radiation_patterns(RunState& state) {
             }
         }
     }
-    platform::parallel_for(kPatternStripes, [&](std::size_t stripe) {
-        for (std::size_t i = stripe; i < records.size(); i += kPatternStripes) {
+    const std::size_t stripes = pattern_stripes(records.size());
+    platform::parallel_for(stripes, [&](std::size_t stripe) {
+        for (std::size_t i = stripe; i < records.size(); i += stripes) {
             Record& r = records[i];
             r.result = compute_point(su, static_cast<real>(static_cast<double>(r.theta)),
                                      static_cast<real>(static_cast<double>(r.phi)), r.theta_index, r.phi_row);

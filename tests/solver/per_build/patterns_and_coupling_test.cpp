@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/dispatch.hpp"
 #include "solution_deck_runner.hpp"
 
 namespace solver_test {
@@ -30,6 +31,21 @@ TEST(Patterns, StripedAndSerialPassesGiveTheSameRowsAndAverage) {
     EXPECT_EQ(number_after(serial.listing, "AVERAGE POWER GAIN:"), average);
     EXPECT_EQ(number_after(average_only.listing, "AVERAGE POWER GAIN:"), average);
     EXPECT_EQ(average_only.listing.find("LINEAR"), std::string::npos);
+}
+
+TEST(Patterns, ListingDoesNotDependOnTheThreadCount) {
+    // The plain (striped) pass, a normalised table and a plot-free average, each with more
+    // points than stripes at any thread count.
+    const std::string grid = " 0. 0. 5. 10.\nEN\n";
+    const std::size_t saved = platform::thread_count();
+    for (const char* rp : {"RP 0 37 36 1001", "RP 0 37 36 1501", "RP 0 37 36 0302"}) {
+        platform::set_thread_count(1);
+        const SweepRun one = run_reference_deck(kDipole + rp + grid);
+        platform::set_thread_count(saved);
+        const SweepRun all = run_reference_deck(kDipole + rp + grid);
+        ASSERT_EQ(one.status, 0) << rp << one.listing;
+        EXPECT_EQ(without_timings(one.listing), without_timings(all.listing)) << rp;
+    }
 }
 
 TEST(Patterns, NormalisedGainOverGroundShowsOnlyComputedCells) {
