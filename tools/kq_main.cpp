@@ -3,27 +3,28 @@
 // message", with the file for included text), run-time errors ("runtime error: ...") and
 // error-log messages ("log: ...") on standard error. Exit status 0 when the program ran
 // without a problem, 1 after compile errors, 2 after run-time errors or error-log
-// messages, 3 when the file cannot be read. Compile and run happen on a thread with a
-// large explicit stack, as model runs do in the application.
+// messages, 3 when the file cannot be read (not a regular file, or over the 16 MB cap). Compile and run
+// happen on a thread with a large explicit stack, as model runs do in the application.
 //
 // With --deck OUT or --run the program is compiled with the real model library instead:
 // model() runs once and its card deck is written to OUT; --run also runs the deck on the
 // in-process solver and prints the feedpoints of its listing (see deck_driver.hpp).
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../tests/language/support/stand_in_system.hpp"
 #include "../tests/model/support/deck_driver.hpp"
 #include "language/compiler.hpp"
 #include "language/function_node.hpp"
+#include "language/include_expansion.hpp"
 #include "language/runtime_stack.hpp"
 #include "language/shell_services.hpp"
 #include "platform/c_locale.hpp"
 #include "platform/large_stack_thread.hpp"
+#include "platform/regular_file.hpp"
 
 namespace {
 
@@ -132,12 +133,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kq [--deck OUT] [--run] FILE.kq\n");
         return 3;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "kq: cannot read %s\n", path.c_str());
+    std::string why;
+    const std::optional<std::string> read = platform::readRegularFile(path, kq::kMaxExpandedBytes, why);
+    if (!read) {
+        std::fprintf(stderr, "kq: cannot read %s: %s\n", path.c_str(), why.c_str());
         return 3;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string& text = *read;
     int status = 3;
     if (!platform::runWithLargeStack([&] {
             status = withModelLibrary ? kq::driver::runDeckRequest(path, text, deckRequest) : run(path, text);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "language/stack_guard.hpp"
 #include "language/text_format.hpp"
 
 namespace kq {
@@ -66,6 +67,15 @@ std::shared_ptr<KQSystem> KQNode::compileSystem(RuntimeStack& stack) const {
 }
 
 bool aborted(RuntimeStack& stack) { return stack.aborted(); }
+
+// True, after the run-time error and the stop, when the run thread's stack is too nearly
+// used up to descend further (the one message of every place that checks).
+bool KQNode::stackExhausted(RuntimeStack& stack) const {
+    if (!stackNearlyExhausted()) return false;
+    stack.appendError(format("program nested too deeply for the stack (line %ld)", static_cast<long>(line_)));
+    if (const std::shared_ptr<KQSystem> system = stack.system()) system->setAbort();
+    return true;
+}
 
 ParseNesting::ParseNesting(KQParser& parser) : parser_(parser), ok_(parser.enterNesting() <= kMaxDepth) {
     if (!ok_ && !parser_.nestingExceeded()) {

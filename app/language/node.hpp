@@ -65,6 +65,9 @@ class KQNode {
     TypeCode typeForBinaryOp(const KQNode* left, const KQNode* right) const;
     // Appends "text (line n)" to the errors of the stack the node runs on.
     void runtimeMessage(const std::string& text) const;
+    // True, after a run-time error and the stop, when the thread's stack is too nearly used
+    // up to descend further (stack_guard.hpp).
+    bool stackExhausted(RuntimeStack& stack) const;
 
     bool lvalue() const { return lvalue_; }
     TypeCode type() const { return type_; }

@@ -97,6 +97,8 @@ ValuePtr KQPrimary::execute(RuntimeStack& stack, bool asReference) {
         case tok::kString:
             return makeValue(KQValue::valueWithString(stringVal_));
         case opmark::kParenthesis:
+            // Parentheses deepen the evaluation without a call: the stack is checked here too.
+            if (stackExhausted(stack)) return makeValue(KQValue());
             return expression_ ? expression_->execute(stack, asReference) : nullptr;
         default:
             std::printf("primary execute: op %lx\n", static_cast<unsigned long>(op_));
@@ -322,6 +324,7 @@ ValuePtr KQPostfix::call(RuntimeStack& stack) {
     }
 
     const bool userFunction = function.symClass() == symclass::kUserFunction;
+    if (userFunction && stackExhausted(stack)) return makeValue(KQValue());
     if (userFunction && !stack.enterCall()) {
         runtimeMessage(format("function calls nested too deeply (more than %d) calling '%s'",
                               RuntimeStack::kMaxCallDepth, function.name().c_str()));
