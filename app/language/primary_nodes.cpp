@@ -207,6 +207,11 @@ bool KQPostfix::parseArguments() {
     return true;
 }
 
+std::unique_ptr<KQNode> KQPostfix::releaseOperand() {
+    if (op_ != 0 || !primary_) return nullptr;
+    return std::move(primary_);
+}
+
 SymbolPtr KQPostfix::kqObject() const { return op_ == 0 && primary_ ? primary_->kqObject() : nullptr; }
 
 std::string KQPostfix::symbolName() const { return primary_ ? primary_->symbolName() : "unknown"; }
