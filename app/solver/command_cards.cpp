@@ -28,6 +28,17 @@ void check_card_count(RunState& state, const CommandCard& c, const char* what, s
     state.stop(-1);
 }
 
+// The points of a grid whose counts are fields first..last of the card: a non-positive
+// count asks for no points at all. The product is taken in 64 bits, saturated at the
+// largest value.
+std::int64_t point_count(const CommandCard& c, std::size_t first, std::size_t last) {
+    std::int64_t points = 1;
+    for (std::size_t k = first; k <= last; ++k) {
+        if (__builtin_mul_overflow(points, std::max<std::int64_t>(c.i[k], 0), &points)) points = INT64_MAX;
+    }
+    return points;
+}
+
 }  // namespace
 
 CardEffect card_fr(RunState& state, const CommandCard& c) {
@@ -193,6 +204,7 @@ CardEffect card_gd(RunState& state, const CommandCard& c) {
 
 CardEffect card_rp(RunState& state, const CommandCard& c) {
     RunSettings& s = state.settings;
+    check_card_count(state, c, "POINT COUNT", point_count(c, 1, 2), state.limits.max_pattern_points);
     s.pattern_mode = c.i[0];
     s.pattern_theta_count = c.i[1] == 0 ? 1 : c.i[1];
     s.pattern_phi_count = c.i[2] == 0 ? 1 : c.i[2];
@@ -240,13 +252,7 @@ CardEffect card_kh(RunState& state, const CommandCard& c) {
 
 CardEffect card_ne_nh(RunState& state, const CommandCard& c) {
     RunSettings& s = state.settings;
-    // A non-positive count asks for no points at all. The product is taken in 64 bits,
-    // saturated at the largest value.
-    std::int64_t points = 1;
-    for (std::size_t k = 1; k <= 3; ++k) {
-        if (__builtin_mul_overflow(points, std::max<std::int64_t>(c.i[k], 0), &points)) points = INT64_MAX;
-    }
-    check_card_count(state, c, "POINT COUNT", points, state.limits.max_near_field_points);
+    check_card_count(state, c, "POINT COUNT", point_count(c, 1, 3), state.limits.max_near_field_points);
     s.near_field_magnetic = c.is("NH");
     if (s.last_card_group == kGroupNearField && s.frequency_count != 1) {
         state.print(

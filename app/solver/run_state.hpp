@@ -37,14 +37,15 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // memory or keep the geometry stage busy for long.
 //
 // One card can also ask for unbounded output: the frequencies of one sweep and the points
-// of one near-field request are bounded too, far beyond real work (a sweep of 100000
-// frequencies, a grid of 10^7 field points), so a careless card ends with its data error
+// of one near-field or pattern request are bounded too, far beyond real work (a sweep of
+// 100000 frequencies, a grid of 10^7 points), so a careless card ends with its data error
 // before any computation instead of writing the listing for hours.
 struct RunLimits {
     std::int64_t max_elements = 100'000;
     std::int64_t max_buffer_entries = std::int64_t{1} << 26;
     std::int64_t max_frequencies = 100'000;
     std::int64_t max_near_field_points = 10'000'000;
+    std::int64_t max_pattern_points = 10'000'000;
 };
 
 // Counters of the geometry section of the current structure.

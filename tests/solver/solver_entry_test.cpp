@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "listing_figures.hpp"
 #include "scratch_files.hpp"
 
 namespace {
@@ -38,11 +38,11 @@ bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // The listing without its run-time figure, which is the only part that may differ.
 std::string without_run_time(const std::string& listing) {
-    return std::regex_replace(listing, std::regex("TOTAL RUN TIME: [0-9]+ msec"), "TOTAL RUN TIME");
+    return solver_test::replace_figures(listing, "TOTAL RUN TIME: ", " msec", "TOTAL RUN TIME");
 }
 
 // The listing without its lines of timings (a long listing: no regular expression).
-std::string without_timings(const std::string& listing) {
+[[maybe_unused]] std::string without_timings(const std::string& listing) {
     std::string kept;
     std::size_t at = 0;
     while (at < listing.size()) {
