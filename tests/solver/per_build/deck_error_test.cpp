@@ -188,3 +188,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace solver_test
+
+namespace solver_test {
+namespace {
+
+// A sweep that reaches frequencies at or below zero has no solution there; the run ends
+// instead of integrating the kernels for ever over their reversed ranges.
+TEST(DeckEnds, FrequencyBelowZeroEndsTheRun) {
+    for (const char* frequency : {"-09.8 0.", "10 -20."}) {
+        SCOPED_TRACE(frequency);
+        const RunResult result =
+            run_deck(std::string("GW 1 21 0 0 -0.25 0 0 125 0.001\nGE 0\nEX 0 1 11 0 1\n") + "FR 0 2 0 0 " +
+                     frequency + "\nXQ\nEN\n");
+        EXPECT_NE(result.status, 0);
+        EXPECT_NE(result.listing.find("PIVOT("), std::string::npos) << result.listing;
+    }
+}
+
+}  // namespace
+}  // namespace solver_test
