@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -103,6 +104,19 @@ TEST(SolverEntry, FilesThatCannotBeReadOrWrittenGiveMinusOneWithTheirMessage) {
             EXPECT_FALSE(exists(dir.file("l.txt"))) << b.name << c.what;
         }
     }
+}
+
+// The driver reads only a regular deck: a device that never ends a card is refused with
+// its reason, not read for ever.
+TEST(SolverEntry, DriverRefusesADeckThatIsNotARegularFile) {
+    ScratchDir dir;
+    const std::string run = std::string(KALVOR_BIN) + "/qir2c /dev/zero " + dir.file("l.txt") + " 2>" +
+                            dir.file("err.txt");
+    const int status = std::system(run.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(read_file(dir.file("err.txt")), "qir2c: /dev/zero: not a regular file\n");
+    EXPECT_FALSE(exists(dir.file("l.txt")));
 }
 
 // A sweep split into more jobs than the system gives threads or memory for still runs, in
