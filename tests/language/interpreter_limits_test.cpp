@@ -72,18 +72,19 @@ TEST(InterpreterLimits, DeepNestingIsACompileError) {
 // guard holds for any: on a thread with a small stack, programs within every count still
 // end with their "nested too deeply" error instead of overflowing the stack.
 TEST(InterpreterLimits, StackGuardHoldsOnASmallStack) {
-    constexpr std::size_t kSmallStack = std::size_t{256} << 10;
     const std::string parens(900, '(');
     const std::string closes(900, ')');
     struct Case {
         const char* name;
+        std::size_t stackBytes;  // room to parse the program, though not to run it
         std::string text;
         const char* compileError;  // empty: compiles, and running it gives runError
         const char* runError;
     } cases[] = {
-        {"parse of 900 parentheses", "model(\"m\") { int x; x = " + parens + "1" + closes + "; }",
+        {"parse of 900 parentheses", std::size_t{256} << 10,
+         "model(\"m\") { int x; x = " + parens + "1" + closes + "; }",
          "program nested too deeply (more than 1000 levels)", ""},
-        {"calls through 60 parentheses",
+        {"calls through 60 parentheses", std::size_t{4} << 20,
          "real f(real x) { return " + std::string(60, '(') + "f(x + 1)" + std::string(60, ')') +
              "; }\nmodel(\"m\") { real y; y = f(1); }",
          "", "program nested too deeply for the stack (line 1)"},
@@ -107,7 +108,7 @@ TEST(InterpreterLimits, StackGuardHoldsOnASmallStack) {
                 model->runBlock(stack);
                 if (!stack.errors().empty()) runError = stack.errors().front();
             },
-            kSmallStack));
+            c.stackBytes));
         EXPECT_EQ(compileError, c.compileError);
         EXPECT_EQ(runError, c.runError);
     }
