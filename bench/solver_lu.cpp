@@ -119,6 +119,7 @@ BENCHMARK(BM_OpenBlasZgetrf)->Apply(lu_sizes);
 #endif
 BENCHMARK(BM_LuDouble)->Apply(lu_sizes);
 BENCHMARK(BM_LuExtended)
+    ->Args({1000, 1})
     ->Args({1000, 0})
     ->Args({2000, 0})
     ->Args({3000, 0})

@@ -1,149 +1,119 @@
-// kq: compiles and runs a KQ program headless with the stand-in model library, for tests.
-// Prints the program's printf output on standard output; compile errors ("error: line N:
-// message", with the file for included text), run-time errors ("runtime error: ...") and
-// error-log messages ("log: ...") on standard error. Exit status 0 when the program ran
-// without a problem, 1 after compile errors, 2 after run-time errors or error-log
-// messages, 3 when the file cannot be read (not a regular file, or over the 16 MB cap). Compile and run
-// happen on a thread with a large explicit stack, as model runs do in the application.
+// kq: compiles and runs a KQ model headless with the model library, as the application's
+// run controller does: control() when the program has one (every runModel() writes the
+// deck, solves it with the in-process solver and hands the feedpoints back to control()),
+// else model() once, whose deck is written and, with --run, solved too.
 //
-// With --deck OUT or --run the program is compiled with the real model library instead:
-// model() runs once and its card deck is written to OUT; --run also runs the deck on the
-// in-process solver and prints the feedpoints of its listing (see deck_driver.hpp).
+//   kq [--deck OUT] [--run] [--engine qir2c|qir42] FILE.kq
+//
+// --deck OUT keeps the deck of the last model run in OUT (otherwise a private scratch file
+// is used and removed); --engine chooses the engine the decks are written for (qir2c by
+// default; qir42 decks are written but not solved here). printf output and, with --run,
+// the feedpoints of the listing go to standard output; compile errors ("error: line N:
+// message"), run-time errors ("runtime error: ...") and error-log messages ("log: ...") to
+// standard error. Exit status 0 when all went well, 1 after compile errors, 2 after
+// run-time errors or error-log messages or when the program has neither control() nor
+// model(), 3 for a bad command line or a file that is not a regular file within the 16 MB
+// program cap, 4
+// when the solver ended with a non-zero status. Compile and run happen on a thread with a
+// large explicit stack, as model runs do in the application.
 
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "../tests/language/support/stand_in_system.hpp"
-#include "../tests/model/support/deck_driver.hpp"
-#include "language/compiler.hpp"
-#include "language/function_node.hpp"
 #include "language/include_expansion.hpp"
-#include "language/runtime_stack.hpp"
-#include "language/shell_services.hpp"
+#include "model/application_context.hpp"
+#include "model/headless/headless_run_controller.hpp"
 #include "platform/c_locale.hpp"
 #include "platform/large_stack_thread.hpp"
 #include "platform/regular_file.hpp"
 
 namespace {
 
-// The document side of a run: the error log goes to standard error; the results of a
-// model run are fixed numbers, so control() programs can check that they come back.
-class DriverHost : public kq::KQHost {
-  public:
-    DriverHost() {
-        results_.directivity = 2.15;
-        results_.maxGain = 2.1;
-        results_.averageGain = 0.98;
-        results_.efficiency = 97.5;
-        results_.azimuthAngleAtMaxGain = 90;
-        results_.elevationAngleAtMaxGain = 10;
-        results_.frontToBackRatio = 1.5;
-        results_.frontToRearRatio = 1.25;
-    }
-    void postErrorMessage(const std::string& message) override {
-        std::fprintf(stderr, "log: %s\n", message.c_str());
-        ++messages;
-    }
-    const kq::QIRInformation* qirResults() const override { return modelRuns > 0 ? &results_ : nullptr; }
-
-    int messages = 0;
-    int modelRuns = 0;
-
-  private:
-    kq::QIRInformation results_;
+struct CommandLine {
+    std::string path;
+    kq::HeadlessRunOptions options;
+    bool valid = false;
 };
 
-int run(const std::string& path, const std::string& text) {
-    auto host = std::make_shared<DriverHost>();
-    kq::KQCompiler compiler(text, 1, kq::standin::factory(), path, host);
-    auto system = std::static_pointer_cast<kq::standin::System>(compiler.system());
-    system->printHook = [](const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); };
-    compiler.precompile();
-    if (!compiler.compile()) {
-        for (const kq::KQError& e : compiler.parseErrors()) {
-            if (e.file().empty()) {
-                std::fprintf(stderr, "error: line %ld: %s\n", static_cast<long>(e.fileLine()),
-                             e.string().c_str());
+CommandLine parse(int argc, char** argv) {
+    CommandLine c;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--deck" && i + 1 < argc) {
+            c.options.deckPath = argv[++i];
+        } else if (arg == "--run") {
+            c.options.solveModelRun = true;
+        } else if (arg == "--engine" && i + 1 < argc) {
+            const std::string engine = argv[++i];
+            if (engine == "qir2c") {
+                c.options.engine = kq::ApplicationContext::kInProcessEngine;
+            } else if (engine == "qir42") {
+                c.options.engine = kq::ApplicationContext::kExternalEngine;
             } else {
-                std::fprintf(stderr, "error: %s line %ld: %s\n", e.file().c_str(),
-                             static_cast<long>(e.fileLine()), e.string().c_str());
+                return c;
             }
+        } else if (c.path.empty() && !arg.empty() && arg[0] != '-') {
+            c.path = arg;
+        } else {
+            return c;
         }
+    }
+    c.valid = !c.path.empty();
+    return c;
+}
+
+void printFeedpoints(const std::vector<kq::FeedpointInfo>& feedpoints) {
+    for (const kq::FeedpointInfo& w : feedpoints) {
+        std::printf("feedpoint tag %ld segment %ld at %.6g MHz: Z = %.6g %+.6g j ohm\n",
+                    static_cast<long>(w.tag), static_cast<long>(w.segment), w.frequency, w.zr, w.zi);
+    }
+    if (feedpoints.empty()) std::printf("no feedpoints in the listing\n");
+}
+
+int run(const CommandLine& c, const std::string& text) {
+    kq::HeadlessRunOptions options = c.options;
+    options.output = [](const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); };
+    options.log = [](const std::string& m) { std::fprintf(stderr, "log: %s\n", m.c_str()); };
+    kq::HeadlessRunController controller(text, c.path, options);
+    if (!controller.compiled()) {
+        for (const std::string& e : controller.compileErrors())
+            std::fprintf(stderr, "error: %s\n", e.c_str());
         return 1;
     }
-
-    kq::RuntimeStack stack;
-    stack.setSourcePath(path);
-    stack.setSystem(system);
-    stack.setHost(host);
-    system->stack = &stack;
-    const kq::SymbolPtr model = compiler.symbolTable()->containsIdent("model");
-    system->runModelHook = [&]() {
-        auto function = std::dynamic_pointer_cast<kq::KQFunctionObject>(model);
-        if (!function) return false;
-        stack.setGeometryElements({});
-        system->clearAbort();
-        const kq::KQFunction* node = compiler.modelFunction();
-        system->setModelName(node ? node->modelName().c_str() : nullptr);
-        function->runBlock(stack);
-        ++host->modelRuns;
-        return true;
-    };
-    if (auto control = std::dynamic_pointer_cast<kq::KQFunctionObject>(
-            compiler.symbolTable()->containsIdent("control"))) {
-        system->runLoops = 20000;
-        system->clearAbort();
-        control->runBlock(stack);
-    } else {
-        system->runLoops = 1;
-        system->runModelHook();
+    // Neither control() nor model(): nothing ran ("did not find model function?").
+    if (!controller.execute()) return 2;
+    const auto errors = controller.runtimeErrors();
+    if (c.options.solveModelRun && errors.empty() && controller.engineFailures() == 0 &&
+        controller.solvedRuns() > 0) {
+        printFeedpoints(controller.feedpoints());
     }
     std::fflush(stdout);
-    const auto errors = stack.errors();
     for (const std::string& e : errors) std::fprintf(stderr, "runtime error: %s\n", e.c_str());
-    return errors.empty() && host->messages == 0 ? 0 : 2;
+    if (!errors.empty()) return 2;
+    if (controller.engineFailures() > 0) return 4;
+    return controller.logMessages().empty() ? 0 : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::ScopedCLocale cLocale;
-    // --- model library options: [--deck OUT] [--run] ---
-    kq::driver::DeckRequest deckRequest;
-    bool withModelLibrary = false;
-    std::string path;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--deck" && i + 1 < argc) {
-            deckRequest.deckPath = argv[++i];
-            withModelLibrary = true;
-        } else if (arg == "--run") {
-            deckRequest.run = true;
-            withModelLibrary = true;
-        } else if (path.empty() && !arg.empty() && arg[0] != '-') {
-            path = arg;
-        } else {
-            path.clear();
-            break;
-        }
-    }
-    if (path.empty()) {
-        std::fprintf(stderr, "usage: kq [--deck OUT] [--run] FILE.kq\n");
+    const CommandLine c = parse(argc, argv);
+    if (!c.valid) {
+        std::fprintf(stderr, "usage: kq [--deck OUT] [--run] [--engine qir2c|qir42] FILE.kq\n");
         return 3;
     }
+    // Only a regular file within the program cap: a directory or /dev/zero is refused.
     std::string why;
-    const std::optional<std::string> read = platform::readRegularFile(path, kq::kMaxExpandedBytes, why);
+    const std::optional<std::string> read = platform::readRegularFile(c.path, kq::kMaxExpandedBytes, why);
     if (!read) {
-        std::fprintf(stderr, "kq: cannot read %s: %s\n", path.c_str(), why.c_str());
+        std::fprintf(stderr, "kq: cannot read %s: %s\n", c.path.c_str(), why.c_str());
         return 3;
     }
     const std::string& text = *read;
     int status = 3;
-    if (!platform::runWithLargeStack([&] {
-            status = withModelLibrary ? kq::driver::runDeckRequest(path, text, deckRequest) : run(path, text);
-        })) {
+    if (!platform::runWithLargeStack([&] { status = run(c, text); })) {
         std::fprintf(stderr, "kq: cannot start the model thread\n");
         return 3;
     }

@@ -1,19 +1,24 @@
 // Test driver of the listing parsers:
-//   kqlisting FILE [--external]
+//   kqlisting FILE [--external] [--summary]
 // Parses FILE as an in-process listing (or, with --external, as a qir42 listing) and
 // prints what was read, one line per item: per frequency its feedpoints, then every
 // pattern with its number of points and maximum gain, the efficiency, the average gain
-// and the run time.
+// and the run time. With --summary it prints the output window's run summary block of
+// the listing instead (reference impedance 50 ohms, the local time of now).
 #include <algorithm>
 #include <cinttypes>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/c_locale.hpp"
+#include "platform/local_time.hpp"
 #include "platform/regular_file.hpp"
 #include "results/qir4_context.hpp"
+#include "results/run_information.hpp"
+#include "results/run_summary.hpp"
 
 namespace {
 
@@ -21,18 +26,24 @@ namespace {
 constexpr std::size_t kMaxListingBytes = std::size_t{1} << 30;
 
 int usage() {
-    std::fprintf(stderr, "usage: kqlisting FILE [--external]\n");
+    std::fprintf(stderr, "usage: kqlisting FILE [--external] [--summary]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Take the user's locale as the application does once Qt has started: what is read
+    // and printed below must come out the same under a comma-decimal one.
+    std::setlocale(LC_ALL, "");
     const char* path = nullptr;
     bool external = false;
+    bool summary = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--external") == 0) {
             external = true;
+        } else if (std::strcmp(argv[i], "--summary") == 0) {
+            summary = true;
         } else if (path == nullptr && argv[i][0] != '-') {
             path = argv[i];
         } else {
@@ -55,6 +66,13 @@ int main(int argc, char** argv) {
         external ? std::unique_ptr<kalvor::OutputContext>(kalvor::QIR4Context::create(
                        path, "", path, path, {}, options, kalvor::OutputContext::kExternalEngine))
                  : kalvor::OutputContext::create(path, "", path, path, {}, options);
+
+    if (summary) {
+        context->setRunInfo(std::make_shared<kalvor::RunInformation>());
+        const std::int64_t engine = external ? kalvor::OutputContext::kExternalEngine : 0;
+        std::fputs(kalvor::runSummary(*context, engine, 50.0, platform::localTimeNow()).text.c_str(), stdout);
+        return 0;
+    }
 
     const auto& frequencies = context->frequencies();
     const auto& tables = context->arrayOfFeedpoints();

@@ -10,13 +10,21 @@
 //
 // The error log is a sink the application installs (the log window); until one is
 // installed, messages go to standard error.
+//
+// The two current colour tables are built once with the context and never change, so
+// any thread may read them. The default directory (where file panels start) is kept
+// with its tilde expanded.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/pdf_consumer.hpp"
 
 namespace kq {
 
@@ -45,8 +53,15 @@ class ApplicationContext {
     std::shared_ptr<KQSystem> currentKQSystem() const;
     void setCurrentKQSystem(const std::shared_ptr<KQSystem>& system);
 
+    const std::vector<platform::Color>& currentMagnitudeColors() const { return magnitudeColors_; }
+    const std::vector<platform::Color>& currentMagnitudeAndPhaseColors() const { return magnitudeAndPhaseColors_; }
+
+    // Empty until a model is saved; setting nothing clears it.
+    std::optional<std::string> defaultDirectory() const;
+    void setDefaultDirectory(const std::optional<std::string>& directory);
+
   private:
-    ApplicationContext() = default;
+    ApplicationContext();
 
     std::atomic<std::int64_t> engineType_{kInProcessEngine};
     std::atomic<bool> enabled3d_{true};
@@ -54,6 +69,13 @@ class ApplicationContext {
     mutable std::mutex mutex_;
     ErrorSink sink_;
     std::weak_ptr<KQSystem> currentKQSystem_;
+    std::optional<std::string> defaultDirectory_;
+    const std::vector<platform::Color> magnitudeColors_;
+    const std::vector<platform::Color> magnitudeAndPhaseColors_;
 };
+
+// "~" and "~/..." with the home directory, "~user/..." with that user's; anything else
+// (and an unknown user) as given.
+std::string expandTilde(const std::string& path);
 
 }  // namespace kq

@@ -103,6 +103,8 @@ bool KQDeck::generateDeck(RuntimeStack& s) {
         s.appendError(kSommerfeldWithScreen);
         return false;
     }
+    // The engine of the deck's cards (the GH layout) is the one this deck is for.
+    y->setRunEngine(options_.engine);
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(pathForDeck_.c_str(), "w"), &std::fclose);
     file_ = file.get();
     if (file_ != nullptr) {
@@ -140,8 +142,11 @@ bool KQDeck::generateDeck(RuntimeStack& s) {
 }
 
 void KQDeck::generateGeometryCards(const RuntimeStack::Elements& elements) {
-    for (const auto& e : elements) {
-        if (auto m = std::dynamic_pointer_cast<KQModelElement>(e)) {
+    // Patches after every wire: a wire's GM moves every patch written before it.
+    for (const bool patches : {false, true}) {
+        for (const auto& e : elements) {
+            auto m = std::dynamic_pointer_cast<KQModelElement>(e);
+            if (!m || m->isSurfacePatch() != patches) continue;
             for (const std::string& card : m->geometryCards()) outputCard(card);
         }
     }

@@ -36,6 +36,8 @@ class KQModelElement : public KQElement, public KQGeometry {
     // Asked once per deck, second pass over the elements, with the last tag used so far;
     // each card returned takes the next tag.
     virtual Cards currentGeometryCards(std::int64_t /*lastTag*/) { return {}; }
+    // Surface patches are written after every other element of the first geometry pass.
+    virtual bool isSurfacePatch() const { return false; }
 
   protected:
     std::int64_t tag_ = 0;

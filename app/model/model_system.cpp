@@ -80,7 +80,7 @@ void KQModelSystem::makeSystem(KQSymbolTable& globals, int /*flag*/) {
     globals.addObject(KQObject::initWithRealVariable("c", 299.792458));
     for (const CoaxConstant& k : kCoaxConstants) {
         globals.addObject(
-            KQObject::initWithCoaxVariable(k.name, std::make_shared<KQCoaxType>(k.catalogueNumber)));
+            KQObject::initWithCoaxVariable(k.name, KQCoaxType::initWithType(k.catalogueNumber)));
     }
     globals.addObject(KQObject::initAsNil("nil"));
 }

@@ -20,6 +20,7 @@
 #include "language/random_noise.hpp"
 #include "model/radial_screen.hpp"
 #include "model/radials.hpp"
+#include "model/run_host.hpp"
 #include "model/wire.hpp"
 
 namespace kq {
@@ -97,6 +98,96 @@ class KQModelSystem : public KQSystem {
                                     std::int64_t segments);
     std::shared_ptr<KQWire> newWire(const KQGeometry& g, double radius, std::int64_t segments);
 
+    // --- built-ins: shaped elements (shaped_builtins.cpp) ---
+    KQValue taperedWire(const ArgList&, const Prototypes&);
+    KQValue line(const ArgList&, const Prototypes&);
+    KQValue wireCard(const ArgList&, const Prototypes&);
+    KQValue arcCard(const ArgList&, const Prototypes&);
+    KQValue helixCard(const ArgList&, const Prototypes&);
+    KQValue patchCard(const ArgList&, const Prototypes&);
+    KQValue rectangularPatchCard(const ArgList&, const Prototypes&);
+    KQValue triangularPatchCard(const ArgList&, const Prototypes&);
+    KQValue quadrilateralPatchCard(const ArgList&, const Prototypes&);
+    KQValue multiplePatchCard(const ArgList&, const Prototypes&);
+    // --- built-ins: raw cards (raw_card_builtins.cpp) ---
+    KQValue gw(const ArgList&, const Prototypes&);
+    KQValue gh(const ArgList&, const Prototypes&);
+    KQValue gm(const ArgList&, const Prototypes&);
+    KQValue ga(const ArgList&, const Prototypes&);
+    KQValue gc(const ArgList&, const Prototypes&);
+    KQValue gr(const ArgList&, const Prototypes&);
+    KQValue gx(const ArgList&, const Prototypes&);
+    KQValue gs(const ArgList&, const Prototypes&);
+    KQValue sp(const ArgList&, const Prototypes&);
+    KQValue sc(const ArgList&, const Prototypes&);
+    KQValue sm(const ArgList&, const Prototypes&);
+    KQValue ex(const ArgList&, const Prototypes&);
+    KQValue ld(const ArgList&, const Prototypes&);
+    KQValue nt(const ArgList&, const Prototypes&);
+    KQValue tl(const ArgList&, const Prototypes&);
+    // --- built-ins: mathematics (math_builtins.cpp) ---
+    KQValue sin(const ArgList&, const Prototypes&);
+    KQValue sind(const ArgList&, const Prototypes&);
+    KQValue cos(const ArgList&, const Prototypes&);
+    KQValue cosd(const ArgList&, const Prototypes&);
+    KQValue tan(const ArgList&, const Prototypes&);
+    KQValue tand(const ArgList&, const Prototypes&);
+    KQValue asin(const ArgList&, const Prototypes&);
+    KQValue asind(const ArgList&, const Prototypes&);
+    KQValue acos(const ArgList&, const Prototypes&);
+    KQValue acosd(const ArgList&, const Prototypes&);
+    KQValue atan(const ArgList&, const Prototypes&);
+    KQValue atand(const ArgList&, const Prototypes&);
+    KQValue atan2(const ArgList&, const Prototypes&);
+    KQValue atan2d(const ArgList&, const Prototypes&);
+    KQValue sqrt(const ArgList&, const Prototypes&);
+    KQValue exp(const ArgList&, const Prototypes&);
+    KQValue log(const ArgList&, const Prototypes&);
+    KQValue log10(const ArgList&, const Prototypes&);
+    KQValue pow(const ArgList&, const Prototypes&);
+    KQValue fabs(const ArgList&, const Prototypes&);
+    KQValue abs(const ArgList&, const Prototypes&);
+    KQValue sinh(const ArgList&, const Prototypes&);
+    KQValue cosh(const ArgList&, const Prototypes&);
+    KQValue tanh(const ArgList&, const Prototypes&);
+    KQValue asinh(const ArgList&, const Prototypes&);
+    KQValue acosh(const ArgList&, const Prototypes&);
+    KQValue atanh(const ArgList&, const Prototypes&);
+    // --- built-ins: printing and timing (print_builtins.cpp) ---
+    KQValue print(const ArgList&, const Prototypes&);
+    KQValue pause(const ArgList&, const Prototypes&);
+    // --- built-ins: vectors, transforms, placed wires, random numbers (vector_builtins.cpp) ---
+    KQValue vect(const ArgList&, const Prototypes&);
+    KQValue identityTransform(const ArgList&, const Prototypes&);
+    KQValue translateTransform(const ArgList&, const Prototypes&);
+    KQValue rotateX(const ArgList&, const Prototypes&);
+    KQValue rotateY(const ArgList&, const Prototypes&);
+    KQValue rotateZ(const ArgList&, const Prototypes&);
+    KQValue transformWithMatrix(const ArgList&, const Prototypes&);
+    KQValue matrixElement(const ArgList&, const Prototypes&);
+    KQValue translationElement(const ArgList&, const Prototypes&);
+    KQValue wirev(const ArgList&, const Prototypes&);
+    KQValue linev(const ArgList&, const Prototypes&);
+    KQValue taperedWirev(const ArgList&, const Prototypes&);
+    KQValue rand(const ArgList&, const Prototypes&);
+    KQValue norm(const ArgList&, const Prototypes&);
+    KQValue seed(const ArgList&, const Prototypes&);
+    // --- built-ins: run control and results, control() only (result_builtins.cpp) ---
+    KQValue runModel(const ArgList&, const Prototypes&);
+    KQValue vswr(const ArgList&, const Prototypes&);
+    KQValue feedpointImpedanceReal(const ArgList&, const Prototypes&);
+    KQValue feedpointImpedanceImaginary(const ArgList&, const Prototypes&);
+    KQValue feedpointVoltageReal(const ArgList&, const Prototypes&);
+    KQValue feedpointVoltageImaginary(const ArgList&, const Prototypes&);
+    KQValue feedpointCurrentReal(const ArgList&, const Prototypes&);
+    KQValue feedpointCurrentImaginary(const ArgList&, const Prototypes&);
+    // The feedpoint at index (from 0) of the last run, copied into this library, or null.
+    const FeedpointInfo* currentFeedpointInfo(std::int64_t index);
+
+    // The engine the run's deck is written for, latched once per model run.
+    std::int64_t runEngine() const { return runEngine_; }
+    void setRunEngine(std::int64_t engine) { runEngine_ = engine; }
+
     // --- built-ins: ground and solver options ---
     KQValue freeSpace(const ArgList&, const Prototypes&);
     KQValue poorGround(const ArgList&, const Prototypes&);
@@ -132,6 +223,57 @@ class KQModelSystem : public KQSystem {
     KQValue incidentPlaneWave(const ArgList&, const Prototypes&);
     KQValue righthandPlaneWave(const ArgList&, const Prototypes&);
     KQValue lefthandPlaneWave(const ArgList&, const Prototypes&);
+    // --- built-ins: loads, terminations and insulation (builtins_loads.cpp) ---
+    KQValue impedanceLoad(const ArgList&, const Prototypes&);
+    KQValue impedanceAtSegments(const ArgList&, const Prototypes&);
+    KQValue conductivityLoad(const ArgList&, const Prototypes&);
+    KQValue conductivityAtSegments(const ArgList&, const Prototypes&);
+    KQValue lumpedSeriesLoad(const ArgList&, const Prototypes&);
+    KQValue lumpedParallelLoad(const ArgList&, const Prototypes&);
+    KQValue distributedSeriesLoad(const ArgList&, const Prototypes&);
+    KQValue distributedParallelLoad(const ArgList&, const Prototypes&);
+    KQValue lumpedRLoad(const ArgList&, const Prototypes&);
+    KQValue lumpedLLoad(const ArgList&, const Prototypes&);
+    KQValue lumpedCLoad(const ArgList&, const Prototypes&);
+    KQValue seriesLoadAtSegments(const ArgList&, const Prototypes&);
+    KQValue parallelLoadAtSegments(const ArgList&, const Prototypes&);
+    KQValue impedanceTermination(const ArgList&, const Prototypes&);
+    KQValue seriesRLCTermination(const ArgList&, const Prototypes&);
+    KQValue parallelRLCTermination(const ArgList&, const Prototypes&);
+    KQValue lumpedRTermination(const ArgList&, const Prototypes&);
+    KQValue lumpedLTermination(const ArgList&, const Prototypes&);
+    KQValue lumpedCTermination(const ArgList&, const Prototypes&);
+    KQValue insulate(const ArgList&, const Prototypes&);
+    KQValue yurkovInsulate(const ArgList&, const Prototypes&);
+    KQValue cebikInsulate(const ArgList&, const Prototypes&);
+    // --- built-ins: networks and transmission lines (builtins_networks.cpp) ---
+    KQValue network(const ArgList&, const Prototypes&);
+    KQValue networkAtSegments(const ArgList&, const Prototypes&);
+    KQValue transmissionLine(const ArgList&, const Prototypes&);
+    KQValue crossedTransmissionLine(const ArgList&, const Prototypes&);
+    KQValue longTransmissionLine(const ArgList&, const Prototypes&);
+    KQValue crossedLongTransmissionLine(const ArgList&, const Prototypes&);
+    KQValue terminatedTransmissionLine(const ArgList&, const Prototypes&);
+    KQValue crossedTerminatedTransmissionLine(const ArgList&, const Prototypes&);
+    KQValue transmissionLineAtSegments(const ArgList&, const Prototypes&);
+    // A line of impedance z0 between the centre segments of a and b, no length, no shunts.
+    std::shared_ptr<KQNetwork> newTransmissionline(const std::shared_ptr<KQWire>& a,
+                                                   const std::shared_ptr<KQWire>& b, double z0);
+    // --- built-ins: coax and twin-lead cables (builtins_coax.cpp) ---
+    KQValue coax(const ArgList&, const Prototypes&);
+    KQValue crossedCoax(const ArgList&, const Prototypes&);
+    KQValue terminatedCoax(const ArgList&, const Prototypes&);
+    KQValue crossedTerminatedCoax(const ArgList&, const Prototypes&);
+    KQValue coaxWithShield(const ArgList&, const Prototypes&);
+    KQValue crossedCoaxWithShield(const ArgList&, const Prototypes&);
+    KQValue terminatedCoaxWithShield(const ArgList&, const Prototypes&);
+    KQValue crossedTerminatedCoaxWithShield(const ArgList&, const Prototypes&);
+    KQValue twinlead(const ArgList&, const Prototypes&);
+    KQValue terminatedTwinlead(const ArgList&, const Prototypes&);
+    KQValue endFedCoax(const ArgList&, const Prototypes&);
+    KQValue endFedTerminatedCoax(const ArgList&, const Prototypes&);
+    KQValue coaxModel(const ArgList&, const Prototypes&);
+    KQValue twinleadModel(const ArgList&, const Prototypes&);
 
   private:
     // False, with a run-time error, when n more frequencies would pass the bound.
@@ -139,6 +281,8 @@ class KQModelSystem : public KQSystem {
     void setGround(double dielectric, double conductivity, bool freeSpace, bool perfect);
     KQValue attachFeed(const ArgList& args, const char* callName, const KQExcitation& e,
                        std::int64_t segment);
+    // The run host of the run's stack, when the run has one.
+    std::shared_ptr<KQRunHost> runHost() const;
 
     std::int64_t tag_ = 0;
     std::weak_ptr<RuntimeStack> stack_;
@@ -161,6 +305,8 @@ class KQModelSystem : public KQSystem {
     double farFieldDisplacement_ = 999.5;
     std::int64_t documentNumber_;
     std::int64_t runLoops_ = 0;
+    std::int64_t runEngine_ = 0;  // ApplicationContext::kInProcessEngine
+    FeedpointInfo feedpointInfo_;
     std::atomic<bool> useQuadPrecision_{false};
     std::atomic<bool> keepDataBetweenModelRuns_{false};
     GaussianNoise gaussianNoise_;

@@ -69,7 +69,7 @@ void KQWire::addLoad(std::shared_ptr<KQLoad> load) { loads_.push_back(std::move(
 
 void KQWire::addTermination(std::shared_ptr<KQTermination> termination) {
     if (!termination) return;
-    const std::int64_t auxiliaryTag = termination->terminationWireTag();
+    const std::int64_t auxiliaryTag = termination->tagOfTerminationWire();
     addLoad(termination);
     if (auto runtime = runtime_.lock()) {
         runtime->appendException(std::make_shared<Exception>(Exception::exceptionForTermination(auxiliaryTag, tag_, 0)));
@@ -170,8 +170,9 @@ Cards KQWire::cardsOfLoads(bool insulation) const {
     Cards cards;
     if (tag_ < 1) return cards;
     for (const auto& load : loads_) {
-        if (load && (load->loadType() == KQLoad::kInsulation) == insulation)
-            cards.push_back(load->card(*this));
+        if (!load || (load->loadType() == KQLoad::kInsulation) != insulation) continue;
+        std::string card = load->card(*this);
+        if (!card.empty()) cards.push_back(std::move(card));
     }
     return cards;
 }
@@ -189,7 +190,16 @@ Cards KQWire::networkCardsForFrequency(double frequencyMHz) {
         if (!a || !b || a->tag() < 1 || b->tag() < 1) continue;
         const std::int64_t s1 = network->segment1() != 0 ? network->segment1() : (a->segments() + 1) / 2;
         const std::int64_t s2 = network->segment2() != 0 ? network->segment2() : (b->segments() + 1) / 2;
-        cards.push_back(network->card(a->tag(), s1, b->tag(), s2, frequencyMHz));
+        std::string card = network->card(a->tag(), s1, b->tag(), s2, frequencyMHz);
+        if (!card.empty()) cards.push_back(std::move(card));
+    }
+    // Impedance terminations are TL cards: they join the network group, after the networks.
+    if (tag_ < 1) return cards;
+    for (const auto& load : loads_) {
+        const auto* termination = dynamic_cast<const KQTermination*>(load.get());
+        if (termination == nullptr) continue;
+        std::string card = termination->networkCard(*this);
+        if (!card.empty()) cards.push_back(std::move(card));
     }
     return cards;
 }

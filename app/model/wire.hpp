@@ -42,7 +42,7 @@ class KQWire : public KQModelElement {
     // The count gets its lowest bit set (20 gives 21) and the feed moves to the centre.
     void setSegments(std::int64_t n);
     std::int64_t segments() const { return segments_; }
-    void setFeedSegment(std::int64_t s) { feedSegment_ = s < segments_ ? s : segments_; }
+    virtual void setFeedSegment(std::int64_t s) { feedSegment_ = s < segments_ ? s : segments_; }
     std::int64_t feedSegment() const { return feedSegment_; }
 
     void setTranslate(const Coordinate& t) { translate_ = t; }

@@ -22,4 +22,23 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& fn)
 void set_thread_count(std::size_t threads);
 std::size_t thread_count();
 
+// Declares that `callers` threads of the program's own (frequency jobs, say) call
+// parallel_for side by side while the object lives. Each caller works its own loops, so
+// callers - 1 pool threads stand aside for that time: callers plus working pool threads stay
+// at the thread count and the machine is not oversubscribed. Shares may nest or overlap;
+// the pool always keeps at least one thread working.
+class CallerThreads {
+  public:
+    explicit CallerThreads(std::size_t callers);
+    ~CallerThreads();
+    CallerThreads(const CallerThreads&) = delete;
+    CallerThreads& operator=(const CallerThreads&) = delete;
+
+  private:
+    std::size_t reserved_;
+};
+
+// Pool threads currently standing aside for caller threads (for tests).
+std::size_t reserved_thread_count();
+
 }  // namespace platform

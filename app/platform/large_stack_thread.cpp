@@ -41,4 +41,54 @@ bool runWithLargeStack(const std::function<void()>& fn, std::size_t stackBytes) 
     return true;
 }
 
+struct LargeStackThread::Job {
+    std::function<void()> fn;
+    std::exception_ptr error;
+    pthread_t thread{};
+};
+
+namespace {
+
+void* runHeldJob(void* arg) {
+    auto* job = static_cast<LargeStackThread::Job*>(arg);
+    try {
+        job->fn();
+    } catch (...) {
+        job->error = std::current_exception();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+LargeStackThread::LargeStackThread() = default;
+
+LargeStackThread::~LargeStackThread() {
+    if (!job_) return;
+    pthread_join(job_->thread, nullptr);
+    job_.reset();
+}
+
+bool LargeStackThread::start(std::function<void()> fn, std::size_t stackBytes) {
+    if (job_ || !fn) return false;
+    auto job = std::make_unique<Job>();
+    job->fn = std::move(fn);
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    const bool started = pthread_attr_setstacksize(&attributes, stackBytes) == 0 &&
+                         pthread_create(&job->thread, &attributes, runHeldJob, job.get()) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started) return false;
+    job_ = std::move(job);
+    return true;
+}
+
+void LargeStackThread::join() {
+    if (!job_) return;
+    pthread_join(job_->thread, nullptr);
+    const std::exception_ptr error = job_->error;
+    job_.reset();
+    if (error) std::rethrow_exception(error);
+}
+
 }  // namespace platform

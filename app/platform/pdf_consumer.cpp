@@ -85,9 +85,15 @@ void PDFConsumer::setRGBColor(float r, float g, float b, float alpha) {
 void PDFConsumer::setFillColor(const Color& color) { state_.fill = color; }
 void PDFConsumer::setStrokeColor(const Color& color) { state_.stroke = color; }
 
-void PDFConsumer::newpath() { path_.clear(); }
+void PDFConsumer::newpath() {
+    path_.clear();
+    broken_ = false;
+}
 
-void PDFConsumer::moveto(float x, float y) { path_.push_back(Subpath{{state_.transform.map(x, y)}, false}); }
+void PDFConsumer::moveto(float x, float y) {
+    broken_ = !std::isfinite(x) || !std::isfinite(y);
+    if (!broken_) path_.push_back(Subpath{{state_.transform.map(x, y)}, false});
+}
 
 void PDFConsumer::lineToPage(PagePoint p) {
     if (path_.empty() || path_.back().closed) {
@@ -99,7 +105,18 @@ void PDFConsumer::lineToPage(PagePoint p) {
     path_.back().points.push_back(p);
 }
 
-void PDFConsumer::lineto(float x, float y) { lineToPage(state_.transform.map(x, y)); }
+void PDFConsumer::lineto(float x, float y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        broken_ = true;
+        return;
+    }
+    if (broken_) {
+        broken_ = false;
+        moveto(x, y);
+        return;
+    }
+    lineToPage(state_.transform.map(x, y));
+}
 
 void PDFConsumer::arc(float x, float y, float r, float t0, float t1) {
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r) || !std::isfinite(t0) ||
@@ -137,6 +154,7 @@ void PDFConsumer::closepath() {
 }
 
 PagePath PDFConsumer::takePath() {
+    broken_ = false;
     PagePath path;
     path.swap(path_);
     return path;

@@ -17,6 +17,8 @@
 //   (never multiples of the pen width).
 // - A text's origin is the left end of its baseline; texts are drawn upright at the
 //   mapped origin whatever the rotation, with the font size scaled by the transform.
+// - A non-finite point (an interpolated curve with no value there) breaks the path: the
+//   next finite point starts a new subpath, so no NaN ever reaches a back end.
 
 #include <cstdint>
 #include <memory>
@@ -150,6 +152,7 @@ private:
     State state_;
     std::vector<State> saved_;
     PagePath path_;
+    bool broken_ = false;  // the last point given was not finite
 };
 
 }  // namespace platform

@@ -50,6 +50,7 @@ void GeometryPlot::updateGeometryInfo(const std::vector<WireArray>& wires,
     for (const WireArray& wire : wires) {
         for (std::size_t i = 0; i < wire.size(); ++i) {
             GeometryInfo* g = wire[i]->info();
+            g->placed = false;
             if (wire.size() < 2) {
                 g->currentGradient = 0;
                 continue;
@@ -91,6 +92,7 @@ void GeometryPlot::updateGeometryInfo(const std::vector<WireArray>& wires,
                 g->coord.x = (g->end[0].x + g->end[1].x) / 2;
                 g->coord.y = (g->end[0].y + g->end[1].y) / 2;
                 g->coord.z = (g->end[0].z + g->end[1].z) / 2;
+                g->placed = true;
                 geometryElements_.push_back(element);
             }
         }

@@ -23,6 +23,7 @@ struct GeometryInfo {
     float current = 0, angle = 0, currentGradient = 0, maxCurrent = 0;
     GeometryCoord coord;   // segment centre (wavelengths)
     GeometryCoord end[2];  // segment ends, computed by the geometry plot
+    bool placed = false;   // the plot found the segment's wire in the structure table and set its ends
 };
 
 class OutputGeometryElement {

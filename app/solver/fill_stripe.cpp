@@ -105,12 +105,17 @@ FillRecord segment_pair_field(const SourceSegment& src, int source_index, const 
 }
 
 void fill_stripe(const StripeContext& c, int stripe) {
+    // Sources between two termination polls.
+    constexpr std::size_t kPollSources = 64;
+    const int stripes = c.stripes;
     const int begin = c.first - 1;
     // First observation index of this stripe.
-    const int start = begin + ((stripe - begin % kFillStripes) % kFillStripes + kFillStripes) % kFillStripes;
-    for (const StripeSource& src : c.sources) {
+    const int start = begin + ((stripe - begin % stripes) % stripes + stripes) % stripes;
+    for (std::size_t n = 0; n < c.sources.size(); ++n) {
+        if (n % kPollSources == 0 && c.stop_requested && c.stop_requested()) return;
+        const StripeSource& src = c.sources[n];
         const std::size_t entries = src.rows.size();
-        for (int i = start; i <= c.last - 1; i += kFillStripes) {
+        for (int i = start; i <= c.last - 1; i += stripes) {
             const FillRecord r =
                 segment_pair_field(src.source, src.index, *c.geometry, i, *c.environment, c.listing);
             complex* column = c.matrix + c.ld * static_cast<std::size_t>(i);

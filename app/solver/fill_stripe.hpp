@@ -1,11 +1,12 @@
 #pragma once
-// One stripe of the wire-to-wire fill: the field of each source segment of a batch
-// (constant, sine and cosine parts, direct and ground image) at the centres of every
-// sixteenth observation segment, spread at once over the source's basis functions. The 16
-// stripes run concurrently; each writes only its own matrix columns and reads everything
-// else, so no lock is taken and the results do not depend on which thread ran which stripe.
+// One stripe of the wire-to-wire fill: the field of every source segment (constant, sine
+// and cosine parts, direct and ground image) at the centres of every stripes-th observation
+// segment, spread at once over the source's basis functions. The stripes run concurrently;
+// each writes only its own matrix columns and reads everything else, so no lock is taken
+// and the results do not depend on the stripe count or on which thread ran which stripe.
 
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -14,8 +15,6 @@
 #include "solver/wire_geometry.hpp"
 
 namespace qir2c::QIR2C_BUILD {
-
-inline constexpr int kFillStripes = 16;
 
 // The exact ground-interaction correction over a Sommerfeld ground (the seam for that
 // ground model). An implementation keeps its per-evaluation state on its own stack, since
@@ -29,7 +28,7 @@ class GroundInteraction {
                                 FillRecord& record) const = 0;
 };
 
-// One source segment of a batch: its record and its TRIO entries as matrix rows.
+// One source segment: its record and its TRIO entries as matrix rows.
 struct StripeSource {
     SourceSegment source;
     int index = 0;          // 0-based segment index
@@ -39,13 +38,17 @@ struct StripeSource {
     bool loaded = false;
 };
 
-// A batch of source segments filled by one parallel loop of 16 stripes. A stripe owns the
-// matrix columns (observation segments) whose 0-based index is congruent to it mod 16, so
-// the stripes write disjoint columns, and each element receives its additions in source
-// order exactly as a serial fill would make them.
+// The source segments filled by one parallel loop of `stripes` stripes. A stripe owns the
+// matrix columns (observation segments) whose 0-based index is congruent to it mod
+// `stripes`, so the stripes write disjoint columns, and each element receives its additions
+// in source order exactly as a serial fill would make them.
 struct StripeContext {
     int first = 1, last = 0;  // observation segments, 1-based, inclusive
+    int stripes = 16;
     std::span<const StripeSource> sources;
+    // Asked between groups of sources: true when the run is to stop (the stripe then
+    // returns early and the caller ends the run).
+    std::function<bool()> stop_requested;
     const WireGeometry* geometry = nullptr;
     const FieldEnvironment* environment = nullptr;
     complex* matrix = nullptr;  // column-major, leading dimension ld
@@ -59,7 +62,7 @@ FillRecord segment_pair_field(const SourceSegment& source, int source_index, con
                               int obs, const FieldEnvironment& environment, std::FILE* listing);
 
 // For every source of the context, the fields at the observation segments whose 0-based
-// index is congruent to stripe mod 16, spread over the source's basis functions.
+// index is congruent to stripe mod context.stripes, spread over the source's basis functions.
 void fill_stripe(const StripeContext& context, int stripe);
 
 }  // namespace qir2c::QIR2C_BUILD

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dispatch.hpp"
 #include "solver/frequency_solution.hpp"
 #include "solver/shared/solver_exit.hpp"
 #include "solver/sweep_summaries.hpp"
@@ -185,13 +186,15 @@ void run_job(Job& job, int stage, int count, const FrequencyStages& stages) {
 }
 
 // A job for frequencies first..last of the sweep, starting at frequency f, with its own
-// copy of the state and its texts in memory; throws std::bad_alloc when they cannot be had.
-std::unique_ptr<Job> make_job(const RunState& state, int first, int last, real f) {
+// copy of the state (and matrix_bytes of matrix memory) and its texts in memory; throws
+// std::bad_alloc when they cannot be had.
+std::unique_ptr<Job> make_job(const RunState& state, int first, int last, real f, std::int64_t matrix_bytes) {
     auto job = std::make_unique<Job>();
     job->first = first;
     job->last = last;
     job->start_frequency = f;
     job->state = job_copy(state);
+    job->state->limits.max_matrix_bytes = matrix_bytes;
     job->state->settings.frequency_mhz = f;
     job->state->listing.reset(job->listing.open());
     if (state.plot_file) job->state->plot_file.reset(job->plot.open());
@@ -212,11 +215,14 @@ bool split_sweep(RunState& state, int stage, int job_count, const FrequencyStage
     const int share = (job_count + count - 1) / job_count;
     std::vector<std::unique_ptr<Job>> jobs;
     real f = s.frequency_mhz;
+    // Each job holds its matrices at the same time as the others: each has its share of
+    // the matrix memory.
+    const std::int64_t matrix_share = state.limits.max_matrix_bytes / job_count;
     try {
         for (int d = 0; d < job_count; ++d) {
             const int first = d * share + 1;
             if (first > count) break;
-            jobs.push_back(make_job(state, first, std::min(count, first + share - 1), f));
+            jobs.push_back(make_job(state, first, std::min(count, first + share - 1), f, matrix_share));
             f = step_frequency(s, f, share);
         }
     } catch (const std::bad_alloc&) {
@@ -226,6 +232,12 @@ bool split_sweep(RunState& state, int stage, int job_count, const FrequencyStage
     }
     if (state.listing) std::fflush(state.listing.get());
     if (state.plot_file) std::fflush(state.plot_file.get());
+    // The caller's matrix is replaced by the last job's: free it for the jobs' own.
+    state.solution.matrix_storage.reset();
+    state.solution.matrix_entries = 0;
+    // The jobs' fills and factorisations share the pool: the job threads take the place
+    // of as many pool threads.
+    const platform::CallerThreads pool_share(jobs.size());
     // When the system cannot give another thread (a thread limit, or address space for
     // its stack), the jobs without one run here, one after another: each job has its own
     // state and text, so the listing is the same however many threads took part.
@@ -246,7 +258,7 @@ bool split_sweep(RunState& state, int stage, int job_count, const FrequencyStage
     // unchanged state of the sweep's start.
     for (auto& job : jobs) {
         if (!job->out_of_memory) continue;
-        job = make_job(state, job->first, job->last, job->start_frequency);
+        job = make_job(state, job->first, job->last, job->start_frequency, matrix_share);
         run_job(*job, stage, count, stages);
     }
 
@@ -313,9 +325,15 @@ void run_sweep(RunState& state, int stage, const FrequencyStages& stages) {
     // gathers its ports over successive solutions, and a receiving sweep shares the
     // per-frequency buffer with the impedance table, so those sweeps stay in one job.
     const bool chained = s.coupling_count() > 0 || (s.impedance_print != 0 && s.print_current_flag >= 2);
-    const bool split =
-        stage <= 1 && s.frequency_count >= 2 && s.job_count >= 2 && !chained &&
-        split_sweep(state, stage, static_cast<int>(std::min<long>(s.job_count, kMaxFrequencyJobs)), stages);
+    // Every job holds a matrix of its own: no more jobs than the matrix memory holds.
+    const std::int64_t matrix_bytes =
+        state.solution.matrix_entries * static_cast<std::int64_t>(sizeof(complex));
+    const std::int64_t fitting = matrix_bytes > 0
+                                     ? std::max<std::int64_t>(1, state.limits.max_matrix_bytes / matrix_bytes)
+                                     : s.job_count;
+    const long jobs = static_cast<long>(std::min<std::int64_t>({s.job_count, fitting, kMaxFrequencyJobs}));
+    const bool split = stage <= 1 && s.frequency_count >= 2 && jobs >= 2 && !chained &&
+                       split_sweep(state, stage, static_cast<int>(jobs), stages);
     if (!split && frequency_range(state, stage, start, s.frequency_count, s.frequency_count, stages) ==
                       LoopEnd::kExecutionEnded)
         return;

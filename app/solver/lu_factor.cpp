@@ -37,7 +37,10 @@ constexpr int kLeaf = 8;        // columns factored by the plain column algorith
 constexpr int kRowBlock = 128;  // rows per work item of the trailing update (multiple of kLuTileRows)
 constexpr int kColBlock = 64;   // columns per work item (multiple of kLuTileCols)
 constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
-constexpr int kLookAheadCols = 128;        // trailing columns per work item beside the look-ahead
+constexpr int kLookAheadCols = 128;       // trailing columns per work item beside the look-ahead
+// Whether the trailing update beside the look-ahead runs in register-tile items (the
+// extended build, whose arithmetic is several times slower) or in strips of columns.
+constexpr bool kFineTrailingItems = QIR2C_EXTENDED != 0;
 
 void run_items(long work, std::size_t count, const std::function<void(std::size_t)>& fn) {
     if (work < kParallelWork || count < 2) {
@@ -69,6 +72,12 @@ class Factorer {
         while (k1 < n_) {
             const int k2 = std::min(n_, k1 + kPanel);
             prepare(k0, k1, top_);
+            if (kFineTrailingItems) {
+                if (!look_ahead_beside_tiles(k0, k1, k2)) return false;
+                k0 = k1;
+                k1 = k2;
+                continue;
+            }
             const int rest = n_ - k2;
             const std::size_t rest_items =
                 static_cast<std::size_t>((rest + kLookAheadCols - 1) / kLookAheadCols);
@@ -92,6 +101,26 @@ class Factorer {
 
   private:
     real* col(int j) { return a_ + 2 * static_cast<std::size_t>(j) * lda_; }
+
+    // The look-ahead beside the trailing update in register-tile items of a few thousand
+    // products each rather than in strips of whole columns: an item of the extended build's
+    // arithmetic takes long enough that whole-column strips leave threads idle at the end of
+    // each panel and keep the look-ahead's own loops waiting for help. The U12 rows of the
+    // trailing columns are solved first, since every item of a column needs them.
+    bool look_ahead_beside_tiles(int k0, int k1, int k2) {
+        solve_u12(k0, k1, k2, n_, top_, true);
+        bool ok = true;
+        const std::size_t items = a22_items(k1, k2, n_);
+        run_items(static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1), 1 + items, [&](std::size_t item) {
+            if (item == 0) {
+                update(k0, k1, k1, k2, top_, true);
+                ok = factor(k1, k2);
+                return;
+            }
+            a22_item(k0, k1, k2, n_, top_, item - 1);
+        });
+        return ok;
+    }
 
     void transpose() {
         constexpr int kTile = 32;
@@ -214,23 +243,30 @@ class Factorer {
     // U12 = L11^-1 A12, then A22 -= L21 * U12. parallel: spread over the pool.
     void update(int j0, int j1, int q0, int q1, const Scratch& sc, bool parallel) {
         if (q0 >= q1 || j0 >= j1) return;
+        solve_u12(j0, j1, q0, q1, sc, parallel);
+        const int grows = n_ - j1;
+        if (grows <= 0) return;
+        const std::size_t items = a22_items(j1, q0, q1);
+        const auto item = [&](std::size_t i) { a22_item(j0, j1, q0, q1, sc, i); };
+        const long work = static_cast<long>(j1 - j0) * grows * (q1 - q0);
+        if (parallel) {
+            run_items(work, items, item);
+        } else {
+            for (std::size_t i = 0; i < items; ++i) item(i);
+        }
+    }
+
+    // Interchanges and U12 = L11^-1 A12 for columns q0..q1-1, column by column.
+    void solve_u12(int j0, int j1, int q0, int q1, const Scratch& sc, bool parallel) {
         const int k = j1 - j0;
         const int rows = n_ - j0;
         auto lp = [&](int i, int j) {
             return sc.lperm.data() + 2 * (static_cast<std::size_t>(j - j0) * rows + (i - j0));
         };
-        auto items = [&](long work, std::size_t count, const std::function<void(std::size_t)>& fn) {
-            if (parallel) {
-                run_items(work, count, fn);
-            } else {
-                for (std::size_t i = 0; i < count; ++i) fn(i);
-            }
-        };
-        // Interchanges and U12 = L11^-1 A12, column by column.
         const int ncols = q1 - q0;
         const std::size_t col_items = static_cast<std::size_t>((ncols + kColBlock - 1) / kColBlock);
-        items(static_cast<long>(k) * k * ncols / 2, col_items, [&](std::size_t item) {
-            const int qa = q0 + static_cast<int>(item) * kColBlock;
+        const auto item = [&](std::size_t it) {
+            const int qa = q0 + static_cast<int>(it) * kColBlock;
             const int qb = std::min(q1, qa + kColBlock);
             for (int q = qa; q < qb; ++q) {
                 real* s = col(q);
@@ -244,52 +280,62 @@ class Factorer {
                     lu_axpy(j1 - j - 1, s + 2 * (j + 1), lp(j + 1, j), vr, vi);
                 }
             }
-        });
+        };
+        if (parallel) {
+            run_items(static_cast<long>(k) * k * ncols / 2, col_items, item);
+        } else {
+            for (std::size_t i = 0; i < col_items; ++i) item(i);
+        }
+    }
 
-        // A22 -= L21 * U12 over register tiles.
+    // Work items of A22 -= L21 * U12 below row j1 over columns q0..q1-1: row blocks by
+    // column blocks.
+    std::size_t a22_items(int j1, int q0, int q1) const {
+        const auto row_items = static_cast<std::size_t>((n_ - j1 + kRowBlock - 1) / kRowBlock);
+        return row_items * static_cast<std::size_t>((q1 - q0 + kColBlock - 1) / kColBlock);
+    }
+
+    // One item of A22 -= L21 * U12 over register tiles (U12 of its columns solved).
+    void a22_item(int j0, int j1, int q0, int q1, const Scratch& sc, std::size_t item) {
+        const int k = j1 - j0;
         const int grows = n_ - j1;
-        if (grows <= 0) return;
         const int tiles = (grows + kLuTileRows - 1) / kLuTileRows;
         const std::size_t tile_reals = 2 * static_cast<std::size_t>(kLuTileRows) * k;
         const int row_items = (grows + kRowBlock - 1) / kRowBlock;
-        const std::size_t work_items = static_cast<std::size_t>(row_items) * col_items;
-        items(static_cast<long>(k) * grows * ncols, work_items, [&](std::size_t item) {
-            const int rb = static_cast<int>(item % static_cast<std::size_t>(row_items));
-            const int cb = static_cast<int>(item / static_cast<std::size_t>(row_items));
-            const int qa = q0 + cb * kColBlock;
-            const int qb = std::min(q1, qa + kColBlock);
-            const int ta = rb * (kRowBlock / kLuTileRows);
-            const int tb = std::min(tiles, ta + kRowBlock / kLuTileRows);
-            complex tile[kLuTileRows * kLuTileCols];
-            const complex* ucol[kLuTileCols];
-            for (int q = qa; q < qb; q += kLuTileCols) {
-                const int nc = std::min(kLuTileCols, qb - q);
-                for (int c = 0; c < kLuTileCols; ++c) {
-                    ucol[c] =
-                        c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
-                }
-                for (int t = ta; t < tb; ++t) {
-                    const int i0 = j1 + t * kLuTileRows;
-                    const int nr = std::min(kLuTileRows, n_ - i0);
-                    const real* pk = sc.packed.data() + t * tile_reals;
-                    const real* sw = sc.swapped.data() + t * tile_reals;
-                    complex* c0 = reinterpret_cast<complex*>(col(q)) + i0;
-                    if (nr == kLuTileRows && nc == kLuTileCols) {
-                        lu_tile_update(k, pk, sw, ucol, c0, lda_);
-                        continue;
-                    }
-                    // Edge tile: through a padded copy.
-                    for (int c = 0; c < kLuTileCols; ++c)
-                        for (int r = 0; r < kLuTileRows; ++r)
-                            tile[c * kLuTileRows + r] =
-                                (c < nc && r < nr) ? c0[r + static_cast<std::size_t>(c) * lda_] : complex(0);
-                    lu_tile_update(k, pk, sw, ucol, tile, kLuTileRows);
-                    for (int c = 0; c < nc; ++c)
-                        for (int r = 0; r < nr; ++r)
-                            c0[r + static_cast<std::size_t>(c) * lda_] = tile[c * kLuTileRows + r];
-                }
+        const int rb = static_cast<int>(item % static_cast<std::size_t>(row_items));
+        const int cb = static_cast<int>(item / static_cast<std::size_t>(row_items));
+        const int qa = q0 + cb * kColBlock;
+        const int qb = std::min(q1, qa + kColBlock);
+        const int ta = rb * (kRowBlock / kLuTileRows);
+        const int tb = std::min(tiles, ta + kRowBlock / kLuTileRows);
+        complex tile[kLuTileRows * kLuTileCols];
+        const complex* ucol[kLuTileCols];
+        for (int q = qa; q < qb; q += kLuTileCols) {
+            const int nc = std::min(kLuTileCols, qb - q);
+            for (int c = 0; c < kLuTileCols; ++c) {
+                ucol[c] = c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
             }
-        });
+            for (int t = ta; t < tb; ++t) {
+                const int i0 = j1 + t * kLuTileRows;
+                const int nr = std::min(kLuTileRows, n_ - i0);
+                const real* pk = sc.packed.data() + t * tile_reals;
+                const real* sw = sc.swapped.data() + t * tile_reals;
+                complex* c0 = reinterpret_cast<complex*>(col(q)) + i0;
+                if (nr == kLuTileRows && nc == kLuTileCols) {
+                    lu_tile_update(k, pk, sw, ucol, c0, lda_);
+                    continue;
+                }
+                // Edge tile: through a padded copy.
+                for (int c = 0; c < kLuTileCols; ++c)
+                    for (int r = 0; r < kLuTileRows; ++r)
+                        tile[c * kLuTileRows + r] =
+                            (c < nc && r < nr) ? c0[r + static_cast<std::size_t>(c) * lda_] : complex(0);
+                lu_tile_update(k, pk, sw, ucol, tile, kLuTileRows);
+                for (int c = 0; c < nc; ++c)
+                    for (int r = 0; r < nr; ++r)
+                        c0[r + static_cast<std::size_t>(c) * lda_] = tile[c * kLuTileRows + r];
+            }
+        }
     }
 
     int n_;

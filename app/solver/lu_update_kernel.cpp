@@ -20,18 +20,35 @@ void lu_axpy(int count, real* s, const real* l, real vr, real vi) {
     for (int i = 0; i < count; ++i) lu_sub_product(s + 2 * i, l + 2 * i, vr, vi);
 }
 
+// Two rows of one column at a time, the four partial sums held in registers over all k steps:
+// the long double stack has eight registers and loading or storing a long double costs
+// several cycles, so the sums stay put and only L and U are read. Each sum receives the
+// products of lu_sub_product, j ascending, so the bits are those of the plain update.
 void lu_tile_update(int k, const real* packed, const real* swapped, const complex* const* ucol, complex* tile,
                     int ldt) {
     (void)swapped;
+    constexpr int kStep = 2 * kLuTileRows;  // reals of packed L per step
     for (int c = 0; c < kLuTileCols; ++c) {
         const real* u = reinterpret_cast<const real*>(ucol[c]);
         real* col = reinterpret_cast<real*>(tile + static_cast<std::size_t>(ldt) * c);
-        for (int j = 0; j < k; ++j) {
-            const real* pk = packed + 2 * kLuTileRows * j;
-            for (int i = 0; i < kLuTileRows; ++i) {
-                const real l[2] = {-pk[2 * i], -pk[2 * i + 1]};
-                lu_sub_product(col + 2 * i, l, u[2 * j], u[2 * j + 1]);
+        for (int i = 0; i < kLuTileRows; i += 2) {
+            real ar = col[2 * i], ai = col[2 * i + 1];
+            real br = col[2 * i + 2], bi = col[2 * i + 3];
+            const real* pk = packed + 2 * i;
+            for (int j = 0; j < k; ++j, pk += kStep) {
+                // packed holds -l: with p = -l, s - (lr vr - li vi) is s + (pr vr - pi vi) and
+                // s - (lr vi + li vr) is s + (pr vi + pi vr), bit for bit (negation is exact
+                // and rounding to nearest is symmetric), without the negations.
+                const real vr = u[2 * j], vi = u[2 * j + 1];
+                ar = ar + (pk[0] * vr - pk[1] * vi);
+                ai = ai + (pk[0] * vi + pk[1] * vr);
+                br = br + (pk[2] * vr - pk[3] * vi);
+                bi = bi + (pk[2] * vi + pk[3] * vr);
             }
+            col[2 * i] = ar;
+            col[2 * i + 1] = ai;
+            col[2 * i + 2] = br;
+            col[2 * i + 3] = bi;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "platform/dispatch.hpp"
@@ -34,80 +35,102 @@ void entries_to_unknowns(BasisSet& set, int np, int mp) {
     }
 }
 
-// Source segments per parallel loop: enough work per loop to hide the cost of waking the
-// pool, little enough memory for the batch's basis entries.
-constexpr int kSourceBatch = 32;
+// Stripes per pool thread of the wire-to-wire loop: many more stripes than threads, so the
+// threads that finish early take the remaining stripes and none waits long at the end.
+constexpr int kStripesPerThread = 16;
 
-void wire_sources(RunState& state, MatrixRef M) {
+int wire_fill_stripes(int observations) {
+    const auto threads = static_cast<long>(platform::thread_count());
+    const long wanted = std::max(16L, threads * kStripesPerThread);
+    return static_cast<int>(std::max(1L, std::min(wanted, static_cast<long>(observations))));
+}
+
+// The source records and TRIO entries (as matrix rows) of every segment, in source order.
+std::vector<StripeSource> wire_source_records(RunState& state) {
     const GeometryStore& g = state.geometry;
     const SolutionState& sol = state.solution;
     const FieldEnvironment& env = sol.environment;
-    const WireGeometry view = view_of(g);
     BasisSet& set = state.basis;
-    const int np = g.np, mp = g.mp;
     const bool loaded = state.settings.load_count() != 0;
-    std::FILE* listing = state.listing.get();
-    std::vector<StripeSource> batch;
-    batch.reserve(kSourceBatch);
+    std::vector<StripeSource> sources(static_cast<std::size_t>(std::max(0, g.n)));
+    for (int j = 1; j <= g.n; ++j) {
+        TRIO(state, j);
+        entries_to_unknowns(set, g.np, g.mp);
+        StripeSource& b = sources[static_cast<std::size_t>(j - 1)];
+        b.index = j - 1;
+        b.source = segment_source_of(g, static_cast<std::size_t>(j - 1));
+        if (env.extended_kernel == 1) {
+            b.source.end1_kind = extended_end_kind(g, j, 1);
+            b.source.end2_kind = extended_end_kind(g, j, 2);
+        }
+        b.rows.assign(set.segment.begin(), set.segment.begin() + set.count);
+        for (int& r : b.rows) r -= 1;
+        b.const_coef.assign(set.const_coef.begin(), set.const_coef.begin() + set.count);
+        b.sin_coef.assign(set.sin_coef.begin(), set.sin_coef.begin() + set.count);
+        b.cos_coef.assign(set.cos_coef.begin(), set.cos_coef.begin() + set.count);
+        b.loaded = loaded && j <= g.np;
+        b.load = b.loaded ? sol.segment_load_impedance[j - 1] : complex(0, 0);
+    }
+    return sources;
+}
 
-    for (int j0 = 1; j0 <= g.n; j0 += kSourceBatch) {
-        state.poll_termination();
-        const int j1 = std::min(g.n, j0 + kSourceBatch - 1);
-        batch.resize(static_cast<std::size_t>(j1 - j0 + 1));
-        for (int j = j0; j <= j1; ++j) {
-            TRIO(state, j);
-            entries_to_unknowns(set, np, mp);
-            StripeSource& b = batch[static_cast<std::size_t>(j - j0)];
-            b.index = j - 1;
-            b.source = segment_source_of(g, static_cast<std::size_t>(j - 1));
-            if (env.extended_kernel == 1) {
-                b.source.end1_kind = extended_end_kind(g, j, 1);
-                b.source.end2_kind = extended_end_kind(g, j, 2);
-            }
-            b.rows.assign(set.segment.begin(), set.segment.begin() + set.count);
-            for (int& r : b.rows) r -= 1;
-            b.const_coef.assign(set.const_coef.begin(), set.const_coef.begin() + set.count);
-            b.sin_coef.assign(set.sin_coef.begin(), set.sin_coef.begin() + set.count);
-            b.cos_coef.assign(set.cos_coef.begin(), set.cos_coef.begin() + set.count);
-            b.loaded = loaded && j <= np;
-            b.load = b.loaded ? sol.segment_load_impedance[j - 1] : complex(0, 0);
-        }
-        if (np >= 1) {
-            StripeContext ctx;
-            ctx.first = 1;
-            ctx.last = np;
-            ctx.sources = batch;
-            ctx.geometry = &view;
-            ctx.environment = &env;
-            ctx.matrix = M.a;
-            ctx.ld = M.ld;
-            ctx.listing = listing;
-            platform::parallel_for(kFillStripes,
-                                   [&](std::size_t s) { fill_stripe(ctx, static_cast<int>(s)); });
-        }
-        if (mp < 1) continue;
-        for (const StripeSource& b : batch) {
-            for (int r = 1; r <= 2 * mp; r += 2) {
-                const int p = (r + 1) / 2 - 1;
-                const SegmentField h =
-                    segment_h_field_at(b.source, env, g.patch_x[p], g.patch_y[p], g.patch_z[p], 0, listing);
-                for (int half = 0; half < 2; ++half) {
-                    // Odd equations project on tangent 2, even ones on tangent 1.
-                    const real tx = half == 0 ? g.t2x[p] : g.t1x[p];
-                    const real ty = half == 0 ? g.t2y[p] : g.t1y[p];
-                    const real tz = half == 0 ? g.t2z[p] : g.t1z[p];
-                    const real sign = g.patch_sign[p];
-                    const complex ek = -(tx * h.ex_const + ty * h.ey_const + tz * h.ez_const) * sign;
-                    const complex es = -(tx * h.ex_sin + ty * h.ey_sin + tz * h.ez_sin) * sign;
-                    const complex ec = -(tx * h.ex_cos + ty * h.ey_cos + tz * h.ez_cos) * sign;
-                    for (std::size_t k = 0; k < b.rows.size(); ++k) {
-                        M(b.rows[k], np + r - 1 + half) +=
-                            b.const_coef[k] * ek + b.sin_coef[k] * es + b.cos_coef[k] * ec;
-                    }
-                }
+// The magnetic field of every source segment at the centre of patch p (0-based), projected
+// on the patch tangents, into the patch's two columns. Sources in order, so each element
+// receives its additions as a serial fill makes them.
+void wire_to_patch(const GeometryStore& g, const FieldEnvironment& env, std::span<const StripeSource> sources,
+                   int p, MatrixRef M, std::FILE* listing) {
+    const int np = g.np;
+    const int r = 2 * p + 1;
+    for (const StripeSource& b : sources) {
+        const SegmentField h =
+            segment_h_field_at(b.source, env, g.patch_x[p], g.patch_y[p], g.patch_z[p], 0, listing);
+        for (int half = 0; half < 2; ++half) {
+            // Odd equations project on tangent 2, even ones on tangent 1.
+            const real tx = half == 0 ? g.t2x[p] : g.t1x[p];
+            const real ty = half == 0 ? g.t2y[p] : g.t1y[p];
+            const real tz = half == 0 ? g.t2z[p] : g.t1z[p];
+            const real sign = g.patch_sign[p];
+            const complex ek = -(tx * h.ex_const + ty * h.ey_const + tz * h.ez_const) * sign;
+            const complex es = -(tx * h.ex_sin + ty * h.ey_sin + tz * h.ez_sin) * sign;
+            const complex ec = -(tx * h.ex_cos + ty * h.ey_cos + tz * h.ez_cos) * sign;
+            for (std::size_t k = 0; k < b.rows.size(); ++k) {
+                M(b.rows[k], np + r - 1 + half) +=
+                    b.const_coef[k] * ek + b.sin_coef[k] * es + b.cos_coef[k] * ec;
             }
         }
     }
+}
+
+// Wire sources: one parallel loop over observation stripes for all sources at once (no
+// barrier between groups of sources), then one over the patches.
+void wire_sources(RunState& state, MatrixRef M) {
+    const GeometryStore& g = state.geometry;
+    const FieldEnvironment& env = state.solution.environment;
+    const WireGeometry view = view_of(g);
+    std::FILE* listing = state.listing.get();
+    state.poll_termination();
+    const std::vector<StripeSource> sources = wire_source_records(state);
+    if (g.np >= 1) {
+        StripeContext ctx;
+        ctx.first = 1;
+        ctx.last = g.np;
+        ctx.stripes = wire_fill_stripes(g.np);
+        ctx.sources = sources;
+        ctx.geometry = &view;
+        ctx.environment = &env;
+        ctx.matrix = M.a;
+        ctx.ld = M.ld;
+        ctx.listing = listing;
+        ctx.stop_requested = [&state] { return state.termination_requested(); };
+        platform::parallel_for(static_cast<std::size_t>(ctx.stripes),
+                               [&](std::size_t s) { fill_stripe(ctx, static_cast<int>(s)); });
+        state.poll_termination();
+    }
+    if (g.mp < 1) return;
+    platform::parallel_for(static_cast<std::size_t>(g.mp), [&](std::size_t p) {
+        if (!state.termination_requested()) wire_to_patch(g, env, sources, static_cast<int>(p), M, listing);
+    });
+    state.poll_termination();
 }
 
 // Field of a patch with a wire attached at its centre: the four quarter patches integrated
@@ -171,25 +194,61 @@ void attached_patch_fields(const GeometryStore& g, int jp, int seg, const Source
     }
 }
 
+// Where segment i (1-based) meets a patch: the patch number (0 for none) and the sign of
+// the spreading current, as the patch-source loop reads them.
+struct PatchJunction {
+    int patch = 0;
+    real sign = 1;
+};
+
+PatchJunction patch_junction(const GeometryStore& g, int i) {
+    if (g.icon2[i - 1] >= kPatchCodeBase) return {g.icon2[i - 1] - kPatchCodeBase, 1};
+    if (g.icon1[i - 1] >= kPatchCodeBase) return {g.icon1[i - 1] - kPatchCodeBase, -1};
+    return {};
+}
+
+// The last basis coefficients of a segment attached to a patch (its current at the patch).
+struct AttachedBasis {
+    real const_coef = 0, sin_coef = 0, cos_coef = 0;
+};
+
 void patch_sources(RunState& state, MatrixRef M) {
     const GeometryStore& g = state.geometry;
     const FieldEnvironment& env = state.solution.environment;
     const int np = g.np, mp = g.mp, npeq = g.npeq;
     const int nop = state.solution.nop;
+    // TRIO of the attached segments, taken once on this thread (it writes the run's basis).
+    std::vector<AttachedBasis> attached(static_cast<std::size_t>(std::max(0, np)));
+    for (int i = 1; i <= np; ++i) {
+        if (patch_junction(g, i).patch == 0) continue;
+        TRIO(state, i);
+        const BasisSet& set = state.basis;
+        const int last = set.count - 1;
+        attached[static_cast<std::size_t>(i - 1)] = {set.const_coef[last], set.sin_coef[last],
+                                                     set.cos_coef[last]};
+    }
     for (int q = 0; q < nop; ++q) {
         state.poll_termination();
-        real fsign = 1;
-        int icgo = 0;
-        complex e[9];
-        for (int i = 1; i <= np; ++i) {
-            int ipch = 0;
-            if (g.icon2[i - 1] >= kPatchCodeBase) {
-                ipch = g.icon2[i - 1] - kPatchCodeBase;
-                fsign = 1;
-            } else if (g.icon1[i - 1] >= kPatchCodeBase) {
-                ipch = g.icon1[i - 1] - kPatchCodeBase;
-                fsign = -1;
+        // The quarter counter and the sign run on from one segment to the next; the segments
+        // are independent (and filled in parallel) when the counter is back at 0 at every one.
+        std::vector<int> icgo_at(static_cast<std::size_t>(std::max(0, np)), 0);
+        bool independent = true;
+        {
+            int icgo = 0;
+            for (int i = 1; i <= np; ++i) {
+                icgo_at[static_cast<std::size_t>(i - 1)] = icgo;
+                independent = independent && icgo == 0;
+                const int ipch = patch_junction(g, i).patch;
+                for (int jp = q * mp + 1; jp <= q * mp + mp; ++jp)
+                    for (int pass = 1; pass <= env.ground_kind; ++pass)
+                        if (pass != 2 && (ipch == jp || icgo != 0)) icgo = (icgo + 1) % 4;
             }
+        }
+        // One segment's column; icgo, fsign and e carry over to the next segment.
+        auto segment = [&](int i, int& icgo, real& fsign, complex* e) {
+            const PatchJunction junction = patch_junction(g, i);
+            const int ipch = junction.patch;
+            if (ipch != 0) fsign = junction.sign;
             const real cx = g.cab[i - 1], cy = g.sab[i - 1], cz = g.salp[i - 1];
             for (int jp = q * mp + 1; jp <= q * mp + mp; ++jp) {
                 const int u1 = q * npeq + np + 2 * (jp - q * mp - 1);
@@ -201,13 +260,11 @@ void patch_sources(RunState& state, MatrixRef M) {
                     if (pass != 2 && (ipch == jp || icgo != 0)) {
                         if (icgo == 0) {
                             attached_patch_fields(g, jp - 1, i - 1, patch, env, e);
-                            TRIO(state, i);
-                            const BasisSet& set = state.basis;
-                            const int last = set.count - 1;
+                            const AttachedBasis& basis = attached[static_cast<std::size_t>(i - 1)];
                             const real arg = kPi * g.si[i - 1] * fsign;
                             const complex exc = e[8] * fsign;
-                            M(i - 1, i - 1) += exc * (set.const_coef[last] + set.sin_coef[last] * dsin(arg) +
-                                                      set.cos_coef[last] * dcos(arg));
+                            M(i - 1, i - 1) += exc * (basis.const_coef + basis.sin_coef * dsin(arg) +
+                                                      basis.cos_coef * dcos(arg));
                         }
                         M(u1, i - 1) = e[icgo];
                         M(u2, i - 1) = e[icgo + 4];
@@ -220,8 +277,24 @@ void patch_sources(RunState& state, MatrixRef M) {
                     }
                 }
             }
+        };
+        if (independent) {
+            platform::parallel_for(static_cast<std::size_t>(std::max(0, np)), [&](std::size_t item) {
+                if (state.termination_requested()) return;
+                int icgo = 0;
+                real fsign = 1;
+                complex e[9];
+                segment(static_cast<int>(item) + 1, icgo, fsign, e);
+            });
+        } else {
+            int icgo = 0;
+            real fsign = 1;
+            complex e[9];
+            for (int i = 1; i <= np; ++i) segment(i, icgo, fsign, e);
         }
-        for (int p = 1; p <= mp; ++p) {
+        // Patch sources at the patches: each patch's two columns on their own.
+        platform::parallel_for(static_cast<std::size_t>(mp), [&](std::size_t item) {
+            const int p = static_cast<int>(item) + 1;
             const real sign = g.patch_sign[p - 1];
             const real t1[3] = {g.t1x[p - 1] * sign, g.t1y[p - 1] * sign, g.t1z[p - 1] * sign};
             const real t2[3] = {g.t2x[p - 1] * sign, g.t2y[p - 1] * sign, g.t2z[p - 1] * sign};
@@ -246,7 +319,7 @@ void patch_sources(RunState& state, MatrixRef M) {
                 M(u1, col2) = g21;
                 M(u2, col2) = g22;
             }
-        }
+        });
     }
 }
 
@@ -277,7 +350,7 @@ void matrix_setup(RunState& state) {
     const GeometryStore& g = state.geometry;
     SolutionState& sol = state.solution;
     const std::int64_t entries = static_cast<std::int64_t>(g.npeq) * g.neq;
-    state.check_buffer_entries(entries);
+    state.check_matrix_entries(entries);
     if (sol.matrix_entries != entries || !sol.matrix_storage) {
         sol.matrix_storage.reset();
         // Left uninitialised: every fill clears it before use.
@@ -331,7 +404,15 @@ void fill_matrix(RunState& state) {
     const GeometryStore& g = state.geometry;
     SolutionState& sol = state.solution;
     complex* a = sol.interaction_matrix();
-    std::fill(a, a + static_cast<std::size_t>(g.npeq) * g.neq, complex(0, 0));
+    // Cleared column by column in parallel: at large orders the clearing alone takes as long
+    // as a fraction of the fill, and it places the pages near the threads that fill them.
+    const std::size_t rows = static_cast<std::size_t>(g.neq);
+    constexpr std::size_t kClearColumns = 64;
+    const std::size_t columns = static_cast<std::size_t>(g.npeq);
+    platform::parallel_for((columns + kClearColumns - 1) / kClearColumns, [&](std::size_t item) {
+        const std::size_t c0 = item * kClearColumns, c1 = std::min(columns, c0 + kClearColumns);
+        std::fill(a + c0 * rows, a + c1 * rows, complex(0, 0));
+    });
     const MatrixRef M{a, static_cast<std::size_t>(g.neq)};
     wire_sources(state, M);
     if (g.m >= 1) patch_sources(state, M);

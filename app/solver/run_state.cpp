@@ -64,8 +64,10 @@ void RunState::stop(int status) {
     throw RunUnwind{failed && status >= 0 ? -1 : status};
 }
 
+bool RunState::termination_requested() const { return termination_requests() != termination_epoch; }
+
 void RunState::poll_termination() const {
-    if (termination_requests() != termination_epoch) {
+    if (termination_requested()) {
         std::fprintf(stderr, "\nqir2c: termination request received\n");
         throw RunUnwind{kStatusTerminated};
     }
@@ -77,6 +79,13 @@ void RunState::check_element_count(std::int64_t count) const {
 
 void RunState::check_buffer_entries(std::int64_t count) const {
     if (count < 0 || count > limits.max_buffer_entries) solver_exit(kExitAllocationFailed);
+}
+
+void RunState::check_matrix_entries(std::int64_t entries, std::int64_t copies) const {
+    const auto entry_bytes = static_cast<std::int64_t>(sizeof(complex));
+    // Compared by division, which cannot overflow.
+    if (entries < 0 || copies < 1 || entries > limits.max_matrix_bytes / entry_bytes / copies)
+        solver_exit(kExitAllocationFailed);
 }
 
 void RunState::release_structure() {

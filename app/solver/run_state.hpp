@@ -19,6 +19,7 @@
 #include "solver/run_settings.hpp"
 #include "solver/shared/card_line.hpp"
 #include "solver/shared/ground_grid.hpp"
+#include "solver/shared/memory_budget.hpp"
 #include "solver/solution_state.hpp"
 
 namespace qir2c::QIR2C_BUILD {
@@ -30,19 +31,23 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// Upper bound on the segments plus patches of one structure, and on the entries of any
-// work buffer sized from a card. A request beyond it is treated as an allocation
-// failure. 100000 elements are far beyond any structure whose matrix fits in memory,
-// while a hostile deck (a single card can ask for billions of segments) cannot exhaust
-// memory or keep the geometry stage busy for long.
+// Upper bound on the segments plus patches of one structure, on the entries of any work
+// buffer sized from a card, and on the bytes of the interaction matrices held at once. A
+// request beyond one is treated as an allocation failure. 100000 elements are far beyond
+// any structure whose matrix fits in memory today (160 GB in double precision), while a
+// hostile deck (a single card can ask for billions of segments) cannot exhaust memory or
+// keep the geometry stage busy for long. The matrix bound follows the machine's memory.
 //
 // One card can also ask for unbounded output: the frequencies of one sweep and the points
 // of one near-field or pattern request are bounded too, far beyond real work (a sweep of
 // 100000 frequencies, a grid of 10^7 points), so a careless card ends with its data error
 // before any computation instead of writing the listing for hours.
+inline constexpr std::int64_t kMaxStructureElements = 100'000;
+
 struct RunLimits {
-    std::int64_t max_elements = 100'000;
+    std::int64_t max_elements = kMaxStructureElements;
     std::int64_t max_buffer_entries = std::int64_t{1} << 26;
+    std::int64_t max_matrix_bytes = matrix_memory_budget();
     std::int64_t max_frequencies = 100'000;
     std::int64_t max_near_field_points = 10'000'000;
     std::int64_t max_pattern_points = 10'000'000;
@@ -97,10 +102,16 @@ struct RunState {
 
     // Ends the run with status 15 when a termination request arrived since it started.
     void poll_termination() const;
+    // Whether a termination request arrived since the run started (for parallel loops, whose
+    // iterations return early; the caller then polls).
+    bool termination_requested() const;
 
     // Ends the run as an allocation failure when `count` exceeds the element limit.
     void check_element_count(std::int64_t count) const;
     void check_buffer_entries(std::int64_t count) const;
+    // Ends the run as an allocation failure when `copies` matrices of `entries` complex
+    // entries do not fit in the matrix memory.
+    void check_matrix_entries(std::int64_t entries, std::int64_t copies = 1) const;
 
     // Releases every array of the structure (start of a structure, end of a run).
     void release_structure();

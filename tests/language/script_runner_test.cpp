@@ -1,4 +1,4 @@
-// Runs every KQ script under tests/language/<feature>/ through the kq driver and checks
+// Runs every KQ script under tests/language/<feature>/ through the kq_standin driver and checks
 // what it prints against the expectations written in the script itself:
 //   // expect: TEXT                 the next line of printf output (in order)
 //   // expect error: MESSAGE        a compile error on this line of the script
@@ -92,7 +92,7 @@ Actual runDriver(const fs::path& script) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string driver = std::string(KALVOR_BIN) + "/kq";
+    const std::string driver = std::string(KALVOR_BIN) + "/kq_standin";
     const std::string scriptPath = script.string();
     char* argv[] = {const_cast<char*>(driver.c_str()), const_cast<char*>(scriptPath.c_str()), nullptr};
     Actual a;

@@ -131,25 +131,16 @@ TEST(BuiltinTable, NamedConstants) {
     }
 }
 
-TEST(BuiltinTable, BuiltinsOfLaterFamiliesAnswerARuntimeError) {
+TEST(BuiltinTable, EveryBuiltinIsBuilt) {
     ModelRun run;
-    const KQValue w = run.wire(0, 0, 0, 0, 0, 10, 0.001, 21);
-    for (const char* name :
-         {"taperedWire", "resistiveLoad", "network", "coax", "sin", "printf", "gwCard", "rand"}) {
-        run.stack->setErrors({});
-        const auto f = std::dynamic_pointer_cast<KQFunctionObject>(run.globals.containsIdent(name));
-        ASSERT_TRUE(f) << name;
-        const std::size_t elements = run.stack->geometryElements().size();
-        const KQValue v = run.call(name, ArgList(f->argPrototypes()[0] == type::kAny ? 1 : 20, w));
-        EXPECT_EQ(v.type(), type::kUndefined) << name;
-        EXPECT_EQ(run.stack->errors(),
-                  std::vector<std::string>{std::string("function '") + name + "' is not built yet"});
-        EXPECT_EQ(run.stack->geometryElements().size(), elements) << name;
-    }
-    // A control() built-in lands in the library by its selector too.
+    for (const BuiltinEntry& e : builtinCatalogue()) EXPECT_NE(e.method, nullptr) << e.name;
+    // A control() built-in lands in the library by its selector too: without a run host
+    // to run model(), runModel() runs nothing and ends the loop budget.
     run.stack->setErrors({});
+    run.system->setRunLoops(5);
     EXPECT_EQ(run.system->perform("runModel", {}, {}).integerValue(), 0);
-    EXPECT_EQ(run.stack->errors(), std::vector<std::string>{"function 'runModel' is not built yet"});
+    EXPECT_EQ(run.system->runLoops(), 0);
+    EXPECT_TRUE(run.stack->errors().empty());
 }
 
 TEST(BuiltinTable, LnAndLogAreOneMethod) {

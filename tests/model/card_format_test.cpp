@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "../support/comma_locale.hpp"
+
 namespace kq {
 namespace {
 
@@ -79,10 +81,9 @@ TEST(CardFormat, EveryFieldIsTenColumnsWithALeadingBlank) {
 TEST(CardFormat, DecimalPointIsAlwaysAPoint) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr &&
-        std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    }
+    const char* comma = kalvor_test::comma_decimal_locale();
+    ASSERT_NE(comma, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, comma), nullptr);
     const std::string card = formatCardField(14.08);
     const std::string text = cardFormat("%9.3E", 5000.0);
     std::setlocale(LC_NUMERIC, saved.c_str());

@@ -117,7 +117,20 @@ TEST(DeckFixtures, RunsThatMustNotReachAnEngine) {
           "Warning - variable 'none' uninitialized (line 5)",
           "undefined element parameter (first argument) for 'voltageFeed'",
           "undefined element parameter (first argument) for 'incidentPlaneWave'",
-          "function 'taperedWire' is not built yet",
+          // Shaped elements and raw geometry cards with a count below 1 or a number that
+          // is not finite are refused before any deck is written.
+          "taperedWire: argument 6 is not a finite number",
+          "line: the number of segments must be at least 1, not 0",
+          "wireCard: argument 14 is not a finite number",
+          "arcCard: the number of segments must be at least 1, not 0",
+          "helixCard: the number of segments must be at least 1, not -3",
+          "helixCard: the spacing of the turns must not be 0",
+          "patchCard: argument 3 is not a finite number",
+          "multiplePatchCard: the number of patches along the first side must be at least 1, not 0",
+          "gwCard: the number of segments must be at least 1, not 0",
+          "gaCard: the number of segments must be at least 1, not -1",
+          "ghCard: argument 9 is not a finite number",
+          "spCard: argument 7 is not a finite number",
           "You have not defined any excitation. The model will not be submitted to QIR."}},
     };
     for (const Refusal& c : cases) {

@@ -7,19 +7,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "../support/comma_locale.hpp"
+
 namespace {
 
-// A comma-decimal locale, when the machine has one installed.
+// Puts a comma-decimal locale in force for the numeric category; its name, or nullptr.
 const char* comma_locale() {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"}) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr) return name;
-    }
-    return nullptr;
+    const char* name = kalvor_test::comma_decimal_locale();
+    return name != nullptr && std::setlocale(LC_NUMERIC, name) != nullptr ? name : nullptr;
 }
 
 TEST(ScopedCLocale, FormatsAndParsesWithAPointUnderACommaLocale) {
     const char* name = comma_locale();
-    if (name == nullptr) GTEST_SKIP() << "no comma-decimal locale installed";
+    ASSERT_NE(name, nullptr);
     {
         const platform::ScopedCLocale scope;
         char text[32];

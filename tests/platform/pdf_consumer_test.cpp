@@ -109,3 +109,36 @@ TEST(PDFConsumer, ColourOperationsSplitFillAndStrokeAlpha) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PDFConsumer, ANonFinitePointBreaksThePathAndNeverReachesTheSink) {
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, float>> points;  // first moveto, then lineto
+        std::vector<std::size_t> subpathSizes;
+    };
+    for (const Case& c : {Case{"finite", {{0, 0}, {1, 1}, {2, 2}}, {3}},
+                          Case{"gap in the middle", {{0, 0}, {1, 1}, {nan, 1}, {2, 2}, {3, 3}}, {2, 2}},
+                          Case{"two gaps in a row", {{0, 0}, {1, 1}, {inf, 0}, {0, nan}, {2, 2}, {3, 3}}, {2, 2}},
+                          Case{"non-finite start", {{nan, nan}, {1, 1}, {2, 2}}, {2}}}) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        PDFConsumer g(sink, 100, 100);
+        g.moveto(c.points[0].first, c.points[0].second);
+        for (std::size_t i = 1; i < c.points.size(); ++i) g.lineto(c.points[i].first, c.points[i].second);
+        g.stroke();
+        const auto strokes = sink.ofKind(RecordedOp::Kind::Stroke);
+        ASSERT_EQ(strokes.size(), 1u);
+        std::vector<std::size_t> sizes;
+        for (const auto& sub : strokes[0]->path) {
+            sizes.push_back(sub.points.size());
+            for (const auto& p : sub.points) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        }
+        EXPECT_EQ(sizes, c.subpathSizes);
+    }
+}
+
+}  // namespace

@@ -135,7 +135,7 @@ TEST(FieldScanner, NeverReadsPastAShortText) {
 
 TEST(FieldScanner, NumbersReadTheSameUnderACommaDecimalLocale) {
     testing::CommaDecimalLocale comma;
-    if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale is installed";
+    ASSERT_TRUE(comma.active());
     double d = 0;
     float f = 0;
     EXPECT_EQ(scan("1.5 2.25e300", "%lf %f", &d, &f), 2);

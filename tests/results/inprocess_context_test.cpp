@@ -74,7 +74,7 @@ TEST(InProcessListing, ParsesTheSameUnderACommaDecimalLocale) {
     const auto reference =
         OutputContext::create("run", "", fixturePath("inprocess_sweep.txt"), "m.kq", {}, {});
     testing::CommaDecimalLocale comma;
-    if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale is installed";
+    ASSERT_TRUE(comma.active());
     const auto c = OutputContext::create("run", "", fixturePath("inprocess_sweep.txt"), "m.kq", {}, {});
     EXPECT_EQ(c->frequencies(), reference->frequencies());
     EXPECT_EQ(c->arrayOfFeedpoints()[1]->front().info()->zi,

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../support/comma_locale.hpp"
 #include "results/qir4_context.hpp"
 
 namespace kalvor::testing {
@@ -43,18 +44,15 @@ inline std::unique_ptr<QIR4Context> parseExternal(std::string_view text,
 }
 
 // Switches the process to a locale whose decimal separator is a comma, for the life of
-// the object; active() is false when no such locale is installed.
+// the object; active() is false (and the test has failed) when none can be had.
 class CommaDecimalLocale {
   public:
     CommaDecimalLocale() {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8", "de_DE"}) {
-            if (std::setlocale(LC_ALL, name) == nullptr) continue;
-            char text[16];
-            std::snprintf(text, sizeof text, "%.1f", 1.5);
-            if (std::string(text) == "1,5") {
-                active_ = true;
-                return;
-            }
+        const char* name = kalvor_test::comma_decimal_locale();
+        if (name != nullptr && std::setlocale(LC_ALL, name) != nullptr &&
+            kalvor_test::comma_decimal_in_force()) {
+            active_ = true;
+            return;
         }
         std::setlocale(LC_ALL, "C");
     }

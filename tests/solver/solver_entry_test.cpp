@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/comma_locale.hpp"
 #include "listing_figures.hpp"
 #include "scratch_files.hpp"
 
@@ -298,17 +299,10 @@ TEST(SolverEntry, TailOfAnOverLongCardIsNotReadAsACard) {
     }
 }
 
-// Makes a comma-decimal locale available to setlocale: an installed one, or one built
-// with localedef into a scratch directory named by LOCPATH.
-const char* comma_locale(const ScratchDir& dir) {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
-        if (std::setlocale(LC_ALL, name) != nullptr) return name;
-    }
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + dir.file("de_DE.UTF-8") + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return nullptr;
-    setenv("LOCPATH", dir.file("").c_str(), 1);
-    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr ? "de_DE.UTF-8" : nullptr;
+// Puts a comma-decimal locale in force for every category; its name, or nullptr.
+const char* comma_locale() {
+    const char* name = kalvor_test::comma_decimal_locale();
+    return name != nullptr && std::setlocale(LC_ALL, name) != nullptr ? name : nullptr;
 }
 
 TEST(SolverEntry, ProcessLocaleChangesNoFieldAndNoListingLine) {
@@ -316,8 +310,8 @@ TEST(SolverEntry, ProcessLocaleChangesNoFieldAndNoListingLine) {
     const std::string deck = std::string(KALVOR_FIXTURES) + "/solver/wires.deck";
     const std::string expected =
         without_run_time(read_file(std::string(KALVOR_FIXTURES) + "/solver/wires.listing"));
-    const char* name = comma_locale(dir);
-    if (name == nullptr) GTEST_SKIP() << "no comma-decimal locale could be made";
+    const char* name = comma_locale();
+    ASSERT_NE(name, nullptr);
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     ASSERT_STREQ(probe, "1,5");  // the locale is really in force
@@ -326,7 +320,6 @@ TEST(SolverEntry, ProcessLocaleChangesNoFieldAndNoListingLine) {
         EXPECT_EQ(without_run_time(read_file(dir.file("l.txt"))), expected) << b.name;
     }
     std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
 }
 
 }  // namespace

@@ -141,15 +141,26 @@ INSTANTIATE_TEST_SUITE_P(
                      "", Ground::Perfect}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MatrixFill, ResultDoesNotDependOnTheThreadCount) {
-    // Enough segments for several source batches and every stripe; a load and an image pass.
-    Structure st(wire(1, 37, 0, 0, 0.05, 0, 0, 0.9, 0.002) + wire(2, 30, 0.2, 0, 0.05, 0.2, 0.4, 0.8, 0.001) +
-                 "GE 0\n");
+struct ThreadCountCase {
+    const char* name;
+    std::string cards;
+    bool loaded_over_ground;
+    int patches;
+};
+
+class MatrixFillThreads : public ::testing::TestWithParam<ThreadCountCase> {};
+
+TEST_P(MatrixFillThreads, ResultDoesNotDependOnTheThreadCount) {
+    const ThreadCountCase& c = GetParam();
+    Structure st(c.cards);
     RunState& s = *st.state;
-    s.settings.loads.push_back({4, 1, 5, 9, 10, 20, 0});
-    s.settings.ground_kind = 2;
-    s.settings.ground_epsr = 10;
-    s.settings.ground_sigma = 0.01;
+    ASSERT_EQ(s.geometry.m, c.patches);
+    if (c.loaded_over_ground) {
+        s.settings.loads.push_back({4, 1, 5, 9, 10, 20, 0});
+        s.settings.ground_kind = 2;
+        s.settings.ground_epsr = 10;
+        s.settings.ground_sigma = 0.01;
+    }
     s.settings.wavelength = 1;
     matrix_setup(s);
     structure_loading(s);
@@ -157,7 +168,7 @@ TEST(MatrixFill, ResultDoesNotDependOnTheThreadCount) {
     const std::size_t saved = platform::thread_count();
     const std::size_t entries = static_cast<std::size_t>(s.geometry.neq) * s.geometry.npeq;
     std::vector<std::vector<complex>> results;
-    for (const std::size_t threads : {std::size_t{0}, std::size_t{3}, saved}) {
+    for (const std::size_t threads : {std::size_t{0}, std::size_t{3}, std::size_t{8}, saved}) {
         platform::set_thread_count(threads);
         fill_matrix(s);
         results.emplace_back(s.solution.interaction_matrix(), s.solution.interaction_matrix() + entries);
@@ -165,10 +176,28 @@ TEST(MatrixFill, ResultDoesNotDependOnTheThreadCount) {
     platform::set_thread_count(saved);
     for (std::size_t r = 1; r < results.size(); ++r) {
         for (std::size_t k = 0; k < entries; ++k) {
-            ASSERT_TRUE(results[r][k] == results[0][k]) << "entry " << k;
+            ASSERT_TRUE(results[r][k] == results[0][k]) << "entry " << k << " run " << r;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Structures, MatrixFillThreads,
+    ::testing::Values(
+        // More observation segments than stripes at any thread count; a load and an image pass.
+        ThreadCountCase{"wires_loaded_over_ground",
+                        wire(1, 37, 0, 0, 0.05, 0, 0, 0.9, 0.002) +
+                            wire(2, 30, 0.2, 0, 0.05, 0.2, 0.4, 0.8, 0.001) + "GE 0\n",
+                        true, 0},
+        // Wire-to-patch, patch-to-wire (with a wire ending on a split patch) and patch-to-patch
+        // blocks, each with more patches or segments than threads.
+        ThreadCountCase{"wires_and_patches",
+                        wire(1, 21, 0.1, 0.05, 0.1, 0.3, 0.2, 0.6, 0.002) +
+                            wire(2, 3, 0.45, 0.45, 0.1, 0.45, 0.45, 0.3, 0.002) +
+                            "SP 0 0 0.45 0.45 0.1 90 0 0.01\nSM 4 4 -0.2 -0.2 0 -0.2 0.2 0\n"
+                            "SC 0 0 0.2 0.2 0\nGE 0\n",
+                        false, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MatrixSetup, StorageIsKeptAcrossExecutionsOfOneStructure) {
     // Two stage-1 executions of one structure (two FR cards each followed by XQ) reuse the

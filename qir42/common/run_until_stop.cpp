@@ -1,0 +1,23 @@
+// The stop frame of a qir42 process.
+#include "qir42/common/run_until_stop.hpp"
+
+#include <cstdio>
+
+#include "qir42/common/stop.hpp"
+#include "qir42/common/units.hpp"
+
+namespace qir42 {
+
+int run_until_stop(const std::function<void()>& body) {
+    int status = 0;
+    try {
+        body();
+    } catch (const stop_run& s) {
+        if (!s.text().empty()) std::fprintf(stderr, "%s\n", s.text().c_str());
+        status = s.exit_status();
+    }
+    units().close_all();
+    return status;
+}
+
+}  // namespace qir42

@@ -1,0 +1,309 @@
+// Factorisation and solution in the five storage cases: see factor_solve.hpp.
+//
+// Out of core the stored array S (sources along the rows) is factored without
+// transposition, P S = L U, by pairs of column blocks, two blocks in core at a time:
+//
+//            block B1        block B2
+//        +-------------+  +-------------+
+//   g0   | L11 \ U11   |  |  A12        |   A12 := L11^-1 A12        (triangular solve)
+//        +-------------+  +-------------+
+//        | L21         |  |  A22        |   A22 := A22 - L21 A12     (product update)
+//        +-------------+  +-------------+
+//
+// after B1's interchanges have been applied to B2's rows. The pair (B2 - 1, B2), the
+// last to touch B2, then factors B2's own columns below its diagonal. Within a block
+// the multipliers carry the block's own interchanges; lunscr applies those of later
+// blocks at the end, so that every L column carries all later interchanges.
+#include "qir42/solution/factor_solve.hpp"
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+#include "qir42/common/edit_format.hpp"
+#include "qir42/common/stop.hpp"
+#include "qir42/control/common_blocks.hpp"
+#include "qir42/control/data_modules.hpp"
+#include "qir42/control/work_modules.hpp"
+#include "qir42/solution/lu_blocked.hpp"
+#include "qir42/solution/lu_column.hpp"
+#include "qir42/solution/lu_kernels.hpp"
+#include "qir42/solution/scratch_files.hpp"
+
+namespace qir42 {
+namespace {
+
+double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+int block_width(int b, int nb, int wb, int wl) { return b == nb ? wl : wb; }
+
+// Applies to the w columns at a (leading dimension r) the work of the earlier block at
+// l (columns g0 .. g0 + wb - 1 of the section, its interchanges ix[g0 ..]).
+void apply_block(const complex* l, int r, int g0, int wb, const std::int32_t* ix, complex* a, int w) {
+    for (int i = g0; i < g0 + wb; ++i)
+        if (ix[i] != i)
+            for (int j = 0; j < w; ++j)
+                std::swap(a[i + static_cast<std::int64_t>(j) * r],
+                          a[ix[i] + static_cast<std::int64_t>(j) * r]);
+    lu_kernels::trsm_unit_lower(wb, w, l + g0, r, a + g0, r);
+    lu_kernels::gemm_minus(r - g0 - wb, w, wb, l + g0 + wb, r, a + g0, r, a + g0 + wb, r);
+}
+
+// Factors the w columns at a whose first column is global column g (rows g .. r-1).
+void factor_block(complex* a, int r, int g, int w, std::int32_t* ix) {
+    std::vector<std::int32_t> piv(w);
+    lu_detail::factor_panel(r - g, w, a + g, r, piv.data(), g, "LFACTR");
+    for (int c = 0; c < w; ++c) ix[g + c] = g + piv[c];
+}
+
+void lunscr(complex* a, int r, int k, std::int32_t* ip, std::vector<std::int32_t>& ix, int nb, int wb, int wl,
+            int u) {
+    for (int s = 0; s < k; ++s) {
+        const std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
+        for (int b = 1; b <= nb; ++b) {
+            const std::int64_t rec = static_cast<std::int64_t>(s) * nb + b;
+            const int w = block_width(b, nb, wb, wl);
+            recin(a, u, 1, static_cast<std::int64_t>(r) * wb, rec, "Read in sub. LUNSCR");
+            const int g_end = (b - 1) * wb + w;  // interchanges of later steps
+            for (int i = g_end; i < r; ++i)
+                if (sx[i] != i)
+                    for (int j = 0; j < w; ++j)
+                        std::swap(a[i + static_cast<std::int64_t>(j) * r],
+                                  a[sx[i] + static_cast<std::int64_t>(j) * r]);
+            recot(a, u, 1, static_cast<std::int64_t>(r) * wb, rec, "Write in sub. LUNSCR");
+        }
+        std::int32_t* sp = ip + static_cast<std::int64_t>(s) * r;
+        for (int i = 0; i < r; ++i) sp[i] = i + 1;
+        for (int i = 0; i < r; ++i) std::swap(sp[i], sp[sx[i]]);
+    }
+}
+
+// Caller's order (segments, then two unknowns per patch) to section order and back.
+std::int64_t section_index(std::int64_t caller, int np, int n, int mp) {
+    const int q = np + 2 * mp;
+    if (caller <= n) return caller + ((caller - 1) / np) * 2 * mp;
+    const std::int64_t p = (caller - n - 1) / 2 + 1, within = (caller - n - 1) % 2;
+    const std::int64_t s = (p - 1) / mp, local = (p - 1) % mp;
+    return s * q + np + 2 * local + within + 1;
+}
+
+}  // namespace
+
+void faciod(complex* a, int r, int k, std::int32_t* ip, int nb, int wb, int wl, int u) {
+    std::vector<std::int32_t> ix;
+    try {
+        ix.assign(static_cast<std::size_t>(r) * k, 0);
+    } catch (const std::bad_alloc&) {
+        write_line(unit_numbers::listing, " FACIOD: Error allocating IX");
+        stop();
+    }
+    const std::int64_t len = static_cast<std::int64_t>(r) * wb;
+    complex* first = a;
+    complex* second = a + len;
+    double seconds = 0.0;
+    for (int s = 0; s < k; ++s) {
+        std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
+        const std::int64_t base = static_cast<std::int64_t>(s) * nb;
+        if (nb == 1) {
+            recin(first, u, 1, len, base + 1, "First read in FACIOD");
+            const double t0 = cpu_seconds();
+            factor_block(first, r, 0, wl, sx);
+            seconds += cpu_seconds() - t0;
+            recot(first, u, 1, len, base + 1, "First write in FACIOD");
+        }
+        for (int b1 = 1; b1 < nb; ++b1) {
+            recin(first, u, 1, len, base + b1, "First read in FACIOD");
+            const int g1 = (b1 - 1) * wb;
+            for (int b2 = b1 + 1; b2 <= nb; ++b2) {
+                recin(second, u, 1, len, base + b2, "Second read in FACIOD");
+                const int w2 = block_width(b2, nb, wb, wl);
+                const double t0 = cpu_seconds();
+                if (b1 == 1 && b2 == 2) factor_block(first, r, 0, wb, sx);
+                apply_block(first, r, g1, wb, sx, second, w2);
+                if (b2 == b1 + 1) factor_block(second, r, (b2 - 1) * wb, w2, sx);
+                seconds += cpu_seconds() - t0;
+                if (b2 == b1 + 1) recot(first, u, 1, len, base + b1, "First write in FACIOD");
+                recot(second, u, 1, len, base + b2, "Second write in FACIOD");
+            }
+        }
+    }
+    write(unit_numbers::listing, "(/,' CP TIME TAKEN FOR FACTORIZATION = ',1PE12.5,' SEC.')", seconds);
+    lunscr(a, r, k, ip, ix, nb, wb, wl, u);
+}
+
+void factrs(int q, int neq, complex* cm, std::int32_t* ip, int u1, int u2) {
+    const int k = neq / q;
+    const int icase = matpar.ICASE;
+    if (icase <= 2) {
+        for (int s = 0; s < k; ++s)
+            factr(q, cm + static_cast<std::int64_t>(s) * q, ip + static_cast<std::int64_t>(s) * q, neq);
+        return;
+    }
+    if (icase == 3) {
+        faciod(cm, neq, 1, ip, matpar.file_blocks, matpar.cols_per_block, matpar.cols_last_block, u1);
+        return;
+    }
+    // Cases 4 and 5: regroup the rows of each section into records of q numbers.
+    daclose(u2, true);
+    daopen(u2, "TAPE12.QIR", "unknown", "", q);
+    const std::int64_t block_len = static_cast<std::int64_t>(neq) * matpar.cols_per_block;
+    for (int s = 0; s < k; ++s) {
+        for (int b = 1; b <= matpar.file_blocks; ++b) {
+            if (s == 0 || matpar.file_blocks > 1)
+                recin(cm, u1, 1, block_len, b, "Read in DO 5 loop in FACTRS");
+            const int w = block_width(b, matpar.file_blocks, matpar.cols_per_block, matpar.cols_last_block);
+            for (int c = 0; c < w; ++c) {
+                const std::int64_t rec =
+                    static_cast<std::int64_t>(s) * q + (b - 1) * matpar.cols_per_block + c + 1;
+                const complex* col =
+                    cm + static_cast<std::int64_t>(c) * neq + static_cast<std::int64_t>(s) * q;
+                recot(col, u2, 1, q, rec, "Write unit IU2 in FACTRS");
+            }
+        }
+    }
+    daclose(u1, true);
+    if (icase == 4) {
+        const std::int64_t sq = static_cast<std::int64_t>(q) * q;
+        daopen(u1, "TAPE11.DAT", "unknown", "", sq);
+        for (int s = 0; s < k; ++s) {
+            for (int c = 0; c < q; ++c)
+                recin(cm + static_cast<std::int64_t>(c) * q, u2, 1, q,
+                      static_cast<std::int64_t>(s) * q + c + 1, "Read submatrix for ICASE=4 in FACTRS");
+            factr(q, cm, ip + static_cast<std::int64_t>(s) * q, q);
+            recot(cm, u1, 1, sq, s + 1, "Writing factored submatrices from FACTRS");
+        }
+    } else {
+        const int sb = matpar.sect_blocks, sw = matpar.sect_cols_per_block, sl = matpar.sect_cols_last_block;
+        const std::int64_t len = static_cast<std::int64_t>(q) * sw;
+        daopen(u1, "TAPE11.DAT", "unknown", "", len);
+        for (int s = 0; s < k; ++s) {
+            for (int b = 1; b <= sb; ++b) {
+                const int w = block_width(b, sb, sw, sl);
+                for (std::int64_t e = 0; e < len; ++e) cm[e] = 0.0;
+                for (int c = 0; c < w; ++c)
+                    recin(cm + static_cast<std::int64_t>(c) * q, u2, 1, q,
+                          static_cast<std::int64_t>(s) * q + (b - 1) * sw + c + 1,
+                          "Read submatrix block for ICASE=5 in FACTRS");
+                recot(cm, u1, 1, len, static_cast<std::int64_t>(s) * sb + b,
+                      "Writing blocks of submatrices from FACTRS");
+            }
+        }
+        faciod(cm, q, k, ip, sb, sw, sl, u1);
+    }
+    daclose(u2, true);
+}
+
+void ltsolv(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int nrh, int nb, int wb, int wl,
+            std::int64_t base, int u) {
+    const std::int64_t len = static_cast<std::int64_t>(r) * wb;
+    for (int blk = 1; blk <= nb; ++blk) {
+        recin(a, u, 1, len, base + blk, "First read in LTSOLV");
+        const int w = block_width(blk, nb, wb, wl);
+        for (int h = 0; h < nrh; ++h) {
+            complex* x = b + static_cast<std::int64_t>(h) * neq;
+            for (int c = 0; c < w; ++c) {
+                const int g = (blk - 1) * wb + c;
+                const complex* col = a + static_cast<std::int64_t>(c) * r;
+                complex s = x[g];
+                for (int kk = 0; kk < g; ++kk) s -= col[kk] * x[kk];
+                x[g] = s / col[g];
+            }
+        }
+    }
+    for (int blk = nb; blk >= 1; --blk) {
+        if (blk != nb) recin(a, u, 1, len, base + blk, "Second read in LTSOLV");
+        const int w = block_width(blk, nb, wb, wl);
+        for (int h = 0; h < nrh; ++h) {
+            complex* x = b + static_cast<std::int64_t>(h) * neq;
+            for (int c = w - 1; c >= 0; --c) {
+                const int g = (blk - 1) * wb + c;
+                const complex* col = a + static_cast<std::int64_t>(c) * r;
+                complex s = x[g];
+                for (int kk = g + 1; kk < r; ++kk) s -= col[kk] * x[kk];
+                x[g] = s;
+            }
+        }
+    }
+    std::vector<complex> y(r);
+    for (int h = 0; h < nrh; ++h) {
+        complex* x = b + static_cast<std::int64_t>(h) * neq;
+        for (int i = 0; i < r; ++i) y[ip[i] - 1] = x[i];
+        std::copy(y.begin(), y.end(), x);
+    }
+}
+
+void solves(complex* a, const std::int32_t* ip, complex* b, int neq, int nrh, int np, int n, int mp, int m,
+            int u) {
+    const int q = np + 2 * mp;
+    const int k = neq / q;
+    const int icase = matpar.ICASE;
+    std::vector<complex> y(std::max(neq, k));
+    const auto& ssx = symmetry_mod.ssx;
+    if (k >= 2) {
+        for (int h = 0; h < nrh; ++h) {
+            complex* x = b + static_cast<std::int64_t>(h) * neq;
+            for (int c = 1; c <= n + 2 * m; ++c) y[section_index(c, np, n, mp) - 1] = x[c - 1];
+            std::copy(y.begin(), y.begin() + neq, x);
+            std::vector<complex> v(k);
+            for (int i = 0; i < q; ++i) {
+                complex sum = 0.0;
+                for (int s = 0; s < k; ++s) {
+                    v[s] = x[i + s * q];
+                    sum += v[s];
+                }
+                x[i] = sum / static_cast<double>(k);
+                for (int kp = 2; kp <= k; ++kp) {
+                    complex t = v[0];
+                    for (int s = 2; s <= k; ++s) t += std::conj(ssx(kp, s)) * v[s - 1];
+                    x[i + (kp - 1) * q] = t / static_cast<double>(k);
+                }
+            }
+        }
+    }
+    for (int s = 0; s < k; ++s) {
+        const std::int64_t off = static_cast<std::int64_t>(s) * q;
+        if (icase == 4) recin(a, u, 1, static_cast<std::int64_t>(q) * q, s + 1, "Read for ICASE=4 in SOLVES");
+        if (icase <= 2 || icase == 4) {
+            const complex* f = icase == 4 ? a : a + off;
+            const int ld = icase == 4 ? q : neq;
+            for (int h = 0; h < nrh; ++h)
+                solve(q, f, ip + off, b + static_cast<std::int64_t>(h) * neq + off, ld);
+        } else {
+            ltsolv(a, q, ip + off, b + off, neq, nrh, matpar.sect_blocks, matpar.sect_cols_per_block,
+                   matpar.sect_cols_last_block, static_cast<std::int64_t>(s) * matpar.sect_blocks, u);
+        }
+    }
+    if (k >= 2) {
+        for (int h = 0; h < nrh; ++h) {
+            complex* x = b + static_cast<std::int64_t>(h) * neq;
+            std::vector<complex> v(k);
+            for (int i = 0; i < q; ++i) {
+                complex sum = 0.0;
+                for (int s = 0; s < k; ++s) {
+                    v[s] = x[i + s * q];
+                    sum += v[s];
+                }
+                x[i] = sum;
+                for (int kp = 2; kp <= k; ++kp) {
+                    complex t = v[0];
+                    for (int s = 2; s <= k; ++s) t += ssx(kp, s) * v[s - 1];
+                    x[i + (kp - 1) * q] = t;
+                }
+            }
+            for (int c = 1; c <= n + 2 * m; ++c) y[c - 1] = x[section_index(c, np, n, mp) - 1];
+            std::copy(y.begin(), y.begin() + neq, x);
+        }
+    }
+}
+
+void solgf(complex* b) {
+    const auto& md = model_data;
+    if (matpar.ICASX != 0) {
+        write_line(unit_numbers::listing, " SOLGF: ERROR - N.G.F. SOLUTION IS NOT AVAILABLE IN THIS VERSION");
+        stop();
+    }
+    solves(cmarray.cm.data(), cmarray.ip.data(), b, cmarray.neq, 1, md.np, md.n, md.mp, md.m,
+           unit_numbers::matrix_scratch);
+}
+
+}  // namespace qir42

@@ -1,0 +1,31 @@
+// Factorisation of the filled matrix in the five storage cases and the solution of
+// right-hand sides against it: in core (one matrix, or K section matrices after the
+// symmetry transform) or out of core by pairs of column blocks on scratch files.
+#pragma once
+
+#include <cstdint>
+
+#include "qir42/common/array.hpp"
+
+namespace qir42 {
+
+// q: unknowns per section; neq: all unknowns; u1, u2: scratch units (11 and 12).
+void factrs(int q, int neq, complex* cm, std::int32_t* ip, int u1, int u2);
+
+// Out-of-core LU of k sections of r unknowns held on unit u as nb column blocks of wb
+// columns (wl in the last); a holds two blocks. ip receives the final permutation.
+void faciod(complex* a, int r, int k, std::int32_t* ip, int nb, int wb, int wl, int u);
+
+// Solves nrh right-hand sides (columns of b, leading dimension neq) in the storage case
+// of matpar, with the symmetry transforms on the way in and out.
+void solves(complex* a, const std::int32_t* ip, complex* b, int neq, int nrh, int np, int n, int mp, int m,
+            int u);
+
+// Solution with the out-of-core factors of one section (records base + 1 .. base + nb).
+void ltsolv(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int nrh, int nb, int wb, int wl,
+            std::int64_t base, int u);
+
+// Solves one right-hand side in the caller's order with the factored structure.
+void solgf(complex* b);
+
+}  // namespace qir42

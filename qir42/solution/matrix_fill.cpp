@@ -1,0 +1,132 @@
+// Interaction matrix fill: see matrix_fill.hpp.
+#include "qir42/solution/matrix_fill.hpp"
+
+#include <vector>
+
+#include "qir42/common/edit_format.hpp"
+#include "qir42/common/stop.hpp"
+#include "qir42/control/common_blocks.hpp"
+#include "qir42/control/data_modules.hpp"
+#include "qir42/control/work_modules.hpp"
+#include "qir42/solution/basis_functions.hpp"
+#include "qir42/solution/scratch_files.hpp"
+#include "qir42/solution/segment_efield.hpp"
+#include "qir42/solution/segment_field_blocks.hpp"
+
+namespace qir42 {
+namespace {
+
+bool has_loads() {
+    return (zload_sheath.nload > 0 || zload_sheath.nlodf > 0) && zload_sheath.zarray.allocated();
+}
+bool has_sheaths() {
+    return (zload_sheath.nins > 0 || zload_sheath.ninsf > 0) && zload_sheath.brins.allocated();
+}
+
+void load_source_segment(int j) {
+    const auto& md = model_data;
+    dataj.kj = crnt_mod.xks(j);
+    dataj.s = md.si(j);
+    dataj.b = md.bi(j);
+    dataj.xj = md.x(j);
+    dataj.yj = md.y(j);
+    dataj.zj = md.z(j);
+    dataj.cabj = md.cab(j);
+    dataj.sabj = md.sab(j);
+    dataj.salpj = md.salp(j);
+    dataj.zload = has_loads() ? zload_sheath.zarray(j) : complex(0.0);
+    const int q = juncq_mod.ipqend(j);
+    dataj.end1 = (q == 1 || q == 3) ? 160000 : md.icon1(j);
+    dataj.end2 = (q == 2 || q == 3) ? 160000 : md.icon2(j);
+}
+
+}  // namespace
+
+void cmww(int j, int i1, int i2, complex* cm, int r1) {
+    const auto& md = model_data;
+    load_source_segment(j);
+    const complex k = gnd.k_upper;
+    for (int i = i1; i <= i2; ++i) {
+        efld(md.x(i), md.y(i), md.z(i));
+        const double t[3] = {md.cab(i), md.sab(i), md.salp(i)};
+        complex tk = (dataj.exk * t[0] + dataj.eyk * t[1] + dataj.ezk * t[2]) / k;
+        const complex ts = (dataj.exs * t[0] + dataj.eys * t[1] + dataj.ezs * t[2]) / k;
+        complex tc = (dataj.exc * t[0] + dataj.eyc * t[1] + dataj.ezc * t[2]) / k;
+        if (i == j) {
+            if (zload_sheath.nload > 0 || zload_sheath.nlodf > 0) tk -= dataj.zload;
+            if (has_sheaths() && zload_sheath.brins(j) > 0.0) {
+                const bool upper = md.z(j) >= 0.0;
+                const complex eta_m = upper ? gnd.eta_upper : gnd.eta_ground;
+                const complex eps_m = upper ? gnd.eps_upper : gnd.eps_ground;
+                const complex k_m = upper ? gnd.k_upper : gnd.k_ground;
+                const complex eps_s = zload_sheath.ceins(j);
+                const complex xk = crnt_mod.xks(j);
+                tc -= xk * xk * std::log(zload_sheath.brins(j) / md.bi(j)) * complex(0.0, 1.0) * eta_m *
+                      (eps_s - eps_m) / (k_m * constn.twopi * eps_s) / k;
+            }
+        }
+        complex* column = cm + static_cast<std::int64_t>(i - i1) * r1;
+        for (int l = 1; l <= segj_mod.jsno; ++l)
+            column[segj_mod.jco(l) - 1] += tk * segj_mod.ax(l) + ts * segj_mod.bx(l) + tc * segj_mod.cx(l);
+    }
+}
+
+void symmetry_transform(complex* cm, int nrow, int q, int k_sections, int columns) {
+    if (k_sections < 2) return;
+    const auto& ssx = symmetry_mod.ssx;
+    std::vector<complex> y(k_sections);
+    for (int c = 0; c < columns; ++c) {
+        complex* col = cm + static_cast<std::int64_t>(c) * nrow;
+        for (int i = 0; i < q; ++i) {
+            complex sum = 0.0;
+            for (int k = 0; k < k_sections; ++k) {
+                y[k] = col[i + k * q];
+                sum += y[k];
+            }
+            col[i] = sum;
+            for (int kp = 2; kp <= k_sections; ++kp) {
+                complex v = y[0];
+                for (int k = 2; k <= k_sections; ++k) v += ssx(kp, k) * y[k - 1];
+                col[i + (kp - 1) * q] = v;
+            }
+        }
+    }
+}
+
+void cmset(int nrow, complex* cm, int unit) {
+    const auto& md = model_data;
+    const int np = md.np, mp = md.mp;
+    const int q = np + 2 * mp;
+    const int k_sections = (md.n + 2 * md.m) / q;
+    if (md.m >= 1) {
+        write_line(unit_numbers::listing,
+                   " CMSET: ERROR - SURFACE PATCHES ARE NOT AVAILABLE IN THIS VERSION");
+        stop();
+    }
+    const bool on_file = matpar.ICASE > 2;
+    const std::int64_t record = static_cast<std::int64_t>(nrow) * matpar.cols_per_block;
+    if (on_file) {
+        daclose(unit, true);
+        daopen(unit, "TAPE11.QIR", "unknown", "", record);
+    }
+    for (int b = 1; b <= matpar.file_blocks; ++b) {
+        const int it = b < matpar.file_blocks ? matpar.cols_per_block : matpar.cols_last_block;
+        for (std::int64_t e = 0; e < static_cast<std::int64_t>(nrow) * it; ++e) cm[e] = 0.0;
+        const int i1 = (b - 1) * matpar.cols_per_block + 1;
+        const int i2 = i1 + it - 1;
+        const int seg_last = std::min(i2, np);
+        for (int j = 1; j <= md.n; ++j) {
+            trio(j);
+            for (int l = 1; l <= segj_mod.jsno; ++l) {
+                const int s = segj_mod.jco(l);
+                segj_mod.jco(l) = s + ((s - 1) / np) * 2 * mp;
+            }
+            if (i1 <= seg_last) cmww(j, i1, seg_last, cm, nrow);
+        }
+        if (matpar.ICASE == 2 || matpar.ICASE == 4 || matpar.ICASE == 5)
+            symmetry_transform(cm, nrow, q, k_sections, it);
+        if (on_file) recot(cm, unit, 1, record, b, "Write from CMSET");
+    }
+}
+
+}  // namespace qir42

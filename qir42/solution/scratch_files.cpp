@@ -1,0 +1,139 @@
+// Direct-access scratch files: see scratch_files.hpp.
+#include "qir42/solution/scratch_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "qir42/common/edit_format.hpp"
+
+namespace qir42 {
+namespace {
+
+constexpr std::int64_t kPhysicalMax = 2047;
+constexpr std::int64_t kBytesPerNumber = 16;
+
+struct ScratchFile {
+    int fd = -1;
+    std::string path;
+    std::int64_t slot_numbers = 0;  // complex numbers per physical slot
+    std::vector<bool> written;      // per physical record
+    ~ScratchFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::map<int, std::unique_ptr<ScratchFile>>& open_files() {
+    static std::map<int, std::unique_ptr<ScratchFile>> files;
+    return files;
+}
+
+[[noreturn]] void transfer_error(bool writing, int unit, std::int64_t l, std::int64_t phys, std::int64_t i1,
+                                 std::int64_t i2, const char* trace) {
+    const char* head = writing ? "(' RECOT: ERROR WRITING FILE',I4)" : "(' RECIN: ERROR READING FILE',I4)";
+    // Standard output as always, and the listing, which is what users read.
+    for (int u : {unit_numbers::standard_output, unit_numbers::listing}) {
+        write(u, head, unit);
+        write(u, "(' PROGRAM RECORD NO.',I5,' LOGICAL RECORD NO.',I5,' I1,I2=',2I7)", l, phys, i1, i2);
+        write_line(u, std::string(" TRACE - ") + trace);
+    }
+    throw failed_run(writing ? "scratch file write failed" : "scratch file read failed");
+}
+
+// The physical records [first, first + count) that hold a(i1 .. i2) of logical record l.
+struct Span {
+    std::int64_t first_phys, count, offset, bytes;
+};
+
+Span span_of(int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, const ScratchFile& f) {
+    const std::int64_t p = rstruc.phys_per_logical[unit];
+    const std::int64_t numbers = i2 - i1 + 1;
+    Span s{};
+    s.first_phys = (l - 1) * p + 1;
+    s.count = numbers <= 0 ? 0 : (numbers - 1) / rstruc.phys_len_full[unit] + 1;
+    s.offset = (s.first_phys - 1) * f.slot_numbers * kBytesPerNumber;
+    s.bytes = std::max<std::int64_t>(numbers, 0) * kBytesPerNumber;
+    return s;
+}
+
+ScratchFile* file_of(int unit) {
+    auto it = open_files().find(unit);
+    return it == open_files().end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+
+void daopen(int unit, const std::string& name, const std::string& /*status*/,
+            const std::string& /*disposition*/, std::int64_t n) {
+    const std::int64_t p = (n - 1) / kPhysicalMax + 1;
+    rstruc.phys_per_logical[unit] = static_cast<int>(p);
+    rstruc.phys_len_full[unit] = static_cast<int>(p == 1 ? n : kPhysicalMax);
+    rstruc.phys_len_last[unit] = static_cast<int>(p == 1 ? n : n - (p - 1) * kPhysicalMax);
+    daclose(unit, false);
+    auto f = std::make_unique<ScratchFile>();
+    f->path = name;
+    f->slot_numbers = std::min(n, kPhysicalMax);
+    f->fd = ::open(name.c_str(), O_RDWR | O_CREAT, 0644);
+    if (f->fd < 0) transfer_error(true, unit, 0, 0, 0, 0, ("open " + name).c_str());
+    // The slots of an earlier run of this file are not ours: nothing counts as written.
+    struct stat st {};
+    if (::fstat(f->fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(f->fd, 0) != 0)
+        transfer_error(true, unit, 0, 0, 0, 0, ("truncate " + name).c_str());
+    open_files()[unit] = std::move(f);
+}
+
+void daclose(int unit, bool remove) {
+    auto it = open_files().find(unit);
+    if (it == open_files().end()) return;
+    const std::string path = it->second->path;
+    open_files().erase(it);
+    if (remove) ::unlink(path.c_str());
+}
+
+void recot(const complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, const char* trace) {
+    ScratchFile* f = file_of(unit);
+    if (f == nullptr) transfer_error(true, unit, l, 0, i1, i2, trace);
+    const Span s = span_of(unit, i1, i2, l, *f);
+    const char* p = reinterpret_cast<const char*>(a + (i1 - 1));
+    std::int64_t done = 0;
+    while (done < s.bytes) {
+        const ssize_t w =
+            ::pwrite(f->fd, p + done, static_cast<std::size_t>(s.bytes - done), s.offset + done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0)
+            transfer_error(true, unit, l, s.first_phys + done / (f->slot_numbers * kBytesPerNumber), i1, i2,
+                           trace);
+        done += w;
+    }
+    const std::int64_t last = s.first_phys + s.count - 1;
+    if (static_cast<std::int64_t>(f->written.size()) < last + 1)
+        f->written.resize(static_cast<std::size_t>(last + 1));
+    for (std::int64_t r = s.first_phys; r <= last; ++r) f->written[static_cast<std::size_t>(r)] = true;
+}
+
+void recin(complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, const char* trace) {
+    ScratchFile* f = file_of(unit);
+    if (f == nullptr) transfer_error(false, unit, l, 0, i1, i2, trace);
+    const Span s = span_of(unit, i1, i2, l, *f);
+    // A slot never written holds no block of this run: reading it is an error.
+    for (std::int64_t r = s.first_phys; r < s.first_phys + s.count; ++r)
+        if (r >= static_cast<std::int64_t>(f->written.size()) || !f->written[static_cast<std::size_t>(r)])
+            transfer_error(false, unit, l, r, i1, i2, trace);
+    char* p = reinterpret_cast<char*>(a + (i1 - 1));
+    std::int64_t done = 0;
+    while (done < s.bytes) {
+        const ssize_t r = ::pread(f->fd, p + done, static_cast<std::size_t>(s.bytes - done), s.offset + done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0)
+            transfer_error(false, unit, l, s.first_phys + done / (f->slot_numbers * kBytesPerNumber), i1, i2,
+                           trace);
+        done += r;
+    }
+}
+
+}  // namespace qir42

@@ -1,0 +1,47 @@
+// Direct-access scratch files of the out-of-core matrix: one logical record per block,
+// cut into physical records of at most 2047 complex numbers held back to back in
+// fixed-length slots (16 bytes per number: real part, then imaginary part). Record
+// numbers and file offsets are 64-bit; a logical record is moved with one pread or
+// pwrite. Reading a slot that was never written, or any failed transfer, reports the
+// RECIN or RECOT lines on standard output and on the listing and ends the run as a
+// failure (non-zero exit), never as a success.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "qir42/common/array.hpp"
+#include "qir42/common/stop.hpp"
+
+namespace qir42 {
+
+// How a logical record of each unit (1 .. 21) is split into physical records.
+struct rstruc_block {
+    int phys_per_logical[22] = {};
+    int phys_len_full[22] = {};
+    int phys_len_last[22] = {};
+};
+inline rstruc_block rstruc;
+
+// A stop that must end the program with a non-zero exit status (scratch-file failure).
+class failed_run : public stop_run {
+  public:
+    explicit failed_run(std::string text) : stop_run(std::move(text)) {}
+    int exit_status() const override { return 1; }
+};
+
+// Opens `name` on `unit` for logical records of n complex numbers (status "unknown":
+// created when missing). disposition is not used.
+void daopen(int unit, const std::string& name, const std::string& status, const std::string& disposition,
+            std::int64_t n);
+
+// Closes the unit; with remove = true (status "DELETE") its file goes too.
+void daclose(int unit, bool remove);
+
+// Writes a(i1 .. i2) (a is 1-based: a[0] is element 1) as logical record l of the unit.
+void recot(const complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, const char* trace);
+
+// Reads logical record l of the unit into a(i1 .. i2).
+void recin(complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, const char* trace);
+
+}  // namespace qir42

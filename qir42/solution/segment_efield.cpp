@@ -1,0 +1,113 @@
+// Segment electric field: see segment_efield.hpp.
+#include "qir42/solution/segment_efield.hpp"
+
+#include <cmath>
+
+#include "qir42/common/edit_format.hpp"
+#include "qir42/common/sp.hpp"
+#include "qir42/common/stop.hpp"
+#include "qir42/control/common_blocks.hpp"
+#include "qir42/solution/segment_field_blocks.hpp"
+#include "qir42/solution/wire_kernel.hpp"
+
+namespace qir42 {
+namespace {
+
+complex* results() { return &dataj.exk; }
+
+[[noreturn]] void sommerfeld_not_available() {
+    write_line(unit_numbers::listing, " EFLD: ERROR - SOMMERFELD GROUND FIELDS ARE NOT AVAILABLE");
+    stop();
+}
+
+}  // namespace
+
+void efldsg(double dx, double dy, double dz, double cab, double sab, double salp, double s, double b,
+            complex zload, complex k, complex eta, complex kj, int end1, int end2, complex out[9]) {
+    const double zp = dx * cab + dy * sab + dz * salp;
+    double rx = dx - zp * cab, ry = dy - zp * sab, rz = dz - zp * salp;
+    const double rho = std::sqrt(rx * rx + ry * ry + rz * rz);
+    if (rho > sp(1e-12f)) {
+        rx /= rho;
+        ry /= rho;
+        rz /= rho;
+    } else {
+        rx = ry = rz = 0.0;
+    }
+    const WireFields f = ekscsz(rho, zp, s, b, zload, k, eta, kj, end1, end2, vlcapc.capmodel);
+    const complex ez[3] = {f.ezk, f.ezs, f.ezc};
+    const complex er[3] = {f.erk, f.ers, f.erc};
+    for (int p = 0; p < 3; ++p) {
+        out[3 * p] = cab * ez[p] + rx * er[p];
+        out[3 * p + 1] = sab * ez[p] + ry * er[p];
+        out[3 * p + 2] = salp * ez[p] + rz * er[p];
+    }
+}
+
+void rctran(double xi, double yi, double zi, double xj, double yj, double zj, complex zrat, complex eta,
+            complex e[9]) {
+    if (gnd.radial_count != 0) {
+        const double h = zi + zj;
+        const double xs = (xj * zi + xi * zj) / h, ys = (yj * zi + yi * zj) / h;
+        const double na = gnd.radial_count * gnd.radial_radius;
+        const double r = std::sqrt(xs * xs + ys * ys + na * na);
+        if (r <= gnd.radial_length) {
+            const complex zs = complex(0.0, gnd.omega * constn.mu0) * r * std::log(r / na) /
+                               static_cast<double>(gnd.radial_count);
+            zrat = zrat * zs / (eta * zrat + zs);
+        }
+    }
+    const double rho = std::hypot(xi - xj, yi - yj);
+    double cth = 1.0, ux = 0.0, uy = 0.0;
+    if (rho >= sp(1e-10f)) {
+        const double h = zi + zj;
+        cth = std::abs(h) / std::sqrt(h * h + rho * rho);
+        ux = -(yi - yj) / rho;
+        uy = (xi - xj) / rho;
+    }
+    const complex p = std::sqrt(1.0 - zrat * zrat * (1.0 - cth * cth));
+    const complex rv = (cth - zrat * p) / (cth + zrat * p);
+    const complex rh = (zrat * cth - p) / (zrat * cth + p);
+    for (int part = 0; part < 3; ++part) {
+        complex* v = e + 3 * part;
+        const complex eu = ux * v[0] + uy * v[1];
+        v[0] = rv * v[0] - (rv + rh) * eu * ux;
+        v[1] = rv * v[1] - (rv + rh) * eu * uy;
+        v[2] = rv * v[2];
+    }
+}
+
+void efld(double xi, double yi, double zi) {
+    const double dx = xi - dataj.xj, dy = yi - dataj.yj, dz = zi - dataj.zj;
+    const bool ground = gnd.ground_flag == 2;
+    const bool sommerfeld = gnd.ground_type == 2 || gnd.ground_type == 3;
+    if (ground && zi * dataj.zj < 0.0) {
+        if (sommerfeld) sommerfeld_not_available();
+        write_line(unit_numbers::listing, " EFLD: ERROR - MUST USE SOMMERFELD FOR INTERACTION");
+        write_line(unit_numbers::listing, " ACROSS THE INTERFACE");
+        write(unit_numbers::listing, "(1P6E12.5)", dataj.xj, dataj.yj, dataj.zj, xi, yi, zi);
+        stop();
+    }
+    complex k, eta, zrat;
+    if (dataj.zj > 0.0) {
+        k = gnd.k_upper;
+        eta = gnd.eta_upper;
+        zrat = gnd.k_upper / gnd.k_ground;
+    } else {
+        k = gnd.k_ground;
+        eta = gnd.eta_ground;
+        zrat = gnd.k_ground / gnd.k_upper;
+    }
+    if (ground && sommerfeld) sommerfeld_not_available();
+    complex* out = results();
+    efldsg(dx, dy, dz, dataj.cabj, dataj.sabj, dataj.salpj, dataj.s, dataj.b, dataj.zload, k, eta, dataj.kj,
+           dataj.end1, dataj.end2, out);
+    if (!ground) return;
+    complex image[9];
+    efldsg(dx, dy, zi + dataj.zj, dataj.cabj, dataj.sabj, -dataj.salpj, dataj.s, dataj.b, dataj.zload, k, eta,
+           dataj.kj, dataj.end1, dataj.end2, image);
+    if (gnd.ground_type == 0) rctran(xi, yi, zi, dataj.xj, dataj.yj, dataj.zj, zrat, eta, image);
+    for (int i = 0; i < 9; ++i) out[i] -= image[i];
+}
+
+}  // namespace qir42

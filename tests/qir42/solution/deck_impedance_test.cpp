@@ -1,0 +1,60 @@
+// Decks read by the geometry section and solved by the solution routines: the
+// example dipole and monopole against the in-process solver, and a GR 4 ring equal to
+// the same four wires entered flat.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "../geometry_run.hpp"
+#include "listing_capture.hpp"
+#include "qir42/control/data_modules.hpp"
+#include "scratch_directory.hpp"
+#include "wire_structure.hpp"
+
+namespace qir42 {
+namespace {
+
+double rel(complex a, complex b) { return std::abs(a - b) / std::abs(b); }
+
+complex deck_impedance(const std::string& geometry, testing::RunSettings run) {
+    const testing::geometry_run g = testing::run_geometry(geometry);
+    EXPECT_FALSE(g.stopped) << g.listing;
+    testing::ListingCapture listing;
+    return testing::solve_structure(run);
+}
+
+TEST(DeckImpedance, ExampleDecksAgreeWithTheInProcessSolver) {
+    testing::ScratchDirectory dir;
+    // examples/dipole.deck and examples/monopole.deck through qir2c.
+    const complex dipole = deck_impedance("GW 1 21 0. 0. -0.25 0. 0. 0.25 0.001\nGE 0\n", {});
+    EXPECT_LT(rel(dipole, complex(84.830, 48.056)), 0.005) << dipole;
+    testing::RunSettings ground;
+    ground.ground_type = 1;
+    ground.feed_segment = 1;
+    const complex monopole = deck_impedance("GW 1 10 0. 0. 0. 0. 0. 0.25 0.001\nGE 1\n", ground);
+    EXPECT_EQ(model_data.icon1(1), 1);  // the base lies on the ground
+    EXPECT_LT(rel(monopole, complex(42.018, 24.481)), 0.005) << monopole;
+}
+
+TEST(DeckImpedance, RingByRotationEqualsTheWiresEnteredFlat) {
+    testing::ScratchDirectory dir;
+    const complex ring = deck_impedance("GW 1 11 0.3 0. -0.25 0.3 0. 0.25 0.001\nGR 1 4\nGE 0\n", {});
+    EXPECT_EQ(model_data.ipsym, -1);
+    EXPECT_EQ(model_data.np, 11);
+    EXPECT_EQ(matpar.ICASE, 2);
+    std::string flat;
+    for (int k = 0; k < 4; ++k) {
+        const double a = k * 1.5707963267948966;
+        char card[160];
+        std::snprintf(card, sizeof card, "GW %d 11 %.10g %.10g -0.25 %.10g %.10g 0.25 0.001\n", k + 1,
+                      0.3 * std::cos(a), 0.3 * std::sin(a), 0.3 * std::cos(a), 0.3 * std::sin(a));
+        flat += card;
+    }
+    const complex z_flat = deck_impedance(flat + "GE 0\n", {});
+    EXPECT_EQ(model_data.ipsym, 0);
+    EXPECT_LT(rel(ring, z_flat), 1e-6) << ring << " " << z_flat;
+}
+
+}  // namespace
+}  // namespace qir42

@@ -1,0 +1,119 @@
+// Scratch files: the split of logical into physical records, partial records, slots
+// never written, a full disk, and the working-directory lock.
+#include "qir42/solution/scratch_files.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "listing_capture.hpp"
+#include "qir42/common/run_until_stop.hpp"
+#include "qir42/solution/working_directory_lock.hpp"
+
+namespace qir42 {
+namespace {
+
+std::string scratch_path(const char* name) {
+    return (std::filesystem::temp_directory_path() /
+            (std::string("qir42_") + std::to_string(::getpid()) + "_" + name))
+        .string();
+}
+
+TEST(ScratchFiles, PhysicalRecordSplit) {
+    struct Case {
+        std::int64_t n;
+        int per_logical, full, last;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 1}, {2047, 1, 2047, 2047}, {2048, 2, 2047, 1}, {4094, 2, 2047, 2047}, {5000, 3, 2047, 906}};
+    const std::string path = scratch_path("split");
+    for (const Case& c : cases) {
+        daopen(11, path, "unknown", "", c.n);
+        EXPECT_EQ(rstruc.phys_per_logical[11], c.per_logical) << c.n;
+        EXPECT_EQ(rstruc.phys_len_full[11], c.full) << c.n;
+        EXPECT_EQ(rstruc.phys_len_last[11], c.last) << c.n;
+    }
+    daclose(11, true);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(ScratchFiles, RecordsRoundTripAtTheirSlots) {
+    const std::string path = scratch_path("roundtrip");
+    const std::int64_t n = 5000;
+    daopen(12, path, "unknown", "", n);
+    std::vector<complex> a(n);
+    for (std::int64_t l = 1; l <= 4; ++l) {
+        for (std::int64_t i = 0; i < n; ++i) a[i] = complex(static_cast<double>(l), static_cast<double>(i));
+        recot(a.data(), 12, 1, n, l, "test");
+    }
+    // Logical record 3 begins at physical record 7: byte 6 * 2047 * 16.
+    EXPECT_EQ(std::filesystem::file_size(path),
+              static_cast<std::uintmax_t>((3 * 4 - 1) * 2047 * 16 + 906 * 16));
+    std::vector<complex> b(n);
+    recin(b.data(), 12, 1, n, 3, "test");
+    EXPECT_EQ(b[0], complex(3.0, 0.0));
+    EXPECT_EQ(b[n - 1], complex(3.0, static_cast<double>(n - 1)));
+    // A short range: only its physical records are written, and it reads back.
+    std::vector<complex> c(100, complex(7.0, 7.0));
+    recot(c.data(), 12, 1, 100, 6, "short");
+    std::vector<complex> d(100);
+    recin(d.data(), 12, 1, 100, 6, "short");
+    EXPECT_EQ(d, c);
+    daclose(12, true);
+}
+
+TEST(ScratchFiles, NeverWrittenSlotIsAnError) {
+    testing::ListingCapture listing;
+    const std::string path = scratch_path("unwritten");
+    daopen(11, path, "unknown", "", 5000);
+    std::vector<complex> a(5000, complex(1.0, 2.0));
+    recot(a.data(), 11, 1, 100, 2, "Write from CMSET");
+    // The rest of record 2 and all of record 1 were never written.
+    EXPECT_THROW(recin(a.data(), 11, 1, 5000, 2, "Read in DO 5 loop in FACTRS"), failed_run);
+    EXPECT_THROW(recin(a.data(), 11, 1, 10, 1, "First read in LTSOLV"), failed_run);
+    const auto lines = listing.lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], " RECIN: ERROR READING FILE  11");
+    EXPECT_EQ(lines[1], " PROGRAM RECORD NO.    2 LOGICAL RECORD NO.    5 I1,I2=      1   5000");
+    EXPECT_EQ(lines[2], " TRACE - Read in DO 5 loop in FACTRS");
+    daclose(11, true);
+}
+
+TEST(ScratchFiles, FullDiskFailsTheRun) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    testing::ListingCapture listing;
+    daopen(13, "/dev/full", "unknown", "", 100);
+    std::vector<complex> a(100, complex(1.0, 0.0));
+    try {
+        recot(a.data(), 13, 1, 100, 1, "Write from CMSET");
+        FAIL() << "a write to a full disk passed";
+    } catch (const failed_run& f) {
+        EXPECT_NE(f.exit_status(), 0);
+    }
+    daclose(13, false);
+    ASSERT_FALSE(listing.lines().empty());
+    EXPECT_EQ(listing.lines()[0], " RECOT: ERROR WRITING FILE  13");
+    // The process frame turns it into a failure status, an ordinary stop into 0.
+    EXPECT_EQ(run_until_stop([] { throw failed_run("scratch"); }), 1);
+    EXPECT_EQ(run_until_stop([] { stop(); }), 0);
+}
+
+TEST(WorkingDirectoryLock, SecondRunWaits) {
+    const std::filesystem::path dir = scratch_path("lockdir");
+    std::filesystem::create_directories(dir);
+    {
+        working_directory_lock first(dir.string());
+        ASSERT_TRUE(first.held());
+        working_directory_lock second(dir.string(), false);
+        EXPECT_FALSE(second.held());
+    }
+    working_directory_lock again(dir.string(), false);
+    EXPECT_TRUE(again.held());
+    EXPECT_TRUE(std::filesystem::is_empty(dir));  // no lock file
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qir42

@@ -1,0 +1,63 @@
+// The kqview driver on the dipole example: the deck solved in process, each view
+// written as PNG and as its printed page in PDF, and its usage errors.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string head(const std::string& path, std::size_t n) {
+    std::ifstream in(path, std::ios::binary);
+    std::string s(n, '\0');
+    in.read(s.data(), static_cast<std::streamsize>(n));
+    return s.substr(0, static_cast<std::size_t>(in.gcount()));
+}
+
+int run(const std::string& command) {
+    const int status = std::system((command + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(KqviewDriver, DipoleExampleInEveryView) {
+    const std::string bin = KALVOR_BIN;
+    for (const char* tool : {"kqview", "kq", "qir2c"})
+        if (!std::filesystem::exists(bin + "/" + tool)) GTEST_SKIP() << tool << " not built";
+    const std::string dir = ::testing::TempDir() + "kqview_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    const std::string deck = dir + "/dipole.deck", listing = dir + "/dipole.txt";
+    ASSERT_EQ(run("'" + bin + "/kq' --deck '" + deck + "' '" KALVOR_EXAMPLES "/dipole.kq'"), 0);
+    ASSERT_EQ(run("'" + bin + "/qir2c' '" + deck + "' '" + listing + "'"), 0);
+    for (const char* view : {"azimuth", "elevation", "3d", "smith", "scalar"}) {
+        for (const std::string& input : {listing, deck}) {
+            const std::string png = dir + "/" + view + ".png", pdf = dir + "/" + view + ".pdf";
+            std::filesystem::remove(png);
+            std::filesystem::remove(pdf);
+            ASSERT_EQ(run("'" + bin + "/kqview' '" + input + "' --view " + view + " --png '" + png +
+                          "' --pdf '" + pdf + "'"),
+                      0)
+                << view << " " << input;
+            EXPECT_EQ(head(png, 8), "\x89PNG\r\n\x1a\n") << view;
+            EXPECT_EQ(head(pdf, 5), "%PDF-") << view;
+            const QImage image(QString::fromStdString(png));
+            EXPECT_EQ(image.width(), 600) << view;
+        }
+    }
+    // A qir42 listing of a sweep.
+    const std::string external = dir + "/external.png";
+    ASSERT_EQ(run("'" + bin +
+                  "/kqview' '" KALVOR_FIXTURES "/results/qir42_sweep.txt' --external --view scalar --png '" +
+                  external + "'"),
+              0);
+    EXPECT_EQ(head(external, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(run("'" + bin + "/kqview' '" + dir + "/missing.txt' --view smith"), 1);
+    EXPECT_EQ(run("'" + bin + "/kqview' '" + listing + "' --view polar"), 2);
+    EXPECT_EQ(run("'" + bin + "/kqview' '" + deck + "' --external --view smith"), 2);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// Test driver of the result views:
+//   kqview FILE [--external] --view azimuth|elevation|3d|smith|scalar [--png OUT] [--pdf OUT]
+// FILE is a listing of the in-process solver (with --external, of qir42) or a card deck,
+// which is solved in process first. The listing is parsed into a context, the run
+// summary fills its run record, and the view is rendered as it shows on screen (PNG,
+// 600 x 600 points) and as its tab prints (PDF, with file names in the footer).
+// Exit status 0 on success, 1 when the file cannot be read or an output not written,
+// 2 on a usage error.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/c_locale.hpp"
+#include "platform/gui/bootstrap.hpp"
+#include "platform/gui/page_targets.hpp"
+#include "platform/local_time.hpp"
+#include "results/qir4_context.hpp"
+#include "results/run_summary.hpp"
+#include "solver/solver_entry.hpp"
+#include "views/print_pages_qt.hpp"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: kqview FILE [--external] --view azimuth|elevation|3d|smith|scalar [--png OUT] "
+                 "[--pdf OUT]\n");
+    return 2;
+}
+
+// A card deck starts with a comment or geometry card; a listing with the solver's banner.
+bool looksLikeDeck(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        return line.size() >= 2 && (line.compare(0, 2, "CM") == 0 || line.compare(0, 2, "CE") == 0 ||
+                                    line.compare(0, 2, "GW") == 0);
+    }
+    return false;
+}
+
+// The printed pages show borders and the file name with the date in the footer.
+class Choices : public platform::PrintChoices {
+  public:
+    explicit Choices(std::string name) : name_(std::move(name)) {}
+    bool drawBorders() const override { return true; }
+    bool drawBackgrounds() const override { return false; }
+    bool drawFilenames() const override { return true; }
+    std::string filename() const override { return name_; }
+    std::string savedListing() const override { return ""; }
+
+  private:
+    std::string name_;
+};
+
+struct Args {
+    std::string file, view, png, pdf;
+    bool external = false;
+};
+
+bool parse(int argc, char** argv, Args& a) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        if (arg == "--external") {
+            a.external = true;
+        } else if (arg == "--view") {
+            if (!value(a.view)) return false;
+        } else if (arg == "--png") {
+            if (!value(a.png)) return false;
+        } else if (arg == "--pdf") {
+            if (!value(a.pdf)) return false;
+        } else if (a.file.empty() && !arg.empty() && arg[0] != '-') {
+            a.file = arg;
+        } else {
+            return false;
+        }
+    }
+    return !a.file.empty() && (a.view == "azimuth" || a.view == "elevation" || a.view == "3d" ||
+                               a.view == "smith" || a.view == "scalar");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    if (!parse(argc, argv, args)) return usage();
+    std::error_code error;
+    if (std::filesystem::is_directory(args.file, error) || !std::ifstream(args.file)) {
+        std::fprintf(stderr, "kqview: cannot open %s\n", args.file.c_str());
+        return 1;
+    }
+    // A renderer of files: it needs no display unless one is asked for.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::unique_ptr<QApplication> app = platform::makeApplication(argc, argv);
+    platform::ScopedCLocale cLocale;
+
+    std::string listing = args.file;
+    std::filesystem::path scratch;
+    if (looksLikeDeck(args.file)) {
+        if (args.external) {
+            std::fprintf(stderr, "kqview: a deck is solved in process; --external takes a qir42 listing\n");
+            return 2;
+        }
+        scratch = std::filesystem::temp_directory_path() / ("kqview_" + std::to_string(::getpid()) + ".txt");
+        listing = scratch.string();
+        const int status = qir2c::dbl::solver_run(args.file.c_str(), listing.c_str(), 1);
+        if (status != 0) std::fprintf(stderr, "kqview: the solver ended with status %d\n", status);
+    }
+
+    const kalvor::GeometryOptions options;
+    std::shared_ptr<kalvor::OutputContext> context =
+        args.external
+            ? std::shared_ptr<kalvor::OutputContext>(kalvor::QIR4Context::create(
+                  listing, "", listing, args.file, {}, options, kalvor::OutputContext::kExternalEngine))
+            : std::shared_ptr<kalvor::OutputContext>(
+                  kalvor::OutputContext::create(listing, "", listing, args.file, {}, options));
+    if (!scratch.empty()) std::filesystem::remove(scratch, error);
+    auto record = std::make_shared<kalvor::RunInformation>();
+    record->setDirectivity(-1);
+    context->setRunInfo(record);
+    const kalvor::RunSummary summary =
+        kalvor::runSummary(*context, args.external ? 2 : 0, 50, platform::localTimeNow());
+
+    const Choices choices(std::filesystem::path(args.file).filename().string());
+    const kalvor::ViewRect screen{0, 0, 600, 600};
+    bool ok = true;
+    const auto png = [&](const platform::Scene& scene) {
+        if (!args.png.empty() && !platform::writePng(QString::fromStdString(args.png), 600, 600, scene)) {
+            std::fprintf(stderr, "kqview: cannot write %s\n", args.png.c_str());
+            ok = false;
+        }
+    };
+    const auto pdf = [&](platform::PrintContainer& container) {
+        if (!args.pdf.empty() &&
+            !kalvor::writeContainerPdf(QString::fromStdString(args.pdf), container, &choices)) {
+            std::fprintf(stderr, "kqview: cannot write %s\n", args.pdf.c_str());
+            ok = false;
+        }
+    };
+
+    if (args.view == "azimuth" || args.view == "elevation") {
+        const bool elevation = args.view == "elevation";
+        kalvor::PatternView view(screen, elevation);
+        kalvor::AuxPatternView aux;
+        view.setAuxView(&aux);
+        view.setDirectivity(record->directivity());
+        view.updatePatternWithArray(
+            elevation ? context->elevationPatterns() : context->azimuthPatterns(), {},
+            elevation ? context->previousElevationPatterns() : context->previousAzimuthPatterns());
+        png([&](platform::PDFConsumer& g) { view.draw(g, screen, true, {}); });
+        kalvor::PatternContainer container(view);
+        pdf(container);
+    } else if (args.view == "3d") {
+        kalvor::Pattern3dView view;
+        view.setContrast(1.5f);
+        view.setAngle(30);
+        view.setPattern(summary.pattern3d);
+        png([&](platform::PDFConsumer& g) { view.draw(g, screen, true, {}); });
+        kalvor::Pattern3dContainer container(view);
+        pdf(container);
+    } else if (args.view == "smith") {
+        kalvor::SmithChartView view;
+        kalvor::SmithChartAuxView aux(&view);
+        view.setAuxView(&aux);
+        view.setInterpolate(true);
+        view.updateWithContext(context, nullptr, 50);
+        view.setupFeedpointMenu();  // the menu shows feedpoint 1, as on screen
+        png([&](platform::PDFConsumer& g) { view.draw(g, screen, true); });
+        kalvor::SmithChartContainer container(view);
+        pdf(container);
+    } else {
+        kalvor::ScalarView view;
+        kalvor::AuxScalarView aux;
+        view.awake();
+        view.setAuxView(&aux);
+        view.setInterpolate(true);
+        view.updateWithContext(context, nullptr, 50);
+        view.setupFeedpointMenu();  // the menu shows feedpoint 1, as on screen
+        png([&](platform::PDFConsumer& g) { view.draw(g, screen, true); });
+        kalvor::ScalarContainer container(view, 0.5f);
+        pdf(container);
+    }
+    return ok ? 0 : 1;
+}
