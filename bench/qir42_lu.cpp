@@ -20,25 +20,25 @@ extern "C" void zgetrf_(const int* m, const int* n, std::complex<double>* a, con
 
 namespace {
 
-using qir42::cplx;
+using qir42::complex;
 
-std::vector<cplx> random_matrix(int n) {
+std::vector<complex> random_matrix(int n) {
     std::mt19937 gen(42);
     std::uniform_real_distribution<double> u(-1, 1);
-    std::vector<cplx> a(static_cast<std::size_t>(n) * n);
-    for (auto& v : a) v = cplx(u(gen), u(gen));
+    std::vector<complex> a(static_cast<std::size_t>(n) * n);
+    for (auto& v : a) v = complex(u(gen), u(gen));
     return a;
 }
 
 template <class Factor>
 void run(benchmark::State& state, Factor factor) {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<cplx> original = random_matrix(n);
+    const std::vector<complex> original = random_matrix(n);
     std::vector<std::int32_t> ip(n);
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<cplx> a = original;
+        std::vector<complex> a = original;
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         factor(n, a.data(), ip.data());
@@ -49,14 +49,14 @@ void run(benchmark::State& state, Factor factor) {
 }
 
 void BM_blocked(benchmark::State& state) {
-    run(state, [](int n, cplx* a, std::int32_t* ip) { qir42::factr(n, a, ip, n); });
+    run(state, [](int n, complex* a, std::int32_t* ip) { qir42::factr(n, a, ip, n); });
 }
 void BM_reference(benchmark::State& state) {
-    run(state, [](int n, cplx* a, std::int32_t* ip) { qir42::factr_columns(n, a, ip, n); });
+    run(state, [](int n, complex* a, std::int32_t* ip) { qir42::factr_columns(n, a, ip, n); });
 }
 #if KALVOR_HAVE_OPENBLAS
 void BM_zgetrf(benchmark::State& state) {
-    run(state, [](int n, cplx* a, std::int32_t* ip) {
+    run(state, [](int n, complex* a, std::int32_t* ip) {
         int info = 0;
         zgetrf_(&n, &n, a, &n, ip, &info);
     });

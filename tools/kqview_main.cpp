@@ -1,9 +1,15 @@
 // Test driver of the result views:
 //   kqview FILE [--external] --view azimuth|elevation|3d|smith|scalar [--png OUT] [--pdf OUT]
+//   kqview FILE [--external] --tab N [--pdf OUT] [--png OUT] [--yes] [--footer]
+//   kqview FILE [--external] --summary
 // FILE is a listing of the in-process solver (with --external, of qir42) or a card deck,
 // which is solved in process first. The listing is parsed into a context, the run
 // summary fills its run record, and the view is rendered as it shows on screen (PNG,
 // 600 x 600 points) and as its tab prints (PDF, with file names in the footer).
+// With --tab the context is filed into an output window, tab N (1-9) is shown and printed
+// through the window's Print command into the PDF (--yes answers the listing alert,
+// --footer turns the file-name footer on) and the window is saved as a PNG; --summary
+// prints the summary tab's text.
 // Exit status 0 on success, 1 when the file cannot be read or an output not written,
 // 2 on a usage error.
 #include <unistd.h>
@@ -23,14 +29,23 @@
 #include "results/qir4_context.hpp"
 #include "results/run_summary.hpp"
 #include "solver/solver_entry.hpp"
+#include "model/colour_tables.hpp"
+#include "platform/gui/preferences.hpp"
+#include "platform/gui/print_target.hpp"
+#include "platform/gui/settings_store.hpp"
+#include "views/output_window_qt.hpp"
 #include "views/print_pages_qt.hpp"
+
+#include <QSettings>
 
 namespace {
 
 int usage() {
     std::fprintf(stderr,
                  "usage: kqview FILE [--external] --view azimuth|elevation|3d|smith|scalar [--png OUT] "
-                 "[--pdf OUT]\n");
+                 "[--pdf OUT]\n"
+                 "       kqview FILE [--external] --tab N [--pdf OUT] [--png OUT] [--yes] [--footer]\n"
+                 "       kqview FILE [--external] --summary\n");
     return 2;
 }
 
@@ -62,7 +77,8 @@ class Choices : public platform::PrintChoices {
 
 struct Args {
     std::string file, view, png, pdf;
-    bool external = false;
+    int tab = 0;
+    bool external = false, summary = false, yes = false, footer = false;
 };
 
 bool parse(int argc, char** argv, Args& a) {
@@ -81,14 +97,68 @@ bool parse(int argc, char** argv, Args& a) {
             if (!value(a.png)) return false;
         } else if (arg == "--pdf") {
             if (!value(a.pdf)) return false;
+        } else if (arg == "--tab") {
+            std::string tab;
+            if (!value(tab) || tab.size() != 1 || tab[0] < '1' || tab[0] > '9') return false;
+            a.tab = tab[0] - '0';
+        } else if (arg == "--summary") {
+            a.summary = true;
+        } else if (arg == "--yes") {
+            a.yes = true;
+        } else if (arg == "--footer") {
+            a.footer = true;
         } else if (a.file.empty() && !arg.empty() && arg[0] != '-') {
             a.file = arg;
         } else {
             return false;
         }
     }
-    return !a.file.empty() && (a.view == "azimuth" || a.view == "elevation" || a.view == "3d" ||
-                               a.view == "smith" || a.view == "scalar");
+    if (a.file.empty()) return false;
+    if (a.tab != 0 || a.summary) return a.view.empty();
+    return a.view == "azimuth" || a.view == "elevation" || a.view == "3d" || a.view == "smith" ||
+           a.view == "scalar";
+}
+
+// Files the listing into an output window as an opened listing, then prints a tab or the
+// summary. Settings live in a scratch file beside the listing, so nothing of the user's
+// changes.
+int runOutputWindow(const Args& args, const std::string& deck, const std::string& listing,
+                    const std::filesystem::path& scratchDir) {
+    platform::SettingsStore store(std::make_unique<QSettings>(
+        QString::fromStdString((scratchDir / "kqview-settings.ini").string()), QSettings::IniFormat));
+    platform::Preferences::RegisterDefaults(store);
+    if (args.footer) store.setValue(QStringLiteral("PrintingDrawFooter"), 1);
+    const std::vector<platform::Color> magnitude = kq::makeCurrentMagnitudeColors();
+    const std::vector<platform::Color> phase = kq::makeCurrentMagnitudeAndPhaseColors();
+    std::unique_ptr<platform::PdfFileTarget> pdf;
+    kalvor::OutputWindowServices services;
+    services.postErrorMessage = [](const std::string& m) { std::fprintf(stderr, "kqview: %s\n", m.c_str()); };
+    services.confirmListingPrint = [&] { return args.yes; };
+    if (!args.pdf.empty()) pdf = std::make_unique<platform::PdfFileTarget>(QString::fromStdString(args.pdf));
+    services.printTarget = pdf.get();
+    kalvor::OutputWindow window(store, {magnitude, phase}, std::move(services));
+    const auto record = std::make_shared<kalvor::RunInformation>();
+    const std::int64_t engine = args.external ? kalvor::kExternalEngine : kalvor::kInProcessEngine;
+    if (deck.empty())
+        window.output().newListingFor(args.file, listing, {}, true, record, engine);
+    else  // a solved deck is filed as a run, with its cards
+        window.output().newOutputFor(args.file, deck, listing, args.file, {}, true, record, engine);
+    if (args.summary) std::fputs(window.output().summaryLog().c_str(), stdout);
+    if (args.tab == 0) return 0;
+    window.show();
+    window.selectTab(static_cast<kalvor::OutputTab>(args.tab));
+    QApplication::processEvents();
+    if (pdf) window.output().printView();
+    bool ok = true;
+    if (!args.png.empty() && !window.grab().save(QString::fromStdString(args.png), "PNG")) {
+        std::fprintf(stderr, "kqview: cannot write %s\n", args.png.c_str());
+        ok = false;
+    }
+    if (pdf && !std::filesystem::exists(args.pdf)) {
+        std::fprintf(stderr, "kqview: tab %d printed nothing\n", args.tab);
+        ok = false;
+    }
+    return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -117,6 +187,16 @@ int main(int argc, char** argv) {
         listing = scratch.string();
         const int status = qir2c::dbl::solver_run(args.file.c_str(), listing.c_str(), 1);
         if (status != 0) std::fprintf(stderr, "kqview: the solver ended with status %d\n", status);
+    }
+
+    if (args.tab != 0 || args.summary) {
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                          ("kqview_" + std::to_string(::getpid()) + "_window");
+        std::filesystem::create_directories(dir, error);
+        const int status = runOutputWindow(args, scratch.empty() ? std::string() : args.file, listing, dir);
+        std::filesystem::remove_all(dir, error);
+        if (!scratch.empty()) std::filesystem::remove(scratch, error);
+        return status;
     }
 
     const kalvor::GeometryOptions options;

@@ -17,6 +17,23 @@ struct PatternInfo {
     float dBv = 0, dBh = 0, dBt = 0, dBl = 0, dBr = 0;
 };
 
+// A point's gain by polarization number: 0 vertical, 1 horizontal, 3 left and 4 right
+// circular; any other number the total.
+inline float gainOfPolarization(const PatternInfo& w, std::int64_t polarization) {
+    switch (polarization) {
+        case 0:
+            return w.dBv;
+        case 1:
+            return w.dBh;
+        case 3:
+            return w.dBl;
+        case 4:
+            return w.dBr;
+        default:
+            return w.dBt;
+    }
+}
+
 class PatternElement {
   public:
     // Nothing for a row shorter than 16 characters; the numbers are read later.

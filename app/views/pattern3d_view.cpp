@@ -14,20 +14,6 @@ const platform::Color kWhite{1, 1, 1, 1};
 const platform::Color kGrey{0.5f, 0.5f, 0.5f, 1};
 constexpr int kBins = 128;
 
-float component(const PatternInfo& w, std::int64_t polarization) {
-    switch (polarization) {
-        case 0:
-            return w.dBv;
-        case 1:
-            return w.dBh;
-        case 3:
-            return w.dBl;
-        case 4:
-            return w.dBr;
-        default:
-            return w.dBt;
-    }
-}
 
 }  // namespace
 
@@ -78,7 +64,7 @@ float Pattern3dView::placeVertices(float maxGain) {
         if (thetaI < -1 || thetaI > 181 || phiI < 0 || phiI > 362) continue;
         const int row = thetaI / 2, column = phiI / 3;
         const auto P = static_cast<float>(
-            std::pow(rho_, static_cast<double>(component(w, gainPolarization_) - maxGain)));
+            std::pow(rho_, static_cast<double>(gainOfPolarization(w, gainPolarization_) - maxGain)));
         const float theta = static_cast<float>(2 * row) * 0.017453292f;
         const float phi = static_cast<float>(3 * column) * 0.017453292f;
         const float r = P * std::sin(theta);
@@ -217,7 +203,7 @@ void Pattern3dView::draw(platform::PDFConsumer& g, const ViewRect& bounds, bool 
     }
     float maxGain = -999.99f;
     for (const PatternElement& e : pattern_->array())
-        maxGain = std::max(maxGain, component(e.info(), gainPolarization_));
+        maxGain = std::max(maxGain, gainOfPolarization(e.info(), gainPolarization_));
     for (auto& row : *node_)
         for (Node& n : row) n.z = kNoData;
     g.setfont("System", 9, kBlack);

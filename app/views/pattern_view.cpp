@@ -20,21 +20,6 @@ constexpr std::array<std::int64_t, 11> kWideRings{-1, -2, -3, -4, -5, -6, -8, -1
 constexpr std::array<std::int64_t, 10> kDefaultRings{-2, -4, -6, -8, -10, -13, -16, -20, -30, -40};
 constexpr std::array<std::int64_t, 9> kNarrowRings{-3, -6, -10, -15, -20, -30, -40, -50, -70};
 
-// Gain fields of a point by number: 0 dBv, 1 dBh, 2 dBt, 3 dBl, 4 dBr.
-float gainField(const PatternInfo& w, int field) {
-    switch (field) {
-        case 0:
-            return w.dBv;
-        case 1:
-            return w.dBh;
-        case 3:
-            return w.dBl;
-        case 4:
-            return w.dBr;
-        default:
-            return w.dBt;
-    }
-}
 
 float maxFor(const RadiationPattern& p, std::int64_t polarization) {
     switch (polarization) {
@@ -197,7 +182,7 @@ void PatternView::plotGain(platform::PDFConsumer& g, const Transform& t, const R
     for (const PatternElement& e : pattern.array()) {
         const bool known = e.cachePattern();
         const PatternInfo w = e.info();
-        const float r = static_cast<float>(std::pow(static_cast<float>(rho_), gainField(w, field) - maxGain));
+        const float r = static_cast<float>(std::pow(static_cast<float>(rho_), gainOfPolarization(w, field) - maxGain));
         const float degrees = known ? (isElevation_ ? 90 - w.theta : w.phi) : (isElevation_ ? 90.0f : 0.0f);
         const auto a = static_cast<float>(degrees * 0.017453292222222222);
         const platform::PagePoint p = t.map(r * std::cos(a), r * std::sin(a));

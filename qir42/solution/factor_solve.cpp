@@ -89,6 +89,15 @@ std::int64_t section_index(std::int64_t caller, int np, int n, int mp) {
 
 }  // namespace
 
+void lfactr(complex* a, int r, int b1, int b2, std::int32_t* ix, int nb, int wb, int wl) {
+    complex* first = a;
+    complex* second = a + static_cast<std::int64_t>(r) * wb;
+    const int w2 = block_width(b2, nb, wb, wl);
+    if (b1 == 1 && b2 == 2) factor_block(first, r, 0, wb, ix);
+    apply_block(first, r, (b1 - 1) * wb, wb, ix, second, w2);
+    if (b2 == b1 + 1) factor_block(second, r, (b2 - 1) * wb, w2, ix);
+}
+
 void faciod(complex* a, int r, int k, std::int32_t* ip, int nb, int wb, int wl, int u) {
     std::vector<std::int32_t> ix;
     try {
@@ -113,14 +122,10 @@ void faciod(complex* a, int r, int k, std::int32_t* ip, int nb, int wb, int wl, 
         }
         for (int b1 = 1; b1 < nb; ++b1) {
             recin(first, u, 1, len, base + b1, "First read in FACIOD");
-            const int g1 = (b1 - 1) * wb;
             for (int b2 = b1 + 1; b2 <= nb; ++b2) {
                 recin(second, u, 1, len, base + b2, "Second read in FACIOD");
-                const int w2 = block_width(b2, nb, wb, wl);
                 const double t0 = cpu_seconds();
-                if (b1 == 1 && b2 == 2) factor_block(first, r, 0, wb, sx);
-                apply_block(first, r, g1, wb, sx, second, w2);
-                if (b2 == b1 + 1) factor_block(second, r, (b2 - 1) * wb, w2, sx);
+                lfactr(a, r, b1, b2, sx, nb, wb, wl);
                 seconds += cpu_seconds() - t0;
                 if (b2 == b1 + 1) recot(first, u, 1, len, base + b1, "First write in FACIOD");
                 recot(second, u, 1, len, base + b2, "Second write in FACIOD");

@@ -35,10 +35,10 @@ constexpr int kPanelWidth = 64;
 constexpr int kInnerWidth = 16;
 
 struct View {
-    cplx* a;
+    complex* a;
     int ld;
-    cplx& operator()(int i, int j) const { return a[i + static_cast<std::ptrdiff_t>(j) * ld]; }
-    cplx* at(int i, int j) const { return a + i + static_cast<std::ptrdiff_t>(j) * ld; }
+    complex& operator()(int i, int j) const { return a[i + static_cast<std::ptrdiff_t>(j) * ld]; }
+    complex* at(int i, int j) const { return a + i + static_cast<std::ptrdiff_t>(j) * ld; }
 };
 
 // Column-by-column right-looking LU of the m x n panel at v (m >= n); piv relative to
@@ -57,14 +57,14 @@ void factor_columns(int m, int n, View v, std::int32_t* piv, int first_step, con
         piv[c] = p;
         if (p != c)
             for (int j = 0; j < n; ++j) std::swap(v(c, j), v(p, j));
-        const cplx pivot = v(c, c);
-        lu_detail::check_pivot(routine, first_step + c + 1, best, pivot == cplx(0.0));
-        const cplx rec = 1.0 / pivot;
-        cplx* lc = v.at(0, c);
+        const complex pivot = v(c, c);
+        lu_detail::check_pivot(routine, first_step + c + 1, best, pivot == complex(0.0));
+        const complex rec = 1.0 / pivot;
+        complex* lc = v.at(0, c);
         for (int k = c + 1; k < m; ++k) lc[k] *= rec;
         for (int j = c + 1; j < n; ++j) {
-            cplx* col = v.at(0, j);
-            const cplx u = col[c];
+            complex* col = v.at(0, j);
+            const complex u = col[c];
             for (int k = c + 1; k < m; ++k) col[k] -= lc[k] * u;
         }
     }
@@ -110,12 +110,12 @@ void factor_panel(int m, int n, View v, std::int32_t* piv, int level, int first_
 
 }  // namespace
 
-void lu_detail::factor_panel(int m, int n, cplx* a, int lda, std::int32_t* piv, int first_step,
+void lu_detail::factor_panel(int m, int n, complex* a, int lda, std::int32_t* piv, int first_step,
                              const char* routine) {
     qir42::factor_panel(m, n, View{a, lda}, piv, 0, first_step, routine);
 }
 
-void factr(int n, cplx* a, std::int32_t* ip, int ndim) {
+void factr(int n, complex* a, std::int32_t* ip, int ndim) {
     if (n <= 0) return;
     const View v{a, ndim};
     for (int j = 1; j < n; ++j)

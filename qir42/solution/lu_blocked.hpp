@@ -12,14 +12,14 @@ namespace qir42 {
 
 // Transposes the leading N x N part of A (leading dimension ndim) and factors it in
 // place; ip receives the N-entry interchange sequence (1-based).
-void factr(int n, cplx* a, std::int32_t* ip, int ndim);
+void factr(int n, complex* a, std::int32_t* ip, int ndim);
 
 namespace lu_detail {
 // Blocked LU of the m x n panel at a (m >= n, leading dimension lda) with rows
 // interchanged across the panel's columns only; piv[c] (0-based, relative to the
 // panel's first row) is the row exchanged with row c. Pivots are reported as
 // `routine` step first_step + c + 1.
-void factor_panel(int m, int n, cplx* a, int lda, std::int32_t* piv, int first_step, const char* routine);
+void factor_panel(int m, int n, complex* a, int lda, std::int32_t* piv, int first_step, const char* routine);
 }  // namespace lu_detail
 
 }  // namespace qir42

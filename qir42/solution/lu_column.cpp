@@ -25,7 +25,7 @@ void check_pivot(const char* routine, int r, double m, bool zero) {
 
 namespace {
 
-void transpose_in_place(int n, cplx* a, int ndim) {
+void transpose_in_place(int n, complex* a, int ndim) {
     for (int j = 1; j < n; ++j)
         for (int i = 0; i < j; ++i)
             std::swap(a[i + static_cast<std::ptrdiff_t>(j) * ndim],
@@ -34,15 +34,15 @@ void transpose_in_place(int n, cplx* a, int ndim) {
 
 }  // namespace
 
-void factr_columns(int n, cplx* a, std::int32_t* ip, int ndim) {
+void factr_columns(int n, complex* a, std::int32_t* ip, int ndim) {
     if (n >= 2) transpose_in_place(n, a, ndim);
-    std::vector<cplx> d(n);
-    auto at = [&](int i, int j) -> cplx& { return a[i + static_cast<std::ptrdiff_t>(j) * ndim]; };
+    std::vector<complex> d(n);
+    auto at = [&](int i, int j) -> complex& { return a[i + static_cast<std::ptrdiff_t>(j) * ndim]; };
     for (int r = 0; r < n; ++r) {
         for (int k = 0; k < n; ++k) d[k] = at(k, r);
         for (int i = 0; i < r; ++i) {
             std::swap(d[i], d[ip[i] - 1]);
-            const cplx di = d[i];
+            const complex di = d[i];
             at(i, r) = di;
             for (int k = i + 1; k < n; ++k) d[k] -= di * at(k, i);
         }
@@ -57,28 +57,28 @@ void factr_columns(int n, cplx* a, std::int32_t* ip, int ndim) {
         }
         ip[r] = p + 1;
         std::swap(d[r], d[p]);
-        const cplx pivot = d[r];
+        const complex pivot = d[r];
         at(r, r) = pivot;
-        lu_detail::check_pivot("FACTR", r + 1, m, pivot == cplx(0.0));
+        lu_detail::check_pivot("FACTR", r + 1, m, pivot == complex(0.0));
         if (r + 1 < n) {
-            const cplx rec = 1.0 / pivot;
+            const complex rec = 1.0 / pivot;
             for (int k = r + 1; k < n; ++k) at(k, r) = d[k] * rec;
         }
     }
 }
 
-void solve(int n, const cplx* a, const std::int32_t* ip, cplx* b, int ndim) {
+void solve(int n, const complex* a, const std::int32_t* ip, complex* b, int ndim) {
     auto at = [&](int i, int j) { return a[i + static_cast<std::ptrdiff_t>(j) * ndim]; };
-    std::vector<cplx> y(n);
+    std::vector<complex> y(n);
     for (int i = 0; i < n; ++i) {
         const int pi = ip[i] - 1;
-        const cplx t = b[pi];
+        const complex t = b[pi];
         b[pi] = b[i];
         y[i] = t;
         for (int k = i + 1; k < n; ++k) b[k] -= at(k, i) * t;
     }
     for (int i = n - 1; i >= 0; --i) {
-        cplx s = y[i];
+        complex s = y[i];
         for (int k = i + 1; k < n; ++k) s -= at(i, k) * b[k];
         b[i] = s / at(i, i);
     }

@@ -20,11 +20,11 @@ namespace qir42 {
 
 // Column algorithm: the reference the blocked factr is checked against. 4/3 N^3
 // complex multiply-adds, one column in a work vector at a time.
-void factr_columns(int n, cplx* a, std::int32_t* ip, int ndim);
+void factr_columns(int n, complex* a, std::int32_t* ip, int ndim);
 
 // Solves with the factors of factr or factr_columns; b holds the right-hand side on
 // entry and the solution on return. 2 N^2 complex multiply-adds.
-void solve(int n, const cplx* a, const std::int32_t* ip, cplx* b, int ndim);
+void solve(int n, const complex* a, const std::int32_t* ip, complex* b, int ndim);
 
 namespace lu_detail {
 // Pivot report of step r (1-based) with squared magnitude m: the routine's small-pivot

@@ -23,11 +23,11 @@ constexpr int kMinFlopsPerThread = 1 << 22;
 
 // Packed A: for each micro-panel of kMr rows, for each p: kMr real parts then kMr
 // imaginary parts. Rows beyond m are zero.
-void pack_a(int m, int k, const cplx* a, int lda, double* out) {
+void pack_a(int m, int k, const complex* a, int lda, double* out) {
     for (int i0 = 0; i0 < m; i0 += kMr) {
         const int rows = std::min(kMr, m - i0);
         for (int p = 0; p < k; ++p) {
-            const cplx* col = a + i0 + static_cast<std::ptrdiff_t>(p) * lda;
+            const complex* col = a + i0 + static_cast<std::ptrdiff_t>(p) * lda;
             for (int i = 0; i < kMr; ++i) {
                 out[i] = i < rows ? col[i].real() : 0.0;
                 out[kMr + i] = i < rows ? col[i].imag() : 0.0;
@@ -39,12 +39,12 @@ void pack_a(int m, int k, const cplx* a, int lda, double* out) {
 
 // Packed B: for each micro-panel of kNr columns, for each p: kNr real parts then kNr
 // imaginary parts. Columns beyond n are zero.
-void pack_b(int k, int n, const cplx* b, int ldb, double* out) {
+void pack_b(int k, int n, const complex* b, int ldb, double* out) {
     for (int j0 = 0; j0 < n; j0 += kNr) {
         const int cols = std::min(kNr, n - j0);
         for (int p = 0; p < k; ++p) {
             for (int j = 0; j < kNr; ++j) {
-                const cplx v = j < cols ? b[p + static_cast<std::ptrdiff_t>(j0 + j) * ldb] : cplx(0.0);
+                const complex v = j < cols ? b[p + static_cast<std::ptrdiff_t>(j0 + j) * ldb] : complex(0.0);
                 out[j] = v.real();
                 out[kNr + j] = v.imag();
             }
@@ -54,7 +54,7 @@ void pack_b(int k, int n, const cplx* b, int ldb, double* out) {
 }
 
 // C tile (rows x cols of at most kMr x kNr) -= sum over p of A(:, p) B(p, :).
-void micro_kernel(int k, const double* ap, const double* bp, cplx* c, int ldc, int rows, int cols) {
+void micro_kernel(int k, const double* ap, const double* bp, complex* c, int ldc, int rows, int cols) {
     double re[kNr][kMr] = {};
     double im[kNr][kMr] = {};
     for (int p = 0; p < k; ++p) {
@@ -70,12 +70,13 @@ void micro_kernel(int k, const double* ap, const double* bp, cplx* c, int ldc, i
         }
     }
     for (int j = 0; j < cols; ++j) {
-        cplx* col = c + static_cast<std::ptrdiff_t>(j) * ldc;
-        for (int i = 0; i < rows; ++i) col[i] -= cplx(re[j][i], im[j][i]);
+        complex* col = c + static_cast<std::ptrdiff_t>(j) * ldc;
+        for (int i = 0; i < rows; ++i) col[i] -= complex(re[j][i], im[j][i]);
     }
 }
 
-void gemm_stripe(int m, int n, int k, const cplx* a, int lda, const cplx* b, int ldb, cplx* c, int ldc) {
+void gemm_stripe(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,
+                 int ldc) {
     std::vector<double> bpack(2 * static_cast<std::size_t>(kDepth) * (kStripe + kNr));
     std::vector<double> apack(2 * static_cast<std::size_t>(kDepth) * (kRows + kMr));
     for (int p0 = 0; p0 < k; p0 += kDepth) {
@@ -106,7 +107,8 @@ int worker_count() {
 
 }  // namespace
 
-void gemm_minus(int m, int n, int k, const cplx* a, int lda, const cplx* b, int ldb, cplx* c, int ldc) {
+void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,
+                int ldc) {
     if (m <= 0 || n <= 0 || k <= 0) return;
     const int stripes = (n + kStripe - 1) / kStripe;
     const double flops = 8.0 * m * n * k;
@@ -130,12 +132,12 @@ void gemm_minus(int m, int n, int k, const cplx* a, int lda, const cplx* b, int 
     run(0, threads);
 }
 
-void trsm_unit_lower(int m, int n, const cplx* l, int ldl, cplx* b, int ldb) {
+void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ldb) {
     for (int j = 0; j < n; ++j) {
-        cplx* x = b + static_cast<std::ptrdiff_t>(j) * ldb;
+        complex* x = b + static_cast<std::ptrdiff_t>(j) * ldb;
         for (int i = 0; i < m; ++i) {
-            const cplx xi = x[i];
-            const cplx* li = l + static_cast<std::ptrdiff_t>(i) * ldl;
+            const complex xi = x[i];
+            const complex* li = l + static_cast<std::ptrdiff_t>(i) * ldl;
             for (int r = i + 1; r < m; ++r) x[r] -= li[r] * xi;
         }
     }

@@ -12,10 +12,11 @@ namespace qir42::lu_kernels {
 // real/imaginary panels and runs a register-blocked micro-kernel; columns of C are
 // shared out over threads in stripes, and every element is summed in the same order
 // whatever the number of threads.
-void gemm_minus(int m, int n, int k, const cplx* a, int lda, const cplx* b, int ldb, cplx* c, int ldc);
+void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,
+                int ldc);
 
 // B(m x n) := L^-1 B with L the unit lower triangle of the m x m matrix at l.
 // 4 m^2 n real flops.
-void trsm_unit_lower(int m, int n, const cplx* l, int ldl, cplx* b, int ldb);
+void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ldb);
 
 }  // namespace qir42::lu_kernels

@@ -1,6 +1,7 @@
 // Interaction matrix fill: see matrix_fill.hpp.
 #include "qir42/solution/matrix_fill.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "qir42/common/edit_format.hpp"
@@ -42,7 +43,7 @@ void load_source_segment(int j) {
 
 }  // namespace
 
-void cmww(int j, int i1, int i2, complex* cm, int r1) {
+void cmww(int j, int i1, int i2, const fill_target& out) {
     const auto& md = model_data;
     load_source_segment(j);
     const complex k = gnd.k_upper;
@@ -65,9 +66,9 @@ void cmww(int j, int i1, int i2, complex* cm, int r1) {
                       (eps_s - eps_m) / (k_m * constn.twopi * eps_s) / k;
             }
         }
-        complex* column = cm + static_cast<std::int64_t>(i - i1) * r1;
         for (int l = 1; l <= segj_mod.jsno; ++l)
-            column[segj_mod.jco(l) - 1] += tk * segj_mod.ax(l) + ts * segj_mod.bx(l) + tc * segj_mod.cx(l);
+            out.add(segj_mod.jco(l), i - i1 + 1,
+                    tk * segj_mod.ax(l) + ts * segj_mod.bx(l) + tc * segj_mod.cx(l));
     }
 }
 
@@ -98,11 +99,6 @@ void cmset(int nrow, complex* cm, int unit) {
     const int np = md.np, mp = md.mp;
     const int q = np + 2 * mp;
     const int k_sections = (md.n + 2 * md.m) / q;
-    if (md.m >= 1) {
-        write_line(unit_numbers::listing,
-                   " CMSET: ERROR - SURFACE PATCHES ARE NOT AVAILABLE IN THIS VERSION");
-        stop();
-    }
     const bool on_file = matpar.ICASE > 2;
     const std::int64_t record = static_cast<std::int64_t>(nrow) * matpar.cols_per_block;
     if (on_file) {
@@ -115,13 +111,26 @@ void cmset(int nrow, complex* cm, int unit) {
         const int i1 = (b - 1) * matpar.cols_per_block + 1;
         const int i2 = i1 + it - 1;
         const int seg_last = std::min(i2, np);
+        // Patch equations, counted within the patch unknowns, and their first column.
+        const int p_first = std::max(i1 - np, 1), p_last = i2 - np;
+        const int p_col = i1 <= np ? np - i1 + 2 : 1;
+        complex* patch_columns = cm + static_cast<std::int64_t>(p_col - 1) * nrow;
         for (int j = 1; j <= md.n; ++j) {
             trio(j);
             for (int l = 1; l <= segj_mod.jsno; ++l) {
                 const int s = segj_mod.jco(l);
                 segj_mod.jco(l) = s + ((s - 1) / np) * 2 * mp;
             }
-            if (i1 <= seg_last) cmww(j, i1, seg_last, cm, nrow);
+            if (i1 <= seg_last) cmww(j, i1, seg_last, {cm, nrow, cm, nrow, 1});
+            if (p_first <= p_last) cmws(j, p_first, p_last, {patch_columns, nrow, patch_columns, nrow, 1});
+        }
+        if (md.m >= 1) {
+            for (int s = 1; s <= k_sections; ++s) {
+                const int j1 = (s - 1) * mp + 1, j2 = s * mp;
+                const std::int64_t first_row = np + static_cast<std::int64_t>(s - 1) * q;
+                if (i1 <= seg_last) cmsw(j1, j2, i1, seg_last, cm + first_row, cm, 0, nrow, 1);
+                if (p_first <= p_last) cmss(j1, j2, p_first, p_last, patch_columns + first_row, nrow, 1);
+            }
         }
         if (matpar.ICASE == 2 || matpar.ICASE == 4 || matpar.ICASE == 5)
             symmetry_transform(cm, nrow, q, k_sections, it);

@@ -1,7 +1,6 @@
-// Solution of one excitation and the ANTENNA INPUT PARAMETERS table. The plain path
-// (voltage sources only) solves the factored structure directly; networks,
-// transmission lines and current sources are not available in this version and stop
-// with a clear line.
+// Solution of one excitation, the network equations of two-ports, transmission lines
+// and current sources condensed onto the factored structure, and the tables of the
+// network connection points and the ANTENNA INPUT PARAMETERS.
 #pragma once
 
 #include "qir42/common/array.hpp"
@@ -10,5 +9,14 @@ namespace qir42 {
 
 // cur: the right-hand side on entry, the currents on return.
 void netwk(array1<complex>& cur);
+
+// Network equations and solution; iflag: the network-solution flag of netcx.
+void netsol(array1<complex>& cur, int iflag);
+
+// Two-port admittances of the transmission lines at the current frequency.
+void settlx();
+
+// Equation number of a connection segment and its voltage-source index (0 if none).
+void ntsort(int iseg, int& ieq, int& ivs);
 
 }  // namespace qir42

@@ -15,7 +15,7 @@
 namespace qir42 {
 
 constexpr int kRombgMaxComponents = 9;
-using RombgValues = std::array<cplx, kRombgMaxComponents>;
+using RombgValues = std::array<complex, kRombgMaxComponents>;
 
 namespace rombg_detail {
 
@@ -41,7 +41,7 @@ void report_step_limit(double z, int n, const RombgValues* g);
 // Integrates integrand(z, values) (n complex values at the real point z) from a to b
 // into sum[0..n). a = b gives zero sums; b < a stops the run.
 template <class Integrand>
-void rombg(double a, double b, int n, Integrand&& integrand, cplx* sum, double dmin, double rx) {
+void rombg(double a, double b, int n, Integrand&& integrand, complex* sum, double dmin, double rx) {
     using rombg_detail::converged;
     if (b < a) rombg_detail::report_reversed_limits();
     for (int i = 0; i < n; ++i) sum[i] = 0.0;
@@ -80,7 +80,7 @@ void rombg(double a, double b, int n, Integrand&& integrand, cplx* sum, double d
             integrand(z + dz * 0.75, g[3].data());
             RombgValues t11, t20;
             for (int i = 0; i < n; ++i) {
-                const cplx t02 = (t01[i] + (dz * 0.5) * (g[1][i] + g[3][i])) * 0.5;
+                const complex t02 = (t01[i] + (dz * 0.5) * (g[1][i] + g[3][i])) * 0.5;
                 t11[i] = (4.0 * t02 - t01[i]) / 3.0;
                 t20[i] = (16.0 * t11[i] - t10[i]) / 15.0;
             }

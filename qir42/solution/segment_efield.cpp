@@ -7,6 +7,7 @@
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/control/common_blocks.hpp"
+#include "qir42/solution/reflection.hpp"
 #include "qir42/solution/segment_field_blocks.hpp"
 #include "qir42/solution/wire_kernel.hpp"
 
@@ -46,34 +47,13 @@ void efldsg(double dx, double dy, double dz, double cab, double sab, double salp
 
 void rctran(double xi, double yi, double zi, double xj, double yj, double zj, complex zrat, complex eta,
             complex e[9]) {
-    if (gnd.radial_count != 0) {
-        const double h = zi + zj;
-        const double xs = (xj * zi + xi * zj) / h, ys = (yj * zi + yi * zj) / h;
-        const double na = gnd.radial_count * gnd.radial_radius;
-        const double r = std::sqrt(xs * xs + ys * ys + na * na);
-        if (r <= gnd.radial_length) {
-            const complex zs = complex(0.0, gnd.omega * constn.mu0) * r * std::log(r / na) /
-                               static_cast<double>(gnd.radial_count);
-            zrat = zrat * zs / (eta * zrat + zs);
-        }
-    }
-    const double rho = std::hypot(xi - xj, yi - yj);
-    double cth = 1.0, ux = 0.0, uy = 0.0;
-    if (rho >= sp(1e-10f)) {
-        const double h = zi + zj;
-        cth = std::abs(h) / std::sqrt(h * h + rho * rho);
-        ux = -(yi - yj) / rho;
-        uy = (xi - xj) / rho;
-    }
-    const complex p = std::sqrt(1.0 - zrat * zrat * (1.0 - cth * cth));
-    const complex rv = (cth - zrat * p) / (cth + zrat * p);
-    const complex rh = (zrat * cth - p) / (zrat * cth + p);
+    const Reflection r = reflection_coefficients(xi, yi, zi, xj, yj, zj, zrat, eta, true);
     for (int part = 0; part < 3; ++part) {
         complex* v = e + 3 * part;
-        const complex eu = ux * v[0] + uy * v[1];
-        v[0] = rv * v[0] - (rv + rh) * eu * ux;
-        v[1] = rv * v[1] - (rv + rh) * eu * uy;
-        v[2] = rv * v[2];
+        const complex eu = r.ux * v[0] + r.uy * v[1];
+        v[0] = r.rv * v[0] - (r.rv + r.rh) * eu * r.ux;
+        v[1] = r.rv * v[1] - (r.rv + r.rh) * eu * r.uy;
+        v[2] = r.rv * v[2];
     }
 }
 
@@ -106,7 +86,7 @@ void efld(double xi, double yi, double zi) {
     complex image[9];
     efldsg(dx, dy, zi + dataj.zj, dataj.cabj, dataj.sabj, -dataj.salpj, dataj.s, dataj.b, dataj.zload, k, eta,
            dataj.kj, dataj.end1, dataj.end2, image);
-    if (gnd.ground_type == 0) rctran(xi, yi, zi, dataj.xj, dataj.yj, dataj.zj, zrat, eta, image);
+    if (gnd.ground_type != 1) rctran(xi, yi, zi, dataj.xj, dataj.yj, dataj.zj, zrat, eta, image);
     for (int i = 0; i < 9; ++i) out[i] -= image[i];
 }
 

@@ -51,14 +51,14 @@ const BesselSeries& series() {
 }
 
 struct SeriesSums {
-    cplx j0, s2, s3, s4;
+    complex j0, s2, s3, s4;
 };
 
-SeriesSums bessel_sums(cplx z, int terms) {
+SeriesSums bessel_sums(complex z, int terms) {
     const BesselSeries& s = series();
-    const cplx z2 = z * z;
+    const complex z2 = z * z;
     SeriesSums r{1.0, 1.0, 0.0, 0.0};
-    cplx t = 1.0;
+    complex t = 1.0;
     for (int k = 1; k <= terms; ++k) {
         t *= s.a1[k] * z2;
         r.j0 += t;
@@ -78,39 +78,39 @@ SeriesSums bessel_sums(cplx z, int terms) {
 }
 
 // 1/z divided through by the larger of |Re z| and |Im z| so that neither part overflows.
-cplx scaled_reciprocal(cplx z) {
+complex scaled_reciprocal(complex z) {
     const double big = std::max(std::abs(z.real()), std::abs(z.imag()));
-    const cplx w = z / big;
+    const complex w = z / big;
     return std::conj(w) / (std::norm(w) * big);
 }
 
 }  // namespace
 
-cplx zzexp(cplx z) {
+complex zzexp(complex z) {
     if (z.real() > -500.0) return std::exp(z);
     return 0.0;
 }
 
-cplx ccosm1(cplx z) {
+complex ccosm1(complex z) {
     if (std::abs(z) > sp(0.01f)) return std::cos(z) - 1.0;
-    const cplx w = z * z;
+    const complex w = z * z;
     return -w * (0.5 + w * (-sp(1.0f / 24.0f) + w / sp(720.0f)));
 }
 
-void hank12(cplx z, int kind, cplx& h0, cplx& h1) {
+void hank12(complex z, int kind, complex& h0, complex& h1) {
     const double zeta = std::norm(z);
     if (zeta == 0.0) zero_argument("HANK12");
     const double sigma = kind == 2 ? -1.0 : 1.0;
-    const cplx si(0.0, sigma);
+    const complex si(0.0, sigma);
 
-    cplx s0, s1;
+    complex s0, s1;
     if (zeta <= sp(37.21f)) {
         const int m = series().count[static_cast<int>(zeta + 1.0)];
         const SeriesSums r = bessel_sums(z, m);
-        const cplx lz = std::log(z / 2.0);
-        const cplx j1 = (z / 2.0) * r.s2;
-        const cplx y0 = (2.0 * r.j0 * lz - r.s3) / 3.141592654 + 0.3674669052;
-        const cplx y1 = -((-2.0 * j1 * lz + 2.0 / z + (z / 2.0) * r.s4) / 3.141592654 - 0.0245785095 * z);
+        const complex lz = std::log(z / 2.0);
+        const complex j1 = (z / 2.0) * r.s2;
+        const complex y0 = (2.0 * r.j0 * lz - r.s3) / 3.141592654 + 0.3674669052;
+        const complex y1 = -((-2.0 * j1 * lz + 2.0 / z + (z / 2.0) * r.s4) / 3.141592654 - 0.0245785095 * z);
         s0 = r.j0 + si * y0;
         s1 = j1 + si * y1;
         if (zeta <= 36.0) {
@@ -120,9 +120,9 @@ void hank12(cplx z, int kind, cplx& h0, cplx& h1) {
         }
     }
 
-    const cplx rz = scaled_reciprocal(z);
-    const cplx u = rz * rz;
-    cplx p0, q0, p1, q1;
+    const complex rz = scaled_reciprocal(z);
+    const complex u = rz * rz;
+    complex p0, q0, p1, q1;
     if (zeta < 400.0) {
         p0 = 1.0 + u * (-0.0703125 + u * (0.11215209960938 + u * (-0.57250142097473 + u * 6.0740420012735)));
         q0 = rz * (-0.125 + u * (0.0732421875 + u * (-0.22710800170898 + u * 1.7277275025845)));
@@ -134,10 +134,10 @@ void hank12(cplx z, int kind, cplx& h0, cplx& h1) {
         p1 = 1.0 + u * (0.1171875 - u * 0.14419555664063);
         q1 = rz * (0.375 - u * 0.1025390625);
     }
-    const cplx e = zzexp(si * (z - 0.7853981635));
-    const cplx a = 0.7978845608 * std::sqrt(rz) * e;
-    const cplx a0 = a * (p0 + si * q0);
-    const cplx a1 = -si * a * (p1 + si * q1);
+    const complex e = zzexp(si * (z - 0.7853981635));
+    const complex a = 0.7978845608 * std::sqrt(rz) * e;
+    const complex a0 = a * (p0 + si * q0);
+    const complex a1 = -si * a * (p1 + si * q1);
     if (zeta <= sp(37.21f)) {
         const double c = std::cos((std::sqrt(zeta) - 6.0) * sp(31.41592654f));
         h0 = ((1.0 + c) * s0 + (1.0 - c) * a0) / 2.0;
@@ -148,17 +148,17 @@ void hank12(cplx z, int kind, cplx& h0, cplx& h1) {
     h1 = a1;
 }
 
-void hank2z(cplx z, cplx& h) {
+void hank2z(complex z, complex& h) {
     const double zeta = std::norm(z);
     if (zeta == 0.0) zero_argument("HANK2Z");
     if (zeta < sp(0.0025f)) {
-        h = -cplx(0.0, sp(0.6366198f)) * (std::log(z) - sp(0.11593f) + cplx(0.0, sp(1.5708f)));
+        h = -complex(0.0, sp(0.6366198f)) * (std::log(z) - sp(0.11593f) + complex(0.0, sp(1.5708f)));
         return;
     }
     const double index = std::min(std::floor(zeta + 1.0), static_cast<double>(kCounts));
     const SeriesSums r = bessel_sums(z, series().count[static_cast<int>(index)]);
-    const cplx y0 = (2.0 * r.j0 * std::log(z / 2.0) - r.s3) / 3.141592654 + 0.3674669052;
-    h = r.j0 - cplx(0.0, 1.0) * y0;
+    const complex y0 = (2.0 * r.j0 * std::log(z / 2.0) - r.s3) / 3.141592654 + 0.3674669052;
+    h = r.j0 - complex(0.0, 1.0) * y0;
 }
 
 }  // namespace qir42

@@ -6,22 +6,21 @@
 
 #include <complex>
 
+#include "qir42/common/array.hpp"
 #include "qir42/common/sp.hpp"
 
 namespace qir42 {
 
-using cplx = std::complex<double>;
-
 // exp(z), or exactly 0 when Re z <= -500 (lossy paths that would underflow).
-cplx zzexp(cplx z);
+complex zzexp(complex z);
 
 // cos(z) - 1, by its Taylor polynomial near 0.
-cplx ccosm1(cplx z);
+complex ccosm1(complex z);
 
 // H0 and H1 of z (z != 0); kind 2 gives the second kind J - iY, any other the first.
-void hank12(cplx z, int kind, cplx& h0, cplx& h1);
+void hank12(complex z, int kind, complex& h0, complex& h1);
 
 // H0 of the second kind for small z (z != 0).
-void hank2z(cplx z, cplx& h);
+void hank2z(complex z, complex& h);
 
 }  // namespace qir42

@@ -11,18 +11,18 @@ namespace {
 
 // Parameters of the integrand while efint integrates.
 struct tmi_block {
-    cplx jk, jkj;
+    complex jk, jkj;
     double zp, rhoa2;
     int plain;  // 1 when the static singularity is not subtracted
 };
 
-void gf(const tmi_block& t, double zz, cplx* v) {
+void gf(const tmi_block& t, double zz, complex* v) {
     const double dz = zz - t.zp;
     const double r = std::sqrt(t.rhoa2 + dz * dz);
-    const cplx x0 = -t.jk * r;
+    const complex x0 = -t.jk * r;
     if (t.plain == 1) {
-        const cplx g = zzexp(x0) / r;
-        const cplx ep = std::exp(t.jkj * zz), em = std::exp(-t.jkj * zz);
+        const complex g = zzexp(x0) / r;
+        const complex ep = std::exp(t.jkj * zz), em = std::exp(-t.jkj * zz);
         v[0] = g;
         v[1] = g * ep;
         v[2] = g * em;
@@ -30,18 +30,18 @@ void gf(const tmi_block& t, double zz, cplx* v) {
         v[4] = -dz * g * em;
         return;
     }
-    const cplx xp = t.jkj * dz - t.jk * r;
-    const cplx xm = -t.jkj * dz - t.jk * r;
-    cplx d0, dp, dm;
+    const complex xp = t.jkj * dz - t.jk * r;
+    const complex xm = -t.jkj * dz - t.jk * r;
+    complex d0, dp, dm;
     if (std::abs(t.jk) * r <= sp(0.2f)) {
         // (e^x0 - 1)/R = -jk sum x0^n/(n+1)!; e^x - 1 - x = sum_{n>=2} x^n/n!.
         static constexpr double kInvFact[10] = {1.0,       1.0,       0.5,        1.0 / 6,     1.0 / 24,
                                                 1.0 / 120, 1.0 / 720, 1.0 / 5040, 1.0 / 40320, 1.0 / 362880};
-        cplx s0 = 0.0;
+        complex s0 = 0.0;
         for (int n = 6; n >= 0; --n) s0 = s0 * x0 + kInvFact[n + 1];
         d0 = -t.jk * s0;
-        auto tail = [](cplx x) {
-            cplx term = x * x / 2.0, s = term;
+        auto tail = [](complex x) {
+            complex term = x * x / 2.0, s = term;
             for (int n = 3; n <= 8; ++n) {
                 term *= x / static_cast<double>(n);
                 s += term;
@@ -64,9 +64,9 @@ void gf(const tmi_block& t, double zz, cplx* v) {
 
 }  // namespace
 
-void efint(double s, double rhoa, double zp, cplx k, cplx kj, cplx results[5]) {
+void efint(double s, double rhoa, double zp, complex k, complex kj, complex results[5]) {
     const double h = s / 2.0;
-    const cplx j(0.0, 1.0);
+    const complex j(0.0, 1.0);
     const bool half = std::abs(zp) / s < sp(1e-6f);
     const double lower = half ? 0.0 : -h;
     const double zu = h - zp, zl = lower - zp;
@@ -75,25 +75,25 @@ void efint(double s, double rhoa, double zp, cplx k, cplx kj, cplx results[5]) {
     const double ik = 1.0 / std::abs(k);
     tmi_block t{j * k, j * kj, zp, rhoa * rhoa, 1};
     const bool subtract = zu >= -ik && zl <= ik && rhoa <= ik;
-    cplx a[5];
+    complex a[5];
     if (!subtract) {
         rombg(
-            lower, h, 5, [&](double zz, cplx* v) { gf(t, zz, v); }, a, 0.0, 1e-5);
+            lower, h, 5, [&](double zz, complex* v) { gf(t, zz, v); }, a, 0.0, 1e-5);
     } else {
         t.plain = 0;
         const double j0 = zu > 0.0 ? std::log((zu + ru) / (zl + rl)) : std::log((rl - zl) / (ru - zu));
         rombg(
-            lower, h, 5, [&](double zz, cplx* v) { gf(t, zz, v); }, a, sp(0.01f) * j0, 1e-5);
-        const cplx jk = t.jk, jkj = t.jkj;
+            lower, h, 5, [&](double zz, complex* v) { gf(t, zz, v); }, a, sp(0.01f) * j0, 1e-5);
+        const complex jk = t.jk, jkj = t.jkj;
         const double dr = ru - rl;
         const double q = (zu * ru - zl * rl - rhoa * rhoa * j0) / 2.0;
         a[0] += j0;
         a[1] += j0 - jk * len + jkj * dr;
         a[2] += j0 - jk * len - jkj * dr;
-        const cplx common = -dr + jk * (zu * zu - zl * zl) / 2.0;
+        const complex common = -dr + jk * (zu * zu - zl * zl) / 2.0;
         a[3] += common - jkj * q;
         a[4] += common + jkj * q;
-        const cplx ep = std::exp(jkj * zp), em = std::exp(-jkj * zp);
+        const complex ep = std::exp(jkj * zp), em = std::exp(-jkj * zp);
         a[1] *= ep;
         a[3] *= ep;
         a[2] *= em;

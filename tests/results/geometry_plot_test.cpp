@@ -95,6 +95,16 @@ TEST(GeometryPlot, VeryLowFrequencyAndZeroCurrents) {
     EXPECT_FLOAT_EQ(g->maxCurrent, 1e-11f);
 }
 
+TEST(GeometryPlot, SegmentsOfAWireWithoutAStructureRowGetNoEnds) {
+    const std::vector<StructureElement> structure = {wire(1, 1, 1, at(0, 0, 0), at(0, 0, 1))};
+    GeometryPlot plot(structure);
+    const std::vector<WireArray> wires = {{segment(1, 1, 1, 0)}, {segment(9, 2, 1, 0)}};
+    plot.updateGeometryInfo(wires, {}, {}, 299.792458f);
+    EXPECT_TRUE(wires[0][0]->info()->placed);
+    EXPECT_FALSE(wires[1][0]->info()->placed);  // tag 9 has no row: nothing to draw
+    EXPECT_EQ(plot.geometryElements().size(), 1u);
+}
+
 TEST(GeometryPlot, AuxiliaryWiresAreHiddenExceptRadialsWhenAsked) {
     const std::vector<StructureElement> structure = {
         wire(1, 1, 1, at(0, 0, 0), at(0, 0, 1)), wire(2, 2, 1, at(0, 0, 0), at(1, 0, 0)),

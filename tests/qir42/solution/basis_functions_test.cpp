@@ -164,5 +164,22 @@ TEST(JunctionCharges, FactorsByKindOfJunction) {
     setjn.junctionopt = 1;
 }
 
+TEST(JunctionCharges, WireCrossingTheInterfaceCarriesEndCharges) {
+    testing::ListingCapture listing;
+    testing::build_structure({{1, 4, 0, 0, -0.2, 0, 0, 0.2, 0.001}}, false);
+    testing::RunSettings run;
+    run.ground_type = 0;
+    run.epsr = 4.0;
+    run.sigma = 0.01;
+    testing::prepare_frequency(run);
+    // Segments 2 (below) and 3 (above) meet at z = 0.
+    EXPECT_EQ(juncq_mod.ipqend(2), 2);
+    EXPECT_EQ(juncq_mod.ipqend(3), 1);
+    EXPECT_EQ(juncq_mod.qsege2(2), gnd.k_ground);
+    EXPECT_EQ(juncq_mod.qsege1(3), gnd.k_upper);
+    EXPECT_EQ(juncq_mod.ipqend(1), 0);
+    EXPECT_EQ(juncq_mod.qsege1(2), complex(1.0));
+}
+
 }  // namespace
 }  // namespace qir42

@@ -135,5 +135,43 @@ TEST(GroundSetup, RefusedGrounds) {
     }
 }
 
+TEST(GroundSetup, ScreenAndSecondMedium) {
+    const std::string c40(40, ' ');
+    {
+        // A perfect ground with a second medium: its impedance, but no ground lines.
+        testing::ListingCapture listing;
+        defaults();
+        gnd.ground_flag = 2;
+        gnd.ground_type = 1;
+        gnd.second_option = 1;
+        gnd.second_epsr = 9.0;
+        gnd.second_sigma = 0.0;
+        setgnd(10.0);
+        EXPECT_EQ(block_after_heading(listing.lines()),
+                  std::vector<std::string>{std::string(42, ' ') + "PERFECT GROUND"});
+        EXPECT_NEAR(gnd.eta_second.real(), 376.73 / 3.0, 1e-3);
+    }
+    {
+        testing::ListingCapture listing;
+        defaults();
+        gnd.ground_flag = 2;
+        gnd.ground_type = 0;
+        gnd.radial_count = 12;
+        gnd.radial_length = 7.5;
+        gnd.radial_radius = 0.001;
+        setgn.epsr_ground = 10.0;
+        setgn.sigma_ground = 0.002;
+        setgnd(10.0);
+        const auto block = block_after_heading(listing.lines());
+        ASSERT_GE(block.size(), 6u);
+        EXPECT_EQ(block[0], c40 + "RADIAL WIRE GROUND SCREEN");
+        EXPECT_EQ(block[1], c40 + "   12 WIRES");
+        EXPECT_EQ(block[2], c40 + "WIRE LENGTH=    7.50 METERS");
+        EXPECT_EQ(block[3], c40 + "WIRE RADIUS= 1.000E-03 METERS");
+        EXPECT_EQ(block[4], c40 + "MEDIUM UNDER SCREEN -");
+        EXPECT_EQ(block[5], c40 + "FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION");
+    }
+}
+
 }  // namespace
 }  // namespace qir42

@@ -15,17 +15,17 @@
 namespace qir42 {
 namespace {
 
-std::vector<cplx> random_matrix(int n, int ld, unsigned seed) {
+std::vector<complex> random_matrix(int n, int ld, unsigned seed) {
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<cplx> a(static_cast<std::size_t>(ld) * n);
-    for (auto& v : a) v = cplx(u(gen), u(gen));
+    std::vector<complex> a(static_cast<std::size_t>(ld) * n);
+    for (auto& v : a) v = complex(u(gen), u(gen));
     return a;
 }
 
-double max_abs(const std::vector<cplx>& v) {
+double max_abs(const std::vector<complex>& v) {
     double m = 0.0;
-    for (const cplx& x : v) m = std::max(m, std::abs(x));
+    for (const complex& x : v) m = std::max(m, std::abs(x));
     return m;
 }
 
@@ -34,8 +34,8 @@ TEST(Lu, BlockedAgreesWithColumnReferenceAroundBlockSizes) {
                          63, 64, 65, 79, 80, 81, 127, 128, 129, 191, 193, 260};
     for (int n : sizes) {
         const int ld = n + 3;  // a leading dimension larger than the order
-        const std::vector<cplx> original = random_matrix(n, ld, 1000u + n);
-        std::vector<cplx> ref = original, blk = original;
+        const std::vector<complex> original = random_matrix(n, ld, 1000u + n);
+        std::vector<complex> ref = original, blk = original;
         std::vector<std::int32_t> ipr(n), ipb(n);
         factr_columns(n, ref.data(), ipr.data(), ld);
         factr(n, blk.data(), ipb.data(), ld);
@@ -49,13 +49,13 @@ TEST(Lu, BlockedAgreesWithColumnReferenceAroundBlockSizes) {
             for (int i = n; i < ld; ++i) EXPECT_EQ(blk[i + j * ld], original[i + j * ld]);
 
         // Solve the system Z x = b, Z the transpose of the stored array.
-        std::vector<cplx> b(n);
-        for (int i = 0; i < n; ++i) b[i] = cplx(1.0 + i % 7, -0.5 * (i % 3));
-        std::vector<cplx> x = b;
+        std::vector<complex> b(n);
+        for (int i = 0; i < n; ++i) b[i] = complex(1.0 + i % 7, -0.5 * (i % 3));
+        std::vector<complex> x = b;
         solve(n, blk.data(), ipb.data(), x.data(), ld);
         double residual = 0.0;
         for (int i = 0; i < n; ++i) {
-            cplx s = 0.0;
+            complex s = 0.0;
             for (int j = 0; j < n; ++j) s += original[j + i * ld] * x[j];
             residual = std::max(residual, std::abs(s - b[i]));
         }
@@ -63,15 +63,15 @@ TEST(Lu, BlockedAgreesWithColumnReferenceAroundBlockSizes) {
     }
 }
 
-using Factor = void (*)(int, cplx*, std::int32_t*, int);
+using Factor = void (*)(int, complex*, std::int32_t*, int);
 const Factor kFactors[] = {factr_columns, factr};
 
 TEST(Lu, EqualMagnitudesPickTheLaterRow) {
     // After the transpose the first column is (1, -1, i, -i, 1): all |.|^2 = 1.
     const int n = 5;
     for (Factor f : kFactors) {
-        std::vector<cplx> a(n * n, cplx(0.0));
-        const cplx first[n] = {1.0, -1.0, cplx(0, 1), cplx(0, -1), 1.0};
+        std::vector<complex> a(n * n, complex(0.0));
+        const complex first[n] = {1.0, -1.0, complex(0, 1), complex(0, -1), 1.0};
         for (int j = 0; j < n; ++j) a[0 + j * n] = first[j];  // stored as row 1
         for (int i = 1; i < n; ++i) a[i + i * n] += 2.0;
         std::vector<std::int32_t> ip(n);
@@ -83,10 +83,10 @@ TEST(Lu, EqualMagnitudesPickTheLaterRow) {
 TEST(Lu, OrderOneStoresThePivotAndWarnsWhenSmall) {
     for (Factor f : kFactors) {
         testing::ListingCapture listing;
-        cplx a[1] = {cplx(3e-6, 4e-6)};
+        complex a[1] = {complex(3e-6, 4e-6)};
         std::int32_t ip[1] = {0};
         f(1, a, ip, 1);
-        EXPECT_EQ(a[0], cplx(3e-6, 4e-6));
+        EXPECT_EQ(a[0], complex(3e-6, 4e-6));
         EXPECT_EQ(ip[0], 1);
         ASSERT_EQ(listing.lines().size(), 1u);
         EXPECT_EQ(listing.lines()[0], " FACTR: PIVOT(  1)=  2.50000000E-11");
@@ -97,8 +97,8 @@ TEST(Lu, SmallPivotOnlyWarns) {
     const int n = 20;
     for (Factor f : kFactors) {
         testing::ListingCapture listing;
-        std::vector<cplx> a(n * n, cplx(0.0));
-        for (int i = 0; i < n; ++i) a[i + i * n] = i == 12 ? cplx(1e-6, 0.0) : cplx(2.0, 1.0);
+        std::vector<complex> a(n * n, complex(0.0));
+        for (int i = 0; i < n; ++i) a[i + i * n] = i == 12 ? complex(1e-6, 0.0) : complex(2.0, 1.0);
         std::vector<std::int32_t> ip(n);
         f(n, a.data(), ip.data(), n);
         ASSERT_EQ(listing.lines().size(), 1u);
@@ -111,7 +111,7 @@ TEST(Lu, ExactlyZeroPivotStopsAfterThePivotLine) {
     for (int n : sizes) {
         for (Factor f : kFactors) {
             testing::ListingCapture listing;
-            std::vector<cplx> a = random_matrix(n, n, 7u);
+            std::vector<complex> a = random_matrix(n, n, 7u);
             const int zero_row = n / 2;  // an equation with no coefficients
             for (int j = 0; j < n; ++j) a[zero_row + j * n] = 0.0;
             std::vector<std::int32_t> ip(n);

@@ -14,34 +14,34 @@ namespace {
 
 TEST(Rombg, ConstantIsExactAfterOneStep) {
     int calls = 0;
-    auto f = [&](double, cplx* v) {
+    auto f = [&](double, complex* v) {
         ++calls;
-        v[0] = cplx(2.5, -1.0);
+        v[0] = complex(2.5, -1.0);
         v[1] = 3.0;
     };
-    cplx sum[2];
+    complex sum[2];
     rombg(1.0, 4.0, 2, f, sum, 0.0, 1e-5);
-    EXPECT_EQ(sum[0], cplx(7.5, -3.0));
-    EXPECT_EQ(sum[1], cplx(9.0));
+    EXPECT_EQ(sum[0], complex(7.5, -3.0));
+    EXPECT_EQ(sum[1], complex(9.0));
     EXPECT_EQ(calls, 3);  // a, the midpoint, b
 }
 
 TEST(Rombg, EmptyIntervalReturnsZeroAtOnce) {
     int calls = 0;
-    auto f = [&](double, cplx* v) {
+    auto f = [&](double, complex* v) {
         ++calls;
         v[0] = 1.0;
     };
-    cplx sum[1] = {cplx(5.0)};
+    complex sum[1] = {complex(5.0)};
     rombg(0.7, 0.7, 1, f, sum, 0.0, 1e-5);
-    EXPECT_EQ(sum[0], cplx(0.0));
+    EXPECT_EQ(sum[0], complex(0.0));
     EXPECT_EQ(calls, 0);
 }
 
 TEST(Rombg, ReversedLimitsStop) {
     testing::ListingCapture listing;
-    auto f = [](double, cplx* v) { v[0] = 1.0; };
-    cplx sum[1];
+    auto f = [](double, complex* v) { v[0] = 1.0; };
+    complex sum[1];
     EXPECT_THROW(rombg(1.0, 0.0, 1, f, sum, 0.0, 1e-5), stop_run);
     ASSERT_EQ(listing.lines().size(), 1u);
     EXPECT_EQ(listing.lines()[0], " ROMBG: ERROR - B LESS THAN A");
@@ -49,9 +49,9 @@ TEST(Rombg, ReversedLimitsStop) {
 
 TEST(Rombg, SmoothIntegrandsToTheTolerance) {
     const double pi = 3.141592653589793;
-    const cplx I(0.0, 1.0);
+    const complex I(0.0, 1.0);
     // Five components as the wire kernel passes them; exact values alongside.
-    auto f = [&](double x, cplx* v) {
+    auto f = [&](double x, complex* v) {
         v[0] = std::sin(x);
         v[1] = std::exp(-I * 3.0 * x);
         v[2] = 1.0 / (1.0 + x * x);
@@ -59,17 +59,17 @@ TEST(Rombg, SmoothIntegrandsToTheTolerance) {
         v[4] = std::exp(-x) * I;
     };
     const double a = 0.0, b = pi;
-    const cplx exact[5] = {1.0 - std::cos(b), (std::exp(-I * 3.0 * b) - 1.0) / (-I * 3.0), std::atan(b),
-                           b * b * b * b / 4.0, (1.0 - std::exp(-b)) * I};
-    cplx sum[5];
+    const complex exact[5] = {1.0 - std::cos(b), (std::exp(-I * 3.0 * b) - 1.0) / (-I * 3.0), std::atan(b),
+                              b * b * b * b / 4.0, (1.0 - std::exp(-b)) * I};
+    complex sum[5];
     rombg(a, b, 5, f, sum, 0.0, 1e-5);
     for (int i = 0; i < 5; ++i) EXPECT_LT(std::abs(sum[i] - exact[i]), 1e-5 * std::abs(exact[i])) << i;
 }
 
 TEST(Rombg, JumpLimitsTheStepAndGoesOn) {
     testing::ListingCapture listing;
-    auto f = [](double x, cplx* v) { v[0] = x < 0.3 ? 1.0 : 2.0; };
-    cplx sum[1];
+    auto f = [](double x, complex* v) { v[0] = x < 0.3 ? 1.0 : 2.0; };
+    complex sum[1];
     rombg(0.0, 1.0, 1, f, sum, 0.0, 1e-6);
     ASSERT_GE(listing.lines().size(), 2u);
     EXPECT_EQ(listing.lines()[0].rfind(" ROMBG: STEP SIZE LIMITED AT Z =", 0), 0u);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "listing_capture.hpp"
+#include "qir42/common/stop.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/work_modules.hpp"
 #include "qir42/solution/factor_solve.hpp"
@@ -137,6 +138,39 @@ TEST(StorageCases, EveryCaseGivesOneSolution) {
                     !std::filesystem::exists(dir.path() / "TAPE12.QIR"))
             << c.name;
     }
+}
+
+TEST(StorageCases, BlockPairLuAroundBlockWidths) {
+    const int n = 50;
+    for (int width : {1, 2, 3, 7, 15, 16, 17, 23, 24}) {  // 7: a last block of one column
+        testing::ScratchDirectory dir;
+        testing::ListingCapture listing;
+        System s = symmetric_system(n, 1, false, 100u + width);
+        std::vector<complex> rhs(n);
+        for (int i = 0; i < n; ++i) rhs[i] = complex(0.5 + i % 4, -0.1 * (i % 7));
+        int icase = 0;
+        const std::vector<complex> got = solve_in_plan(s, 2LL * n * width, 0, rhs, icase);
+        EXPECT_EQ(icase, 3);
+        EXPECT_EQ(matpar.cols_per_block, width);
+        EXPECT_LT(max_diff(got, reference_solution(s, rhs)), 1e-10) << width;
+    }
+}
+
+TEST(StorageCases, ZeroPivotOnFileStopsAfterThePivotLine) {
+    testing::ScratchDirectory dir;
+    testing::ListingCapture listing;
+    System s = symmetric_system(30, 1, false, 3u);
+    for (int e = 0; e < 30; ++e) s(e, 17) = 0.0;  // unknown 18 is in no equation
+    std::vector<complex> rhs(30, complex(1.0));
+    int icase = 0;
+    EXPECT_THROW(solve_in_plan(s, 30 * 8, 0, rhs, icase), stop_run);
+    const auto lines = listing.lines();
+    ASSERT_GE(lines.size(), 2u);
+    // On file the stored array itself is factored (sources along its rows): the empty
+    // row is never a pivot until nothing else is left, at the last step.
+    EXPECT_EQ(lines[lines.size() - 2], " LFACTR: PIVOT( 30)=  0.00000000E+00");
+    EXPECT_EQ(lines.back(), " FACTR: ERROR - SINGULAR MATRIX");
+    daclose(11, true);
 }
 
 }  // namespace

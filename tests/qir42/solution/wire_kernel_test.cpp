@@ -12,18 +12,18 @@
 namespace qir42 {
 namespace {
 
-const cplx J(0.0, 1.0);
+const complex J(0.0, 1.0);
 const double kTwoPi = 6.283185307179586;
-const cplx kEta(376.73, 0.0);
+const complex kEta(376.73, 0.0);
 
 // Composite 5-point Gauss-Legendre over `pieces` equal intervals.
-cplx integrate(const std::function<cplx(double)>& f, double a, double b, int pieces) {
+complex integrate(const std::function<complex(double)>& f, double a, double b, int pieces) {
     static const double x[5] = {0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
                                 0.9061798459386640};
     static const double w[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
                                 0.2369268850561891, 0.2369268850561891};
     const double d = (b - a) / pieces;
-    cplx s = 0.0;
+    complex s = 0.0;
     for (int p = 0; p < pieces; ++p) {
         const double mid = a + (p + 0.5) * d;
         for (int i = 0; i < 5; ++i) s += w[i] * f(mid + 0.5 * d * x[i]);
@@ -32,9 +32,9 @@ cplx integrate(const std::function<cplx(double)>& f, double a, double b, int pie
 }
 
 // The defining integrals of the five fields for kj = k.
-WireFields reference_fields(double s, double zp, double rhoa, cplx k, cplx eta) {
+WireFields reference_fields(double s, double zp, double rhoa, complex k, complex eta) {
     const double h = s / 2.0;
-    const cplx c = J * eta / (4.0 * 3.141592653589793);
+    const complex c = J * eta / (4.0 * 3.141592653589793);
     auto r_of = [&](double zz) { return std::sqrt(rhoa * rhoa + (zp - zz) * (zp - zz)); };
     auto g = [&](double zz) { return std::exp(-J * k * r_of(zz)) / r_of(zz); };
     auto rho_f1 = [&](double zz) {  // d/drho_a of G
@@ -42,9 +42,9 @@ WireFields reference_fields(double s, double zp, double rhoa, cplx k, cplx eta) 
         return -rhoa * (1.0 + J * k * r) * std::exp(-J * k * r) / (r * r * r);
     };
     const int pieces = 40000;
-    const cplx ig = integrate(g, -h, h, pieces);
-    const cplx icos = integrate([&](double zz) { return std::cos(k * zz) * rho_f1(zz); }, -h, h, pieces);
-    const cplx isin = integrate([&](double zz) { return std::sin(k * zz) * rho_f1(zz); }, -h, h, pieces);
+    const complex ig = integrate(g, -h, h, pieces);
+    const complex icos = integrate([&](double zz) { return std::cos(k * zz) * rho_f1(zz); }, -h, h, pieces);
+    const complex isin = integrate([&](double zz) { return std::sin(k * zz) * rho_f1(zz); }, -h, h, pieces);
     WireFields f{};
     f.ezk = -c * k * ig;
     f.ezs = c * std::cos(k * h) * (g(h) - g(-h));
@@ -54,12 +54,12 @@ WireFields reference_fields(double s, double zp, double rhoa, cplx k, cplx eta) 
     return f;
 }
 
-double rel(cplx a, cplx b) { return std::abs(a - b) / std::max(std::abs(b), 1e-300); }
+double rel(complex a, complex b) { return std::abs(a - b) / std::max(std::abs(b), 1e-300); }
 
 TEST(WireKernel, MethodsAgreeWithTheDefiningIntegrals) {
     struct Case {
         const char* name;
-        WireFields (*method)(double, double, double, cplx, cplx);
+        WireFields (*method)(double, double, double, complex, complex);
         double wavelength, s, zp, rhoa;
         double tol_k, tol_s, tol_c, tol_rs, tol_rc;
     };
@@ -74,7 +74,7 @@ TEST(WireKernel, MethodsAgreeWithTheDefiningIntegrals) {
         {"very close near axis beyond end", eksmr, 100.0, 0.1, 0.07, 1e-5, 1e-8, 1e-8, 1e-6, 1e-3, 1e-3},
     };
     for (const Case& c : cases) {
-        const cplx k = kTwoPi / c.wavelength;
+        const complex k = kTwoPi / c.wavelength;
         const WireFields got = c.method(c.s, c.zp, c.rhoa, k, kEta);
         const WireFields want = reference_fields(c.s, c.zp, c.rhoa, k, kEta);
         EXPECT_LT(rel(got.ezk, want.ezk), c.tol_k) << c.name;
@@ -88,7 +88,7 @@ TEST(WireKernel, MethodsAgreeWithTheDefiningIntegrals) {
 }
 
 TEST(WireKernel, MethodSwitchesChangeFieldsOnlyAtSeriesLevel) {
-    const cplx k = kTwoPi;
+    const complex k = kTwoPi;
     const double s = 0.04, h = s / 2.0, zp = 0.1;
     // Far/intermediate: R^2 = 100 h^2 to the farther end.
     const double rhoa = std::sqrt(100.0 * h * h - (zp + h) * (zp + h));
@@ -110,8 +110,8 @@ TEST(WireKernel, MethodSwitchesChangeFieldsOnlyAtSeriesLevel) {
 }
 
 TEST(WireKernel, InsulatedIntegralsTendToTheClosedForms) {
-    const cplx k = kTwoPi;
-    const cplx kj = k * (1.0 + 3e-5);
+    const complex k = kTwoPi;
+    const complex kj = k * (1.0 + 3e-5);
     struct Case {
         double s, zp, rhoa;
     };
@@ -131,7 +131,7 @@ TEST(WireKernel, InsulatedIntegralsTendToTheClosedForms) {
 }
 
 TEST(WireKernel, ShortSegmentWithEndChargesIsAHertzianDipole) {
-    const cplx k = kTwoPi;
+    const complex k = kTwoPi;
     const double s = 0.01, b = 1e-5;
     struct Point {
         double rho, zp;
@@ -141,12 +141,12 @@ TEST(WireKernel, ShortSegmentWithEndChargesIsAHertzianDipole) {
         const WireFields f = ekscsz(p.rho, p.zp, s, b, 0.0, k, kEta, k, 160000, 160000, 0);
         const double r = std::hypot(p.rho, p.zp);
         const double ct = p.zp / r, st = p.rho / r;
-        const cplx e = std::exp(-J * k * r);
-        const cplx er = kEta * s * ct / (2.0 * M_PI * r * r) * (1.0 + 1.0 / (J * k * r)) * e;
-        const cplx et =
+        const complex e = std::exp(-J * k * r);
+        const complex er = kEta * s * ct / (2.0 * M_PI * r * r) * (1.0 + 1.0 / (J * k * r)) * e;
+        const complex et =
             J * kEta * k * s * st / (4.0 * M_PI * r) * (1.0 + 1.0 / (J * k * r) - 1.0 / (k * k * r * r)) * e;
-        const cplx ez = er * ct - et * st;
-        const cplx erho = er * st + et * ct;
+        const complex ez = er * ct - et * st;
+        const complex erho = er * st + et * ct;
         const double scale = std::abs(er) + std::abs(et);
         EXPECT_LT(std::abs(f.ezk - ez), 1e-3 * scale) << p.rho << " " << p.zp;
         EXPECT_LT(std::abs(f.erk - erho), 1e-3 * scale) << p.rho << " " << p.zp;
@@ -154,12 +154,12 @@ TEST(WireKernel, ShortSegmentWithEndChargesIsAHertzianDipole) {
 }
 
 TEST(WireKernel, FreeEndCapActsAsAPointChargeFarAway) {
-    const cplx k = kTwoPi;
+    const complex k = kTwoPi;
     const double s = 0.02, b = 0.001, rho = 0.05, zp = 0.08;
     const WireFields joined = ekscsz(rho, zp, s, b, 0.0, k, kEta, k, 7, 9, 0);
     const WireFields cap = ekscsz(rho, zp, s, b, 0.0, k, kEta, k, 7, 0, 0);
     const WireFields charge = ekscsz(rho, zp, s, b, 0.0, k, kEta, k, 7, 160000, 0);
-    const cplx dc = cap.ezk - joined.ezk, dq = charge.ezk - joined.ezk;
+    const complex dc = cap.ezk - joined.ezk, dq = charge.ezk - joined.ezk;
     // They differ only by the wire radius in the charge's distance, (b/rho)^2 ~ 4e-4.
     EXPECT_LT(rel(dc, dq), 1e-3);
     EXPECT_LT(rel(cap.ezs - joined.ezs, charge.ezs - joined.ezs), 1e-3);
@@ -168,11 +168,11 @@ TEST(WireKernel, FreeEndCapActsAsAPointChargeFarAway) {
 }
 
 TEST(WireKernel, CapFieldIsContinuousAtTenRadii) {
-    const cplx k = kTwoPi;
+    const complex k = kTwoPi;
     const double b = 0.001;
     for (double angle : {0.3, 0.8, 1.4}) {
         const double r = 10.0 * b;
-        cplx er1, ez1, er2, ez2;
+        complex er1, ez1, er2, ez2;
         efcap(b, r * (1 - 1e-9) * std::sin(angle), r * (1 - 1e-9) * std::cos(angle), k, er1, ez1);
         efcap(b, r * (1 + 1e-9) * std::sin(angle), r * (1 + 1e-9) * std::cos(angle), k, er2, ez2);
         const double scale = std::abs(ez2) + std::abs(er2);
@@ -181,22 +181,22 @@ TEST(WireKernel, CapFieldIsContinuousAtTenRadii) {
         EXPECT_LT(std::abs(er1 - er2), 1e-2 * scale) << angle;
     }
     // On the axis: the static field of a disk, sigma/2 (1 - z/sqrt(z^2 + b^2)).
-    cplx er, ez;
-    efcap(b, 0.0, 0.5 * b, cplx(1e-6), er, ez);
-    EXPECT_EQ(er, cplx(0.0));
+    complex er, ez;
+    efcap(b, 0.0, 0.5 * b, complex(1e-6), er, ez);
+    EXPECT_EQ(er, complex(0.0));
     EXPECT_NEAR(ez.real(), 0.5 * (1.0 - 0.5 / std::sqrt(1.25)), 1e-6);
 }
 
 TEST(WireKernel, LoadedEndCapsOnlyWithTheSwitch) {
-    const cplx k = kTwoPi;
+    const complex k = kTwoPi;
     const double s = 0.02, b = 0.001, rho = 0.003, zp = 0.004;
-    const cplx zload(50.0, 10.0);
+    const complex zload(50.0, 10.0);
     const WireFields plain = ekscsz(rho, zp, s, b, 0.0, k, kEta, k, 3, 5, 1);
     const WireFields off = ekscsz(rho, zp, s, b, zload, k, kEta, k, 3, 5, 0);
     const WireFields on = ekscsz(rho, zp, s, b, zload, k, kEta, k, 3, 5, 1);
     EXPECT_EQ(off.ezk, plain.ezk);
     EXPECT_EQ(off.erk, plain.erk);
-    cplx er1, ez1, er2, ez2;
+    complex er1, ez1, er2, ez2;
     efcap(b, rho, zp + s / 2, k, er1, ez1);
     efcap(b, rho, zp - s / 2, k, er2, ez2);
     EXPECT_LT(std::abs(on.ezk - plain.ezk - k * zload * (ez1 - ez2)), 1e-9 * std::abs(on.ezk));
@@ -204,7 +204,7 @@ TEST(WireKernel, LoadedEndCapsOnlyWithTheSwitch) {
 }
 
 TEST(WireKernel, RadialFieldsScaleOrVanishByPosition) {
-    const cplx k = kTwoPi;
+    const complex k = kTwoPi;
     const double s = 0.02, b = 0.001;
     // Off the wire: radial fields scaled by rho_a / rho.
     {
@@ -212,21 +212,21 @@ TEST(WireKernel, RadialFieldsScaleOrVanishByPosition) {
         const WireFields f = ekscsz(rho, zp, s, b, 0.0, k, kEta, k, 3, 5, 0);
         const WireFields raw = ekscmn(s, zp, std::hypot(rho, b), k, kEta);
         EXPECT_LT(rel(f.ers, raw.ers * (std::hypot(rho, b) / rho)), 1e-12);
-        EXPECT_EQ(f.erk, cplx(0.0));
+        EXPECT_EQ(f.erk, complex(0.0));
     }
     // On the axis beyond an end: no radial field at all, even with end charges.
     {
         const WireFields f = ekscsz(0.0, 0.05, s, b, 0.0, k, kEta, k, 160000, 160000, 0);
-        EXPECT_EQ(f.ers, cplx(0.0));
-        EXPECT_EQ(f.erc, cplx(0.0));
-        EXPECT_EQ(f.erk, cplx(0.0));
+        EXPECT_EQ(f.ers, complex(0.0));
+        EXPECT_EQ(f.erc, complex(0.0));
+        EXPECT_EQ(f.erk, complex(0.0));
         EXPECT_TRUE(std::isfinite(std::abs(f.ezk)));
     }
     // Self term: finite axial fields, no radial sine or cosine field.
     {
         const WireFields f = ekscsz(0.0, 0.0, s, b, 0.0, k, kEta, k, 3, 5, 0);
-        EXPECT_EQ(f.ers, cplx(0.0));
-        EXPECT_EQ(f.erc, cplx(0.0));
+        EXPECT_EQ(f.ers, complex(0.0));
+        EXPECT_EQ(f.erc, complex(0.0));
         EXPECT_TRUE(std::isfinite(std::abs(f.ezk)) && std::abs(f.ezk) > 0.0);
     }
 }

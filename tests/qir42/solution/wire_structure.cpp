@@ -101,7 +101,7 @@ void prepare_environment(const RunSettings& run) {
     gnd.ground_flag = ground ? 2 : 1;
     gnd.ground_type = ground ? run.ground_type : 0;
     vlcapc.capmodel = 0;
-    setjn.junctionopt = 1;
+    setjn.junctionopt = run.junction_option;
     zload_sheath.nload = zload_sheath.nlodf = zload_sheath.nins = zload_sheath.ninsf = 0;
     network_def.nonet = 0;
 }
@@ -131,7 +131,7 @@ complex solve_structure(const RunSettings& run) {
     auto& md = model_data;
     prepare_environment(run);
     const int n = md.n;
-    const int neq = n;
+    const int neq = n + 2 * md.m;
     auto& cma = cmarray;
     cma.neq = neq;
     cma.neq2 = 0;
@@ -142,7 +142,7 @@ complex solve_structure(const RunSettings& run) {
     cma.cm.allocate(std::max<std::int64_t>(run.limit, 1));
     cma.ip.release();
     cma.ip.allocate(2 * neq);
-    alloc_crnt(n, neq);
+    alloc_crnt(n, n + 3 * md.m);
     alloc_juncq(n);
     alloc_segj(100);
 
@@ -165,9 +165,10 @@ complex solve_structure(const RunSettings& run) {
     xkset();
     jnqset();
     matpar = {};
-    fblock(md.np, neq, run.limit, 0, md.ipsym);
+    const int q = md.np + 2 * md.mp;
+    fblock(q, neq, run.limit, 0, md.ipsym);
     cmset(neq, cma.cm.data(), 11);
-    factrs(md.np, neq, cma.cm.data(), cma.ip.data(), 11, 12);
+    factrs(q, neq, cma.cm.data(), cma.ip.data(), 11, 12);
     etmns(crnt_mod.cur);
     netwk(crnt_mod.cur);
     return netcx.zinput;

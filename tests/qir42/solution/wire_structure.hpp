@@ -23,6 +23,7 @@ struct RunSettings {
     int section_wires = 0;  // wires of one symmetric section (0: all; input_impedance only)
     std::int64_t limit = 56250000;
     int feed_tag = 1, feed_segment = 0;  // 0: the middle segment of the tag
+    int junction_option = 1;             // setjn: 1 solved charge ratios, 2 the JN factor
 };
 
 // Segments of the wires in order, with the codes of their joined ends; an end at

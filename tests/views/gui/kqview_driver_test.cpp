@@ -60,4 +60,32 @@ TEST(KqviewDriver, DipoleExampleInEveryView) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(KqviewDriver, TabsPrintThroughTheOutputWindowAndTheSummaryIsPrinted) {
+    const std::string bin = KALVOR_BIN;
+    for (const char* tool : {"kqview", "kq"})
+        if (!std::filesystem::exists(bin + "/" + tool)) GTEST_SKIP() << tool << " not built";
+    const std::string dir = ::testing::TempDir() + "kqview_tabs_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    const std::string deck = dir + "/dipole.deck";
+    ASSERT_EQ(run("'" + bin + "/kq' --deck '" + deck + "' '" KALVOR_EXAMPLES "/dipole.kq'"), 0);
+    for (int tab = 1; tab <= 9; ++tab) {
+        const std::string pdf = dir + "/tab" + std::to_string(tab) + ".pdf";
+        const std::string yes = tab == 9 ? " --yes" : "";
+        EXPECT_EQ(run("'" + bin + "/kqview' '" + deck + "' --tab " + std::to_string(tab) + " --footer --pdf '" + pdf +
+                      "'" + yes),
+                  0)
+            << "tab " << tab;
+        EXPECT_EQ(head(pdf, 5), "%PDF-") << "tab " << tab;
+    }
+    // Without --yes the listing alert is answered "Cancel": nothing is printed.
+    EXPECT_EQ(run("'" + bin + "/kqview' '" + deck + "' --tab 9 --pdf '" + dir + "/cancel.pdf'"), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/cancel.pdf"));
+    const std::string summary = dir + "/summary.txt";
+    ASSERT_EQ(std::system(("'" + bin + "/kqview' '" + deck + "' --summary > '" + summary + "' 2>/dev/null").c_str()),
+              0);
+    EXPECT_NE(head(summary, 4096).find("Feedpoint(1) - Z: ("), std::string::npos);
+    EXPECT_EQ(run("'" + bin + "/kqview' '" + deck + "' --tab 0"), 2);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

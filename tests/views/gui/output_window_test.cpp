@@ -1,0 +1,154 @@
+// The output window headless: the dipole example's deck solved in process and filed as a
+// run, its summary tab, every tab printed to PDF, the listing alert and the tab rules.
+#include "views/output_window_qt.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QSettings>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/gui/preferences.hpp"
+#include "platform/gui/settings_store.hpp"
+#include "model/colour_tables.hpp"
+#include "results/run_summary.hpp"
+#include "solver/solver_entry.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scratch {
+    fs::path dir;
+    explicit Scratch(const std::string& name)
+        : dir(fs::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()))) {
+        fs::create_directories(dir);
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+};
+
+// The dipole example's deck, written by kq and solved by the in-process solver once.
+struct DipoleRun {
+    Scratch scratch{"output_window_dipole"};
+    std::string deck = (scratch.dir / "dipole.deck").string();
+    std::string listing = (scratch.dir / "dipole.txt").string();
+    DipoleRun() {
+        const std::string command = std::string("'") + KALVOR_BIN + "/kq' --deck '" + deck + "' '" +
+                                    KALVOR_EXAMPLES + "/dipole.kq' > /dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(qir2c::dbl::solver_run(deck.c_str(), listing.c_str(), 1), 0);
+    }
+};
+
+const DipoleRun& dipole() {
+    static const DipoleRun run;
+    return run;
+}
+
+struct Window {
+    Scratch scratch{"output_window"};
+    platform::SettingsStore store{
+        std::make_unique<QSettings>(QString::fromStdString((scratch.dir / "settings.ini").string()),
+                                    QSettings::IniFormat)};
+    std::vector<platform::Color> magnitude = kq::makeCurrentMagnitudeColors();
+    std::vector<platform::Color> phase = kq::makeCurrentMagnitudeAndPhaseColors();
+    std::vector<std::string> errors;
+    bool answerYes = false;
+    std::unique_ptr<platform::PdfFileTarget> pdf;
+    std::unique_ptr<kalvor::OutputWindow> window;
+
+    Window() {
+        platform::Preferences::RegisterDefaults(store);
+        kalvor::OutputWindowServices services;
+        services.postErrorMessage = [this](const std::string& m) { errors.push_back(m); };
+        services.confirmListingPrint = [this] { return answerYes; };
+        pdf = std::make_unique<platform::PdfFileTarget>(QString::fromStdString((scratch.dir / "tab.pdf").string()));
+        services.printTarget = pdf.get();
+        window = std::make_unique<kalvor::OutputWindow>(store, kalvor::CurrentColorTables{magnitude, phase},
+                                                        std::move(services));
+    }
+    kalvor::OutputContext& file(std::int64_t engine = kalvor::kInProcessEngine) {
+        return window->output().newOutputFor("dipole", dipole().deck, dipole().listing, "/models/dipole.kq", {},
+                                             true, std::make_shared<kalvor::RunInformation>(), engine);
+    }
+    std::uintmax_t pdfSize() const {
+        std::error_code e;
+        const auto size = fs::file_size(scratch.dir / "tab.pdf", e);
+        return e ? 0 : size;
+    }
+};
+
+TEST(OutputWindow, AFiledRunFillsTheTabsAndTheSummary) {
+    Window w;
+    kalvor::OutputContext& context = w.file();
+    EXPECT_EQ(w.window->modelList().count(), 1);
+    EXPECT_EQ(w.window->modelList().currentText().toStdString(), "dipole.kq");
+    ASSERT_FALSE(context.arrayOfFeedpoints().empty());
+    const kalvor::FeedpointInfo& feed = *context.arrayOfFeedpoints().front()->front().info();
+    // The summary tab carries the feedpoint line with the listing's impedance.
+    const std::string summary = w.window->summaryText().toPlainText().toStdString();
+    char line[96];
+    std::snprintf(line, sizeof line, "Feedpoint(1) - Z: (%.3f ", feed.zr);
+    const std::string expected = line + kalvor::imagStr(static_cast<float>(feed.zi)) + ")";
+    EXPECT_NE(summary.find(expected), std::string::npos) << expected << "\n" << summary;
+    EXPECT_FALSE(w.window->geometryView().arrays().empty());
+    // The same run again replaces its context.
+    w.file();
+    EXPECT_EQ(w.window->modelList().count(), 1);
+    EXPECT_EQ(w.window->output().numberOfItems(), 1u);
+}
+
+TEST(OutputWindow, EveryTabPrintsAPdfAndTheListingAsksFirst) {
+    Window w;
+    w.store.setValue(QStringLiteral("PrintingDrawFooter"), 1);
+    w.window->show();
+    w.file();
+    for (int tab = 1; tab <= 8; ++tab) {
+        w.window->selectTab(static_cast<kalvor::OutputTab>(tab));
+        w.window->output().printView();
+        EXPECT_GT(w.pdfSize(), 1000u) << "tab " << tab;
+        std::error_code e;
+        fs::remove(w.scratch.dir / "tab.pdf", e);
+    }
+    w.window->selectTab(kalvor::OutputTab::kListing);
+    w.window->output().printView();  // "Cancel"
+    EXPECT_EQ(w.pdfSize(), 0u);
+    w.answerYes = true;
+    w.window->output().printView();
+    EXPECT_GT(w.pdfSize(), 1000u);
+    EXPECT_TRUE(w.errors.empty());
+}
+
+TEST(OutputWindow, TheListingTabIsFilledOnlyWhenShownAndLongListingsAreCut) {
+    Window w;
+    w.file();
+    EXPECT_TRUE(w.window->listingView().toPlainText().isEmpty());
+    w.window->selectTab(kalvor::OutputTab::kListing);
+    EXPECT_TRUE(w.window->listingView().toPlainText().contains(QStringLiteral("ANTENNA INPUT PARAMETERS")));
+
+    const std::string shortText = "line\n";
+    EXPECT_EQ(kalvor::OutputWindow::listingViewText(shortText, "f"), shortText);
+    std::string longText;
+    while (longText.size() <= 2 * kalvor::OutputWindow::kListingViewLimit) longText += "0123456789 listing line\n";
+    const std::string shown = kalvor::OutputWindow::listingViewText(longText, "/runs/out.txt");
+    EXPECT_LT(shown.size(), longText.size());
+    EXPECT_NE(shown.find("the rest is in the file /runs/out.txt"), std::string::npos);
+    EXPECT_EQ(shown.compare(0, 24, longText, 0, 24), 0);
+}
+
+TEST(OutputWindow, PrintingWithoutAWindowOrAModelPostsItsMessages) {
+    Window w;
+    w.window->output().printView();  // not shown
+    w.window->show();
+    w.window->output().printView();  // no model
+    ASSERT_EQ(w.errors.size(), 2u);
+    EXPECT_EQ(w.errors[1], "There is no antenna model present in the output window.");
+    EXPECT_EQ(w.pdfSize(), 0u);
+}
+
+}  // namespace
