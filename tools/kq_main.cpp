@@ -12,19 +12,21 @@
 // message"), run-time errors ("runtime error: ...") and error-log messages ("log: ...") to
 // standard error. Exit status 0 when all went well, 1 after compile errors, 2 after
 // run-time errors or error-log messages or when the program has neither control() nor
-// model(), 3 for a bad command line or unreadable file, 4
+// model(), 3 for a bad command line or a file that is not a regular file within the 16 MB
+// program cap, 4
 // when the solver ended with a non-zero status. Compile and run happen on a thread with a
 // large explicit stack, as model runs do in the application.
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 
+#include "language/include_expansion.hpp"
 #include "model/application_context.hpp"
 #include "model/headless/headless_run_controller.hpp"
 #include "platform/c_locale.hpp"
 #include "platform/large_stack_thread.hpp"
+#include "platform/regular_file.hpp"
 
 namespace {
 
@@ -102,12 +104,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kq [--deck OUT] [--run] [--engine qir2c|qir42] FILE.kq\n");
         return 3;
     }
-    std::ifstream in(c.path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "kq: cannot read %s\n", c.path.c_str());
+    // Only a regular file within the program cap: a directory or /dev/zero is refused.
+    std::string why;
+    const std::optional<std::string> read = platform::readRegularFile(c.path, kq::kMaxExpandedBytes, why);
+    if (!read) {
+        std::fprintf(stderr, "kq: cannot read %s: %s\n", c.path.c_str(), why.c_str());
         return 3;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string& text = *read;
     int status = 3;
     if (!platform::runWithLargeStack([&] { status = run(c, text); })) {
         std::fprintf(stderr, "kq: cannot start the model thread\n");

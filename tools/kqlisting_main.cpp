@@ -10,17 +10,20 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/c_locale.hpp"
 #include "platform/local_time.hpp"
+#include "platform/regular_file.hpp"
 #include "results/qir4_context.hpp"
 #include "results/run_information.hpp"
 #include "results/run_summary.hpp"
 
 namespace {
+
+// Far beyond the listing of any sweep the solver accepts.
+constexpr std::size_t kMaxListingBytes = std::size_t{1} << 30;
 
 int usage() {
     std::fprintf(stderr, "usage: kqlisting FILE [--external] [--summary]\n");
@@ -49,14 +52,13 @@ int main(int argc, char** argv) {
     }
     if (path == nullptr) return usage();
     {
-        // A directory opens as a file but reads nothing: refuse it like a missing file.
-        std::error_code error;
-        std::FILE* probe = std::filesystem::is_directory(path, error) ? nullptr : std::fopen(path, "rb");
-        if (probe == nullptr) {
-            std::fprintf(stderr, "kqlisting: cannot open %s\n", path);
+        // Only a regular file of bounded size: a directory reads nothing, and a device such
+        // as /dev/zero would be read for ever.
+        std::string why;
+        if (!platform::isReadableRegularFile(path, kMaxListingBytes, why)) {
+            std::fprintf(stderr, "kqlisting: cannot open %s: %s\n", path, why.c_str());
             return 1;
         }
-        std::fclose(probe);
     }
     platform::ScopedCLocale cLocale;
     const kalvor::GeometryOptions options;

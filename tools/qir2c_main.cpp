@@ -1,15 +1,20 @@
 // Test and benchmark driver of the in-process solver:
 //   qir2c [--extended] [--jobs N] DECK LISTING
 // Runs one solver build on DECK, writes LISTING and exits with the run's status as the
-// shell sees it (0, 255 for -1, 15 ...).
+// shell sees it (0, 255 for -1, 15 ...). A deck that is not a regular file is refused with
+// its reason on standard error and status 255.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/regular_file.hpp"
 #include "solver/solver_entry.hpp"
 
 namespace {
+
+// Far beyond the deck of the largest structure the solver accepts.
+constexpr std::size_t kMaxDeckBytes = std::size_t{1} << 30;
 
 int usage() {
     std::fprintf(stderr, "usage: qir2c [--extended] [--jobs N] DECK LISTING\n");
@@ -37,6 +42,12 @@ int main(int argc, char** argv) {
         }
     }
     if (path_count != 2) return usage();
+    // Only a regular deck: a device such as /dev/zero never ends a card, a FIFO may block.
+    std::string why;
+    if (!platform::isReadableRegularFile(paths[0], kMaxDeckBytes, why)) {
+        std::fprintf(stderr, "qir2c: %s: %s\n", paths[0], why.c_str());
+        return 255;  // -1, as the entry answers for a deck it cannot open
+    }
     const int status = extended ? qir2c::ext::solver_run(paths[0], paths[1], jobs)
                                 : qir2c::dbl::solver_run(paths[0], paths[1], jobs);
     return status;

@@ -270,6 +270,11 @@ SymbolPtr KQUnary::kqObject() const {
     return KQNode::kqObject();
 }
 
+std::unique_ptr<KQNode> KQUnary::releaseOperand() {
+    if (op_ != 0 || !postfix_) return nullptr;
+    return std::move(postfix_);
+}
+
 std::string KQUnary::symbolName() const {
     if (primary_) return primary_->symbolName();
     if (postfix_) return postfix_->symbolName();

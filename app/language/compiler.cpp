@@ -25,8 +25,12 @@ KQCompiler::KQCompiler(std::string_view text, std::int64_t documentNumber, const
             std::fprintf(stderr, "%s\n", message.c_str());
         }
     };
-    preprocessed_ = preprocess(text, sourcePath, post);
-    const std::string_view compiled = preprocessed_ ? std::string_view(preprocessed_->text) : text;
+    // The cap holds for the whole compiled text, whether it came from includes or not.
+    tooLarge_ = text.size() > kMaxExpandedBytes;
+    if (!tooLarge_) preprocessed_ = preprocess(text, sourcePath, post, &tooLarge_);
+    const std::string_view compiled = tooLarge_       ? std::string_view()
+                                      : preprocessed_ ? std::string_view(preprocessed_->text)
+                                                      : text;
     parser_ = std::make_unique<KQParser>(compiled, this);
     globals_ = std::make_shared<KQSymbolTable>(64, parser_.get());
     preParser_ = std::make_unique<KQPreParser>(compiled);
@@ -45,6 +49,10 @@ bool KQCompiler::compile() {
     platform::ScopedCLocale cLocale;
     if (system_) system_->setHasFrequencyDependentNetwork(false);
     token_ = parser_->newCompile();
+    if (tooLarge_) {
+        parser_->setError(format("program text exceeds %zu bytes", kMaxExpandedBytes), false);
+        return false;
+    }
     bool stopped = false;
     while (parser_->token() != tok::kEnd) {
         if (!externalDeclaration()) {
@@ -54,7 +62,8 @@ bool KQCompiler::compile() {
     }
     // A parse that stopped before the end of the text always leaves an error.
     if (stopped && parser_->errors().empty()) {
-        parser_->setError(format("syntax error near %s", parser_->tokenType(parser_->token()).c_str()), false);
+        parser_->setError(format("syntax error near %s", parser_->tokenType(parser_->token()).c_str()),
+                          false);
     }
     parser_->mergeErrors(preParser_->errors());
     locateErrors();

@@ -56,6 +56,9 @@ class KQCompiler {
     bool identifierlist(TypeCode type);
     void locateErrors();
 
+    // The program (with its included files) is beyond kMaxExpandedBytes: nothing of it is
+    // parsed, and compile() answers that one error.
+    bool tooLarge_ = false;
     std::optional<ExpandedSource> preprocessed_;
     std::unique_ptr<KQParser> parser_;
     std::unique_ptr<KQPreParser> preParser_;

@@ -39,6 +39,7 @@ bool KQExpression::parse() {
     line_ = parser_->line();
     left_ = std::make_unique<KQLogicalOr>(*parser_, symbols_, enclosingFunction_, iterateLevel_);
     if (!left_->parse()) return false;
+    collapse(left_);
     if (parser_->token() == tok::kAssign) return assignmentExpression();
     op_ = opmark::kPlainExpression;
     type_ = left_->type();
@@ -56,6 +57,7 @@ bool KQExpression::assignmentExpression() {
     const std::size_t errorsBefore = parser_->errors().size();
     right_ = std::make_unique<KQExpression>(*parser_, symbols_, enclosingFunction_, iterateLevel_);
     if (!right_->parse()) return false;
+    collapse(right_);
     const bool rightReported = parser_->errors().size() > errorsBefore;
     const TypeCode l = left_->type();
     const TypeCode r = right_->type();
@@ -134,6 +136,7 @@ bool KQBinaryLevel::parse() {
     line_ = parser_->line();
     left_ = makeOperand();
     if (!left_->parse()) return false;
+    collapse(left_);
     if (!isOperator(parser_->token())) {
         op_ = passThroughOp();
         type_ = left_->type();
@@ -152,6 +155,7 @@ bool KQBinaryLevel::parse() {
             ok = false;
             break;
         }
+        collapse(right_);
         type_ = resultType();
         lvalue_ = false;
         if (!isOperator(parser_->token())) break;

@@ -26,6 +26,9 @@ class KQExpression : public KQNode {
     bool parse() override;
     ValuePtr execute(RuntimeStack& stack, bool asReference) override;
     std::string symbolName() const override { return left_ ? left_->symbolName() : "unknown"; }
+    std::unique_ptr<KQNode> releaseOperand() override {
+        return op_ == opmark::kPlainExpression ? std::move(left_) : nullptr;
+    }
 
   private:
     bool assignmentExpression();
@@ -37,6 +40,9 @@ class KQBinaryLevel : public KQNode {
     using KQNode::KQNode;
     bool parse() override;
     std::string symbolName() const override { return left_ ? left_->symbolName() : "unknown"; }
+    std::unique_ptr<KQNode> releaseOperand() override {
+        return op_ == passThroughOp() ? std::move(left_) : nullptr;
+    }
 
   protected:
     virtual std::unique_ptr<KQNode> makeOperand() = 0;
@@ -148,6 +154,7 @@ class KQUnary : public KQNode {
     ValuePtr execute(RuntimeStack& stack, bool asReference) override;
     SymbolPtr kqObject() const override;
     std::string symbolName() const override;
+    std::unique_ptr<KQNode> releaseOperand() override;
 
   private:
     std::unique_ptr<KQPrimary> primary_;

@@ -157,8 +157,15 @@ class Expander {
     bool withinBounds(const ExpandedSource& out) {
         if (out.text.size() <= kMaxExpandedBytes) return true;
         post_(format("Included text exceeds %zu bytes.", kMaxExpandedBytes));
+        tooLarge_ = true;
         return false;
     }
+
+  public:
+    bool tooLarge() const { return tooLarge_; }
+
+  private:
+    bool tooLarge_ = false;
 
     const ErrorPoster& post_;
     std::vector<std::string> chain_;                  // normalised paths of the including files
@@ -168,12 +175,15 @@ class Expander {
 }  // namespace
 
 std::optional<ExpandedSource> preprocess(std::string_view text, const std::string& sourcePath,
-                                         const ErrorPoster& post) {
+                                         const ErrorPoster& post, bool* tooLarge) {
+    if (tooLarge != nullptr) *tooLarge = false;
     if (text.empty()) return std::nullopt;
     ExpandedSource out;
     Expander expander(post);
     const fs::path directory = sourcePath.empty() ? fs::path() : fs::path(sourcePath).parent_path();
-    if (!expander.expand(text, std::string(), directory, out)) return std::nullopt;
+    const bool expanded = expander.expand(text, std::string(), directory, out);
+    if (tooLarge != nullptr) *tooLarge = expander.tooLarge();
+    if (!expanded) return std::nullopt;
     return out;
 }
 

@@ -45,9 +45,10 @@ constexpr std::size_t kMaxIncludeNesting = 256;
 constexpr std::size_t kMaxExpandedBytes = std::size_t{16} << 20;
 
 // sourcePath is the path of the text's own file (empty when it has none). Answers none
-// when the expansion failed (each failure posted through post).
+// when the expansion failed (each failure posted through post); *tooLarge, when given,
+// tells whether the failure was the expanded text outgrowing kMaxExpandedBytes.
 std::optional<ExpandedSource> preprocess(std::string_view text, const std::string& sourcePath,
-                                         const ErrorPoster& post);
+                                         const ErrorPoster& post, bool* tooLarge = nullptr);
 
 // The file and line an offset of the expanded text came from.
 SourceLocation locate(const ExpandedSource& source, std::size_t offset);

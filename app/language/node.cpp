@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "language/stack_guard.hpp"
 #include "language/text_format.hpp"
 
 namespace kq {
@@ -14,9 +15,9 @@ std::shared_ptr<KQSystem> compilerSystem(const KQCompiler* compiler);
 KQNode::KQNode(KQParser& parser, Scope symbols, KQFunction* enclosingFunction, std::int64_t iterateLevel)
     : symbols_(std::move(symbols)),
       parser_(&parser),
-      token_(parser.token()),
       enclosingFunction_(enclosingFunction),
-      iterateLevel_(iterateLevel) {}
+      token_(static_cast<std::int32_t>(parser.token())),
+      iterateLevel_(static_cast<std::int32_t>(iterateLevel)) {}
 
 bool KQNode::parse() {
     std::printf("need to implement -parse in subclass %s\n", nodeType_);
@@ -66,6 +67,23 @@ std::shared_ptr<KQSystem> KQNode::compileSystem(RuntimeStack& stack) const {
 }
 
 bool aborted(RuntimeStack& stack) { return stack.aborted(); }
+
+void KQNode::collapse(std::unique_ptr<KQNode>& node) {
+    while (node) {
+        std::unique_ptr<KQNode> operand = node->releaseOperand();
+        if (!operand) return;
+        node = std::move(operand);
+    }
+}
+
+// True, after the run-time error and the stop, when the run thread's stack is too nearly
+// used up to descend further (the one message of every place that checks).
+bool KQNode::stackExhausted(RuntimeStack& stack) const {
+    if (!stackNearlyExhausted()) return false;
+    stack.appendError(format("program nested too deeply for the stack (line %ld)", static_cast<long>(line_)));
+    if (const std::shared_ptr<KQSystem> system = stack.system()) system->setAbort();
+    return true;
+}
 
 ParseNesting::ParseNesting(KQParser& parser) : parser_(parser), ok_(parser.enterNesting() <= kMaxDepth) {
     if (!ok_ && !parser_.nestingExceeded()) {

@@ -61,10 +61,20 @@ class KQNode {
     // The variable an assignment to this node writes into, or none.
     virtual SymbolPtr kqObject() const { return left_ ? left_->kqObject() : nullptr; }
 
+    // A node that only passes its one operand through (an operator level without its
+    // operator) hands the operand over; collapse replaces such a node by what it passes
+    // through, so a parsed expression keeps one node per operation instead of one per
+    // precedence level. Types, lvalues, names and evaluation are the operand's anyway.
+    virtual std::unique_ptr<KQNode> releaseOperand() { return nullptr; }
+    static void collapse(std::unique_ptr<KQNode>& node);
+
     // Result type of (left op right) for + - and %, with op the receiver's own.
     TypeCode typeForBinaryOp(const KQNode* left, const KQNode* right) const;
     // Appends "text (line n)" to the errors of the stack the node runs on.
     void runtimeMessage(const std::string& text) const;
+    // True, after a run-time error and the stop, when the thread's stack is too nearly used
+    // up to descend further (stack_guard.hpp).
+    bool stackExhausted(RuntimeStack& stack) const;
 
     bool lvalue() const { return lvalue_; }
     TypeCode type() const { return type_; }
@@ -85,19 +95,22 @@ class KQNode {
     // else the run's.
     std::shared_ptr<KQSystem> compileSystem(RuntimeStack& stack) const;
 
+    // Every construct of a program is a node, so their size is the compile's memory per
+    // source byte: the small fields are stored in 32 bits (token codes and operation
+    // markers are small, a line number of a capped text and a loop depth fit easily).
     const char* nodeType_ = "KQNode";
     Scope symbols_;
     KQParser* parser_;
-    std::int64_t token_ = 0;
-    std::int64_t line_ = 0;
-    bool lvalue_ = false;
-    TypeCode type_ = type::kUndefined;
-    std::int64_t op_ = 0;
     std::unique_ptr<KQNode> left_;
     std::unique_ptr<KQNode> right_;
     KQFunction* enclosingFunction_;
     RuntimeStack* stack_ = nullptr;
-    std::int64_t iterateLevel_;
+    std::int32_t token_ = 0;
+    std::int32_t line_ = 0;
+    std::int32_t op_ = 0;
+    std::int32_t iterateLevel_;
+    std::int32_t type_ = static_cast<std::int32_t>(type::kUndefined);  // a TypeCode
+    bool lvalue_ = false;
 };
 
 // Counts one level of parse recursion for as long as it lives; beyond the limit the

@@ -9,12 +9,14 @@
 // wrong (a stray byte, an unterminated or too long string, a gauge outside the wire table)
 // and skip the rest of their line; nothing is ever silently dropped.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "language/stack_guard.hpp"
 #include "language/tokens.hpp"
 
 namespace kq {
@@ -96,8 +98,12 @@ class KQParser {
     ErrorList& mutableErrors() { return errors_; }
 
     // Depth of the constructs being parsed (see ParseNesting); once the limit was
-    // passed, the enclosing constructs fail without messages of their own.
-    int enterNesting() { return ++nesting_; }
+    // passed, the enclosing constructs fail without messages of their own. A thread whose
+    // stack is nearly used up answers a depth beyond any limit.
+    int enterNesting() {
+        ++nesting_;
+        return stackNearlyExhausted() ? INT_MAX : nesting_;
+    }
     void leaveNesting() { --nesting_; }
     bool nestingExceeded() const { return nestingExceeded_; }
     // Counts n more declared array elements; false (counting nothing) past limit.

@@ -97,6 +97,8 @@ ValuePtr KQPrimary::execute(RuntimeStack& stack, bool asReference) {
         case tok::kString:
             return makeValue(KQValue::valueWithString(stringVal_));
         case opmark::kParenthesis:
+            // Parentheses deepen the evaluation without a call: the stack is checked here too.
+            if (stackExhausted(stack)) return makeValue(KQValue());
             return expression_ ? expression_->execute(stack, asReference) : nullptr;
         default:
             std::printf("primary execute: op %lx\n", static_cast<unsigned long>(op_));
@@ -203,6 +205,11 @@ bool KQPostfix::parseArguments() {
     }
     parser_->nextToken();
     return true;
+}
+
+std::unique_ptr<KQNode> KQPostfix::releaseOperand() {
+    if (op_ != 0 || !primary_) return nullptr;
+    return std::move(primary_);
 }
 
 SymbolPtr KQPostfix::kqObject() const { return op_ == 0 && primary_ ? primary_->kqObject() : nullptr; }
@@ -322,6 +329,7 @@ ValuePtr KQPostfix::call(RuntimeStack& stack) {
     }
 
     const bool userFunction = function.symClass() == symclass::kUserFunction;
+    if (userFunction && stackExhausted(stack)) return makeValue(KQValue());
     if (userFunction && !stack.enterCall()) {
         runtimeMessage(format("function calls nested too deeply (more than %d) calling '%s'",
                               RuntimeStack::kMaxCallDepth, function.name().c_str()));

@@ -52,6 +52,7 @@ class KQPostfix : public KQNode {
     std::string symbolName() const override;
     // The element symbol an index selects, or none.
     SymbolPtr getArrayReference(RuntimeStack& stack);
+    std::unique_ptr<KQNode> releaseOperand() override;
 
   private:
     bool parseArguments();

@@ -63,7 +63,8 @@ class RuntimeStack {
 
     // Depth of user-function calls in progress on the run thread. A call beyond the
     // limit is refused, so a runaway recursion ends with a run-time error instead of
-    // exhausting the thread's stack.
+    // exhausting the thread's stack (calls through deep expressions are also stopped by
+    // the stack guard, stack_guard.hpp).
     static constexpr int kMaxCallDepth = 4000;
     bool enterCall();
     void leaveCall();

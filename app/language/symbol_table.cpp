@@ -9,19 +9,30 @@ namespace kq {
 
 KQSymbolTable::KQSymbolTable(std::size_t capacity, KQParser* parser) : parser_(parser) {
     symbols_.reserve(capacity);
+    index_.reserve(capacity);
 }
 
 KQSymbolTable::KQSymbolTable(const KQSymbolTable& enclosing, KQParser* parser)
-    : parser_(parser), symbols_(enclosing.symbols_) {}
+    : parser_(parser),
+      enclosing_(&enclosing),
+      enclosingVisible_(enclosing.symbols_.size()),
+      enclosingCount_(enclosing.count()) {}
+
+const SymbolPtr* KQSymbolTable::find(std::string_view name, std::size_t visible) const {
+    for (const KQSymbolTable* table = this; table != nullptr; table = table->enclosing_) {
+        const auto at = table->index_.find(name);
+        if (at != table->index_.end() && at->second < visible) return &table->symbols_[at->second];
+        visible = table->enclosingVisible_;
+    }
+    return nullptr;
+}
 
 SymbolPtr KQSymbolTable::containsObject(const KQObject& o) const { return containsIdent(o.name()); }
 
 SymbolPtr KQSymbolTable::containsIdent(const std::string& name) const {
     if (name.empty()) return nullptr;
-    for (const SymbolPtr& s : symbols_) {
-        if (s && s->name() == name) return s;
-    }
-    return nullptr;
+    const SymbolPtr* found = find(name, symbols_.size());
+    return found != nullptr ? *found : nullptr;
 }
 
 SymbolPtr KQSymbolTable::add(SymbolPtr o, const char* duplicateMessage) {
@@ -31,6 +42,7 @@ SymbolPtr KQSymbolTable::add(SymbolPtr o, const char* duplicateMessage) {
         return existing;
     }
     symbols_.push_back(o);
+    if (!o->name().empty()) index_.emplace(std::string_view(o->name()), symbols_.size() - 1);
     return o;
 }
 

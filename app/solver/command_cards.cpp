@@ -2,6 +2,9 @@
 // field and pattern requests, print and plot options.
 #include "solver/command_cards.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "solver/math.hpp"
 #include "solver/segment_lookup.hpp"
 #include "solver/shared/solver_exit.hpp"
@@ -16,10 +19,31 @@ bool enter_group(RunSettings& s, int group) {
     return fresh;
 }
 
+// A count of the card beyond its limit is the card's data error.
+void check_card_count(RunState& state, const CommandCard& c, const char* what, std::int64_t count,
+                      std::int64_t limit) {
+    if (count <= limit) return;
+    state.print("\n  COMMAND DATA CARD \"%s\" ERROR:\n  %s %lld IS BEYOND THE LIMIT %lld", c.mnemonic, what,
+                static_cast<long long>(count), static_cast<long long>(limit));
+    state.stop(-1);
+}
+
+// The points of a grid whose counts are fields first..last of the card: a non-positive
+// count asks for no points at all. The product is taken in 64 bits, saturated at the
+// largest value.
+std::int64_t point_count(const CommandCard& c, std::size_t first, std::size_t last) {
+    std::int64_t points = 1;
+    for (std::size_t k = first; k <= last; ++k) {
+        if (__builtin_mul_overflow(points, std::max<std::int64_t>(c.i[k], 0), &points)) points = INT64_MAX;
+    }
+    return points;
+}
+
 }  // namespace
 
 CardEffect card_fr(RunState& state, const CommandCard& c) {
     RunSettings& s = state.settings;
+    check_card_count(state, c, "FREQUENCY COUNT", c.i[1], state.limits.max_frequencies);
     s.frequency_step_kind = c.i[0];
     s.frequency_count = c.i[1] == 0 ? 1 : c.i[1];
     s.frequency_mhz = c.f[0];
@@ -180,6 +204,7 @@ CardEffect card_gd(RunState& state, const CommandCard& c) {
 
 CardEffect card_rp(RunState& state, const CommandCard& c) {
     RunSettings& s = state.settings;
+    check_card_count(state, c, "POINT COUNT", point_count(c, 1, 2), state.limits.max_pattern_points);
     s.pattern_mode = c.i[0];
     s.pattern_theta_count = c.i[1] == 0 ? 1 : c.i[1];
     s.pattern_phi_count = c.i[2] == 0 ? 1 : c.i[2];
@@ -227,6 +252,7 @@ CardEffect card_kh(RunState& state, const CommandCard& c) {
 
 CardEffect card_ne_nh(RunState& state, const CommandCard& c) {
     RunSettings& s = state.settings;
+    check_card_count(state, c, "POINT COUNT", point_count(c, 1, 3), state.limits.max_near_field_points);
     s.near_field_magnetic = c.is("NH");
     if (s.last_card_group == kGroupNearField && s.frequency_count != 1) {
         state.print(

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -133,12 +136,15 @@ struct Job {
     MemoryText listing, plot;
     int status = 0;  // 0 normal, otherwise the status the job stopped the run with
     bool stopped = false;
+    bool out_of_memory = false;  // the job ran short of memory (it is run again alone)
+    real start_frequency = 0;
     std::exception_ptr failure;
 };
 
 std::unique_ptr<RunState> job_copy(const RunState& from) {
     auto st = std::make_unique<RunState>();
     st->deck_path = from.deck_path;
+    st->listing_path = from.listing_path;
     st->geometry = from.geometry;
     st->settings = from.settings;
     st->basis = from.basis;
@@ -170,6 +176,9 @@ void run_job(Job& job, int stage, int count, const FrequencyStages& stages) {
     } catch (const RunUnwind& end) {
         job.stopped = true;
         job.status = end.status;
+    } catch (const std::bad_alloc&) {
+        job.out_of_memory = true;
+        job.failure = std::current_exception();
     } catch (...) {
         job.failure = std::current_exception();
     }
@@ -177,28 +186,50 @@ void run_job(Job& job, int stage, int count, const FrequencyStages& stages) {
     st.plot_file.reset();
 }
 
-// The sweep over `jobs` threads. Returns normally with the caller holding the state of the
-// sweep's last frequency; a job that stopped stops the run after the text up to it.
-void split_sweep(RunState& state, int stage, int job_count, const FrequencyStages& stages) {
+// A job for frequencies first..last of the sweep, starting at frequency f, with its own
+// copy of the state (and matrix_bytes of matrix memory) and its texts in memory; throws
+// std::bad_alloc when they cannot be had.
+std::unique_ptr<Job> make_job(const RunState& state, int first, int last, real f, std::int64_t matrix_bytes) {
+    auto job = std::make_unique<Job>();
+    job->first = first;
+    job->last = last;
+    job->start_frequency = f;
+    job->state = job_copy(state);
+    job->state->limits.max_matrix_bytes = matrix_bytes;
+    job->state->settings.frequency_mhz = f;
+    job->state->listing.reset(job->listing.open());
+    if (state.plot_file) job->state->plot_file.reset(job->plot.open());
+    if (!job->state->listing || (state.plot_file && !job->state->plot_file)) throw std::bad_alloc();
+    return job;
+}
+
+// More jobs than this only cost memory (a copy of the run state each) and threads.
+constexpr int kMaxFrequencyJobs = 64;
+
+// The sweep over `jobs` threads. Returns true with the caller holding the state of the
+// sweep's last frequency; a job that stopped stops the run after the text up to it. False,
+// with nothing changed, when there is no memory for the jobs' copies of the state: the
+// unsplit loop then runs the sweep.
+bool split_sweep(RunState& state, int stage, int job_count, const FrequencyStages& stages) {
     RunSettings& s = state.settings;
     const int count = s.frequency_count;
     const int share = (job_count + count - 1) / job_count;
     std::vector<std::unique_ptr<Job>> jobs;
     real f = s.frequency_mhz;
-    for (int d = 0; d < job_count; ++d) {
-        const int first = d * share + 1;
-        if (first > count) break;
-        Job& job = *jobs.emplace_back(std::make_unique<Job>());
-        job.first = first;
-        job.last = std::min(count, first + share - 1);
-        job.state = job_copy(state);
-        // The jobs' matrices are held at once: each job has its share of the matrix memory.
-        job.state->limits.max_matrix_bytes = state.limits.max_matrix_bytes / job_count;
-        job.state->settings.frequency_mhz = f;
-        job.state->listing.reset(job.listing.open());
-        if (state.plot_file) job.state->plot_file.reset(job.plot.open());
-        if (!job.state->listing || (state.plot_file && !job.state->plot_file)) throw std::bad_alloc();
-        f = step_frequency(s, f, share);
+    // Each job holds its matrices at the same time as the others: each has its share of
+    // the matrix memory.
+    const std::int64_t matrix_share = state.limits.max_matrix_bytes / job_count;
+    try {
+        for (int d = 0; d < job_count; ++d) {
+            const int first = d * share + 1;
+            if (first > count) break;
+            jobs.push_back(make_job(state, first, std::min(count, first + share - 1), f, matrix_share));
+            f = step_frequency(s, f, share);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
     }
     if (state.listing) std::fflush(state.listing.get());
     if (state.plot_file) std::fflush(state.plot_file.get());
@@ -208,18 +239,38 @@ void split_sweep(RunState& state, int stage, int job_count, const FrequencyStage
     // The jobs' fills and factorisations share the pool: the job threads take the place
     // of as many pool threads.
     const platform::CallerThreads pool_share(jobs.size());
+    // When the system cannot give another thread (a thread limit, or address space for
+    // its stack), the jobs without one run here, one after another: each job has its own
+    // state and text, so the listing is the same however many threads took part.
     std::vector<std::thread> threads;
     threads.reserve(jobs.size());
-    for (auto& job : jobs)
-        threads.emplace_back([&job = *job, stage, count, &stages] { run_job(job, stage, count, stages); });
+    std::size_t started = 0;
+    try {
+        for (; started < jobs.size(); ++started) {
+            Job& job = *jobs[started];
+            threads.emplace_back([&job, stage, count, &stages] { run_job(job, stage, count, stages); });
+        }
+    } catch (const std::system_error&) {
+    }
+    for (std::size_t d = started; d < jobs.size(); ++d) run_job(*jobs[d], stage, count, stages);
     for (std::thread& t : threads) t.join();
+    // Jobs side by side may together need more memory than there is (each thread has its
+    // stack and allocator arena): a job that ran short runs again here, alone, from the
+    // unchanged state of the sweep's start.
+    for (auto& job : jobs) {
+        if (!job->out_of_memory) continue;
+        job = make_job(state, job->first, job->last, job->start_frequency, matrix_share);
+        run_job(*job, stage, count, stages);
+    }
 
     for (const auto& owned : jobs) {
         Job& job = *owned;
         const std::string text = job.listing.take();
-        if (state.listing) std::fwrite(text.data(), 1, text.size(), state.listing.get());
+        if (state.listing && std::fwrite(text.data(), 1, text.size(), state.listing.get()) != text.size())
+            state.write_failed(false);
         const std::string plot = job.plot.take();
-        if (state.plot_file) std::fwrite(plot.data(), 1, plot.size(), state.plot_file.get());
+        if (state.plot_file && std::fwrite(plot.data(), 1, plot.size(), state.plot_file.get()) != plot.size())
+            state.write_failed(true);
         if (job.failure) std::rethrow_exception(job.failure);
         if (job.stopped) state.stop(job.status);
     }
@@ -250,6 +301,7 @@ void split_sweep(RunState& state, int stage, int job_count, const FrequencyStage
     state.settings.normalisation_buffer = std::move(buffer);
     if (state.settings.impedance_print != 2) state.settings.impedance_normalisation = norm;
     state.settings.job_count = lowered_jobs;
+    return true;
 }
 
 }  // namespace
@@ -280,14 +332,12 @@ void run_sweep(RunState& state, int stage, const FrequencyStages& stages) {
     const std::int64_t fitting = matrix_bytes > 0
                                      ? std::max<std::int64_t>(1, state.limits.max_matrix_bytes / matrix_bytes)
                                      : s.job_count;
-    const long jobs = static_cast<long>(std::min<std::int64_t>(s.job_count, fitting));
-    if (stage <= 1 && s.frequency_count >= 2 && jobs >= 2 && !chained) {
-        split_sweep(state, stage, static_cast<int>(jobs), stages);
-    } else {
-        if (frequency_range(state, stage, start, s.frequency_count, s.frequency_count, stages) ==
-            LoopEnd::kExecutionEnded)
-            return;
-    }
+    const long jobs = static_cast<long>(std::min<std::int64_t>({s.job_count, fitting, kMaxFrequencyJobs}));
+    const bool split = stage <= 1 && s.frequency_count >= 2 && jobs >= 2 && !chained &&
+                       split_sweep(state, stage, static_cast<int>(jobs), stages);
+    if (!split && frequency_range(state, stage, start, s.frequency_count, s.frequency_count, stages) ==
+                      LoopEnd::kExecutionEnded)
+        return;
     if (s.impedance_print != 0) print_impedance_table(state);
     s.frequency_count = 1;
     s.frequency_index = 1;

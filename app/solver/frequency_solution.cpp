@@ -1,5 +1,7 @@
 #include "solver/frequency_solution.hpp"
 
+#include <cmath>
+
 #include "solver/command_cards.hpp"
 #include "solver/excitation.hpp"
 #include "solver/input_parameters_listing.hpp"
@@ -17,6 +19,17 @@ int end_code(RunState& state, int sweep_count) {
     return kExecutionEnds;
 }
 
+// An excitation beyond the range of the arithmetic (fields near the largest real) gives
+// currents that are not finite; like a singular matrix, that is no solution, and the run
+// stops rather than listing them as results.
+void check_finite_currents(RunState& state) {
+    for (const complex& c : state.solution.work.solution_vector) {
+        if (std::isfinite(pd(c.real())) && std::isfinite(pd(c.imag()))) continue;
+        state.print("\n\n  SOLUTION ERROR: THE CURRENTS ARE NOT FINITE - CHECK THE EXCITATION DATA");
+        state.stop(-1);
+    }
+}
+
 }  // namespace
 
 int frequency_solution(RunState& state, int stage, int frequency_index, int sweep_count) {
@@ -28,6 +41,7 @@ int frequency_solution(RunState& state, int stage, int frequency_index, int swee
             if (s.print_current_flag > 0 && sol.receive_point_index > 1) sol.suppress_port_table = true;
             set_up_excitation(state);
             solve_with_networks(state);
+            check_finite_currents(state);
             list_input_parameters(state, frequency_index);
             list_currents_and_charges(state);
             list_power_budget(state);

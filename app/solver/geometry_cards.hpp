@@ -28,10 +28,9 @@ void require_count(RunState& state, int count, int minimum);
 void grow_segments(RunState& state, std::int64_t count);
 void grow_patches(RunState& state, std::int64_t count);
 
-// Tag of a copied segment: untagged stays untagged, others are raised by `increment`.
-inline int copied_tag(int tag, int increment) {
-    return tag == 0 ? 0 : static_cast<int>(static_cast<std::int64_t>(tag) + increment);
-}
+// Tag of a copied segment: untagged stays untagged, others are raised by `increment`. The
+// sum is taken in 64 bits; a tag beyond the int range is the card's data error.
+int copied_tag(RunState& state, int tag, std::int64_t increment);
 
 inline Vec3 end1(const GeometryStore& g, int i) {
     const auto k = static_cast<std::size_t>(i);

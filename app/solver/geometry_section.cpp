@@ -1,6 +1,8 @@
 // The geometry loop: reads geometry cards and sends each to its handler until GE.
 #include "solver/geometry_section.hpp"
 
+#include <climits>
+
 #include "solver/geometry_cards.hpp"
 #include "solver/shared/solver_exit.hpp"
 
@@ -16,6 +18,17 @@ void require_count(RunState& state, int count, int minimum) {
         state.print("\n  GEOMETRY DATA CARD ERROR:\n  COUNT %d IS BELOW %d", count, minimum);
         state.stop(-1);
     }
+}
+
+int copied_tag(RunState& state, int tag, std::int64_t increment) {
+    if (tag == 0) return 0;
+    const std::int64_t raised = tag + increment;
+    if (raised < INT_MIN || raised > INT_MAX) {
+        state.print("\n  GEOMETRY DATA CARD ERROR:\n  TAG %lld IS OUTSIDE THE INTEGER RANGE",
+                    static_cast<long long>(raised));
+        state.stop(-1);
+    }
+    return static_cast<int>(raised);
 }
 
 void grow_segments(RunState& state, std::int64_t count) {

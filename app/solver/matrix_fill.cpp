@@ -355,7 +355,9 @@ void matrix_setup(RunState& state) {
         sol.matrix_storage.reset();
         // Left uninitialised: every fill clears it before use.
         sol.matrix_storage.reset(new (std::nothrow) real[static_cast<std::size_t>(2 * entries)]);
-        if (!sol.matrix_storage && entries > 0) solver_exit(kExitAllocationFailed);
+        // Reported as an allocation failure by the entry; a frequency job that runs short
+        // is run again alone instead.
+        if (!sol.matrix_storage && entries > 0) throw std::bad_alloc();
         sol.matrix_entries = entries;
     }
     sol.nop = g.npeq > 0 ? g.neq / g.npeq : 1;

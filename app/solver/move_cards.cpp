@@ -51,13 +51,15 @@ Motion make_motion(const GeometryCard& c) {
     return m;
 }
 
-void move_segment(GeometryStore& g, const Motion& motion, int from, int to, int tag_increment) {
+void move_segment(RunState& state, const Motion& motion, int from, int to, int tag_increment) {
+    GeometryStore& g = state.geometry;
     const Vec3 a = motion.move(end1(g, from));
     const Vec3 b = motion.move(end2(g, from));
     set_end1(g, to, a);
     set_end2(g, to, b);
     g.bi[static_cast<std::size_t>(to)] = g.bi[static_cast<std::size_t>(from)];
-    g.itag[static_cast<std::size_t>(to)] = copied_tag(g.itag[static_cast<std::size_t>(from)], tag_increment);
+    g.itag[static_cast<std::size_t>(to)] =
+        copied_tag(state, g.itag[static_cast<std::size_t>(from)], tag_increment);
 }
 
 void move_patch(GeometryStore& g, const Motion& motion, int from, int to) {
@@ -98,12 +100,12 @@ void card_gm(RunState& state, const GeometryCard& c) {
         first = std::max(1, segment_by_tag(state, its, 1));
         const int moved = g.n - first + 1;
         if (copies == 0) {
-            for (int i = first - 1; i < g.n; ++i) move_segment(g, motion, i, i, c.i1);
+            for (int i = first - 1; i < g.n; ++i) move_segment(state, motion, i, i, c.i1);
         } else {
             grow_segments(state, static_cast<std::int64_t>(g.n) + static_cast<std::int64_t>(moved) * copies);
             int source = first - 1;
             for (int pass = 0, written = g.n - moved * copies; pass < passes; ++pass) {
-                for (int k = 0; k < moved; ++k) move_segment(g, motion, source + k, written + k, c.i1);
+                for (int k = 0; k < moved; ++k) move_segment(state, motion, source + k, written + k, c.i1);
                 source = written;
                 written += moved;
             }

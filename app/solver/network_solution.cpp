@@ -184,7 +184,13 @@ void build_network_equations(RunState& state) {
             at(i, j) +=
                 scratch[static_cast<std::size_t>(w.equation_segments[static_cast<std::size_t>(j)] - 1)];
     }
-    if (eq > 0) lu_factor(eq, w.matrix.data(), w.pivots.data(), dim, state.listing.get());
+    // A singular network matrix (a line of zero impedance, say) has no solution: the run
+    // stops with its message, as for a singular structure matrix, instead of solving with
+    // pivots that were never found.
+    if (eq > 0 && !lu_factor(eq, w.matrix.data(), w.pivots.data(), dim, state.listing.get())) {
+        state.print("\n\n  NETWORK ERROR: THE NETWORK EQUATIONS ARE SINGULAR - CHECK THE NETWORK DATA");
+        solver_stop(state, -1);
+    }
 }
 
 void port_row_line(RunState& state, int seg, complex v) {

@@ -156,6 +156,13 @@ void ground_parameters(RunState& state, FarFieldContext& ctx) {
         pd(s.medium2_epsr), pd(s.medium2_sigma));
 }
 
+// The label of the normalisation digit; a digit without a gain of its own (0, 6 to 9, or
+// a negative one from a negative card field) has a blank label rather than none.
+const char* normalised_label(int digit) {
+    const int labels = static_cast<int>(sizeof kNormalisedLabel / sizeof kNormalisedLabel[0]);
+    return digit >= 1 && digit <= labels ? kNormalisedLabel[digit - 1] : "";
+}
+
 void normalised_gain(RunState& state, const std::vector<real>& gains, const std::vector<bool>& computed,
                      real maximum) {
     const RunSettings& s = state.settings;
@@ -172,7 +179,7 @@ void normalised_gain(RunState& state, const std::vector<real>& gains, const std:
         "  GAIN      THETA      PHI       GAIN\n   DEGREES   DEGREES        DB     DEGREES   DEGREES        "
         "DB     "
         "DEGREES   DEGREES       DB",
-        kNormalisedLabel[s.pattern_normalisation - 1], pd(factor));
+        normalised_label(s.pattern_normalisation), pd(factor));
     const int nth = s.pattern_theta_count;
     const int total = static_cast<int>(gains.size());
     const int rows = (total + 2) / 3;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "solver/precision.hpp"
 
@@ -20,11 +21,20 @@ inline bool romberg_agrees(const complex& coarse, const complex& fine) {
     return absr(diff.real()) / den <= 1e-4 && absr(diff.imag()) / den <= 1e-4;
 }
 
-// Integral of f over [lower, upper] (lower < upper). On a step-count overflow the warning
-// format (one %10.5f for the current lower end) goes to the listing and the finer estimate
-// of that step is accepted.
+// Integral of f over [lower, upper]. On a step-count overflow the warning format (one
+// %10.5f for the current lower end) goes to the listing and the finer estimate of that step
+// is accepted. The steps advance from lower towards upper, so a reversed range (from a
+// negative frequency, say) is integrated the other way round and negated, and a range with
+// an end that is not a number gives a result that is not a number: neither may step for
+// ever.
 template <class F>
 complex romberg_integral(const F& f, real lower, real upper, std::FILE* listing, const char* warning) {
+    if (!(lower < upper)) {
+        if (upper < lower) return -romberg_integral(f, upper, lower, listing, warning);
+        if (lower == upper) return complex(0, 0);
+        const real nan = std::numeric_limits<real>::quiet_NaN();
+        return complex(nan, nan);
+    }
     const real length = upper - lower;
     const real ep = length / 655360;
     const real zend = upper - ep;

@@ -1,22 +1,67 @@
 #include "solver/run_state.hpp"
 
+#include <cerrno>
+#include <cstring>
+#include <new>
+
 #include "solver/shared/solver_exit.hpp"
 
 namespace qir2c::QIR2C_BUILD {
+namespace {
+
+void report_write_failure(const std::string& name, int error) {
+    std::fprintf(stderr, "qir2c: %s: %s\n", name.c_str(), std::strerror(error));
+}
+
+// Flushes and closes the file; false (errno set) when any write to it has failed.
+bool close_checked(FilePtr& file) {
+    if (!file) return true;
+    std::FILE* f = file.release();
+    const bool written = std::fflush(f) == 0 && std::ferror(f) == 0;
+    const int error = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written) errno = error != 0 ? error : EIO;
+    return written && closed;
+}
+
+}  // namespace
 
 void RunState::print(const char* format, ...) {
     if (!listing) return;
     va_list args;
     va_start(args, format);
-    std::vfprintf(listing.get(), format, args);
+    const int written = std::vfprintf(listing.get(), format, args);
     va_end(args);
+    if (written < 0) write_failed(false);
+}
+
+void RunState::write_failed(bool plot) {
+    const int error = errno;
+    deck.close();
+    listing.reset();
+    plot_file.reset();
+    // A text held in memory (a frequency job's) fails only for want of memory: that is an
+    // allocation failure, which the sweep answers by running the job again alone.
+    if (error == ENOMEM) throw std::bad_alloc();
+    report_write_failure(plot ? deck_path + ".plt" : listing_path, error);
+    throw RunUnwind{-1};
 }
 
 void RunState::stop(int status) {
     deck.close();
-    listing.reset();
-    plot_file.reset();
-    throw RunUnwind{status};
+    bool failed = false;
+    bool out_of_memory = false;
+    for (const bool plot : {false, true}) {
+        if (close_checked(plot ? plot_file : listing)) continue;
+        failed = true;
+        if (errno == ENOMEM) {
+            out_of_memory = true;
+        } else {
+            report_write_failure(plot ? deck_path + ".plt" : listing_path, errno);
+        }
+    }
+    if (out_of_memory) throw std::bad_alloc();
+    throw RunUnwind{failed && status >= 0 ? -1 : status};
 }
 
 bool RunState::termination_requested() const {

@@ -38,12 +38,20 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // any structure whose matrix fits in memory today (160 GB in double precision), while a
 // hostile deck (a single card can ask for billions of segments) cannot exhaust memory or
 // keep the geometry stage busy for long. The matrix bound follows the machine's memory.
+//
+// One card can also ask for unbounded output: the frequencies of one sweep and the points
+// of one near-field or pattern request are bounded too, far beyond real work (a sweep of
+// 100000 frequencies, a grid of 10^7 points), so a careless card ends with its data error
+// before any computation instead of writing the listing for hours.
 inline constexpr std::int64_t kMaxStructureElements = 100'000;
 
 struct RunLimits {
     std::int64_t max_elements = kMaxStructureElements;
     std::int64_t max_buffer_entries = std::int64_t{1} << 26;
     std::int64_t max_matrix_bytes = matrix_memory_budget();
+    std::int64_t max_frequencies = 100'000;
+    std::int64_t max_near_field_points = 10'000'000;
+    std::int64_t max_pattern_points = 10'000'000;
 };
 
 // Counters of the geometry section of the current structure.
@@ -58,6 +66,7 @@ struct RunState {
     FilePtr listing;
     FilePtr plot_file;
     std::string deck_path;
+    std::string listing_path;  // for the message of a listing that cannot be written
 
     GeometryStore geometry;
     RunSettings settings;
@@ -81,11 +90,18 @@ struct RunState {
     // This run's own stop, raised by its caller (none: only request_termination stops it).
     const std::atomic<bool>* stop_flag = nullptr;
 
-    // printf-style text to the listing (C locale set by solver_run).
+    // printf-style text to the listing (C locale set by solver_run). A write that fails
+    // ends the run as write_failed does.
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // Closes the deck, listing and plot files and ends the run with the status.
+    // Closes the deck, listing and plot files and ends the run with the status. A listing
+    // or plot file that could not be written in full (a failed write, flush or close) makes
+    // an orderly end a failure: its message goes to standard error and the status is -1.
     [[noreturn]] void stop(int status);
+
+    // A write to the listing (or the plot file) has failed with errno: ends the run with
+    // "qir2c: <file>: <error text>" on standard error and status -1.
+    [[noreturn]] void write_failed(bool plot);
 
     // Ends the run with status 15 when a termination request arrived since it started.
     void poll_termination() const;

@@ -2,8 +2,10 @@
 // Entries of the two in-process solver builds. Each reads the QIR-2 card deck at
 // deck_path, writes the listing to listing_path and returns a status:
 //   0   normal end (EN or XT card)
-//   -1  a file cannot be opened, the deck path is too long, the plot file cannot be
-//       created, or a data error was written to the listing
+//   -1  a file cannot be opened or is a directory, the deck path is too long, the plot
+//       file cannot be created, the listing or plot file cannot be written in full (each
+//       with its "qir2c: <file>: <error text>" on standard error), or a data error was
+//       written to the listing
 //   -2..-7  a fatal condition; its "qir2c: ..." message was written on standard error
 //   15  the run was asked to terminate (see request_termination)
 // job_count is the number of parallel frequency jobs a sweep may be split into.

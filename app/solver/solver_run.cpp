@@ -1,7 +1,12 @@
 // Entry of one solver build: opens the deck and the listing, runs the deck inside a
 // fresh RunState, and turns every way a run can end into the status it returns.
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <stdexcept>
 
@@ -19,6 +24,24 @@ namespace {
 constexpr std::size_t kDeckPathMax = 80;
 
 std::atomic<std::uint64_t> g_termination_requests{0};
+
+std::FILE* open_deck(const char* path) {
+    std::FILE* deck = std::fopen(path, "r");
+    if (deck == nullptr) return nullptr;
+    struct stat info {};
+    if (fstat(fileno(deck), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(deck);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return deck;
+}
+
+// "qir2c: <file>: <error text>" on standard error (errno of the failed open); status -1.
+int cannot_open(const char* path) {
+    std::fprintf(stderr, "qir2c: %s: %s\n", path, std::strerror(errno));
+    return -1;
+}
 
 }  // namespace
 
@@ -43,12 +66,15 @@ int solver_run_limited(const char* deck_path, const char* listing_path, long job
         state.limits = limits;
         state.settings.job_count = job_count;
         state.ground_grid_layout = kGroundGridLayout;
-        std::FILE* deck = std::fopen(deck_path, "r");
-        if (deck == nullptr) return -1;
+        // A directory opens for reading but reads nothing: refused, like a missing deck,
+        // before the listing is touched.
+        std::FILE* deck = open_deck(deck_path);
+        if (deck == nullptr) return cannot_open(deck_path);
         state.deck.attach(deck);
         state.listing.reset(std::fopen(listing_path, "w"));
-        if (!state.listing) return -1;
+        if (!state.listing) return cannot_open(listing_path);
         state.deck_path = deck_path;
+        state.listing_path = listing_path;
         solver_main(state);  // ends only by RunUnwind; the state's files close as it goes
     } catch (const RunUnwind& end) {
         return end.status;
@@ -59,6 +85,11 @@ int solver_run_limited(const char* deck_path, const char* listing_path, long job
         write_exit_message(kExitAllocationFailed);
         return kExitAllocationFailed;
     } catch (const std::length_error&) {
+        write_exit_message(kExitAllocationFailed);
+        return kExitAllocationFailed;
+    } catch (const std::exception&) {
+        // Any other failure of the system (a resource that cannot be had) ends the run
+        // like a failed allocation: never the process.
         write_exit_message(kExitAllocationFailed);
         return kExitAllocationFailed;
     }

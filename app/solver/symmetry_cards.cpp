@@ -16,7 +16,7 @@ real& coordinate(std::vector<real>& xs, std::vector<real>& ys, std::vector<real>
 }
 
 // Appends the mirror image of every segment and patch in the plane normal to `axis`.
-void reflect(RunState& state, Axis axis, int tag_increment) {
+void reflect(RunState& state, Axis axis, std::int64_t tag_increment) {
     GeometryStore& g = state.geometry;
     if (g.n > 0) {
         const int count = g.n;
@@ -40,7 +40,7 @@ void reflect(RunState& state, Axis axis, int tag_increment) {
             coordinate(g.x, g.y, g.z, axis, to) = -coordinate(g.x, g.y, g.z, axis, from);
             coordinate(g.x2, g.y2, g.z2, axis, to) = -coordinate(g.x2, g.y2, g.z2, axis, from);
             g.bi[to] = g.bi[from];
-            g.itag[to] = copied_tag(g.itag[from], tag_increment);
+            g.itag[to] = copied_tag(state, g.itag[from], tag_increment);
         }
     }
     if (g.m > 0) {
@@ -85,7 +85,7 @@ void rotate_copies(RunState& state, int count, int tag_increment) {
             g.y2[to] = g.x2[from] * s + g.y2[from] * c;
             g.z2[to] = g.z2[from];
             g.bi[to] = g.bi[from];
-            g.itag[to] = copied_tag(g.itag[from], tag_increment);
+            g.itag[to] = copied_tag(state, g.itag[from], tag_increment);
         }
     }
     if (g.m > 0) {
@@ -118,15 +118,16 @@ void reflect_or_rotate(RunState& state, int ix, int iy, int iz, int tag_incremen
     }
     if (count == 0) return;
     g.ipsym = 1;
-    int increment = tag_increment;
+    // Each reflection doubles the increment of the next: kept in 64 bits (at most 4 x int).
+    std::int64_t increment = tag_increment;
     if (iz != 0) {
         g.ipsym = 2;
         reflect(state, kZ, increment);
-        increment = static_cast<int>(2 * static_cast<std::int64_t>(increment));
+        increment *= 2;
     }
     if (iy != 0) {
         reflect(state, kY, increment);
-        increment = static_cast<int>(2 * static_cast<std::int64_t>(increment));
+        increment *= 2;
     }
     if (ix != 0) reflect(state, kX, increment);
 }

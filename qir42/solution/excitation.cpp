@@ -5,6 +5,8 @@
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
+#include "qir42/solution/element_sources.hpp"
+#include "qir42/solution/plane_wave.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/data_modules.hpp"
 #include "qir42/control/work_modules.hpp"
@@ -63,6 +65,9 @@ void sorvt1(int iseg, complex volt, array1<complex>& rhs) {
                md.bi(iseg), volt, rhs);
 }
 
+// The source table keeps its angles in degrees.
+constexpr double kDegreeToRadian = 0.01745329252;
+
 void etmns(array1<complex>& rhs) {
     for (int i = 1; i <= cmarray.neqmat; ++i) rhs(i) = 0.0;
     const auto& sm = source_mod;
@@ -70,10 +75,14 @@ void etmns(array1<complex>& rhs) {
         const int type = sm.isortp(s);
         if (type == 1) {
             sorvt1(static_cast<int>(sm.psor1(s) + 0.5), complex(sm.psor2(s), sm.psor3(s)), rhs);
-        } else if (type >= 2 && type <= 4) {
-            write_line(unit_numbers::listing,
-                       " ETMNS: ERROR - PLANE-WAVE, CURRENT-ELEMENT AND EX TYPE 5 SOURCES ARE NOT AVAILABLE");
-            stop();
+        } else if (type == 2) {  // incident plane wave: angles in degrees
+            sorpwa(sm.psor1(s) * kDegreeToRadian, sm.psor2(s) * kDegreeToRadian, sm.psor3(s) * kDegreeToRadian,
+                   sm.psor4(s), sm.psor5(s), rhs);
+        } else if (type == 3) {  // elementary current element
+            sorhtz(sm.psor1(s), sm.psor2(s), sm.psor3(s), sm.psor4(s) * kDegreeToRadian,
+                   sm.psor5(s) * kDegreeToRadian, sm.psor6(s), rhs);
+        } else if (type == 4) {  // voltage source of EX type 5
+            sorvqd(static_cast<int>(sm.psor1(s) + 0.5), complex(sm.psor2(s), sm.psor3(s)), rhs);
         }
     }
 }

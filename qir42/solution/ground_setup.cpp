@@ -7,6 +7,7 @@
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/control/common_blocks.hpp"
+#include "qir42/fields/gn2_ground_setup.hpp"
 
 namespace qir42 {
 namespace {
@@ -86,12 +87,18 @@ void setgnd(double fmhz) {
             write(kListing, "(40X,'WIRE RADIUS=',1PE10.3,' METERS')", gnd.radial_radius);
             write(kListing, "(40X,'MEDIUM UNDER SCREEN -')");
         }
-        if (gnd.ground_type == 2 || gnd.ground_type == 3) {
-            write_line(kListing,
-                       " SETGND: ERROR - SOMMERFELD GROUND (GN 2, GN 3) IS NOT AVAILABLE IN THIS VERSION");
+        // GN2 hook: the Sommerfeld ground's tables come before its model line.
+        if (gnd.ground_type == 2) {
+            const complex ku2 = gnd.k_upper * gnd.k_upper, kg2 = gnd.k_ground * gnd.k_ground;
+            gnd.refl_ratio = (kg2 - ku2) / (kg2 + ku2);
+            gn2_setgnd(eps_g, eps_u);
+            write(kListing, "(40X,'FINITE GROUND.  SOMMERFELD SOLUTION GN2')");
+        } else if (gnd.ground_type == 3) {
+            write_line(kListing, " SETGND: ERROR - SOMMERFELD GROUND GN 3 IS NOT AVAILABLE IN THIS VERSION");
             stop();
+        } else {
+            write(kListing, "(40X,'FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION')");
         }
-        write(kListing, "(40X,'FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION')");
         medium_lines(setgn.epsr_ground, setgn.sigma_ground, eps_g);
     }
     if (std::abs(eps_u - 1.0) > sp(1e-6f)) {

@@ -10,8 +10,10 @@
 #include "qir42/control/data_modules.hpp"
 #include "qir42/control/work_modules.hpp"
 #include "qir42/solution/basis_functions.hpp"
+#include "qir42/solution/end_current.hpp"
 #include "qir42/solution/factor_solve.hpp"
 #include "qir42/solution/lu_blocked.hpp"
+#include "qir42/solution/line_length_check.hpp"
 #include "qir42/solution/lu_column.hpp"
 
 namespace qir42 {
@@ -48,6 +50,7 @@ void solve_and_convert(array1<complex>& v) {
 }  // namespace
 
 void settlx() {
+    check_line_lengths();  // a zero sine would make the admittances unbounded
     const double beta = gnd.omega / 2.998e8;
     auto& nd = network_def;
     for (int j = 1; j <= nd.nonet; ++j) {
@@ -259,6 +262,7 @@ void netwk(array1<complex>& cur) {
         if (at_network) netcx.pnetwork += p;
         row(seg, v, i, z, y, p);
     }
+    ex5_input_rows(heading);
 }
 
 }  // namespace qir42

@@ -7,6 +7,7 @@
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/control/common_blocks.hpp"
+#include "qir42/fields/sommerfeld_efield.hpp"
 #include "qir42/solution/reflection.hpp"
 #include "qir42/solution/segment_field_blocks.hpp"
 #include "qir42/solution/wire_kernel.hpp"
@@ -58,6 +59,8 @@ void rctran(double xi, double yi, double zi, double xj, double yj, double zj, co
 }
 
 void efld(double xi, double yi, double zi) {
+    // GN2 hook: the segment field over the GN2 Sommerfeld ground (qir42/fields).
+    if (gnd.ground_flag == 2 && gnd.ground_type == 2) return efld_sommerfeld(xi, yi, zi);
     const double dx = xi - dataj.xj, dy = yi - dataj.yj, dz = zi - dataj.zj;
     const bool ground = gnd.ground_flag == 2;
     const bool sommerfeld = gnd.ground_type == 2 || gnd.ground_type == 3;

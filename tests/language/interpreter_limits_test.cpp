@@ -7,9 +7,12 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "language/compiler.hpp"
 #include "language/function_node.hpp"
+#include "language/include_expansion.hpp"
+#include "language/shell_services.hpp"
 #include "platform/large_stack_thread.hpp"
 #include "support/stand_in_system.hpp"
 
@@ -63,6 +66,80 @@ TEST(InterpreterLimits, DeepNestingIsACompileError) {
     std::string fine = "model(\"m\") { int x; x = 1";
     for (int i = 0; i < 900; ++i) fine += " + 1";
     EXPECT_EQ(firstError(fine + "; }"), "");
+}
+
+// The construct counts bound the stack only for constructs of ordinary cost; the stack
+// guard holds for any: on a thread with a small stack, programs within every count still
+// end with their "nested too deeply" error instead of overflowing the stack.
+TEST(InterpreterLimits, StackGuardHoldsOnASmallStack) {
+    const std::string parens(900, '(');
+    const std::string closes(900, ')');
+    struct Case {
+        const char* name;
+        std::size_t stackBytes;  // room to parse the program, though not to run it
+        std::string text;
+        const char* compileError;  // empty: compiles, and running it gives runError
+        const char* runError;
+    } cases[] = {
+        {"parse of 900 parentheses", std::size_t{256} << 10,
+         "model(\"m\") { int x; x = " + parens + "1" + closes + "; }",
+         "program nested too deeply (more than 1000 levels)", ""},
+        {"calls through 60 parentheses", std::size_t{4} << 20,
+         "real f(real x) { return " + std::string(60, '(') + "f(x + 1)" + std::string(60, ')') +
+             "; }\nmodel(\"m\") { real y; y = f(1); }",
+         "", "program nested too deeply for the stack (line 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string compileError, runError;
+        ASSERT_TRUE(platform::runWithLargeStack(
+            [&] {
+                KQCompiler compiler(c.text, 1, standin::factory());
+                compiler.precompile();
+                if (!compiler.compile()) {
+                    compileError = compiler.parseErrors().front().string();
+                    return;
+                }
+                RuntimeStack stack;
+                stack.setSystem(compiler.system());
+                auto model = std::dynamic_pointer_cast<KQFunctionObject>(
+                    compiler.symbolTable()->containsIdent("model"));
+                ASSERT_NE(model, nullptr);
+                model->runBlock(stack);
+                if (!stack.errors().empty()) runError = stack.errors().front();
+            },
+            c.stackBytes));
+        EXPECT_EQ(compileError, c.compileError);
+        EXPECT_EQ(runError, c.runError);
+    }
+}
+
+// The cap holds for the whole compiled text, included files or not: over it, the program
+// is refused with one error and nothing of it is compiled.
+TEST(InterpreterLimits, ProgramTextOverTheCapIsOneErrorAndNotCompiled) {
+    const std::string body = "model(\"m\") { int x; x = 1; }\n";
+    const std::string tooLong = body + std::string(kMaxExpandedBytes + 1 - body.size(), ' ');
+    std::vector<std::string> posted;
+    struct Collect : KQHost {
+        std::vector<std::string>* into;
+        explicit Collect(std::vector<std::string>* v) : into(v) {}
+        void postErrorMessage(const std::string& m) override { into->push_back(m); }
+        const QIRInformation* qirResults() const override { return nullptr; }
+    };
+    std::vector<std::string> errors;
+    bool compiled = true;
+    platform::runWithLargeStack([&] {
+        KQCompiler compiler(tooLong, 1, standin::factory(), std::string(),
+                            std::make_shared<Collect>(&posted));
+        compiler.precompile();
+        compiled = compiler.compile();
+        for (const KQError& e : compiler.parseErrors()) errors.push_back(e.string());
+        EXPECT_EQ(compiler.symbolTable()->containsIdent("model"), nullptr);
+    });
+    EXPECT_FALSE(compiled);
+    EXPECT_EQ(errors, std::vector<std::string>{"program text exceeds 16777216 bytes"});
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(firstError(body + std::string(kMaxExpandedBytes - body.size(), ' ')), "");
 }
 
 TEST(InterpreterLimits, StopEndsAnEndlessLoop) {

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "model_run.hpp"
@@ -42,8 +42,13 @@ TEST(EndToEnd, DriverWritesTheDeckRunsTheSolverAndPrintsTheFeedpoint) {
     std::vector<std::string> cards = readLines(deck);
     const std::vector<std::string> expected = readLines(fixture("dipole.deck"));
     ASSERT_EQ(cards.size(), expected.size());
-    EXPECT_TRUE(std::regex_match(cards[0], std::regex("CM [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}")))
-        << cards[0];
+    // "CM YYYY-MM-DD HH:MM": digits where the pattern has 9, the rest as written.
+    const std::string stamp = "CM 9999-99-99 99:99";
+    bool stamped = cards[0].size() == stamp.size();
+    for (std::size_t k = 0; stamped && k < stamp.size(); ++k)
+        stamped = stamp[k] == '9' ? std::isdigit(static_cast<unsigned char>(cards[0][k])) != 0
+                                  : cards[0][k] == stamp[k];
+    EXPECT_TRUE(stamped) << cards[0];
     EXPECT_EQ(std::vector<std::string>(cards.begin() + 1, cards.end()),
               std::vector<std::string>(expected.begin() + 1, expected.end()));
     EXPECT_TRUE(std::filesystem::exists(deck + ".listing"));
@@ -56,11 +61,12 @@ TEST(EndToEnd, DriverWritesTheDeckRunsTheSolverAndPrintsTheFeedpoint) {
         GTEST_SKIP() << "the in-process solver writes no antenna input parameters yet";
     }
     // A half-wave dipole (10 m at 14.2 MHz, 0.47 wavelengths): about 65 ohms resistive.
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(
-        printed, m, std::regex("feedpoint tag 1 segment 11 at 14.2 MHz: Z = ([-0-9.e+]+) ([-+][0-9.e+]+) j")))
-        << printed;
-    const double resistance = std::stod(m[1].str());
+    const std::string line = "feedpoint tag 1 segment 11 at 14.2 MHz: Z = ";
+    const std::size_t at = printed.find(line);
+    ASSERT_NE(at, std::string::npos) << printed;
+    char* end = nullptr;
+    const double resistance = std::strtod(printed.c_str() + at + line.size(), &end);
+    ASSERT_NE(end, printed.c_str() + at + line.size()) << printed;
     EXPECT_GT(resistance, 50.0);
     EXPECT_LT(resistance, 85.0);
 }

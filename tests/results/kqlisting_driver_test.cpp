@@ -42,6 +42,8 @@ TEST(KqlistingDriver, PrintsFrequenciesFeedpointsPatternsAndSummary) {
     EXPECT_NE(inProcess.find("run time 2.500 s\n"), std::string::npos);
     EXPECT_NE(run("/nonexistent/listing.txt").find("cannot open"), std::string::npos);
     EXPECT_NE(run(fixtures).find("cannot open"), std::string::npos);  // a directory
+    // A device that never ends is refused, not read for ever.
+    EXPECT_EQ(run("/dev/zero"), "kqlisting: cannot open /dev/zero: not a regular file\n");
 }
 
 }  // namespace

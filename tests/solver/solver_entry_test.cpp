@@ -5,18 +5,20 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "../support/comma_locale.hpp"
+#include "listing_figures.hpp"
 #include "scratch_files.hpp"
 
 namespace {
@@ -38,7 +40,21 @@ bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // The listing without its run-time figure, which is the only part that may differ.
 std::string without_run_time(const std::string& listing) {
-    return std::regex_replace(listing, std::regex("TOTAL RUN TIME: [0-9]+ msec"), "TOTAL RUN TIME");
+    return solver_test::replace_figures(listing, "TOTAL RUN TIME: ", " msec", "TOTAL RUN TIME");
+}
+
+// The listing without its lines of timings (a long listing: no regular expression).
+[[maybe_unused]] std::string without_timings(const std::string& listing) {
+    std::string kept;
+    std::size_t at = 0;
+    while (at < listing.size()) {
+        std::size_t end = listing.find('\n', at);
+        end = end == std::string::npos ? listing.size() : end + 1;
+        const std::string_view line(listing.data() + at, end - at);
+        if (line.find("msec") == std::string_view::npos) kept.append(line);
+        at = end;
+    }
+    return kept;
 }
 
 constexpr const char* kDeck =
@@ -52,6 +68,77 @@ TEST(SolverEntry, FilesThatCannotBeOpenedGiveMinusOneAndWriteNothing) {
         EXPECT_FALSE(exists(dir.file("l.txt")));
         EXPECT_EQ(b.run(dir.file("d.deck").c_str(), dir.file("no/such/dir/l.txt").c_str(), 4), -1) << b.name;
     }
+}
+
+struct FileCase {
+    const char* what;
+    const char* deck;     // in the scratch directory unless absolute
+    const char* listing;  // likewise
+    bool listing_named;   // the message names the listing (else the deck)
+    const char* message;  // on standard error after "qir2c: <path>: "
+};
+
+// A file the run cannot read or write is a failure the caller can see and explain: status
+// -1 and one line naming the file on standard error, never a success or a read error, and
+// no listing when the deck cannot be read.
+TEST(SolverEntry, FilesThatCannotBeReadOrWrittenGiveMinusOneWithTheirMessage) {
+    const FileCase cases[] = {
+        {"missing_deck", "missing.deck", "l.txt", false, "No such file or directory"},
+        {"deck_is_a_directory", "sub", "l.txt", false, "Is a directory"},
+        {"listing_in_missing_directory", "d.deck", "no/such/l.txt", true, "No such file or directory"},
+        {"listing_on_a_full_device", "d.deck", "/dev/full", true, "No space left on device"},
+    };
+    for (const Build& b : kBuilds) {
+        for (const FileCase& c : cases) {
+            ScratchDir dir;
+            write_file(dir.file("d.deck"), kDeck);
+            mkdir(dir.file("sub").c_str(), 0700);
+            auto place = [&](const char* name) {
+                return name[0] == '/' ? std::string(name) : dir.file(name);
+            };
+            const std::string deck = place(c.deck), listing = place(c.listing);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(b.run(deck.c_str(), listing.c_str(), 1), -1) << b.name << c.what;
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      "qir2c: " + (c.listing_named ? listing : deck) + ": " + c.message + "\n")
+                << b.name << c.what;
+            EXPECT_FALSE(exists(dir.file("l.txt"))) << b.name << c.what;
+        }
+    }
+}
+
+// The driver reads only a regular deck: a device that never ends a card is refused with
+// its reason, not read for ever.
+TEST(SolverEntry, DriverRefusesADeckThatIsNotARegularFile) {
+    ScratchDir dir;
+    const std::string run = std::string(KALVOR_BIN) + "/qir2c /dev/zero " + dir.file("l.txt") + " 2>" +
+                            dir.file("err.txt");
+    const int status = std::system(run.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(read_file(dir.file("err.txt")), "qir2c: /dev/zero: not a regular file\n");
+    EXPECT_FALSE(exists(dir.file("l.txt")));
+}
+
+// A sweep split into more jobs than the system gives threads or memory for still runs, in
+// fewer threads or alone, to the listing of the one-job run.
+TEST(SolverEntry, SweepWithMoreJobsThanThreadsRunsToTheOneJobListing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#else
+    ScratchDir dir;
+    write_file(dir.file("d.deck"),
+               "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1\nFR 0 300 0 0 100 1\nXQ\nEN\n");
+    const std::string qir2c = std::string(KALVOR_BIN) + "/qir2c";
+    const std::string run_one = qir2c + " " + dir.file("d.deck") + " " + dir.file("one.txt");
+    const std::string run_many = "ulimit -v 4194304; " + qir2c + " --jobs 1000000 " + dir.file("d.deck") +
+                                 " " + dir.file("many.txt") + " 2>" + dir.file("err.txt");
+    ASSERT_EQ(std::system(run_one.c_str()), 0);
+    EXPECT_EQ(std::system(("/bin/sh -c '" + run_many + "'").c_str()), 0) << read_file(dir.file("err.txt"));
+    EXPECT_EQ(read_file(dir.file("err.txt")), "");
+    EXPECT_EQ(without_timings(read_file(dir.file("many.txt"))),
+              without_timings(read_file(dir.file("one.txt"))));
+#endif
 }
 
 TEST(SolverEntry, DeckPathOverEightyCharactersIsRefusedNotTruncated) {

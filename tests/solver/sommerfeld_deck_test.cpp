@@ -7,12 +7,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "listing_figures.hpp"
 #include "scratch_files.hpp"
 #include "solver/shared/ground_grid_cache.hpp"
 #include "solver/solver_entry.hpp"
@@ -32,8 +32,9 @@ using solver_test::write_file;
 
 // The listing without its timing figures, the only parts that may differ between runs.
 std::string without_timings(const std::string& listing) {
-    const std::string t = std::regex_replace(listing, std::regex("TOTAL RUN TIME: [0-9]+ msec"), "RUN TIME");
-    return std::regex_replace(t, std::regex("FILL= [0-9]+ msec  FACTOR: [0-9]+ msec"), "FILL FACTOR");
+    const std::string t = solver_test::replace_figures(listing, "TOTAL RUN TIME: ", " msec", "RUN TIME");
+    const std::string fill = solver_test::replace_figures(t, "FILL= ", " msec", "FILL");
+    return solver_test::replace_figures(fill, "  FACTOR: ", " msec", " FACTOR");
 }
 
 // A horizontal and a vertical wire low over the ground card `ground`: a current-slope source

@@ -117,10 +117,12 @@ TEST(GroundSetup, RefusedGrounds) {
         int type;
         double epsr, sigma;
         const char* start;
+        double upper_epsr = 1.0;
     };
+    // GN 2 runs (tests/qir42/gn2) but not under an upper medium its tables do not model.
     const Case cases[] = {
         {0, 0.0, 0.0, " SETGND: ERROR - FINITE GROUND WITH ZERO DIELECTRIC CONSTANT AND CONDUCTIVITY"},
-        {2, 4.0, 0.01, " SETGND: ERROR - SOMMERFELD GROUND"},
+        {2, 4.0, 0.01, " SETGND: ERROR - GN2", 2.0},
         {3, 4.0, 0.01, " SETGND: ERROR - SOMMERFELD GROUND"},
     };
     for (const Case& c : cases) {
@@ -130,6 +132,7 @@ TEST(GroundSetup, RefusedGrounds) {
         gnd.ground_type = c.type;
         setgn.epsr_ground = c.epsr;
         setgn.sigma_ground = c.sigma;
+        setgn.epsr_upper = c.upper_epsr;
         EXPECT_THROW(setgnd(10.0), stop_run);
         EXPECT_EQ(listing.lines().back().rfind(c.start, 0), 0u) << c.type;
     }

@@ -1,4 +1,4 @@
-// Lines whose admittances are unbounded are refused before settlx divides by sin(beta l);
+// Lines whose admittances are unbounded are refused by settlx before it divides by sin(beta l);
 // the EX type 5 source's input row: its layout, its power, and an input impedance close
 // to that of the applied-field source on the same segment.
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include "qir42/solution/element_sources.hpp"
 #include "qir42/solution/end_current.hpp"
 #include "qir42/solution/factor_solve.hpp"
-#include "qir42/solution/line_length_check.hpp"
+#include "qir42/solution/network_solution.hpp"
 #include "scratch_directory.hpp"
 
 namespace qir42 {
@@ -47,12 +47,12 @@ TEST(LineLengths, UnboundedAdmittancesAreRefused) {
         network_def.tllen(1) = c.length;
         network_def.tlzch(1) = 50.0;
         if (c.refused) {
-            EXPECT_THROW(check_line_lengths(), stop_run) << c.length;
+            EXPECT_THROW(settlx(), stop_run) << c.length;
             const auto lines = listing.lines();
             ASSERT_FALSE(lines.empty());
             EXPECT_EQ(lines.back().rfind(" SETTLX: ERROR - TRANSMISSION LINE", 0), 0u) << lines.back();
         } else {
-            EXPECT_NO_THROW(check_line_lengths()) << c.length;
+            EXPECT_NO_THROW(settlx()) << c.length;
         }
     }
     network_def.nonet = 0;

@@ -92,6 +92,43 @@ TEST_F(FactoredDipole, ReceivedCurrentOfACurrentElementIsTheTransmittedNearField
     EXPECT_LT(std::abs(received - expected) / std::abs(expected), 0.02) << received << " " << expected;
 }
 
+// The EX card's table keeps angles in degrees; etmns dispatches each entry by its type.
+TEST_F(FactoredDipole, TheSourceTableDrivesPlaneWavesAndCurrentElementsThroughEtmns) {
+    alloc_source_dat(2);
+    source_mod.nsorc = 1;
+    source_mod.isortp(1) = 2;  // plane wave: theta, phi, eta, amplitude, axial ratio
+    source_mod.psor1(1) = 60.0;
+    source_mod.psor2(1) = 30.0;
+    source_mod.psor3(1) = 0.0;
+    source_mod.psor4(1) = 1.0;
+    source_mod.psor5(1) = 0.0;
+    etmns(crnt_mod.cur);
+    const complex received = solve_current(11);
+    transmit();
+    complex eth, eph;
+    ffld(60.0 * kDeg, 30.0 * kDeg, eth, eph);
+    const complex expected = eth * 4.0 * M_PI * kJ / (gnd.k_upper * gnd.eta_upper);
+    EXPECT_LT(std::abs(received - expected) / std::abs(expected), 0.01) << received << expected;
+
+    source_mod.isortp(1) = 3;  // current element: x, y, z, alpha, beta, moment
+    const double at[6] = {0.3, 0.2, 0.1, 50.0, 20.0, 1e-3};
+    for (int k = 0; k < 6; ++k) {
+        double& word = k == 0 ? source_mod.psor1(1)
+                     : k == 1 ? source_mod.psor2(1)
+                     : k == 2 ? source_mod.psor3(1)
+                     : k == 3 ? source_mod.psor4(1)
+                     : k == 4 ? source_mod.psor5(1)
+                              : source_mod.psor6(1);
+        word = at[k];
+    }
+    etmns(crnt_mod.cur);
+    const complex fromTable = solve_current(11);
+    clear(crnt_mod.cur);
+    sorhtz(0.3, 0.2, 0.1, 50.0 * kDeg, 20.0 * kDeg, 1e-3, crnt_mod.cur);
+    EXPECT_LT(std::abs(fromTable - solve_current(11)), 1e-9 * std::abs(fromTable));
+    source_mod.nsorc = 0;
+}
+
 TEST_F(FactoredDipole, ExTypeFiveRightHandSideUndoesTheKnownCurrent) {
     // Loads and sheaths on the source's basis segments, so that every term takes part.
     testing::build_structure(kDipole, false);

@@ -79,6 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
         DeckErrorCase{"zero_radius", "GW 1 1 0 0 0 0 0 1 0.001\nGW 2 1 1 0 0 1 0 1 -1\nGE 0\n", -1,
                       "   -1.0000     0     2     0     2\n SEGMENT DATA ERROR"},
         DeckErrorCase{"zero_length", "GW 1 1 0 0 0 0 0 0 0.001\nGE 0\n", -1, "\n SEGMENT DATA ERROR"},
+        DeckErrorCase{"reflected_tag_beyond_int",
+                      "GW 2000000000 3 0 0.1 -0.25 0 0.1 0.25 0.001\nGX 2000000000 010\n", -1,
+                      "\n  GEOMETRY DATA CARD ERROR:\n  TAG 4000000000 IS OUTSIDE THE INTEGER RANGE"},
+        DeckErrorCase{"doubled_reflection_increment_beyond_int",
+                      "GW 1 3 0.1 0.1 0.1 0.1 0.1 0.5 0.001\nGX 1500000000 011\n", -1,
+                      "\n  GEOMETRY DATA CARD ERROR:\n  TAG 3000000001 IS OUTSIDE THE INTEGER RANGE"},
+        DeckErrorCase{"moved_tag_beyond_int",
+                      "GW 1 3 0 0.1 -0.25 0 0.1 0.25 0.001\nGM 2147483647 1 0 0 0 0 0 0 0\n", -1,
+                      "\n  GEOMETRY DATA CARD ERROR:\n  TAG 2147483648 IS OUTSIDE THE INTEGER RANGE"},
+        DeckErrorCase{"rotated_tag_below_int", "GW -2000000000 3 1 0 0 1 0 1 0.001\nGR -100000000 4\n", -1,
+                      "\n  GEOMETRY DATA CARD ERROR:\n  TAG -2200000000 IS OUTSIDE THE INTEGER RANGE"},
         DeckErrorCase{"end_of_deck_in_geometry", kWire, -1,
                       "\n  GEOMETRY DATA CARD ERROR:\n  CARD'S MNEMONIC CODE TOO SHORT OR MISSING."},
         DeckErrorCase{"xt_in_geometry", "GW 1 4 0 0 0 0 0 1 0.001\nXT\nGE 0\n", 0,
@@ -115,6 +126,33 @@ INSTANTIATE_TEST_SUITE_P(
                       "\n\n  CHECK DATA, SEGMENT NUMBER 9 IS GREATER THAN THE NUMBER OF SEGMENTS 4"},
         DeckErrorCase{"end_of_deck_without_en", "GW 1 4 0 0 0 0 0 1 0.001\nGE 0\nFR 0 1 0 0 10\n", -1,
                       "\n  COMMAND DATA CARD ERROR:\n  CARD'S MNEMONIC CODE TOO SHORT OR MISSING."},
+        DeckErrorCase{
+            "sweep_beyond_frequency_limit",
+            "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 2147483647 0 0 299.8 1.\nXQ\nEN\n", -1,
+            "\n  COMMAND DATA CARD \"FR\" ERROR:\n  FREQUENCY COUNT 2147483647 IS BEYOND THE LIMIT 100000"},
+        DeckErrorCase{
+            "sweep_count_of_66_digits",
+            "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 "
+            "123456789012345678901234567890123456789012345678901234567890123456 0 0 299.8 1.\nXQ\nEN\n",
+            -1, "\n  FREQUENCY COUNT 2147483647 IS BEYOND THE LIMIT 100000"},
+        DeckErrorCase{
+            "near_field_grid_beyond_point_limit",
+            "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1\n"
+            "NE 0 2000000 2000000 2000000 0 0 0 0.001 0.001 0.001\nEN\n",
+            -1,
+            "\n  COMMAND DATA CARD \"NE\" ERROR:\n  POINT COUNT 8000000000000000000 IS BEYOND THE LIMIT "
+            "10000000"},
+        DeckErrorCase{"near_field_product_saturates",
+                      "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nNH 0 2147483647 2147483647 2147483647\nEN\n",
+                      -1, "\n  POINT COUNT 9223372036854775807 IS BEYOND THE LIMIT 10000000"},
+        DeckErrorCase{
+            "pattern_grid_beyond_point_limit",
+            "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1\nRP 0 100000 100000 1000 0 0 1 1\nEN\n",
+            -1,
+            "\n  COMMAND DATA CARD \"RP\" ERROR:\n  POINT COUNT 10000000000 IS BEYOND THE LIMIT 10000000"},
+        DeckErrorCase{"network_of_zero_impedance",
+                      "GW 1 4 0 0 0 0 0 1 0.001\nGE 0\nTL 1 2 1 1\nEX 0 1 1 0 1\nFR 0 1 0 0 299.8\nXQ\nEN\n",
+                      -1, "\n\n  NETWORK ERROR: THE NETWORK EQUATIONS ARE SINGULAR - CHECK THE NETWORK DATA"},
         DeckErrorCase{"xt_in_commands", "GW 1 4 0 0 0 0 0 1 0.001\nGE 0\nXT\nEN\n", 0,
                       "\n\n  qir2c: Exiting after an \"XT\" command in readgm()"},
         DeckErrorCase{"wg_refused", "GW 1 4 0 0 0 0 0 1 0.001\nGE 0\nWG\n", qir2c::kExitNgfNotSupported,
@@ -122,6 +160,17 @@ INSTANTIATE_TEST_SUITE_P(
                       " 0.00000E+00"
                       "  0.00000E+00  0.00000E+00"}),
     [](const testing::TestParamInfo<DeckErrorCase>& info) { return std::string(info.param.what); });
+
+#if !QIR2C_EXTENDED
+// Near the largest double the solution overflows; the extended build has the range for it.
+INSTANTIATE_TEST_SUITE_P(
+    Solution, DeckErrors,
+    testing::Values(DeckErrorCase{
+        "excitation_beyond_the_arithmetic",
+        "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1e308 1e308\nFR 0 1 0 0 299.8\nXQ\nEN\n", -1,
+        "\n\n  SOLUTION ERROR: THE CURRENTS ARE NOT FINITE - CHECK THE EXCITATION DATA"}),
+    [](const testing::TestParamInfo<DeckErrorCase>& info) { return std::string(info.param.what); });
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     Comments, DeckErrors,
@@ -136,6 +185,25 @@ INSTANTIATE_TEST_SUITE_P(
                     DeckErrorCase{"empty_deck", "", qir2c::kExitReadError,
                                   "|______________________________________________|\n"}),
     [](const testing::TestParamInfo<DeckErrorCase>& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace solver_test
+
+namespace solver_test {
+namespace {
+
+// A sweep that reaches frequencies at or below zero has no solution there; the run ends
+// instead of integrating the kernels for ever over their reversed ranges.
+TEST(DeckEnds, FrequencyBelowZeroEndsTheRun) {
+    for (const char* frequency : {"-09.8 0.", "10 -20."}) {
+        SCOPED_TRACE(frequency);
+        const RunResult result =
+            run_deck(std::string("GW 1 21 0 0 -0.25 0 0 125 0.001\nGE 0\nEX 0 1 11 0 1\n") + "FR 0 2 0 0 " +
+                     frequency + "\nXQ\nEN\n");
+        EXPECT_NE(result.status, 0);
+        EXPECT_NE(result.listing.find("PIVOT("), std::string::npos) << result.listing;
+    }
+}
 
 }  // namespace
 }  // namespace solver_test

@@ -2,8 +2,8 @@
 // sections of every card, in both builds (the run-time figure is the only line that
 // may differ). What an execution writes (frequency blocks) is left out: the solution
 // tests check it.
-#include <regex>
 
+#include "../listing_figures.hpp"
 #include "solver_test_support.hpp"
 
 namespace solver_test {
@@ -48,12 +48,14 @@ TEST_P(ListingFixture, MatchesTheExpectedListingLineByLine) {
     const auto actual = without_executions(split_lines(read_file(listing.path())));
     const auto expected = split_lines(read_file(fixture_path(std::string(c.name) + ".listing")));
     ASSERT_FALSE(expected.empty());
-    const std::regex run_time("  TOTAL RUN TIME: [0-9]+ msec");
+    const auto run_time = [](const std::string& line) {
+        return solver_test::is_figure_line(line, "  TOTAL RUN TIME: ", " msec");
+    };
     for (std::size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {
         const std::string a = i < actual.size() ? actual[i] : "<missing>";
         const std::string e = i < expected.size() ? expected[i] : "<missing>";
-        if (std::regex_match(e, run_time)) {
-            EXPECT_TRUE(std::regex_match(a, run_time)) << "line " << i + 1 << ": " << a;
+        if (run_time(e)) {
+            EXPECT_TRUE(run_time(a)) << "line " << i + 1 << ": " << a;
         } else {
             EXPECT_EQ(a, e) << "line " << i + 1;
         }

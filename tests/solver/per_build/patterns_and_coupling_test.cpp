@@ -80,6 +80,21 @@ TEST(Patterns, NormalisedGainOverGroundShowsOnlyComputedCells) {
     EXPECT_NEAR(number_after(table, "NORMALIZATION FACTOR:"), 5.16, 0.05);  // monopole over ground, dBi
 }
 
+TEST(Patterns, NormalisationDigitWithoutAGainListsABlankLabel) {
+    // Digits 6 to 9 (and negative fields) name no gain: the table is listed with a blank
+    // label instead of reading past the labels.
+    for (const char* digits : {"600", "900", "-100"}) {
+        SCOPED_TRACE(digits);
+        const SweepRun run = run_reference_deck(kDipole + "RP 0 3 1 " + digits + " 0. 0. 30. 0.\nEN\n");
+        ASSERT_EQ(run.status, 0) << run.listing;
+        const std::string table = tail_after(run.listing, "NORMALIZED GAIN ----------");
+        EXPECT_EQ(table.find("NORMALIZED GAIN ----------\n                                      "
+                             "       GAIN\n"),
+                  0u)
+            << table;
+    }
+}
+
 TEST(Coupling, TwoPortCouplingIsTheSameBothWays) {
     // Unequal dipoles at an offset: the admittance seen at one port when the other is driven
     // is the same both ways, to the accuracy of the point-matched model (fine segments).

@@ -1,0 +1,86 @@
+// Capped reading of regular files (see regular_file.hpp).
+
+#include "platform/regular_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+// An open descriptor, closed when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// Opens without blocking (a FIFO would wait for a writer) and checks the kind and size.
+bool openChecked(std::size_t cap, std::string& why, const Descriptor& out) {
+    if (out.get() < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(out.get(), &info) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = S_ISDIR(info.st_mode) ? "Is a directory" : "not a regular file";
+        return false;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > cap) {
+        why = "larger than " + std::to_string(cap) + " bytes";
+        return false;
+    }
+    return true;
+}
+
+int openForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+}  // namespace
+
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t cap, std::string& why) {
+    Descriptor fd(openForReading(path));
+    if (!openChecked(cap, why, fd)) return std::nullopt;
+    std::string text;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            return std::nullopt;
+        }
+        // The file may grow while it is read: the cap holds for what is read.
+        if (text.size() + static_cast<std::size_t>(got) > cap) {
+            why = "larger than " + std::to_string(cap) + " bytes";
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+bool isReadableRegularFile(const std::string& path, std::size_t cap, std::string& why) {
+    Descriptor fd(openForReading(path));
+    return openChecked(cap, why, fd);
+}
+
+}  // namespace platform

@@ -1,0 +1,112 @@
+// The asymptotic two-media field against the Sommerfeld integrals far from the source,
+// its continuity across its own switches, and F(z) across |z| = 3.
+#include "qir42/fields/asymptotic_field.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+#include "listing_capture.hpp"
+#include "qir42/common/stop.hpp"
+#include "qir42/fields/gn2_blocks.hpp"
+#include "qir42/fields/sommerfeld_integrals.hpp"
+
+namespace qir42 {
+namespace {
+
+void set_ground(complex epsc) {
+    const complex ck1 = 6.2831853071796 * std::sqrt(epsc);
+    gparm.ground_k = ck1;
+    gparm.ground_k_sq = ck1 * ck1;
+    gparm.upper_k = complex(6.2831853071796, 0.0);
+    gparm.upper_k_sq = complex(39.47841760435761, 0.0);
+    evlcom.ek1 = std::conj(ck1);
+    evlcom.ek2 = complex(6.2831853071796, -0.0);
+    evlcom.eeta = complex(0.0, static_cast<double>(188.37f));
+}
+
+[[maybe_unused]] double largest(const GroundField& e) {
+    double m = 0;
+    for (const complex& v : e) m = std::max(m, std::abs(v));
+    return m;
+}
+
+// Far from the source (every dispatch branch but the near-axis blend) and on the axis,
+// against the Sommerfeld integrals.
+TEST(Gn2Asymptotic, AgreesWithTheIntegralsWhereItIsUsed) {
+    set_ground(complex(13.0, -5.0));
+    struct Case {
+        double rho, zup, depth, tol;
+    };
+    for (const Case c : {Case{3.0, 0.5, 0.05, 0.01}, Case{5.0, 0.2, 0.02, 0.01}, Case{2.0, 1.0, 0.1, 0.01},
+                         Case{1.0, 3.0, 0.05, 0.02}, Case{4.0, 0.0, 0.3, 0.01},
+                         Case{0.0001, 3.0, 0.05, 0.002}, Case{2.5, 0.0, 1.2, 0.02}}) {
+        const GroundField a = geasy(c.rho, c.zup, -c.depth);
+        const GroundField s = evlub(c.rho, c.zup, -c.depth, 0);
+        const double r = std::hypot(c.rho, c.zup + c.depth);
+        const double scale = largest(s) / r;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_LT(std::abs(a[i] - s[i] / r), c.tol * scale)
+                << "rho " << c.rho << " zup " << c.zup << " depth " << c.depth << " comp " << i;
+    }
+}
+
+TEST(Gn2Asymptotic, OnTheAxisRadialFieldsVanish) {
+    set_ground(complex(13.0, -5.0));
+    const GroundField a = geasy(0.0001, 2.5, -0.1);
+    EXPECT_EQ(a[0], complex(0.0));
+    EXPECT_EQ(a[4], complex(0.0));
+    EXPECT_EQ(a[3], -a[2]);
+}
+
+TEST(Gn2Asymptotic, SaddleTableEdges) {
+    set_ground(complex(6.0, -2.0));
+    sadpt_reset();
+    (void)sadpt(1.0, 1.0, -0.5);
+    const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
+    auto t = [](int i, int j) { return gparm.saddle_table[21 * (j - 1) + i - 1]; };
+    for (int j = 1; j <= 21; ++j) {
+        EXPECT_EQ(t(1, j), complex(0.0)) << j;
+        EXPECT_EQ(t(21, j), k2) << j;
+    }
+    double s = 0;
+    for (int i = 2; i <= 20; ++i) {
+        s += static_cast<double>(0.05f);
+        const complex row1 = k2.real() < (k1 * s).real() ? k2 : k1 * s;
+        EXPECT_EQ(t(i, 1), row1) << i;
+        EXPECT_EQ(t(i, 21), k2 * s) << i;
+    }
+    // Interior entries solve the saddle-point equation of their point.
+    gparm.upper_fraction = 0.5;
+    gparm.radial_ratio = 0.5;
+    complex lam = t(11, 11);
+    int flag = -1;
+    sdlpt(lam, flag);
+    EXPECT_EQ(flag, 0);
+    EXPECT_LT(std::abs(lam - t(11, 11)), 1e-4);
+}
+
+TEST(Gn2Asymptotic, WrongSideStops) {
+    set_ground(complex(6.0, -2.0));
+    testing::ListingCapture listing;
+    EXPECT_THROW(sadpt(1.0, -0.1, -0.5), stop_run);
+    EXPECT_THROW(sadpt(1.0, 0.1, 0.5), stop_run);
+}
+
+// Within the accuracy of the six-term series (about 1% of F away from the positive real
+// axis; near it the power series, stopped at a relative term of 1e-6, loses more to the
+// growth of exp(z^2)).
+TEST(Gn2Asymptotic, PoleFunctionIsContinuousAcrossRadiusThree) {
+    for (double angle : {0.7, 1.4, 2.0, 2.8, 3.1, -0.5, -1.2, -2.5}) {
+        const complex u = std::polar(1.0, angle);
+        const complex inside = fbars(u * (3.0 - 1e-9)), outside = fbars(u * (3.0 + 1e-9));
+        EXPECT_LT(std::abs(inside - outside), 1e-2 * std::abs(inside)) << angle;
+    }
+    // F(0) = 1; F(x) ~ 1/(2x^2) for large real x.
+    EXPECT_LT(std::abs(fbars(0.0) - 1.0), 1e-15);
+    EXPECT_NEAR(fbars(10.0).real(), 1.0 / 200.0 - 3.0 / 40000.0, 3e-6);
+}
+
+}  // namespace
+}  // namespace qir42
