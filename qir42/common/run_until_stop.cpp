@@ -10,6 +10,7 @@ namespace qir42 {
 
 int run_until_stop(const std::function<void()>& body) {
     int status = 0;
+    units().clear_failed_outputs();
     try {
         body();
     } catch (const stop_run& s) {
@@ -17,6 +18,11 @@ int run_until_stop(const std::function<void()>& body) {
         status = s.exit_status();
     }
     units().close_all();
+    for (const int unit : units().failed_outputs()) {
+        std::fprintf(stderr, "qir42: writing unit %d failed (%s): its file is incomplete\n", unit,
+                     unit == unit_numbers::listing ? "the listing" : "an output file");
+        if (status == 0) status = 1;
+    }
     return status;
 }
 

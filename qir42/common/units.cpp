@@ -25,17 +25,20 @@ std::unique_ptr<text_output> text_output::to_stdout() {
     return out;
 }
 
-text_output::~text_output() {
-    if (file_ != nullptr) {
-        std::fflush(file_);
-        if (owns_file_) std::fclose(file_);
-    }
+text_output::~text_output() { close(); }
+
+bool text_output::close() {
+    if (file_ == nullptr) return !failed_;
+    if (std::fflush(file_) != 0 || std::ferror(file_)) failed_ = true;
+    if (owns_file_ && std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+    return !failed_;
 }
 
 void text_output::end_line() {
     line_ += '\n';
     if (file_ != nullptr) {
-        std::fwrite(line_.data(), 1, line_.size(), file_);
+        if (std::fwrite(line_.data(), 1, line_.size(), file_) != line_.size()) failed_ = true;
     } else {
         memory_ += line_;
     }
@@ -143,7 +146,7 @@ bool unit_registry::is_open(int unit) const {
 void unit_registry::close(int unit) {
     if (auto it = outputs_.find(unit); it != outputs_.end()) {
         if (it->second->line_has_text()) it->second->end_line();
-        it->second->flush();
+        if (!it->second->close()) failed_outputs_.push_back(unit);
         outputs_.erase(it);
     }
     inputs_.erase(unit);

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "qir42/common/record_file.hpp"
@@ -46,11 +47,15 @@ class text_output {
     void end_line();                                      // ends the open line
     bool line_has_text() const { return !line_.empty(); }
     void flush();
+    // Flushes and closes the file; false when any write, the flush or the close failed
+    // (a full disk), so a lost listing is never taken for a finished one.
+    bool close();
     const std::string& memory() const { return memory_; }  // the lines written (memory units)
 
   private:
     text_output() = default;
     std::FILE* file_ = nullptr;
+    bool failed_ = false;
     bool owns_file_ = false;
     std::string line_;
     std::string memory_;
@@ -88,11 +93,15 @@ class unit_registry {
 
     void close(int unit);  // ends an open line, flushes and closes
     void close_all();
+    // Output units whose writes failed since the registry was made, by unit number.
+    const std::vector<int>& failed_outputs() const { return failed_outputs_; }
+    void clear_failed_outputs() { failed_outputs_.clear(); }
 
     std::string memory_text(int unit) const;  // lines of a memory output unit
 
   private:
     std::map<int, std::unique_ptr<text_output>> outputs_;
+    std::vector<int> failed_outputs_;
     std::map<int, std::unique_ptr<text_input>> inputs_;
     std::map<int, std::unique_ptr<sequential_file>> sequentials_;
     std::map<int, std::unique_ptr<direct_file>> directs_;

@@ -118,6 +118,16 @@ TEST(EndToEnd, APlotFileThatCannotBeOpenedFails) {
     EXPECT_NE(dir.get("plot.lst").find("INPUT LINE  1  PL"), std::string::npos);
 }
 
+TEST(EndToEnd, AListingThatCannotBeWrittenFails) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    executable_dir dir;
+    dir.put("full.deck", "GW 1 5 0 0 -0.25 0 0 0.25 0.001\nGE\nEX 0 1 3 0 1.0\nXQ\nEN\n");
+    const process_result r = dir.run("full.deck\n/dev/full\n");  // a disk with no room left
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("the listing"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.run("full.deck\nfull.lst\n").status, 0);  // the same deck with room to write
+}
+
 TEST(EndToEnd, ARoutineNotBuiltYetEndsTheRunAsAFailureWithItsName) {
     executable_dir dir;
     dir.put("rp.deck", "GW 1 5 0 0 -0.25 0 0 0.25 0.001\nGE\nEX 0 1 3 0 1.0\nWG\nEN\n");
