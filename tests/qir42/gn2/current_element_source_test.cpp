@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "../solution/wire_structure.hpp"
-#include "listing_capture.hpp"
+#include "../solution/listing_capture.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/data_modules.hpp"
 #include "qir42/fields/gn2_blocks.hpp"
-#include "scratch_directory.hpp"
+#include "../solution/scratch_directory.hpp"
 
 namespace qir42 {
 namespace {

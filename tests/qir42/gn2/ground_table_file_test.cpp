@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "listing_capture.hpp"
+#include "../solution/listing_capture.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/fields/gn2_blocks.hpp"
-#include "scratch_directory.hpp"
+#include "../solution/scratch_directory.hpp"
 
 namespace qir42 {
 namespace {

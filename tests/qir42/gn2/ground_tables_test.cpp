@@ -5,7 +5,7 @@
 #include <cmath>
 #include <complex>
 
-#include "listing_capture.hpp"
+#include "../solution/listing_capture.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/fields/gn2_blocks.hpp"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "listing_capture.hpp"
+#include "../solution/listing_capture.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/fields/gn2_blocks.hpp"
 #include "qir42/fields/ground_table_file.hpp"
