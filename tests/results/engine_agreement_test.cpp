@@ -105,4 +105,36 @@ TEST(EngineAgreement, Qir42RepeatedAndOutOfCoreStructuresSolveAsThePlainOnes) {
     EXPECT_LT(relative(blocks, inCore), 1e-6) << blocks << " " << inCore;
 }
 
+// A dipole fed through a line from a short source wire: the TL card, and the NT card
+// carrying the line's admittances (y11 = y22 = -j / (Z0 tan bl), y12 = j / (Z0 sin bl)).
+TEST(EngineAgreement, ATransmissionLineEqualsTheNetworkOfItsAdmittances) {
+    if (!fs::exists(KALVOR_BIN "/qir42") || !fs::exists(KALVOR_BIN "/qir2c")) GTEST_SKIP() << "engines not built";
+    Scratch s;
+    const std::string base =
+        "CM line\nCE\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\nGW 2 1 1 0 -0.01 1 0 0.01 0.001\nGE 0\n"
+        "FR 0 1 0 0 299.8 0\n";
+    const std::string tail = "EX 0 2 1 0 1 0\nXQ\nEN\n";
+    const double z0 = 50, length = 0.3, beta = 2 * M_PI * 299.8e6 / 2.998e8;
+    const double y11 = -1 / (z0 * std::tan(beta * length)), y12 = 1 / (z0 * std::sin(beta * length));
+    char network[160];
+    std::snprintf(network, sizeof network, "NT 2 1 1 11 0 %.10e 0 %.10e 0 %.10e\n", y11, y12, y11);
+    const std::string line = base + "TL 2 1 1 11 50 0.3\n" + tail, admittances = base + network + tail;
+    const auto externalLine = viaQir42(s, "tl", line);
+    const auto externalNetwork = viaQir42(s, "nt", admittances);
+    ASSERT_GT(std::abs(externalLine), 1.0);
+    EXPECT_LT(relative(externalNetwork, externalLine), 1e-5) << externalNetwork << " " << externalLine;
+    // The in-process listing holds the dipole's row first; its second row is the source wire.
+    for (const auto& [name, deck] : {std::pair{"tl", line}, std::pair{"nt", admittances}}) {
+        const std::string deckPath = write(s.dir / (std::string(name) + "2c.deck"), deck);
+        const std::string listing = (s.dir / (std::string(name) + ".qir2c")).string();
+        ASSERT_EQ(std::system(("'" KALVOR_BIN "/qir2c' '" + deckPath + "' '" + listing + "' > /dev/null").c_str()), 0);
+        const auto context = OutputContext::create(name, "", listing, name, {}, {});
+        ASSERT_FALSE(context->arrayOfFeedpoints().empty());
+        std::complex<double> source;
+        for (const kalvor::Feedpoint& f : *context->arrayOfFeedpoints().front())
+            if (f.info()->tag == 2) source = {f.info()->zr, f.info()->zi};
+        EXPECT_LT(relative(externalLine, source), 0.005) << name << " qir42 " << externalLine << " qir2c " << source;
+    }
+}
+
 }  // namespace
