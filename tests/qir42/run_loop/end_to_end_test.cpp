@@ -118,6 +118,27 @@ TEST(EndToEnd, APlotFileThatCannotBeOpenedFails) {
     EXPECT_NE(dir.get("plot.lst").find("INPUT LINE  1  PL"), std::string::npos);
 }
 
+// A plane wave stepped over theta and phi: one pass per direction, and the received
+// current follows the dipole's own pattern (reciprocity): cos(pi/2 cos t) / sin t.
+TEST(EndToEnd, APlaneWaveSweepPrintsTheReceivingPattern) {
+    executable_dir dir;
+    dir.put("pw.deck",
+            "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE\nFR 0 1 0 0 299.8 0\nPT 2 1 11 11\n"
+            "EX 1 3 2 0 30 0 0 30 45 0\nXQ\nEN\n");
+    ASSERT_EQ(dir.run("pw.deck\npw.lst\n").status, 0);
+    const std::string listing = dir.get("pw.lst");
+    ASSERT_NE(listing.find("RECEIVING PATTERN PARAMETERS"), std::string::npos) << listing;
+    const auto current = [&](const std::string& angles) {
+        const std::size_t at = listing.find(angles);
+        return at == std::string::npos ? 0.0 : std::atof(listing.c_str() + at + angles.size());
+    };
+    const double broadside = current("90.00      0.00"), oblique = current("60.00     45.00");
+    ASSERT_GT(broadside, 0);
+    const double t = 60 * M_PI / 180, expected = std::cos(M_PI / 2 * std::cos(t)) / std::sin(t);
+    EXPECT_NEAR(oblique / broadside, expected, 0.02 * expected);
+    EXPECT_EQ(listing.find("NaN"), std::string::npos);
+}
+
 TEST(EndToEnd, AListingThatCannotBeWrittenFails) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     executable_dir dir;
