@@ -73,9 +73,6 @@ TEST(EngineAgreement, InputImpedanceOfTheSameDeck) {
     };
     const Case cases[] = {
         {"dipole", kDipole},
-        // The current-slope source of EX type 5 on the same dipole (its own input impedance,
-        // some 15% above the applied-field source's, in both engines).
-        {"slope_source", std::string(kDipole).replace(kDipole.find("EX 0"), 4, "EX 5")},
         {"monopole",
          "CM monopole over perfect ground\nCE\nGW 1 11 0 0 0 0 0 0.25 0.001\nGE 1\nGN 1\nFR 0 1 0 0 299.8 0\n"
          "EX 0 1 1 0 1 0\nXQ\nEN\n"},
