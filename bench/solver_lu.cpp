@@ -11,21 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "lu_entries.hpp"
 #include "platform/dispatch.hpp"
-
-namespace qir2c::dbl {
-bool lu_factor(int order, std::complex<double>* block, int* pivots, int ndim, std::FILE* listing);
-}
-namespace qir2c::ext {
-bool lu_factor(int order, std::complex<long double>* block, int* pivots, int ndim, std::FILE* listing);
-}
-
-#if KALVOR_HAVE_OPENBLAS
-extern "C" {
-void zgetrf_(const int* m, const int* n, std::complex<double>* a, const int* lda, int* ipiv, int* info);
-void openblas_set_num_threads(int threads);
-}
-#endif
 
 namespace {
 

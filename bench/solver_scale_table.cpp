@@ -31,24 +31,15 @@
 #include <thread>
 #include <vector>
 
+#include "lu_entries.hpp"
 #include "platform/dispatch.hpp"
 #include "solver/ground_setup.hpp"
 #include "solver/lu_factor.hpp"
 #include "solver/matrix_fill.hpp"
 #include "solver/run_state.hpp"
 #include "solver/solver_entry.hpp"
+#include "solver_array_deck.hpp"
 #include "solver_structure_cards.hpp"
-
-namespace qir2c::ext {
-bool lu_factor(int order, std::complex<long double>* block, int* pivots, int ndim, std::FILE* listing);
-}
-
-#if KALVOR_HAVE_OPENBLAS
-extern "C" {
-void zgetrf_(const int* m, const int* n, std::complex<double>* a, const int* lda, int* ipiv, int* info);
-void openblas_set_num_threads(int threads);
-}
-#endif
 
 namespace {
 
@@ -93,28 +84,6 @@ void print_table(const std::vector<Row>& rows) {
 }
 
 // --- decks -------------------------------------------------------------------------------
-
-// Dipoles of 20 segments on a 0.55-wavelength square grid, each fed at its centre, swept
-// over `frequencies` frequencies; `pattern` adds a 19 x 36 radiation pattern.
-std::string dipole_array_deck(int segments, int frequencies, bool pattern) {
-    const int dipoles = segments / 20;
-    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(dipoles))));
-    std::ostringstream deck;
-    deck << "CM array of " << dipoles << " dipoles\nCE\n";
-    for (int k = 0; k < dipoles; ++k) {
-        const double x = 0.55 * (k % side), y = 0.55 * (k / side);
-        char card[160];
-        std::snprintf(card, sizeof card, "GW %d 20 %.4f %.4f -0.24 %.4f %.4f 0.24 0.002\n", k + 1, x, y, x,
-                      y);
-        deck << card;
-    }
-    deck << "GE 0\n";
-    for (int k = 0; k < dipoles; ++k) deck << "EX 0 " << k + 1 << " 10 0 1. 0.\n";
-    deck << "FR 0 " << frequencies << " 0 0 290. 2.5\n";
-    deck << (pattern ? "RP 0 19 36 1000 0. 0. 5. 10.\n" : "XQ\n");
-    deck << "EN\n";
-    return deck.str();
-}
 
 std::string write_deck(const std::string& text, const char* tag) {
     const std::string path =
@@ -255,7 +224,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "measuring (threads: %d, least of %d runs)...\n", all, repeat);
 
     // The whole runs in a process of their own, so that the peak memory is the run's.
-    const std::string big = write_deck(dipole_array_deck(10000, 1, true), "10000");
+    const std::string big =
+        write_deck(solver_bench::dipole_array_deck(10000, 1, "RP 0 19 36 1000 0. 0. 5. 10.\n"), "10000");
     const ChildRun whole = run_qir2c(big, false);
     std::remove(big.c_str());
     rows.push_back({"10,000 segments, whole run (fill, factor, solve, pattern)", whole.seconds, "s", ""});
@@ -272,7 +242,7 @@ int main(int argc, char** argv) {
     }
 
     platform::set_thread_count(static_cast<std::size_t>(all));
-    const std::string sweep = write_deck(dipole_array_deck(2000, 8, false), "sweep");
+    const std::string sweep = write_deck(solver_bench::dipole_array_deck(2000, 8, "XQ\n"), "sweep");
     const double one_job = sweep_seconds(sweep, 1, repeat);
     const double four_jobs = sweep_seconds(sweep, 4, repeat);
     std::remove(sweep.c_str());
@@ -292,7 +262,7 @@ int main(int argc, char** argv) {
     std::snprintf(what, sizeof what, "LU N=%d all threads: extended", ext_order);
     rows.push_back({what, ext_lu, "s", ""});
 
-    const std::string single = write_deck(dipole_array_deck(2000, 1, false), "single");
+    const std::string single = write_deck(solver_bench::dipole_array_deck(2000, 1, "XQ\n"), "single");
     const ChildRun ext_run = run_qir2c(single, true);
     const ChildRun dbl_run = run_qir2c(single, false);
     std::remove(single.c_str());

@@ -13,29 +13,9 @@
 #include <string>
 
 #include "solver/solver_entry.hpp"
+#include "solver_array_deck.hpp"
 
 namespace {
-
-// Dipoles of 20 segments each on a 0.55-wavelength square grid, fed at their centres.
-std::string array_deck(int segments, bool pattern) {
-    const int dipoles = segments / 20;
-    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(dipoles))));
-    std::ostringstream deck;
-    deck << "CM array of " << dipoles << " dipoles\nCE\n";
-    for (int k = 0; k < dipoles; ++k) {
-        const double x = 0.55 * (k % side), y = 0.55 * (k / side);
-        char card[160];
-        std::snprintf(card, sizeof card, "GW %d 20 %.4f %.4f -0.24 %.4f %.4f 0.24 0.002\n", k + 1, x, y, x,
-                      y);
-        deck << card;
-    }
-    deck << "GE 0\n";
-    for (int k = 0; k < dipoles; ++k) deck << "EX 0 " << k + 1 << " 10 0 1. 0.\n";
-    deck << "FR 0 8 0 0 290. 2.5\n";
-    deck << (pattern ? "RP 0 19 36 1001 0. 0. 5. 10.\n" : "XQ\n");
-    deck << "EN\n";
-    return deck.str();
-}
 
 struct Timing {
     double fill_ms = 0, factor_ms = 0;
@@ -62,7 +42,8 @@ void SweepRun(benchmark::State& state) {
     const int fd = mkstemp(deck_path);
     if (fd >= 0) close(fd);
     const std::string listing = std::string(deck_path) + ".listing";
-    std::ofstream(deck_path) << array_deck(segments, pattern);
+    std::ofstream(deck_path) << solver_bench::dipole_array_deck(
+        segments, 8, pattern ? "RP 0 19 36 1001 0. 0. 5. 10.\n" : "XQ\n");
     Timing total;
     for (auto _ : state) {
         const int status = qir2c::dbl::solver_run(deck_path, listing.c_str(), jobs);
