@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../run_loop/executable_run.hpp"
+#include "gn2_listing.hpp"
 
 #if KALVOR_HAVE_RESULTS
 #include "results/qir4_context.hpp"
@@ -28,29 +28,6 @@ std::string dipole_deck(const std::string& height, const std::string& ground_car
 }
 
 const std::string kGround = "GN 2 0 0 0 13 0.005\n";
-
-struct run_output {
-    int status = -1;
-    std::string listing;
-};
-
-run_output run(const executable_dir& dir, const std::string& deck) {
-    dir.put("gn2.deck", deck);
-    const process_result r = dir.run("gn2.deck\ngn2.lst\n");
-    return {r.status, dir.get("gn2.lst")};
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    return out;
-}
 
 // The ANTENNA INPUT PARAMETERS blocks: from the heading to the first blank line after the
 // rows, one per solution.
