@@ -73,6 +73,33 @@ TEST(Gn2Asymptotic, NearTheAxisAgreesWithTheIntegrals) {
     }
 }
 
+// An element 1.2 wavelengths deep, seen from the surface just beyond the critical cone
+// (rho 0.5: no grid or fit reaches that depth, so the asymptotic form must serve). There
+// the saddle point nears the branch point and the steepest-descent terms are poor at a
+// few ground wavelengths: the largest component is more than 100% off. The error is
+// the form's, not a fault: at the same angles it shrinks steadily as every distance is
+// doubled.
+TEST(Gn2Asymptotic, NearTheCriticalConeItConvergesWithDistance) {
+    set_ground(complex(13.0, -0.2998));
+    auto error = [](double rho, double depth) {
+        const GroundField a = geasy(rho, 0.0, -depth);
+        const GroundField s = evlub(rho, 0.0, -depth, 0);
+        const double r = std::hypot(rho, depth);
+        double e = 0;
+        for (int i = 0; i < 5; ++i) e = std::max(e, std::abs(a[i] - s[i] / r));
+        return e / (largest(s) / r);
+    };
+    for (const double ratio : {0.5 / 1.2, 0.8 / 1.2}) {
+        double previous = 1e30;
+        for (const double depth : {1.2, 2.4, 4.8}) {
+            const double e = error(ratio * depth, depth);
+            EXPECT_LT(e, 0.7 * previous) << "rho/depth " << ratio << " depth " << depth;
+            previous = e;
+        }
+        EXPECT_LT(previous, 0.3) << ratio;
+    }
+}
+
 TEST(Gn2Asymptotic, OnTheAxisRadialFieldsVanish) {
     set_ground(complex(13.0, -5.0));
     const GroundField a = geasy(0.0001, 2.5, -0.1);
