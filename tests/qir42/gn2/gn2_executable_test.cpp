@@ -127,6 +127,23 @@ TEST(Gn2Executable, EachNewGroundUsesTheNextGenerationName) {
     }
 }
 
+// A table file that cannot be created (its directory does not exist): the tables are
+// computed, then the run stops with the GNDNEW line before the model line.
+TEST(Gn2Executable, AnUncreatableTableFileStopsWithTheGndnewLine) {
+    executable_dir dir;
+    const run_output r = run(dir, dipole_deck("0.3", "GN 2 0 0 0 13 0.005 0 0 0 0 nodir/t.qir\n"));
+    EXPECT_EQ(r.status, 0);
+    const auto lines = lines_of(r.listing);
+    const std::size_t unable = line_starting(lines, " GNDINO: UNABLE TO OPEN FILE NODIR/T.QIR");
+    const std::size_t time = line_starting(lines, kTimeLine);
+    const std::size_t refused = line_starting(lines, " GNDNEW: ERROR OPENING FILE FOR OUTPUT: NODIR/T.QIR");
+    ASSERT_LT(refused, lines.size()) << r.listing;
+    EXPECT_LT(unable, time);
+    EXPECT_LT(time, refused);
+    EXPECT_EQ(line_starting(lines, kModelLine), lines.size());
+    EXPECT_TRUE(input_blocks(r.listing).empty());
+}
+
 TEST(Gn2Executable, AnUpperMediumStopsTheRunWithItsLine) {
     executable_dir dir;
     const run_output r = run(dir, dipole_deck("0.3", kGround, "FR 0 1 0 0 299.8 0\n", "UM 0 0 0 0 2.0 0\n"));

@@ -128,32 +128,38 @@ TEST_F(Gn2Tables, ContinuousAcrossTheSeams) {
     close(gndef(0.5, -0.02, s * (1 + 1e-9), 0), gndef(0.5, -0.02, s * (1 - 1e-9), 0), 1e-6, "fit regions");
 }
 
-// Where the tables end and the asymptotic form takes over, in height (the fits reach
-// zup = 2) and in distance (rho = 2), close to the vertical axis as well as away from it,
-// for an element in the ground and for both points above it. Near the axis a form that
-// grew toward rho = 0 shows up here as a jump of orders of magnitude. The tolerance is
-// the accuracy of the two sides where they meet: the higher-order asymptotic form is
-// about 10% off near the rim of the axial cone at two wavelengths (rho 0.3, where the
-// fits are within 0.3%), and the fits about 13% off in their far corner (rho 2, zup 1.9,
-// where the asymptotic form is within 0.2%).
-TEST_F(Gn2Tables, ContinuousAcrossTheAsymptoticSwitchIncludingNearTheAxis) {
+// Seams in height close to the vertical axis as well as away from it: the grid/fit blend
+// (grid alone at its start, fit alone at the grids' reach) and the end of the tables,
+// where the asymptotic form takes over (the fits reach zup = 2), for an element in the
+// ground and for both points above it; then the asymptotic switch in distance
+// (rho = 2). Near the axis a form that grew toward rho = 0 shows up as a jump of orders
+// of magnitude. Across the blend the two sides are one value; across the asymptotic
+// switch the tolerance is the accuracy of the two sides where they meet: the
+// higher-order asymptotic form is about 10% off near the rim of the axial cone at two
+// wavelengths (rho 0.3, where the fits are within 0.3%), and the fits about 13% off in
+// their far corner (rho 2, zup 1.9, where the asymptotic form is within 0.2%).
+TEST_F(Gn2Tables, ContinuousAcrossTheSeamsInHeightIncludingNearTheAxis) {
     struct Case {
-        double rho, zz, zp_table, zp_asymptotic, tol;
+        const char* what;
+        double rho, zz, zp, tol;  // zp - eps against zp + eps
     };
     const double eps = 1e-9;
-    const double top = gregon.table_zz_max, far = gregon.table_rho_max;
-    for (const Case c : {Case{0.001, -0.02, top - eps, top + eps, 0.01}, Case{0.05, -0.02, top - eps, top + eps, 0.02},
-                         Case{0.3, -0.02, top - eps, top + eps, 0.12}, Case{1.0, -0.02, top - eps, top + eps, 0.02},
-                         Case{0.001, 1.0, top - 1.0 - eps, top - 1.0 + eps, 0.01},
-                         Case{0.05, 0.5, top - 0.5 - eps, top - 0.5 + eps, 0.02}}) {
-        const GroundField a = gndef(c.rho, c.zz, c.zp_table, 0), b = gndef(c.rho, c.zz, c.zp_asymptotic, 0);
+    const double start = gregon.grid_blend_start, reach = gregon.grid_rho_max, top = gregon.table_zz_max;
+    for (const Case c : {Case{"blend start", 0.001, -0.02, start, 1e-6}, Case{"blend end", 0.001, -0.02, reach, 1e-6},
+                         Case{"blend start", 0.1, 0.0, start, 1e-6}, Case{"blend end", 0.1, 0.0, reach, 1e-6},
+                         Case{"tables end", 0.001, -0.02, top, 0.01}, Case{"tables end", 0.05, -0.02, top, 0.02},
+                         Case{"tables end", 0.3, -0.02, top, 0.12}, Case{"tables end", 1.0, -0.02, top, 0.02},
+                         Case{"tables end", 0.001, 1.0, top - 1.0, 0.01},
+                         Case{"tables end", 0.05, 0.5, top - 0.5, 0.02}}) {
+        const GroundField a = gndef(c.rho, c.zz, c.zp - eps, 0), b = gndef(c.rho, c.zz, c.zp + eps, 0);
         for (int i = 0; i < 5; ++i)
             EXPECT_LT(std::abs(a[i] - b[i]), c.tol * largest(a))
-                << "rho " << c.rho << " zz " << c.zz << " comp " << i << " " << a[i] << " " << b[i];
+                << c.what << " rho " << c.rho << " zz " << c.zz << " comp " << i << " " << a[i] << " " << b[i];
     }
     struct Far {
         double zp, tol;
     };
+    const double far = gregon.table_rho_max;
     for (const Far c : {Far{0.05, 0.04}, Far{1.0, 0.04}, Far{1.9, 0.15}}) {
         const GroundField a = gndef(far - eps, -0.02, c.zp, 0), b = gndef(far + eps, -0.02, c.zp, 0);
         for (int i = 0; i < 5; ++i)
