@@ -3,13 +3,13 @@
 // the matrix fill of a 200-segment structure (ten horizontal 20-segment dipoles 0.3
 // wavelength above the ground) over GN2 against the same structure in free space.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <complex>
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "qir42/common/units.hpp"
 #include "qir42/control/common_blocks.hpp"
@@ -117,7 +117,8 @@ void prepare_fill(bool ground) {
     qir42::gndcom.nreg = 0;
     qir42::vlcapc.capmodel = 0;
     qir42::setjn.junctionopt = 1;
-    qir42::zload_sheath.nload = qir42::zload_sheath.nlodf = qir42::zload_sheath.nins = qir42::zload_sheath.ninsf = 0;
+    qir42::zload_sheath.nload = qir42::zload_sheath.nlodf = qir42::zload_sheath.nins =
+        qir42::zload_sheath.ninsf = 0;
     auto& cma = qir42::cmarray;
     cma.neq = cma.neqmat = cma.neqmax = n;
     cma.neq2 = 0;
@@ -153,7 +154,8 @@ BENCHMARK(BM_Fill200OverGn2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // A scratch directory of its own: the fill's set-up may look for table files.
-    const auto dir = std::filesystem::temp_directory_path() / ("qir42_gn2_bench_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("qir42_gn2_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
     benchmark::Initialize(&argc, argv);

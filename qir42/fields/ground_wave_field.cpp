@@ -51,7 +51,8 @@ void gfld(double rho, double phi, double z, complex& eth, complex& eph, complex&
         // integral (the sine part is odd about the centre).
         const complex ki = md.z(i) < 0.0 ? gnd.k_ground : gnd.k_upper;
         const double si = md.si(i);
-        const complex moment = si * crnt_mod.aix(i) + crnt_mod.cix(i) * (2.0 * std::sin(ki * si / 2.0) / ki - si);
+        const complex moment =
+            si * crnt_mod.aix(i) + crnt_mod.cix(i) * (2.0 * std::sin(ki * si / 2.0) / ki - si);
         const double dx = xo - md.x(i), dy = yo - md.y(i);
         const double d = std::sqrt(dx * dx + dy * dy);
         const double cpsi = d > 0.0 ? dx / d : 1.0, spsi = d > 0.0 ? dy / d : 0.0;

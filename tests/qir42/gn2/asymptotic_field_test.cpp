@@ -61,15 +61,16 @@ TEST(Gn2Asymptotic, NearTheAxisAgreesWithTheIntegrals) {
     struct Case {
         double rho, zup, tol;
     };
-    for (const Case c : {Case{0.001, 6.0, 0.001}, Case{0.01, 6.0, 0.001}, Case{0.1, 6.0, 0.002},
-                         Case{0.5, 6.0, 0.006}, Case{1.0, 6.0, 0.02}, Case{1.19, 6.0, 0.03},
-                         Case{0.01, 2.5, 0.003}, Case{0.1, 2.5, 0.01}}) {
+    for (const Case c :
+         {Case{0.001, 6.0, 0.001}, Case{0.01, 6.0, 0.001}, Case{0.1, 6.0, 0.002}, Case{0.5, 6.0, 0.006},
+          Case{1.0, 6.0, 0.02}, Case{1.19, 6.0, 0.03}, Case{0.01, 2.5, 0.003}, Case{0.1, 2.5, 0.01}}) {
         const GroundField a = geasy(c.rho, c.zup, 0.0);
         const GroundField s = evlub(c.rho, c.zup, 0.0, 0);
         const double r = std::hypot(c.rho, c.zup);
         const double scale = largest(s) / r;
         for (int i = 0; i < 5; ++i)
-            EXPECT_LT(std::abs(a[i] - s[i] / r), c.tol * scale) << "rho " << c.rho << " zup " << c.zup << " comp " << i;
+            EXPECT_LT(std::abs(a[i] - s[i] / r), c.tol * scale)
+                << "rho " << c.rho << " zup " << c.zup << " comp " << i;
     }
 }
 

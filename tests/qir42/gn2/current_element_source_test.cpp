@@ -6,12 +6,12 @@
 
 #include <cmath>
 
-#include "../solution/wire_structure.hpp"
 #include "../solution/listing_capture.hpp"
+#include "../solution/scratch_directory.hpp"
+#include "../solution/wire_structure.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/data_modules.hpp"
 #include "qir42/fields/gn2_blocks.hpp"
-#include "../solution/scratch_directory.hpp"
 
 namespace qir42 {
 namespace {

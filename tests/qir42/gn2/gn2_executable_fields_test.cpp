@@ -29,7 +29,8 @@ TEST(Gn2ExecutableFields, GroundWaveFallsOffAsOneOverRhoOrRhoSquared) {
         const char* ground;
         double power;
     };
-    for (const Case c : {Case{"GN 1\n", 1.0}, Case{"GN 2 0 0 0 13 0.005\n", 2.0}, Case{"GN 0 0 0 0 13 0.005\n", 2.0}}) {
+    for (const Case c :
+         {Case{"GN 1\n", 1.0}, Case{"GN 2 0 0 0 13 0.005\n", 2.0}, Case{"GN 0 0 0 0 13 0.005\n", 2.0}}) {
         executable_dir dir;
         const run_output r = run(dir, vertical_dipole(c.ground,
                                                       "RP 1 1 1 0 0.5 0 0 0 100\nRP 1 1 1 0 0.5 0 0 0 200\n"
@@ -52,8 +53,8 @@ TEST(Gn2ExecutableFields, GroundWaveFallsOffAsOneOverRhoOrRhoSquared) {
 TEST(Gn2ExecutableFields, GroundWaveEqualsTheSpaceWaveHighAboveTheGround) {
     for (const char* ground : {"GN 2 0 0 0 13 0.005\n", "GN 0 0 0 0 13 0.005\n"}) {
         executable_dir dir;
-        const run_output r =
-            run(dir, vertical_dipole(ground, "RP 1 1 1 0 300 30 0 0 400\nRP 0 1 1 1000 53.130102 30 0 0 500\n"));
+        const run_output r = run(
+            dir, vertical_dipole(ground, "RP 1 1 1 0 300 30 0 0 400\nRP 0 1 1 1000 53.130102 30 0 0 500\n"));
         ASSERT_EQ(r.status, 0) << ground;
         const auto rows = located_rows(r.listing, kHeading);
         ASSERT_EQ(rows.size(), 1u) << ground;
@@ -66,10 +67,10 @@ TEST(Gn2ExecutableFields, GroundWaveEqualsTheSpaceWaveHighAboveTheGround) {
     }
 }
 
-std::string horizontal_dipole(const std::string& ground, const std::string& source, const std::string& requests,
-                              const std::string& height = "1.0") {
-    return "CM horizontal dipole\nCE\nGW 1 21 -0.24 0 " + height + " 0.24 0 " + height + " 0.001\nGE 1\n" + ground +
-           "FR 0 1 0 0 299.8 0\n" + source + requests + "EN\n";
+std::string horizontal_dipole(const std::string& ground, const std::string& source,
+                              const std::string& requests, const std::string& height = "1.0") {
+    return "CM horizontal dipole\nCE\nGW 1 21 -0.24 0 " + height + " 0.24 0 " + height + " 0.001\nGE 1\n" +
+           ground + "FR 0 1 0 0 299.8 0\n" + source + requests + "EN\n";
 }
 
 double difference(const located_row& a, const located_row& b) {
@@ -127,21 +128,21 @@ TEST(Gn2ExecutableFields, CurrentElementIsReciprocalToTheVoltageSource) {
                          Case{"1.0", "0.3 0.2 0.85", 0.0, 0}, Case{"0.3", "0.3 0.2 0.15", 90.0, 2}}) {
         executable_dir dir;
         const std::string ground = "GN 2 0 0 0 13 0.005\n";
-        const run_output field = run(dir, horizontal_dipole(ground, "EX 0 1 11 0 1 0\n",
-                                                            std::string("NE 0 1 1 1 ") + c.point + " 0 0 0\n",
-                                                            c.height));
-        const run_output current = run(dir, horizontal_dipole(ground,
-                                                              std::string("EX 4 0 0 0 ") + c.point + " " +
-                                                                  std::to_string(c.alpha) + " 0 1\n",
-                                                              "XQ\n", c.height));
+        const run_output field =
+            run(dir, horizontal_dipole(ground, "EX 0 1 11 0 1 0\n",
+                                       std::string("NE 0 1 1 1 ") + c.point + " 0 0 0\n", c.height));
+        const run_output current = run(
+            dir, horizontal_dipole(
+                     ground, std::string("EX 4 0 0 0 ") + c.point + " " + std::to_string(c.alpha) + " 0 1\n",
+                     "XQ\n", c.height));
         ASSERT_EQ(field.status, 0);
         ASSERT_EQ(current.status, 0);
         const auto rows = located_rows(field.listing, "- - - NEAR ELECTRIC FIELDS - - -");
         ASSERT_EQ(rows.size(), 1u);
         const std::complex<double> e = rows[0].value[c.component], i = segment_current(current.listing, 11);
         ASSERT_GT(std::abs(e), 0.0);
-        EXPECT_LT(std::abs(i - e), 0.005 * std::abs(e)) << c.height << " " << c.point << " " << c.alpha << ": I " << i
-                                                        << " E " << e;
+        EXPECT_LT(std::abs(i - e), 0.005 * std::abs(e))
+            << c.height << " " << c.point << " " << c.alpha << ": I " << i << " E " << e;
     }
 }
 

@@ -23,8 +23,8 @@ namespace {
 std::string dipole_deck(const std::string& height, const std::string& ground_card,
                         const std::string& frequency_card = "FR 0 1 0 0 299.8 0\n",
                         const std::string& extra = "") {
-    return "CM horizontal dipole over a Sommerfeld ground\nCE\nGW 1 21 -0.24 0 " + height + " 0.24 0 " + height +
-           " 0.001\nGE 1\n" + extra + ground_card + frequency_card + "EX 0 1 11 0 1 0\nXQ\nEN\n";
+    return "CM horizontal dipole over a Sommerfeld ground\nCE\nGW 1 21 -0.24 0 " + height + " 0.24 0 " +
+           height + " 0.001\nGE 1\n" + extra + ground_card + frequency_card + "EX 0 1 11 0 1 0\nXQ\nEN\n";
 }
 
 const std::string kGround = "GN 2 0 0 0 13 0.005\n";
@@ -34,7 +34,8 @@ const std::string kGround = "GN 2 0 0 0 13 0.005\n";
 std::vector<std::string> input_blocks(const std::string& listing) {
     std::vector<std::string> blocks;
     const std::string heading = "- - - ANTENNA INPUT PARAMETERS - - -";
-    for (std::size_t at = listing.find(heading); at != std::string::npos; at = listing.find(heading, at + 1)) {
+    for (std::size_t at = listing.find(heading); at != std::string::npos;
+         at = listing.find(heading, at + 1)) {
         const std::size_t rows = listing.find("\n     1    11 ", at);
         const std::size_t end = rows == std::string::npos ? std::string::npos : listing.find("\n\n", rows);
         blocks.push_back(listing.substr(at, end == std::string::npos ? std::string::npos : end - at));

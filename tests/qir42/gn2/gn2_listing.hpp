@@ -66,8 +66,8 @@ inline std::vector<located_row> located_rows(const std::string& listing, const s
             continue;
         }
         double v[9];
-        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4],
-                        &v[5], &v[6], &v[7], &v[8]) != 9)
+        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3],
+                        &v[4], &v[5], &v[6], &v[7], &v[8]) != 9)
             continue;
         located_row r{};
         for (int i = 0; i < 3; ++i) {
@@ -98,8 +98,8 @@ inline std::complex<double> segment_current(const std::string& listing, int seg)
     for (const std::string& line : lines_of(listing.substr(table))) {
         int s, tag;
         double x, y, z, len, re, im, mag, ph;
-        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf %lf %lf %lf %lf", &s, &tag, &x, &y, &z, &len, &re, &im,
-                        &mag, &ph) == 10 &&
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf %lf %lf %lf %lf", &s, &tag, &x, &y, &z, &len,
+                        &re, &im, &mag, &ph) == 10 &&
             s == seg)
             return {re, im};
     }

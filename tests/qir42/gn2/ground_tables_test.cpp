@@ -145,16 +145,17 @@ TEST_F(Gn2Tables, ContinuousAcrossTheSeamsInHeightIncludingNearTheAxis) {
     };
     const double eps = 1e-9;
     const double start = gregon.grid_blend_start, reach = gregon.grid_rho_max, top = gregon.table_zz_max;
-    for (const Case c : {Case{"blend start", 0.001, -0.02, start, 1e-6}, Case{"blend end", 0.001, -0.02, reach, 1e-6},
-                         Case{"blend start", 0.1, 0.0, start, 1e-6}, Case{"blend end", 0.1, 0.0, reach, 1e-6},
-                         Case{"tables end", 0.001, -0.02, top, 0.01}, Case{"tables end", 0.05, -0.02, top, 0.02},
-                         Case{"tables end", 0.3, -0.02, top, 0.12}, Case{"tables end", 1.0, -0.02, top, 0.02},
-                         Case{"tables end", 0.001, 1.0, top - 1.0, 0.01},
-                         Case{"tables end", 0.05, 0.5, top - 0.5, 0.02}}) {
+    for (const Case c :
+         {Case{"blend start", 0.001, -0.02, start, 1e-6}, Case{"blend end", 0.001, -0.02, reach, 1e-6},
+          Case{"blend start", 0.1, 0.0, start, 1e-6}, Case{"blend end", 0.1, 0.0, reach, 1e-6},
+          Case{"tables end", 0.001, -0.02, top, 0.01}, Case{"tables end", 0.05, -0.02, top, 0.02},
+          Case{"tables end", 0.3, -0.02, top, 0.12}, Case{"tables end", 1.0, -0.02, top, 0.02},
+          Case{"tables end", 0.001, 1.0, top - 1.0, 0.01}, Case{"tables end", 0.05, 0.5, top - 0.5, 0.02}}) {
         const GroundField a = gndef(c.rho, c.zz, c.zp - eps, 0), b = gndef(c.rho, c.zz, c.zp + eps, 0);
         for (int i = 0; i < 5; ++i)
             EXPECT_LT(std::abs(a[i] - b[i]), c.tol * largest(a))
-                << c.what << " rho " << c.rho << " zz " << c.zz << " comp " << i << " " << a[i] << " " << b[i];
+                << c.what << " rho " << c.rho << " zz " << c.zz << " comp " << i << " " << a[i] << " "
+                << b[i];
     }
     struct Far {
         double zp, tol;
