@@ -16,6 +16,7 @@ struct SourceSegment {
     real x = 0, y = 0, z = 0;              // centre (or the chosen point of the patch)
     real dir_x = 0, dir_y = 0, dir_z = 0;  // unit vector from end 1 to end 2
     int end1_kind = 0, end2_kind = 0;      // end conditions of the extended kernel (0, 1, 2)
+    int ground_end = 0;                    // 1 or 2: that end lies on the ground plane
 };
 
 // Tangent vectors of a source patch and which ground pass a patch E-field call evaluates.

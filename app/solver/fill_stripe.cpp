@@ -3,6 +3,7 @@
 // reflection coefficients with the optional radial screen) and the Sommerfeld correction.
 #include "solver/fill_stripe.hpp"
 
+#include "solver/grounded_end_charge.hpp"
 #include "solver/math.hpp"
 #include "solver/segment_kernel_fields.hpp"
 #include "solver/wire_kernels.hpp"
@@ -77,6 +78,18 @@ FillRecord segment_pair_field(const SourceSegment& src, int source_index, const 
             for (int q = 0; q < 3; ++q) acc[q] = t[q];
             continue;
         }
+        // The image's charge at a grounded end cancels the wire's whatever the ground: it is
+        // taken out before the image is weighted and subtracted in full afterwards.
+        Vec3c end_charge[3] = {};
+        if (src.ground_end != 0) {
+            const EndChargeField f = end_charge_field(src, src.ground_end, at, dx, dy, dzr);
+            for (int q = 0; q < 3; ++q) {
+                end_charge[q] = {f.x[q], f.y[q], f.z[q]};
+                t[q].x -= f.x[q];
+                t[q].y -= f.y[q];
+                t[q].z -= f.z[q];
+            }
+        }
         if (env.ground_type <= 0) {
             const ImageReflection refl = reflection_for(env, xi, yi, zi, xs, ys, zs, xij, yij, zij, r);
             for (auto& v : t) {
@@ -87,9 +100,9 @@ FillRecord segment_pair_field(const SourceSegment& src, int source_index, const 
             }
         }
         for (int q = 0; q < 3; ++q) {
-            acc[q].x -= env.ground_frati * t[q].x;
-            acc[q].y -= env.ground_frati * t[q].y;
-            acc[q].z -= env.ground_frati * t[q].z;
+            acc[q].x -= env.ground_frati * t[q].x + end_charge[q].x;
+            acc[q].y -= env.ground_frati * t[q].y + end_charge[q].y;
+            acc[q].z -= env.ground_frati * t[q].z + end_charge[q].z;
         }
     }
     FillRecord rec{acc[0].x, acc[0].y, acc[0].z, acc[1].x, acc[1].y, acc[1].z,

@@ -11,7 +11,7 @@
 
 namespace qir2c::QIR2C_BUILD {
 
-// Segment i (0-based) as a source, end kinds 0.
+// Segment i (0-based) as a source, end kinds 0, with the end that stands on the ground.
 inline SourceSegment segment_source_of(const GeometryStore& g, std::size_t i) {
     SourceSegment s;
     s.length = g.si[i];
@@ -22,6 +22,11 @@ inline SourceSegment segment_source_of(const GeometryStore& g, std::size_t i) {
     s.dir_x = g.cab[i];
     s.dir_y = g.sab[i];
     s.dir_z = g.salp[i];
+    const int own = static_cast<int>(i) + 1;
+    if (i < g.icon1.size() && g.icon1[i] == own)
+        s.ground_end = 1;
+    else if (i < g.icon2.size() && g.icon2[i] == own)
+        s.ground_end = 2;
     return s;
 }
 

@@ -5,6 +5,38 @@
 #include "solver/math.hpp"
 
 namespace qir2c::QIR2C_BUILD {
+namespace {
+
+// The kernels and the image pass know only the medium above the ground: a segment or patch
+// below the surface would be computed with the upper medium's wave number and an image on
+// the wrong side, which gives a plausible-looking but meaningless answer. Such structures
+// are refused. Ends on the surface (within the connection tolerance) are fine.
+void refuse_buried_structure(RunState& state) {
+    const GeometryStore& g = state.geometry;
+    for (int i = 0; i < g.n; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        const real drop = g.salp[k] < 0 ? -g.salp[k] : g.salp[k];
+        const real lowest = g.z[k] - drop * g.si[k] / 2;
+        if (lowest < real(-0.001) * g.si[k]) {
+            state.print(
+                "\n  GROUND ERROR -- SEGMENT %d LIES BELOW THE GROUND SURFACE;"
+                "\n  WIRES IN THE GROUND CANNOT BE MODELLED BY THIS SOLVER",
+                i + 1);
+            solver_stop(state, -1);
+        }
+    }
+    for (int p = 0; p < g.m; ++p) {
+        if (g.patch_z[static_cast<std::size_t>(p)] < 0) {
+            state.print(
+                "\n  GROUND ERROR -- PATCH %d LIES BELOW THE GROUND SURFACE;"
+                "\n  SURFACES IN THE GROUND CANNOT BE MODELLED BY THIS SOLVER",
+                p + 1);
+            solver_stop(state, -1);
+        }
+    }
+}
+
+}  // namespace
 
 void antenna_environment(RunState& state) {
     RunSettings& s = state.settings;
@@ -26,6 +58,7 @@ void antenna_environment(RunState& state) {
     if (s.ground_type == 1) {
         state.print("\n                            PERFECT GROUND");
         env.ground_zrati = s.ground_zrati;
+        refuse_buried_structure(state);
         return;
     }
     // A negative conductivity is the imaginary part of the dielectric constant at this
@@ -71,6 +104,7 @@ void antenna_environment(RunState& state) {
         "CONDUCTIVITY: "
         "%10.3E MHOS/METER\n                            COMPLEX DIELECTRIC CONSTANT: %11.4E%+11.4Ej",
         pd(s.ground_epsr), pd(s.ground_sigma), pd(sol.ground_epsc.real()), pd(sol.ground_epsc.imag()));
+    refuse_buried_structure(state);
 }
 
 }  // namespace qir2c::QIR2C_BUILD

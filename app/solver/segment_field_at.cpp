@@ -4,6 +4,7 @@
 #include "solver/segment_field_at.hpp"
 
 #include "solver/ground_interaction.hpp"
+#include "solver/grounded_end_charge.hpp"
 #include "solver/math.hpp"
 #include "solver/segment_kernel_fields.hpp"
 
@@ -44,6 +45,17 @@ SegmentField segment_field_at(const SourceSegment& src, const FieldEnvironment& 
                 for (int c = 0; c < 3; ++c) *parts[q][c] = v[q][c];
             continue;
         }
+        // The image's charge at a grounded end cancels the wire's whatever the ground.
+        complex end_charge[3][3] = {};
+        if (src.ground_end != 0) {
+            const EndChargeField f = end_charge_field(src, src.ground_end, at, src.dir_x, src.dir_y, salpr);
+            for (int q = 0; q < 3; ++q) {
+                end_charge[q][0] = f.x[q];
+                end_charge[q][1] = f.y[q];
+                end_charge[q][2] = f.z[q];
+                for (int c = 0; c < 3; ++c) v[q][c] -= end_charge[q][c];
+            }
+        }
         if (env.ground_type <= 0) {
             complex zr = env.ground_zrati;
             if (env.radial_count > 0) {
@@ -74,7 +86,7 @@ SegmentField segment_field_at(const SourceSegment& src, const FieldEnvironment& 
             }
         }
         for (int q = 0; q < 3; ++q)
-            for (int c = 0; c < 3; ++c) *parts[q][c] -= env.ground_frati * v[q][c];
+            for (int c = 0; c < 3; ++c) *parts[q][c] -= env.ground_frati * v[q][c] + end_charge[q][c];
     }
     // Over the Sommerfeld ground the exact interaction adds its correction at the point.
     const auto* sommerfeld = dynamic_cast<const SommerfeldGroundInteraction*>(env.ground_interaction);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "results/qir4_context.hpp"
@@ -82,6 +83,30 @@ TEST(EngineAgreement, InputImpedanceOfTheSameDeck) {
         const auto inProcess = viaQir2c(s, c.name, c.deck);
         ASSERT_GT(std::abs(inProcess), 1.0) << c.name;
         EXPECT_LT(relative(external, inProcess), 0.005) << c.name << " qir42 " << external << " qir2c " << inProcess;
+    }
+}
+
+// The monopole of the fixture stands on the ground: its current flows into it, over the
+// reflection-coefficient and the Sommerfeld ground alike. Both engines model that end the
+// same way (no charge is left at the foot), so they agree as closely as elevated wires do.
+TEST(EngineAgreement, AWireStandingOnAFiniteGroundHasTheSameImpedanceInBothEngines) {
+    if (!fs::exists(KALVOR_BIN "/qir42") || !fs::exists(KALVOR_BIN "/qir2c"))
+        GTEST_SKIP() << "engines not built";
+    std::ifstream in(KALVOR_FIXTURES "/solver/grounded_monopole.deck");
+    const std::string fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string sommerfeld = "GN 2 0 0 0 13 0.005";
+    ASSERT_NE(fixture.find(sommerfeld), std::string::npos);
+    Scratch s;
+    const char* grounds[] = {"GN 0 0 0 0 13 0.005", "GN 2 0 0 0 13 0.005"};
+    for (const char* ground : grounds) {
+        std::string deck = fixture;
+        deck.replace(deck.find(sommerfeld), sommerfeld.size(), ground);
+        const std::string name = ground[3] == '0' ? "reflection" : "sommerfeld";
+        const auto external = viaQir42(s, name, deck);
+        const auto inProcess = viaQir2c(s, name, deck);
+        ASSERT_GT(std::abs(inProcess), 1.0) << ground;
+        EXPECT_LT(relative(external, inProcess), 0.01)
+            << ground << " qir42 " << external << " qir2c " << inProcess;
     }
 }
 
