@@ -1,0 +1,137 @@
+// A structure stored by WG and read back by GF, in every storage case of the stored
+// matrix and every storage case of the new parts: with nothing added the stored
+// solution comes back unchanged; a wire that touches nothing old gives what one full
+// run of the combined structure gives; a wire joined to a free end agrees closely.
+#include <gtest/gtest.h>
+
+#include "ngf_decks.hpp"
+
+namespace qir42::testing {
+namespace {
+
+struct stored_case {
+    const char* name;
+    std::string geometry, wg_mx, feed;
+    int icase;
+};
+
+const stored_case kStored[] = {
+    {"case1", kDipole, "", "1 11", 1},
+    {"case2", kDipolePair, "", "1 6", 2},
+    {"case3", kDipole, "MX 15\n", "1 11", 3},
+    {"case4", kDipolePair, "MX 12\n", "1 6", 4},
+    {"case5", kDipolePair, "MX 10\n", "1 6", 5},
+};
+
+std::string case_line(int icase) { return "COMPLEX NUMBERS,  CASE " + std::to_string(icase) + "           **"; }
+
+TEST(NgfRoundTrip, WithNothingAddedEveryStorageCaseReproducesTheStoredImpedance) {
+    for (const stored_case& c : kStored) {
+        SCOPED_TRACE(c.name);
+        executable_dir dir;
+        const std::string wg = run_listing(dir, "wg", wg_deck(c.geometry, c.wg_mx, c.feed));
+        ASSERT_NE(wg.find("****NUMERICAL GREEN'S FUNCTION WRITTEN ON FILE NGFD.QIR"), std::string::npos) << wg;
+        ASSERT_TRUE(dir.exists("NGFD.QIR"));
+        const std::string gf = run_listing(dir, "gf", gf_deck("", c.feed));
+        EXPECT_NE(gf.find(case_line(c.icase)), std::string::npos) << gf;
+        EXPECT_NE(gf.find("N.G.F. - NUMBER OF NEW UNKNOWNS IS   0"), std::string::npos);
+        const std::string seg = c.feed.substr(c.feed.find(' ') + 1);
+        const std::string row = input_row(wg, std::stoi(seg));
+        ASSERT_FALSE(row.empty()) << wg;
+        EXPECT_EQ(input_row(gf, std::stoi(seg)), row);
+    }
+}
+
+struct added_case {
+    const char* name;
+    std::string geometry, wg_mx, gf_mx, wire, feed;
+    int icase, icasx;
+    double tolerance;
+};
+
+const std::string kFreeWire = "GW 2 10 0.2 0 -0.2 0.2 0 0.2 0.001\n";
+const std::string kPairWire = "GW 3 7 0.3 0 -0.2 0.3 0 0.2 0.001\n";
+// Continues the dipole from its upper end.
+const std::string kJoinedWire = "GW 2 10 0 0 0.25 0 0 0.4 0.001\n";
+
+// Joined wires: the difference found against the full run is below 1e-5 (7e-6 for
+// the 10-segment extension), since the connection unknowns stand for the changed basis
+// functions of the joined old segments exactly; 1e-4 leaves room for other decks.
+const added_case kAdded[] = {
+    {"free_icasx1", kDipole, "", "", kFreeWire, "1 11", 1, 1, 1e-5},
+    {"free_icasx2", kDipole, "MX 15\n", "MX 23\n", kFreeWire, "1 11", 3, 2, 1e-5},
+    {"free_icasx3", kDipole, "", "MX 24\n", kFreeWire, "1 11", 1, 3, 1e-5},
+    {"free_icasx3_case3", kDipole, "MX 15\n", "MX 16\n", kFreeWire, "1 11", 3, 3, 1e-5},
+    {"free_icasx4", kDipole, "", "MX 23\n", kFreeWire, "1 11", 1, 4, 1e-5},
+    {"free_case2", kDipolePair, "", "", kPairWire, "1 6", 2, 1, 1e-5},
+    {"free_case4", kDipolePair, "MX 12\n", "", kPairWire, "1 6", 4, 1, 1e-5},
+    {"free_case5", kDipolePair, "MX 10\n", "", kPairWire, "1 6", 5, 1, 1e-5},
+    {"joined_icasx1", kDipole, "", "", kJoinedWire, "1 11", 1, 1, 1e-4},
+    {"joined_icasx2", kDipole, "MX 15\n", "MX 25\n", kJoinedWire, "1 11", 3, 2, 1e-4},
+    {"joined_icasx3", kDipole, "MX 15\n", "MX 16\n", kJoinedWire, "1 11", 3, 3, 1e-4},
+    {"joined_icasx4", kDipole, "", "MX 23\n", kJoinedWire, "1 11", 1, 4, 1e-4},
+};
+
+TEST(NgfRoundTrip, NewWiresSolveAsOneFullRunOfTheCombinedStructure) {
+    for (const added_case& c : kAdded) {
+        SCOPED_TRACE(c.name);
+        executable_dir dir;
+        run_listing(dir, "wg", wg_deck(c.geometry, c.wg_mx, c.feed));
+        const std::string gf = run_listing(dir, "gf", gf_deck(c.gf_mx + c.wire, c.feed));
+        EXPECT_NE(gf.find(case_line(c.icase)), std::string::npos) << gf;
+        if (c.icasx > 1)
+            EXPECT_NE(gf.find("FILE STORAGE FOR NEW MATRIX SECTIONS -  ICASX = " + std::to_string(c.icasx)),
+                      std::string::npos)
+                << gf;
+        else
+            EXPECT_EQ(gf.find("FILE STORAGE FOR NEW MATRIX SECTIONS"), std::string::npos) << gf;
+        const std::string full = run_listing(dir, "full", full_deck(c.geometry + c.wire, c.feed));
+        const int seg = std::stoi(c.feed.substr(c.feed.find(' ') + 1));
+        const impedance z_gf = input_impedance(input_row(gf, seg)), z_full = input_impedance(input_row(full, seg));
+        EXPECT_LT(relative_difference(z_gf, z_full), c.tolerance)
+            << z_gf.r << " " << z_gf.x << " against " << z_full.r << " " << z_full.x;
+        // The new wire is in the structure: its currents are printed with the old ones.
+        EXPECT_NE(gf.find("- - - CURRENTS AND LOCATION - - -"), std::string::npos);
+    }
+}
+
+TEST(NgfRoundTrip, TheStoredStructureKeepsItsGroundFrequencyAndLoads) {
+    // A GN 2 ground (its grids and fits travel in the file), a load on the stored wire
+    // and the stored frequency; the GF deck gives none of them.
+    executable_dir dir;
+    const std::string geometry = "GW 1 11 0 0 1.0 0 0 1.5 0.001\n";
+    const std::string wire = "GW 2 5 0.3 0 1.0 0.3 0 1.3 0.001\n";
+    const std::string ground = "GN 2 0 0 0 10 0.01\nLD 0 1 3 3 20 0 0\n";
+    run_listing(dir, "wg", wg_deck(geometry, "", "1 6", ground));
+    ASSERT_TRUE(dir.exists("NGFD.QIR"));
+    std::filesystem::remove(dir.path("SOMD.QIR"));  // the ground must come from the NGF file
+    const std::string gf = run_listing(dir, "gf", gf_deck(wire, "1 6"));
+    EXPECT_NE(gf.find("** FINITE GROUND.  SOMMERFELD SOLUTION GN2                                        **"),
+              std::string::npos)
+        << gf;
+    EXPECT_NE(gf.find("** GROUND PARAMETERS - DIELECTRIC CONSTANT = 1.00000E+01                          **"),
+              std::string::npos);
+    EXPECT_NE(gf.find("**                     CONDUCTIVITY = 1.00000E-02 MHOS/M.                         **"),
+              std::string::npos);
+    EXPECT_NE(gf.find("LOADING ONLY IN N.G.F. SECTION"), std::string::npos);
+    EXPECT_FALSE(dir.exists("SOMD.QIR"));
+    const std::string full = run_listing(dir, "full", full_deck(geometry + wire, "1 6", ground));
+    EXPECT_LT(relative_difference(input_impedance(input_row(gf, 6)), input_impedance(input_row(full, 6))), 1e-5)
+        << input_row(gf, 6) << "\n" << input_row(full, 6);
+}
+
+TEST(NgfRoundTrip, AGroundStructureStoredOutOfCoreReadsBackAndSolves) {
+    executable_dir dir;
+    const std::string geometry = "GW 1 11 0 0 1.0 0 0 1.5 0.001\n";
+    const std::string wire = "GW 2 5 0.3 0 1.0 0.3 0 1.3 0.001\n";
+    const std::string ground = "GN 2 0 0 0 10 0.01\n";
+    run_listing(dir, "wg", wg_deck(geometry, "MX 8\n", "1 6", ground));
+    const std::string gf = run_listing(dir, "gf", gf_deck("MX 14\n" + wire, "1 6"));
+    EXPECT_NE(gf.find(case_line(3)), std::string::npos) << gf;
+    const std::string full = run_listing(dir, "full", full_deck(geometry + wire, "1 6", ground));
+    EXPECT_LT(relative_difference(input_impedance(input_row(gf, 6)), input_impedance(input_row(full, 6))), 1e-5)
+        << input_row(gf, 6) << "\n" << input_row(full, 6);
+}
+
+}  // namespace
+}  // namespace qir42::testing
