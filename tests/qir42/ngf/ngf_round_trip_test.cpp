@@ -39,6 +39,11 @@ TEST(NgfRoundTrip, WithNothingAddedEveryStorageCaseReproducesTheStoredImpedance)
         const std::string row = input_row(wg, std::stoi(seg));
         ASSERT_FALSE(row.empty()) << wg;
         EXPECT_EQ(input_row(gf, std::stoi(seg)), row);
+        // A smaller reservation after GF moves the stored matrix into the new storage.
+        const std::string moved = run_listing(dir, "moved", gf_deck("MX 30\n", c.feed));
+        EXPECT_EQ(input_row(moved, std::stoi(seg)), row) << moved;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path(".")))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
     }
 }
 
