@@ -115,6 +115,9 @@ struct gn3com_block {
     complex table_eps;                   // ground permittivity of the tables in memory / file
     std::array<int, 20> written_codes{};  // codes 10 i + j built since the last clearing
     int written_count = 0;               // valid entries of written_codes
+    // Upper-medium permittivity of the tables in memory: the tables depend on both media,
+    // so memory is keyed on both (the file header holds the ground's alone).
+    complex table_eps1;
 };
 inline gn3com_block gn3com;
 
@@ -164,6 +167,12 @@ void lambdt(double t, complex& lambda, complex& dt);
 void sehfuncra(int kernel, double lambda, complex* f);
 // z on the ray z0 -> z1 where |f2| has fallen to target.
 void sifsolve(void (*f)(double, complex*), double target, complex z0, complex z1, complex& z);
+// sum[i1-1 .. i2-1] := the nord-point Gauss rule of sehfuncra(kernel) over [a, b].
+void sehgaussra(int i1, int i2, int kernel, double a, double b, int nord, complex* sum);
+// J0 components 1..n integrated up to bj1zeros(nz)/rho, extended to infinity.
+void sehtailj0(int n, int nz, double rho, complex* sum);
+// J1 components i0+1..i0+n integrated up to bj1extrema(ne)/rho, extended to infinity.
+void sehtailj1(int i0, int n, int ne, double rho, complex* sum);
 // Unit direction of steepest descent of |f1| at z0 (step h); ifail = 1 for a zero difference.
 void sifgrad(void (*f)(double, complex*), complex z0, double h, complex& grad, int& ifail);
 // Attenuation exponents of the two ray paths.
