@@ -68,10 +68,7 @@ TEST(Gn3Lagrange, StencilAndCellRules) {
 
 class Gn3TableInterpolation : public ::testing::Test {
   protected:
-    void SetUp() override {
-        gndceh.k1 = complex(6.283185307179586, 0.0);
-        gndceh.k2 = complex(22.7, -3.1);
-    }
+    void SetUp() override { testing::set_up_gn3_ground(complex(13.0, -0.3)); }
     // Table (i, j) whose stored values are a cubic in each coordinate (distinct per set and
     // quantity), so that interpolation inside must reproduce it exactly.
     static double stored(double rho, double zz, double zp, int q) {

@@ -2,6 +2,7 @@
 // grid points and values that tell every table, point and quantity apart.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "qir42/control/common_blocks.hpp"
@@ -24,6 +25,17 @@ inline void allocate_gn3_table(int i, int j, int nrh, int nzz, int nzp, int type
     } else {
         b[i - 2][j - 1](nrh, nzz, nzp, type);
     }
+}
+
+// The GN3 constants of a ground of relative permittivity eps under vacuum at 299.8 MHz.
+inline void set_up_gn3_ground(complex eps) {
+    conset();
+    gnd.eps_upper = complex(1.0, 0.0);
+    gnd.eps_ground = eps;
+    gnd.eta_upper = constn.eta0;
+    gnd.eta_ground = constn.eta0 / std::sqrt(eps);
+    gnd.inv_wavelength = 1.0;
+    setgndeh();
 }
 
 // Table (i, j) with grids on [lo, hi] of each axis and values that encode the table code,
