@@ -175,7 +175,10 @@ void gasyrh(double rho, double zz, double zp, complex* f) {
 
 void gasy1i(double rho, double zz, double zp, complex lambda_s, int iexp, complex* f) {
     const complex k1 = gndceh.k1, k2 = gndceh.k2;
-    const double K1 = (k1 * k1).real(), K2 = (k2 * k2).real();
+    // The squared wave numbers keep their loss: with their real parts alone the
+    // exponential below would lose the ground's attenuation and a point deep inside the
+    // critical angle would come out orders of magnitude too strong.
+    const complex K1 = k1 * k1, K2 = k2 * k2;
     const complex ls = lambda_s;
     const complex u2 = std::sqrt(ls * ls - K2);
     complex u1 = std::sqrt(ls * ls - K1);
