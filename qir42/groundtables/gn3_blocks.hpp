@@ -115,9 +115,6 @@ struct gn3com_block {
     complex table_eps;                   // ground permittivity of the tables in memory / file
     std::array<int, 20> written_codes{};  // codes 10 i + j built since the last clearing
     int written_count = 0;               // valid entries of written_codes
-    // Upper-medium permittivity of the tables in memory: the tables depend on both media,
-    // so memory is keyed on both (the file header holds the ground's alone).
-    complex table_eps1;
 };
 inline gn3com_block gn3com;
 

@@ -126,7 +126,6 @@ void setgndeh() {
     // to this ground: recording it here lets the next frequency over the same ground
     // keep them instead of rebuilding all of them.
     gn3com.table_eps = gndceh.eps2;
-    gn3com.table_eps1 = gndceh.eps1;
 }
 
 void sehtableslim() {

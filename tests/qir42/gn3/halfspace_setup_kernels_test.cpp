@@ -201,7 +201,6 @@ TEST(Gn3SetupWords, TablePermittivityFollowsTheGround) {
     gn3com = gn3com_block{};
     testing::gn3_ground(13.0, 0.005, 10.0);
     EXPECT_EQ(gn3com.table_eps, gnd.eps_ground);
-    EXPECT_EQ(gn3com.table_eps1, gnd.eps_upper);
     testing::gn3_ground(13.0, 0.005, 7.0);
     EXPECT_EQ(gn3com.table_eps, gnd.eps_ground);
 }
