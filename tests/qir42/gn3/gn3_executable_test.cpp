@@ -90,5 +90,18 @@ TEST(Gn3Executable, FarAboveTheGroundAgreesWithReflectionCoefficients) {
         << gn3.impedance << " " << gn0.impedance;
 }
 
+// Segments a few wavelengths apart along the ground reach the saddle-point forms beyond the
+// tables during the fill.
+TEST(Gn3Executable, DistantSegmentsUseTheFormsBeyondTheTables) {
+    executable_dir dir;
+    const run_output pair =
+        run_deck(dir, "pair", dipole_over_ground(0.1, 3, "GW  2   11   3.76  0.0  0.10  4.24  0.0  0.10  0.001\n"));
+    EXPECT_EQ(pair.listing.find("STRAC"), std::string::npos) << pair.listing;
+    const run_output alone = run_deck(dir, "alone", dipole_over_ground(0.1, 3));
+    // Collinear dipoles 4 wavelengths apart hardly couple.
+    EXPECT_LT(std::abs(pair.impedance - alone.impedance), 0.02 * std::abs(alone.impedance))
+        << pair.impedance << " " << alone.impedance;
+}
+
 }  // namespace
 }  // namespace qir42::testing
