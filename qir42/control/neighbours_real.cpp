@@ -1,6 +1,5 @@
-// The executable's neighbour routines: each built routine called for real; one not built
-// yet ends the run with a line saying so (and a non-zero exit, so that a partial listing
-// never passes for a finished run).
+// The executable's neighbour routines: each one calls the routine of the solution, field
+// or ground-table subsystem that it stands for.
 #include <string>
 
 #include "qir42/common/edit_format.hpp"
@@ -10,6 +9,8 @@
 #include "qir42/control/work_modules.hpp"
 #include "qir42/fields/near_fields.hpp"
 #include "qir42/fields/radiation_pattern.hpp"
+#include "qir42/groundtables/gn3_blocks.hpp"
+#include "qir42/groundtables/gn3_table_file.hpp"
 #include "qir42/solution/basis_functions.hpp"
 #include "qir42/solution/coupling.hpp"
 #include "qir42/solution/excitation.hpp"
@@ -28,11 +29,6 @@
 namespace qir42 {
 namespace {
 
-[[noreturn]] void not_built(const std::string& routine) {
-    write_line(unit_numbers::listing, " " + routine + ": NOT BUILT YET IN THIS VERSION OF QIR42");
-    throw failed_run("qir42: " + routine + " is not built yet");
-}
-
 class executable_neighbours final : public neighbour_services {
   public:
     void fblock(int cellequations, int neq, std::int64_t iresrv, std::int64_t ngfreserve,
@@ -44,8 +40,7 @@ class executable_neighbours final : public neighbour_services {
         qir42::fbngf(neq, neq2, iresrv, ib11, ic11, id11, offset);
     }
     void setgnd(double fmhz) override { qir42::setgnd(fmhz); }
-    // The GN3 ground stops in setgnd in this version, so its set-up is never reached.
-    void setgndeh() override { not_built("SETGNDEH"); }
+    void setgndeh() override { qir42::setgndeh(); }
     void inset(double omega) override { qir42::inset(omega); }
     void xkset() override { qir42::xkset(); }
     void load(double fmhz) override { qir42::load(fmhz); }
@@ -68,8 +63,7 @@ class executable_neighbours final : public neighbour_services {
     void nfpat() override { qir42::nfpat(); }
     void nfline() override { qir42::nfline(); }
     void rdpat(double pinput, double pnetwork, double loss) override { qir42::rdpat(pinput, pnetwork, loss); }
-    // GN3 tables cannot have been written in this version: nothing to report.
-    void gn3tabwrite() override {}
+    void gn3tabwrite() override { qir42::gn3tabwrite(); }
     bool close_scratch(int unit) override {
         daclose(unit, true);
         return true;

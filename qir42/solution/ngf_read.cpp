@@ -19,6 +19,7 @@
 #include "qir42/control/data_modules.hpp"
 #include "qir42/control/work_modules.hpp"
 #include "qir42/fields/ground_table_file.hpp"
+#include "qir42/groundtables/gn3_table_file.hpp"
 #include "qir42/solution/ngf_box.hpp"
 #include "qir42/solution/ngf_file.hpp"
 #include "qir42/solution/ngf_layout.hpp"
@@ -194,8 +195,9 @@ bool read_pass(sequential_file& f, bool wide_imat, int print_flag, const std::st
     if (h.ground_type == 2) gndino(epsc, unit_numbers::ngf);
     if (h.ground_type == 3) {
         gndfil.current_name = "NOFILE";
-        write(kListing, "(' GFIL: ERROR - GN3 GROUND TABLES IN AN N.G.F. FILE CANNOT BE READ IN THIS VERSION')");
-        stop();
+        // The tables belong to both media: the upper medium is the file's too.
+        gnd.eps_upper = complex(h.epsr_upper, -h.sigma_upper / (constn.twopi * h.frequency * 1.0e6 * constn.eps0));
+        gndino3(f, epsc);
     }
 
     if (k > 1 && !read_exact(f, r, ngf::kComplexBytes * k * k)) return false;

@@ -12,6 +12,7 @@
 #include "qir42/control/data_modules.hpp"
 #include "qir42/control/work_modules.hpp"
 #include "qir42/fields/ground_table_file.hpp"
+#include "qir42/groundtables/gn3_table_file.hpp"
 #include "qir42/solution/ngf_file.hpp"
 #include "qir42/solution/ngf_layout.hpp"
 #include "qir42/solution/scratch_files.hpp"
@@ -110,6 +111,7 @@ bool write_records(sequential_file& file) {
     }
     if (!put(record_writer().put(current_plan()).put(matpar.IMAT))) return false;
     if (gnd.ground_type == 2 && !gndout(file)) return false;
+    if (gnd.ground_type == 3 && !gn3out(file)) return false;
     if (k > 1 && !put(record_writer().put_bytes(symmetry_mod.ssx.data(), sizeof(complex) * k * k))) return false;
     {
         record_writer w;
@@ -145,10 +147,6 @@ std::int64_t ngf_largest_record() {
 
 void gfout(const std::string& text) {
     const fixed_text<80> name = ngf::file_name(text);
-    if (gnd.ground_type == 3) {
-        write(kListing, "(' GFOUT: ERROR - AN N.G.F. FILE CANNOT CARRY GN3 GROUND TABLES IN THIS VERSION')");
-        stop();
-    }
     const std::int64_t largest = ngf_largest_record();
     if (largest > ngf::kRecordLimit) {
         write(kListing,

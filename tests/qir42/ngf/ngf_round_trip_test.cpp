@@ -138,5 +138,24 @@ TEST(NgfRoundTrip, AGroundStructureStoredOutOfCoreReadsBackAndSolves) {
         << input_row(gf, 6) << "\n" << input_row(full, 6);
 }
 
+TEST(NgfRoundTrip, AStructureOverAGn3GroundCarriesItsTablesInTheFile) {
+    executable_dir dir;
+    const std::string geometry = "GW 1 11 -0.24 0 0.10 0.24 0 0.10 0.001\n";
+    const std::string wire = "GW 2 11 -0.24 0.3 0.10 0.24 0.3 0.10 0.001\n";
+    const std::string ground = "GN 3 0 0 0 13.0 0.005\n";
+    run_listing(dir, "wg", wg_deck(geometry, "", "1 6", ground));
+    std::filesystem::remove(dir.path("SOMGN3D.QIR"));
+    const std::string gf = run_listing(dir, "gf", gf_deck(wire, "1 6"));
+    EXPECT_NE(gf.find("** FINITE GROUND.  SOMMERFELD SOLUTION GN3                                        **"),
+              std::string::npos)
+        << gf;
+    // The tables come from the NGF file: none is computed or written by the GF run.
+    EXPECT_FALSE(dir.exists("SOMGN3D.QIR"));
+    EXPECT_EQ(gf.find("GN3 tables written"), std::string::npos);
+    const std::string full = run_listing(dir, "full", full_deck(geometry + wire, "1 6", ground));
+    EXPECT_LT(relative_difference(input_impedance(input_row(gf, 6)), input_impedance(input_row(full, 6))), 1e-5)
+        << input_row(gf, 6) << "\n" << input_row(full, 6);
+}
+
 }  // namespace
 }  // namespace qir42::testing
