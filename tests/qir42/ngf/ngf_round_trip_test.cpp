@@ -100,6 +100,31 @@ TEST(NgfRoundTrip, NewWiresSolveAsOneFullRunOfTheCombinedStructure) {
     }
 }
 
+TEST(NgfRoundTrip, SheathsAndPatchesOfTheStoredStructureTravelInTheFile) {
+    struct stored_with {
+        const char* name;
+        std::string geometry, tail, added;
+    };
+    const std::string plate = "SM 4 4 0.2 -0.2 -0.2 0.2 0.2 -0.2\nSC 0 0 0.2 0.2 0.2\n";
+    const stored_with cases[] = {
+        {"sheathed_wire_and_a_bare_one", kDipole, "IS 0 1 1 21 3 0 0.002\n", "GW 2 9 0.2 0 -0.2 0.2 0 0.2 0.001\n"},
+        {"plate_and_a_new_wire", kDipole + plate, "", "GW 2 9 -0.2 0 -0.2 -0.2 0 0.2 0.001\n"},
+        {"plate_and_a_new_plate", kDipole + plate, "", "SM 2 2 -0.3 -0.1 -0.1 -0.3 0.1 -0.1\nSC 0 0 -0.3 0.1 0.1\n"},
+    };
+    for (const stored_with& c : cases) {
+        SCOPED_TRACE(c.name);
+        executable_dir dir;
+        const std::string wg = run_listing(dir, "wg", wg_deck(c.geometry, "", "1 11", c.tail));
+        const std::string same = run_listing(dir, "same", gf_deck("", "1 11"));
+        EXPECT_EQ(input_row(same, 11), input_row(wg, 11)) << same;
+        const std::string gf = run_listing(dir, "gf", gf_deck(c.added, "1 11"));
+        const std::string full = run_listing(dir, "full", full_deck(c.geometry + c.added, "1 11", c.tail));
+        EXPECT_LT(relative_difference(input_impedance(input_row(gf, 11)), input_impedance(input_row(full, 11))),
+                  1e-5)
+            << input_row(gf, 11) << "\n" << input_row(full, 11);
+    }
+}
+
 TEST(NgfRoundTrip, TheStoredStructureKeepsItsGroundFrequencyAndLoads) {
     // A GN 2 ground (its grids and fits travel in the file), a load on the stored wire
     // and the stored frequency; the GF deck gives none of them.
