@@ -109,6 +109,7 @@ TEST(NgfRoundTrip, SheathsAndPatchesOfTheStoredStructureTravelInTheFile) {
     const stored_with cases[] = {
         {"sheathed_wire_and_a_bare_one", kDipole, "IS 0 1 1 21 3 0 0.002\n", "GW 2 9 0.2 0 -0.2 0.2 0 0.2 0.001\n"},
         {"plate_and_a_new_wire", kDipole + plate, "", "GW 2 9 -0.2 0 -0.2 -0.2 0 0.2 0.001\n"},
+        {"wire_joined_to_a_stored_patch", kDipole + plate, "", "GW 2 5 0.2 0.05 0.05 0.4 0.05 0.05 0.001\n"},
         {"plate_and_a_new_plate", kDipole + plate, "", "SM 2 2 -0.3 -0.1 -0.1 -0.3 0.1 -0.1\nSC 0 0 -0.3 0.1 0.1\n"},
     };
     for (const stored_with& c : cases) {
