@@ -100,6 +100,30 @@ TEST(NgfRoundTrip, NewWiresSolveAsOneFullRunOfTheCombinedStructure) {
     }
 }
 
+TEST(NgfRoundTrip, NetworksAndCouplingSolveThroughThePartition) {
+    // A line from the stored dipole's feed to the new wire, and the coupling between the
+    // two: every right-hand side they need goes through the partitioned solution.
+    executable_dir dir;
+    run_listing(dir, "wg", wg_deck(kDipole, "", "1 11"));
+    const std::string line = "EX 0 2 5 0 1.0 0.0\nTL 1 11 2 5 50 0.1\n";
+    const std::string with_line = "CE\nGF\n" + kFreeWire + "GE\n" + line + "XQ 0\nEN\n";
+    const std::string full_line =
+        "CE\n" + kDipole + kFreeWire + "GE\n" + line + "FR 0 1 0 0 299.8 0\nXQ 0\nEN\n";
+    const std::string a = run_listing(dir, "a", with_line), b = run_listing(dir, "b", full_line);
+    ASSERT_FALSE(input_row(b, 26).empty()) << b;
+    EXPECT_LT(relative_difference(input_impedance(input_row(a, 26)), input_impedance(input_row(b, 26))), 1e-5);
+    auto coupling_row = [](const std::string& listing) {
+        const std::size_t at = listing.find("\n    1   11    11      2    5    26 ");
+        return at == std::string::npos ? std::string() : listing.substr(at + 1, listing.find('\n', at + 1) - at - 1);
+    };
+    const std::string cp = "EX 0 2 5 0 1.0 0.0\nXQ 0\nCP 1 11 2 5\nEN\n";
+    const std::string c = run_listing(dir, "c", "CE\nGF\n" + kFreeWire + "GE\n" + cp);
+    const std::string d =
+        run_listing(dir, "d", "CE\n" + kDipole + kFreeWire + "GE\nFR 0 1 0 0 299.8 0\n" + cp);
+    ASSERT_FALSE(coupling_row(d).empty()) << d;
+    EXPECT_EQ(coupling_row(c), coupling_row(d));
+}
+
 TEST(NgfRoundTrip, SheathsAndPatchesOfTheStoredStructureTravelInTheFile) {
     struct stored_with {
         const char* name;
