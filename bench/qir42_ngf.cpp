@@ -70,14 +70,16 @@ void BM_full_fill_and_factor(benchmark::State& state) {
     directory();
     double total = 0.0;
     for (auto _ : state)
-        total += run_deck_seconds("CE\n" + kStored + kNew + "GE\n" + kFeed + "FR 0 1 0 0 299.8 0\nXQ 0\nEN\n");
+        total +=
+            run_deck_seconds("CE\n" + kStored + kNew + "GE\n" + kFeed + "FR 0 1 0 0 299.8 0\nXQ 0\nEN\n");
     full_seconds() = total / static_cast<double>(state.iterations());
 }
 
 void gf_run(benchmark::State& state, const std::string& reserve) {
     store_once();
     double total = 0.0;
-    for (auto _ : state) total += run_deck_seconds("CE\nGF\n" + reserve + kNew + "GE\n" + kFeed + "XQ 0\nEN\n");
+    for (auto _ : state)
+        total += run_deck_seconds("CE\nGF\n" + reserve + kNew + "GE\n" + kFeed + "XQ 0\nEN\n");
     const double mean = total / static_cast<double>(state.iterations());
     if (full_seconds() > 0.0) state.counters["ratio"] = mean / full_seconds();
 }

@@ -48,11 +48,13 @@ void print_ngf_box(const std::string& card_text, int print_flag, int k) {
         }
     }
     write(kListing, "(5X,'**',80X,'**')");
-    for (int c = 0; c < ninfo.commentcount; ++c) write(kListing, "(5X,'** ',A,' **')", ninfo.comments[c].str());
+    for (int c = 0; c < ninfo.commentcount; ++c)
+        write(kListing, "(5X,'** ',A,' **')", ninfo.comments[c].str());
     write(kListing, "(5X,'**',80X,'**',/,5X,A,/,5X,A,/////)", kStars, kStars);
     if (print_flag == 0) return;
     const auto& md2 = model_data2;
-    write(kListing, "(39X,'NUMERICAL GREEN''S FUNCTION DATA',/,41X,'COORDINATES OF SEGMENT ENDS',/,51X,'(METERS)')");
+    write(kListing,
+          "(39X,'NUMERICAL GREEN''S FUNCTION DATA',/,41X,'COORDINATES OF SEGMENT ENDS',/,51X,'(METERS)')");
     write(kListing, "(5X,'SEG.',11X,'- - - END ONE - - -',26X,'- - - END TWO - - -')");
     write(kListing, "(6X,'NO.',6X,'X',14X,'Y',14X,'Z',14X,'X',14X,'Y',14X,'Z')");
     for (int i = 1; i <= md.n1; ++i)

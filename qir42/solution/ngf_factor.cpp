@@ -18,7 +18,8 @@ int width(int b, int count, int per, int last) { return b == count ? last : per;
 
 // d(r, c) -= sum over k of x(k, r) c(k, c): rows r of the column block x (first new
 // unknown r0), columns c of the equation block.
-void schur_update(complex* d, int neq2, const complex* x, int r0, int wr, const complex* cb, int wc, int neq) {
+void schur_update(complex* d, int neq2, const complex* x, int r0, int wr, const complex* cb, int wc,
+                  int neq) {
     for (int col = 0; col < wc; ++col) {
         const complex* cc = cb + static_cast<std::int64_t>(col) * neq;
         complex* dc = d + static_cast<std::int64_t>(col) * neq2;
@@ -100,8 +101,8 @@ void facgf(int ib11, int ic11, int id11, int work_start, int neq, int neq2) {
     } else if (icasx <= 3) {
         for (int ib = 1; ib <= nb; ++ib) {
             const int wc = width(ib, nb, per, last);
-            recin(b + static_cast<std::int64_t>(ib - 1) * per * neq2, 14, 1, static_cast<std::int64_t>(neq2) * wc,
-                  ib, " READ B(II->IC) IN FACGF");
+            recin(b + static_cast<std::int64_t>(ib - 1) * per * neq2, 14, 1,
+                  static_cast<std::int64_t>(neq2) * wc, ib, " READ B(II->IC) IN FACGF");
         }
         factr(neq2, b, ip + neq, neq2);
         const std::int64_t all = static_cast<std::int64_t>(neq2) * neq2;

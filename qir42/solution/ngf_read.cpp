@@ -54,7 +54,8 @@ bool header_sound(const ngf::header_record& h) {
 
 // A block layout of `columns` columns: count blocks of `per` columns, `last` in the last.
 bool blocks_sound(int count, int per, int last, std::int64_t columns) {
-    return per >= 1 && per <= columns && count == (columns - 1) / per + 1 && last == columns - (count - 1) * per;
+    return per >= 1 && per <= columns && count == (columns - 1) / per + 1 &&
+           last == columns - (count - 1) * per;
 }
 
 bool plan_sound(const ngf::plan_record& p, std::int64_t imat, std::int64_t q, std::int64_t neq) {
@@ -196,7 +197,8 @@ bool read_pass(sequential_file& f, bool wide_imat, int print_flag, const std::st
     if (h.ground_type == 3) {
         gndfil.current_name = "NOFILE";
         // The tables belong to both media: the upper medium is the file's too.
-        gnd.eps_upper = complex(h.epsr_upper, -h.sigma_upper / (constn.twopi * h.frequency * 1.0e6 * constn.eps0));
+        gnd.eps_upper =
+            complex(h.epsr_upper, -h.sigma_upper / (constn.twopi * h.frequency * 1.0e6 * constn.eps0));
         gndino3(f, epsc);
     }
 
@@ -224,7 +226,8 @@ bool read_pass(sequential_file& f, bool wide_imat, int print_flag, const std::st
     auto& ca = cmarray;
     if (ca.maxmatn != ca.maxmat) alloc_cm(ca.maxmatn);
     if (imat > ca.iresrv) {
-        write(kListing, "(' GFIL: ERROR - THE N.G.F. MATRIX OF',I12,' COMPLEX NUMBERS EXCEEDS THE STORAGE OF',I12)",
+        write(kListing,
+              "(' GFIL: ERROR - THE N.G.F. MATRIX OF',I12,' COMPLEX NUMBERS EXCEEDS THE STORAGE OF',I12)",
               static_cast<long long>(imat), static_cast<long long>(ca.iresrv));
         stop();
     }

@@ -50,8 +50,9 @@ namespace {
 constexpr int kListing = unit_numbers::listing;
 
 ngf::plan_record current_plan() {
-    return {matpar.ICASE,       matpar.file_blocks,         matpar.cols_per_block,      matpar.cols_last_block,
-            matpar.sect_blocks, matpar.sect_cols_per_block, matpar.sect_cols_last_block};
+    return {
+        matpar.ICASE,       matpar.file_blocks,         matpar.cols_per_block,      matpar.cols_last_block,
+        matpar.sect_blocks, matpar.sect_cols_per_block, matpar.sect_cols_last_block};
 }
 
 // Writes every record of the file; false as soon as one cannot be written.
@@ -95,7 +96,8 @@ bool write_records(sequential_file& file) {
         ends.put_bytes(md.icon1.data(), sizeof(int) * n).put_bytes(md.icon2.data(), sizeof(int) * n);
         tags.put_bytes(md.itag.data(), sizeof(int) * n);
         if (!put(ends) || !put(tags)) return false;
-        if (zs.nload > 0 && !put(record_writer().put_bytes(zs.zarray.data(), sizeof(complex) * n))) return false;
+        if (zs.nload > 0 && !put(record_writer().put_bytes(zs.zarray.data(), sizeof(complex) * n)))
+            return false;
         if (zs.nins > 0) {
             record_writer w;
             for (int i = 1; i <= n; ++i) w.put(zs.ceins(i)).put(zs.brins(i));
@@ -112,7 +114,8 @@ bool write_records(sequential_file& file) {
     if (!put(record_writer().put(current_plan()).put(matpar.IMAT))) return false;
     if (gnd.ground_type == 2 && !gndout(file)) return false;
     if (gnd.ground_type == 3 && !gn3out(file)) return false;
-    if (k > 1 && !put(record_writer().put_bytes(symmetry_mod.ssx.data(), sizeof(complex) * k * k))) return false;
+    if (k > 1 && !put(record_writer().put_bytes(symmetry_mod.ssx.data(), sizeof(complex) * k * k)))
+        return false;
     {
         record_writer w;
         w.put_bytes(cmarray.ip.data(), sizeof(int) * neq);

@@ -22,10 +22,12 @@ inline std::string wg_deck(const std::string& geometry, const std::string& extra
     return "CM stored structure\nCE\n" + geometry + extra + "GE\n" + tail + "EX 0 " + feed +
            " 0 1.0 0.0\nFR 0 1 0 0 299.8 0\nXQ 0\nWG\nEN\n";
 }
-inline std::string gf_deck(const std::string& cards, const std::string& feed, const std::string& gf = "GF\n") {
+inline std::string gf_deck(const std::string& cards, const std::string& feed,
+                           const std::string& gf = "GF\n") {
     return "CE\n" + gf + cards + "GE\nEX 0 " + feed + " 0 1.0 0.0\nXQ 0\nEN\n";
 }
-inline std::string full_deck(const std::string& geometry, const std::string& feed, const std::string& tail = "") {
+inline std::string full_deck(const std::string& geometry, const std::string& feed,
+                             const std::string& tail = "") {
     return "CE\n" + geometry + "GE\n" + tail + "EX 0 " + feed + " 0 1.0 0.0\nFR 0 1 0 0 299.8 0\nXQ 0\nEN\n";
 }
 

@@ -33,7 +33,9 @@ std::string file_of(const std::vector<std::string>& records) {
     std::string out;
     for (const std::string& r : records) {
         const auto n = static_cast<std::uint32_t>(r.size());
-        out.append(reinterpret_cast<const char*>(&n), 4).append(r).append(reinterpret_cast<const char*>(&n), 4);
+        out.append(reinterpret_cast<const char*>(&n), 4)
+            .append(r)
+            .append(reinterpret_cast<const char*>(&n), 4);
     }
     return out;
 }
@@ -46,38 +48,46 @@ TEST(NgfFile, TheBoxAndTheWritersLinesFollowTheirLayoutFieldByField) {
     executable_dir dir;
     const std::string wg = run_listing(dir, "wg", wg_deck(kDipole, "", "1 11"));
     EXPECT_TRUE(has_line(wg, "     MATRIX STORAGE -         441 COMPLEX NUMBERS")) << wg;
-    EXPECT_NE(wg.find("\n\n\n\n ****NUMERICAL GREEN'S FUNCTION WRITTEN ON FILE NGFD.QIR" + std::string(62, ' ') + "\n"),
+    EXPECT_NE(wg.find("\n\n\n\n ****NUMERICAL GREEN'S FUNCTION WRITTEN ON FILE NGFD.QIR" +
+                      std::string(62, ' ') + "\n"),
               std::string::npos);
     std::filesystem::rename(dir.path("NGFD.QIR"), dir.path("DIPOLE.QIR"));
     const std::string gf = run_listing(dir, "gf", gf_deck("", "1 11", "GF 1 DIPOLE.QIR\n"));
     const std::string stars = "     " + std::string(84, '*');
     const std::string empty = "     **" + std::string(80, ' ') + "**";
-    const std::string expected = "\n\n\n\n\n" + stars + "\n" + stars + "\n" + empty + "\n" +
-                                 "     ** NUMERICAL GREEN'S FUNCTION FILE DIPOLE.QIR" + std::string(37, ' ') + "**\n" +
-                                 "     ** NO. SEGMENTS =  21          NO. PATCHES =   0" + std::string(34, ' ') +
-                                 "**\n" +
-                                 "     ** N.G.F. MATRIX -  CORE STORAGE =         441 COMPLEX NUMBERS,  CASE 1" +
-                                 std::string(11, ' ') + "**\n" + "     ** FREQUENCY = 2.99800E+02 MHZ." +
-                                 std::string(51, ' ') + "**\n" + empty + "\n" + "     **  stored structure" +
-                                 std::string(61, ' ') + " **\n" + empty + "\n" + empty + "\n" + stars + "\n" + stars + "\n";
+    const std::string expected =
+        "\n\n\n\n\n" + stars + "\n" + stars + "\n" + empty + "\n" +
+        "     ** NUMERICAL GREEN'S FUNCTION FILE DIPOLE.QIR" + std::string(37, ' ') + "**\n" +
+        "     ** NO. SEGMENTS =  21          NO. PATCHES =   0" + std::string(34, ' ') + "**\n" +
+        "     ** N.G.F. MATRIX -  CORE STORAGE =         441 COMPLEX NUMBERS,  CASE 1" +
+        std::string(11, ' ') + "**\n" + "     ** FREQUENCY = 2.99800E+02 MHZ." + std::string(51, ' ') +
+        "**\n" + empty + "\n" + "     **  stored structure" + std::string(61, ' ') + " **\n" + empty + "\n" +
+        empty + "\n" + stars + "\n" + stars + "\n";
     EXPECT_NE(gf.find(expected), std::string::npos) << gf;
     // The segment-end table of the print flag.
     EXPECT_TRUE(has_line(gf, std::string(39, ' ') + "NUMERICAL GREEN'S FUNCTION DATA"));
-    EXPECT_TRUE(has_line(gf, "     SEG.           - - - END ONE - - -                          - - - END TWO - - -"));
-    EXPECT_TRUE(has_line(gf, "       1   0.000000E+00   0.000000E+00  -2.500000E-01   0.000000E+00   0.000000E+00  "
-                             "-2.261905E-01"))
+    EXPECT_TRUE(
+        has_line(gf, "     SEG.           - - - END ONE - - -                          - - - END TWO - - -"));
+    EXPECT_TRUE(
+        has_line(gf,
+                 "       1   0.000000E+00   0.000000E+00  -2.500000E-01   0.000000E+00   0.000000E+00  "
+                 "-2.261905E-01"))
         << gf;
-    EXPECT_TRUE(has_line(gf, "      21   0.000000E+00   0.000000E+00   2.261905E-01   0.000000E+00   0.000000E+00   "
-                             "2.500000E-01"));
+    EXPECT_TRUE(
+        has_line(gf,
+                 "      21   0.000000E+00   0.000000E+00   2.261905E-01   0.000000E+00   0.000000E+00   "
+                 "2.500000E-01"));
 }
 
 TEST(NgfFile, SectionsAndFileStorageAddTheirBoxLines) {
     executable_dir dir;
     run_listing(dir, "wg", wg_deck(kDipolePair, "MX 10\n", "1 6"));
     const std::string sections = run_listing(dir, "gf", gf_deck("", "1 6"));
-    EXPECT_TRUE(has_line(sections, "     ** NO. SYMMETRIC SECTIONS =   2" + std::string(51, ' ') + "**")) << sections;
-    EXPECT_TRUE(has_line(sections, "     **" + std::string(19, ' ') + "MATRIX SIZE =         242 COMPLEX NUMBERS" +
-                                       std::string(20, ' ') + "**"));
+    EXPECT_TRUE(has_line(sections, "     ** NO. SYMMETRIC SECTIONS =   2" + std::string(51, ' ') + "**"))
+        << sections;
+    EXPECT_TRUE(has_line(sections, "     **" + std::string(19, ' ') +
+                                       "MATRIX SIZE =         242 COMPLEX NUMBERS" + std::string(20, ' ') +
+                                       "**"));
     EXPECT_EQ(sections.find("NUMERICAL GREEN'S FUNCTION DATA"), std::string::npos);  // no print flag
 }
 
@@ -91,7 +101,8 @@ TEST(NgfFile, CardsThatWouldChangeTheStoredStructureAreRefused) {
         {"GN 1\n", " RSETGN: ERROR - GN COMMAND IS NOT ALLOWED WITH N.G.F."},
         {"UM 0 0 0 0 2 0\n", " RSETUM: ERROR - UM COMMAND IS NOT ALLOWED WITH N.G.F."},
         {"WG\n", " MAIN: ERROR - N.G.F. IN USE.  CANNOT WRITE NEW N.G.F."},
-        {"LD 0 0 3 3 50 0 0\nXQ 0\n", " LOAD: ERROR - LOADING MAY NOT BE ADDED TO SEGMENTS IN N.G.F. SECTION"},
+        {"LD 0 0 3 3 50 0 0\nXQ 0\n",
+         " LOAD: ERROR - LOADING MAY NOT BE ADDED TO SEGMENTS IN N.G.F. SECTION"},
         {"IS 0 0 3 3 3 0 0.002\nXQ 0\n", " INSET: ERROR - SHEATH MAY NOT BE ADDED TO WIRE IN NGF SECTION"},
     };
     executable_dir dir;
@@ -139,13 +150,15 @@ TEST(NgfFile, DamagedAndForeignFilesEndWithTheReadErrorAndExitZero) {
              set_int(h, 4, 400000000);
          })},
         {"negative_counts", with_header([&](std::string& h) { set_int(h, 8, -3); })},
-        {"plan_against_counts", [&] {
+        {"plan_against_counts",
+         [&] {
              std::vector<std::string> r = records;
              std::int64_t imat = 440;
              std::memcpy(&r[6][28], &imat, 8);
              return file_of(r);
          }()},
-        {"pivots_short", [&] {
+        {"pivots_short",
+         [&] {
              std::vector<std::string> r = records;
              r[7].resize(r[7].size() - 4);
              return file_of(r);

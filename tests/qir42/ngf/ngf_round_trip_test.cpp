@@ -16,21 +16,22 @@ struct stored_case {
 };
 
 const stored_case kStored[] = {
-    {"case1", kDipole, "", "1 11", 1},
-    {"case2", kDipolePair, "", "1 6", 2},
-    {"case3", kDipole, "MX 15\n", "1 11", 3},
-    {"case4", kDipolePair, "MX 12\n", "1 6", 4},
+    {"case1", kDipole, "", "1 11", 1},           {"case2", kDipolePair, "", "1 6", 2},
+    {"case3", kDipole, "MX 15\n", "1 11", 3},    {"case4", kDipolePair, "MX 12\n", "1 6", 4},
     {"case5", kDipolePair, "MX 10\n", "1 6", 5},
 };
 
-std::string case_line(int icase) { return "COMPLEX NUMBERS,  CASE " + std::to_string(icase) + "           **"; }
+std::string case_line(int icase) {
+    return "COMPLEX NUMBERS,  CASE " + std::to_string(icase) + "           **";
+}
 
 TEST(NgfRoundTrip, WithNothingAddedEveryStorageCaseReproducesTheStoredImpedance) {
     for (const stored_case& c : kStored) {
         SCOPED_TRACE(c.name);
         executable_dir dir;
         const std::string wg = run_listing(dir, "wg", wg_deck(c.geometry, c.wg_mx, c.feed));
-        ASSERT_NE(wg.find("****NUMERICAL GREEN'S FUNCTION WRITTEN ON FILE NGFD.QIR"), std::string::npos) << wg;
+        ASSERT_NE(wg.find("****NUMERICAL GREEN'S FUNCTION WRITTEN ON FILE NGFD.QIR"), std::string::npos)
+            << wg;
         ASSERT_TRUE(dir.exists("NGFD.QIR"));
         const std::string gf = run_listing(dir, "gf", gf_deck("", c.feed));
         EXPECT_NE(gf.find(case_line(c.icase)), std::string::npos) << gf;
@@ -92,7 +93,8 @@ TEST(NgfRoundTrip, NewWiresSolveAsOneFullRunOfTheCombinedStructure) {
             EXPECT_EQ(gf.find("FILE STORAGE FOR NEW MATRIX SECTIONS"), std::string::npos) << gf;
         const std::string full = run_listing(dir, "full", full_deck(c.geometry + c.wire, c.feed));
         const int seg = std::stoi(c.feed.substr(c.feed.find(' ') + 1));
-        const impedance z_gf = input_impedance(input_row(gf, seg)), z_full = input_impedance(input_row(full, seg));
+        const impedance z_gf = input_impedance(input_row(gf, seg)),
+                        z_full = input_impedance(input_row(full, seg));
         EXPECT_LT(relative_difference(z_gf, z_full), c.tolerance)
             << z_gf.r << " " << z_gf.x << " against " << z_full.r << " " << z_full.x;
         // The new wire is in the structure: its currents are printed with the old ones.
@@ -111,10 +113,12 @@ TEST(NgfRoundTrip, NetworksAndCouplingSolveThroughThePartition) {
         "CE\n" + kDipole + kFreeWire + "GE\n" + line + "FR 0 1 0 0 299.8 0\nXQ 0\nEN\n";
     const std::string a = run_listing(dir, "a", with_line), b = run_listing(dir, "b", full_line);
     ASSERT_FALSE(input_row(b, 26).empty()) << b;
-    EXPECT_LT(relative_difference(input_impedance(input_row(a, 26)), input_impedance(input_row(b, 26))), 1e-5);
+    EXPECT_LT(relative_difference(input_impedance(input_row(a, 26)), input_impedance(input_row(b, 26))),
+              1e-5);
     auto coupling_row = [](const std::string& listing) {
         const std::size_t at = listing.find("\n    1   11    11      2    5    26 ");
-        return at == std::string::npos ? std::string() : listing.substr(at + 1, listing.find('\n', at + 1) - at - 1);
+        return at == std::string::npos ? std::string()
+                                       : listing.substr(at + 1, listing.find('\n', at + 1) - at - 1);
     };
     const std::string cp = "EX 0 2 5 0 1.0 0.0\nXQ 0\nCP 1 11 2 5\nEN\n";
     const std::string c = run_listing(dir, "c", "CE\nGF\n" + kFreeWire + "GE\n" + cp);
@@ -131,10 +135,12 @@ TEST(NgfRoundTrip, SheathsAndPatchesOfTheStoredStructureTravelInTheFile) {
     };
     const std::string plate = "SM 4 4 0.2 -0.2 -0.2 0.2 0.2 -0.2\nSC 0 0 0.2 0.2 0.2\n";
     const stored_with cases[] = {
-        {"sheathed_wire_and_a_bare_one", kDipole, "IS 0 1 1 21 3 0 0.002\n", "GW 2 9 0.2 0 -0.2 0.2 0 0.2 0.001\n"},
+        {"sheathed_wire_and_a_bare_one", kDipole, "IS 0 1 1 21 3 0 0.002\n",
+         "GW 2 9 0.2 0 -0.2 0.2 0 0.2 0.001\n"},
         {"plate_and_a_new_wire", kDipole + plate, "", "GW 2 9 -0.2 0 -0.2 -0.2 0 0.2 0.001\n"},
         {"wire_joined_to_a_stored_patch", kDipole + plate, "", "GW 2 5 0.2 0.05 0.05 0.4 0.05 0.05 0.001\n"},
-        {"plate_and_a_new_plate", kDipole + plate, "", "SM 2 2 -0.3 -0.1 -0.1 -0.3 0.1 -0.1\nSC 0 0 -0.3 0.1 0.1\n"},
+        {"plate_and_a_new_plate", kDipole + plate, "",
+         "SM 2 2 -0.3 -0.1 -0.1 -0.3 0.1 -0.1\nSC 0 0 -0.3 0.1 0.1\n"},
     };
     for (const stored_with& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,9 +150,11 @@ TEST(NgfRoundTrip, SheathsAndPatchesOfTheStoredStructureTravelInTheFile) {
         EXPECT_EQ(input_row(same, 11), input_row(wg, 11)) << same;
         const std::string gf = run_listing(dir, "gf", gf_deck(c.added, "1 11"));
         const std::string full = run_listing(dir, "full", full_deck(c.geometry + c.added, "1 11", c.tail));
-        EXPECT_LT(relative_difference(input_impedance(input_row(gf, 11)), input_impedance(input_row(full, 11))),
-                  1e-5)
-            << input_row(gf, 11) << "\n" << input_row(full, 11);
+        EXPECT_LT(
+            relative_difference(input_impedance(input_row(gf, 11)), input_impedance(input_row(full, 11))),
+            1e-5)
+            << input_row(gf, 11) << "\n"
+            << input_row(full, 11);
     }
 }
 
@@ -171,8 +179,10 @@ TEST(NgfRoundTrip, TheStoredStructureKeepsItsGroundFrequencyAndLoads) {
     EXPECT_NE(gf.find("LOADING ONLY IN N.G.F. SECTION"), std::string::npos);
     EXPECT_FALSE(dir.exists("SOMD.QIR"));
     const std::string full = run_listing(dir, "full", full_deck(geometry + wire, "1 6", ground));
-    EXPECT_LT(relative_difference(input_impedance(input_row(gf, 6)), input_impedance(input_row(full, 6))), 1e-5)
-        << input_row(gf, 6) << "\n" << input_row(full, 6);
+    EXPECT_LT(relative_difference(input_impedance(input_row(gf, 6)), input_impedance(input_row(full, 6))),
+              1e-5)
+        << input_row(gf, 6) << "\n"
+        << input_row(full, 6);
 }
 
 TEST(NgfRoundTrip, AGroundStructureStoredOutOfCoreReadsBackAndSolves) {
@@ -184,8 +194,10 @@ TEST(NgfRoundTrip, AGroundStructureStoredOutOfCoreReadsBackAndSolves) {
     const std::string gf = run_listing(dir, "gf", gf_deck("MX 14\n" + wire, "1 6"));
     EXPECT_NE(gf.find(case_line(3)), std::string::npos) << gf;
     const std::string full = run_listing(dir, "full", full_deck(geometry + wire, "1 6", ground));
-    EXPECT_LT(relative_difference(input_impedance(input_row(gf, 6)), input_impedance(input_row(full, 6))), 1e-5)
-        << input_row(gf, 6) << "\n" << input_row(full, 6);
+    EXPECT_LT(relative_difference(input_impedance(input_row(gf, 6)), input_impedance(input_row(full, 6))),
+              1e-5)
+        << input_row(gf, 6) << "\n"
+        << input_row(full, 6);
 }
 
 TEST(NgfRoundTrip, AStructureOverAGn3GroundCarriesItsTablesInTheFile) {
@@ -203,8 +215,10 @@ TEST(NgfRoundTrip, AStructureOverAGn3GroundCarriesItsTablesInTheFile) {
     EXPECT_FALSE(dir.exists("SOMGN3D.QIR"));
     EXPECT_EQ(gf.find("GN3 tables written"), std::string::npos);
     const std::string full = run_listing(dir, "full", full_deck(geometry + wire, "1 6", ground));
-    EXPECT_LT(relative_difference(input_impedance(input_row(gf, 6)), input_impedance(input_row(full, 6))), 1e-5)
-        << input_row(gf, 6) << "\n" << input_row(full, 6);
+    EXPECT_LT(relative_difference(input_impedance(input_row(gf, 6)), input_impedance(input_row(full, 6))),
+              1e-5)
+        << input_row(gf, 6) << "\n"
+        << input_row(full, 6);
 }
 
 }  // namespace

@@ -54,8 +54,9 @@ TEST(NgfWriter, ARecordTooLongForItsLengthIsRefusedBeforeAnythingIsWritten) {
         EXPECT_TRUE(out.stopped);
         char field[16];
         std::snprintf(field, sizeof field, "%14lld", c.bytes);
-        EXPECT_EQ(out.listing, std::string(" GFOUT: ERROR - A RECORD OF") + field +
-                                   " BYTES EXCEEDS THE N.G.F. RECORD LIMIT OF 2147483647 BYTES; NO FILE WRITTEN\n");
+        EXPECT_EQ(out.listing,
+                  std::string(" GFOUT: ERROR - A RECORD OF") + field +
+                      " BYTES EXCEEDS THE N.G.F. RECORD LIMIT OF 2147483647 BYTES; NO FILE WRITTEN\n");
         EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     }
     // The largest in-core structure whose matrix still fits one record.
