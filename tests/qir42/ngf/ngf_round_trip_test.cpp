@@ -4,6 +4,8 @@
 // run of the combined structure gives; a wire joined to a free end agrees closely.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ngf_decks.hpp"
 
 namespace qir42::testing {
@@ -219,6 +221,31 @@ TEST(NgfRoundTrip, AStructureOverAGn3GroundCarriesItsTablesInTheFile) {
               1e-5)
         << input_row(gf, 6) << "\n"
         << input_row(full, 6);
+}
+
+}  // namespace
+}  // namespace qir42::testing
+
+namespace qir42::testing {
+namespace {
+
+TEST(NgfRoundTrip, OneDeckStoresUsesAndLeavesAStructureAgain) {
+    // WG, then a GF structure, then a plain structure: the last one solves as if no file
+    // had been read in the run.
+    executable_dir dir;
+    const std::string feed = "EX 0 1 11 0 1.0 0.0\n";
+    const std::string deck = "CE\n" + kDipole + "GE\n" + feed + "FR 0 1 0 0 299.8 0\nXQ 0\nWG\nNX\n" + "CE\nGF\n" +
+                             kFreeWire + "GE\n" + feed + "XQ 0\nNX\n" + "CE\n" + kDipole + "GE\n" + feed +
+                             "FR 0 1 0 0 299.8 0\nXQ 0\nEN\n";
+    const std::string listing = run_listing(dir, "three", deck);
+    std::vector<std::string> rows;
+    for (std::size_t at = listing.find("\n     1    11 "); at != std::string::npos;
+         at = listing.find("\n     1    11 ", at + 1))
+        rows.push_back(listing.substr(at + 1, listing.find('\n', at + 1) - at - 1));
+    ASSERT_EQ(rows.size(), 3u) << listing;
+    EXPECT_EQ(rows[2], rows[0]);
+    const std::string full = run_listing(dir, "full", full_deck(kDipole + kFreeWire, "1 11"));
+    EXPECT_EQ(rows[1], input_row(full, 11));
 }
 
 }  // namespace
