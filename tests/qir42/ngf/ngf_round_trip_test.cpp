@@ -203,24 +203,34 @@ TEST(NgfRoundTrip, AGroundStructureStoredOutOfCoreReadsBackAndSolves) {
 }
 
 TEST(NgfRoundTrip, AStructureOverAGn3GroundCarriesItsTablesInTheFile) {
-    executable_dir dir;
     const std::string geometry = "GW 1 11 -0.24 0 0.10 0.24 0 0.10 0.001\n";
     const std::string wire = "GW 2 11 -0.24 0.3 0.10 0.24 0.3 0.10 0.001\n";
     const std::string ground = "GN 3 0 0 0 13.0 0.005\n";
-    run_listing(dir, "wg", wg_deck(geometry, "", "1 6", ground));
-    std::filesystem::remove(dir.path("SOMGN3D.QIR"));
-    const std::string gf = run_listing(dir, "gf", gf_deck(wire, "1 6"));
-    EXPECT_NE(gf.find("** FINITE GROUND.  SOMMERFELD SOLUTION GN3                                        **"),
-              std::string::npos)
-        << gf;
-    // The tables come from the NGF file: none is computed or written by the GF run.
-    EXPECT_FALSE(dir.exists("SOMGN3D.QIR"));
-    EXPECT_EQ(gf.find("GN3 tables written"), std::string::npos);
+    struct storage {
+        const char* name;
+        std::string wg_mx, gf_mx;
+        int icase;
+    };
+    const storage cases[] = {{"in_core", "", "", 1}, {"out_of_core", "MX 8\n", "MX 30\n", 3}};
+    executable_dir dir;
     const std::string full = run_listing(dir, "full", full_deck(geometry + wire, "1 6", ground));
-    EXPECT_LT(relative_difference(input_impedance(input_row(gf, 6)), input_impedance(input_row(full, 6))),
-              1e-5)
-        << input_row(gf, 6) << "\n"
-        << input_row(full, 6);
+    for (const storage& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_listing(dir, "wg", wg_deck(geometry, c.wg_mx, "1 6", ground));
+        std::filesystem::remove(dir.path("SOMGN3D.QIR"));
+        const std::string gf = run_listing(dir, "gf", gf_deck(c.gf_mx + wire, "1 6"));
+        EXPECT_NE(gf.find(case_line(c.icase)), std::string::npos) << gf;
+        EXPECT_NE(
+            gf.find("** FINITE GROUND.  SOMMERFELD SOLUTION GN3                                        **"),
+            std::string::npos);
+        // The tables come from the NGF file: none is computed or written by the GF run.
+        EXPECT_FALSE(dir.exists("SOMGN3D.QIR"));
+        EXPECT_EQ(gf.find("GN3 tables written"), std::string::npos);
+        EXPECT_LT(relative_difference(input_impedance(input_row(gf, 6)), input_impedance(input_row(full, 6))),
+                  1e-5)
+            << input_row(gf, 6) << "\n"
+            << input_row(full, 6);
+    }
 }
 
 }  // namespace
@@ -234,9 +244,9 @@ TEST(NgfRoundTrip, OneDeckStoresUsesAndLeavesAStructureAgain) {
     // had been read in the run.
     executable_dir dir;
     const std::string feed = "EX 0 1 11 0 1.0 0.0\n";
-    const std::string deck = "CE\n" + kDipole + "GE\n" + feed + "FR 0 1 0 0 299.8 0\nXQ 0\nWG\nNX\n" + "CE\nGF\n" +
-                             kFreeWire + "GE\n" + feed + "XQ 0\nNX\n" + "CE\n" + kDipole + "GE\n" + feed +
-                             "FR 0 1 0 0 299.8 0\nXQ 0\nEN\n";
+    const std::string deck = "CE\n" + kDipole + "GE\n" + feed + "FR 0 1 0 0 299.8 0\nXQ 0\nWG\nNX\n" +
+                             "CE\nGF\n" + kFreeWire + "GE\n" + feed + "XQ 0\nNX\n" + "CE\n" + kDipole +
+                             "GE\n" + feed + "FR 0 1 0 0 299.8 0\nXQ 0\nEN\n";
     const std::string listing = run_listing(dir, "three", deck);
     std::vector<std::string> rows;
     for (std::size_t at = listing.find("\n     1    11 "); at != std::string::npos;
