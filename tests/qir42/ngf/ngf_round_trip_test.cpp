@@ -260,3 +260,26 @@ TEST(NgfRoundTrip, OneDeckStoresUsesAndLeavesAStructureAgain) {
 
 }  // namespace
 }  // namespace qir42::testing
+
+namespace qir42::testing {
+namespace {
+
+TEST(NgfRoundTrip, APlateWithoutWiresStoresNoSegmentRecordsAndReadsBack) {
+    executable_dir dir;
+    const std::string excite = "EX 1 1 1 0 90 0 0\n";
+    const std::string plate = "SM 4 4 0.2 -0.2 -0.2 0.2 0.2 -0.2\nSC 0 0 0.2 0.2 0.2\n";
+    const std::string wg =
+        run_listing(dir, "wg", "CE\n" + plate + "GE\n" + excite + "FR 0 1 0 0 299.8 0\nXQ 0\nWG\nEN\n");
+    const std::string gf = run_listing(dir, "gf", "CE\nGF\nGE\n" + excite + "XQ 0\nEN\n");
+    EXPECT_NE(gf.find("** NO. SEGMENTS =   0          NO. PATCHES =  16"), std::string::npos) << gf;
+    auto currents = [](const std::string& listing) {
+        const std::size_t a = listing.find("- - - - SURFACE PATCH CURRENTS - - - -");
+        return a == std::string::npos ? std::string()
+                                      : listing.substr(a, listing.find("***** INPUT LINE", a) - a);
+    };
+    ASSERT_FALSE(currents(wg).empty()) << wg;
+    EXPECT_EQ(currents(gf), currents(wg));
+}
+
+}  // namespace
+}  // namespace qir42::testing
