@@ -61,7 +61,8 @@ std::string tables_line(const std::string& listing, const std::string& head) {
 TEST(Gn3Executable, CloseToTheGroundAgreesWithGn2AndTablesOfAnOutOfCoreRunAreReused) {
     executable_dir dir;
     const run_output first = run_deck(dir, "first", dipole_over_ground(0.1, 3, "MX  6\n"));
-    EXPECT_NE(first.listing.find("MATRIX FILE STORAGE"), std::string::npos) << "the matrix must be out of core";
+    EXPECT_NE(first.listing.find("MATRIX FILE STORAGE"), std::string::npos)
+        << "the matrix must be out of core";
     EXPECT_NE(first.listing.find(" GNDINO3: Unable to open file SOMGN3D.QIR"), std::string::npos);
     ASSERT_TRUE(dir.exists("SOMGN3D.QIR")) << "an out-of-core run writes its tables too";
     const std::string written = tables_line(first.listing, " GN3 tables written in previous run:");
@@ -94,8 +95,8 @@ TEST(Gn3Executable, FarAboveTheGroundAgreesWithReflectionCoefficients) {
 // tables during the fill.
 TEST(Gn3Executable, DistantSegmentsUseTheFormsBeyondTheTables) {
     executable_dir dir;
-    const run_output pair =
-        run_deck(dir, "pair", dipole_over_ground(0.1, 3, "GW  2   11   3.76  0.0  0.10  4.24  0.0  0.10  0.001\n"));
+    const run_output pair = run_deck(
+        dir, "pair", dipole_over_ground(0.1, 3, "GW  2   11   3.76  0.0  0.10  4.24  0.0  0.10  0.001\n"));
     EXPECT_EQ(pair.listing.find("STRAC"), std::string::npos) << pair.listing;
     const run_output alone = run_deck(dir, "alone", dipole_over_ground(0.1, 3));
     // Collinear dipoles 4 wavelengths apart hardly couple.
