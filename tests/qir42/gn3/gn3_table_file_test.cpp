@@ -350,12 +350,15 @@ TEST_F(Gn3TableFile, NgfSectionRoundTripInFamilyOrderWithEndRecord) {
     ehground_tables.ialocb2 = 1;
     build_family_a(2);
     const auto v24 = values(2, 4);
+    // The section carries the current ground's permittivity, whatever gn3com last held.
+    gn3com.table_eps = complex(0.0, 0.0);
     {
         auto file = sequential_file::open("NGF.QIR", file_mode::write);
         ASSERT_TRUE(gn3out(*file));
     }
     const auto recs = records_of("NGF.QIR");
     ASSERT_EQ(recs.size(), 3u + 5 * 13 + 13 + 14 + 1);
+    EXPECT_EQ(at<complex>(recs[0], 8), kEps);
     EXPECT_EQ(at<int>(recs[3 + 5 * 13], 4), 2) << "family a first, then table 22";
     EXPECT_EQ(recs.back().size(), 24u);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(at<int>(recs.back(), 4 * k), 9999);
