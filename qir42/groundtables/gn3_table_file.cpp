@@ -41,7 +41,9 @@ double relative(complex a, complex b) { return std::abs((a - b) / b); }
 
 bool vacuum(complex eps) { return std::abs(eps - 1.0) < sp(1e-6f); }
 
-bool writing_suppressed() { return gndfil.base_name == "NOFILE"; }
+// "NOFILE" as the base name keeps every generation from being written; as the current
+// name (tables taken from an NGF file) it keeps a file of that name from being made.
+bool writing_suppressed() { return gndfil.base_name == "NOFILE" || gndfil.current_name == "NOFILE"; }
 
 void will_compute() { write(kListing, "(' Will compute Sommerfeld-ground tables')"); }
 

@@ -372,6 +372,12 @@ TEST_F(Gn3TableFile, NgfSectionRoundTripInFamilyOrderWithEndRecord) {
     EXPECT_EQ(values(2, 4), v24);
     EXPECT_EQ(ehground_tables.ialoca + ehground_tables.ialocb2, 2);
     EXPECT_EQ(gn3com.table_eps, kEps);
+    // Tables built after an NGF read go to no file (the reader names none).
+    gndfil.base_name = kName;
+    gndfil.current_name = "NOFILE";
+    build_b1();
+    EXPECT_FALSE(std::filesystem::exists("NOFILE"));
+    EXPECT_FALSE(std::filesystem::exists(kName));
     // A section of another ground, and one cut short, end the run with their messages.
     struct Case {
         complex eps;
