@@ -223,7 +223,9 @@ void gndino3(complex epsc, int /*unit*/) {
         gndfil.table_file_open = 0;
         return;
     }
-    gn3com.table_eps = file_eps;
+    // The tables read serve this ground from now on (the file's permittivity is within
+    // 1e-3 of it): a later frequency over the same ground keeps them.
+    gn3com.table_eps = epsc;
     write(kListing, "(/,'GN3 tables read:',$)");
     std::vector<int> read;
     const gn3_read_status end = read_groups(*file, read, true);
@@ -239,7 +241,8 @@ void gndino3(complex epsc, int /*unit*/) {
     }
     file.reset();
     if (!writing_suppressed()) {
-        create_file(0, gn3com.table_eps);
+        create_file(0, file_eps);
+        gn3com.table_eps = epsc;
     } else {
         gndfil.table_file_open = 0;
     }
@@ -265,7 +268,7 @@ void gndino3(sequential_file& file, complex epsc) {
         write(kListing, "(/,' GNDINO3: Error reading file')");
         stop();
     }
-    gn3com.table_eps = file_eps;
+    gn3com.table_eps = epsc;
     state().upper_eps = gnd.eps_upper;
     std::vector<int> read;
     const gn3_read_status end = read_groups(file, read, false);

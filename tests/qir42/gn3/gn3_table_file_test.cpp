@@ -175,6 +175,18 @@ TEST_F(Gn3TableFile, SameGroundKeepsTablesWithoutFileActivity) {
     EXPECT_EQ(gndfil.file_generation, 1);
 }
 
+TEST_F(Gn3TableFile, TablesReadForANearbyPermittivityServeLaterFrequencies) {
+    gndino3(kEps, 21);
+    build_family_a();
+    const complex nearby = kEps * (1.0 + 5e-4);
+    EXPECT_TRUE(contains(new_run_reads(nearby), "GN3 tables read: 11 12 13 14 15"));
+    testing::ListingCapture listing;
+    gndino3(nearby, 21);
+    EXPECT_TRUE(listing.lines().empty()) << join(listing.lines());
+    EXPECT_EQ(ehground_tables.ialoca, 1);
+    EXPECT_EQ(gndfil.file_generation, 1);
+}
+
 TEST_F(Gn3TableFile, EachNewGroundNamesTheNextGenerationOnce) {
     for (int n = 0; n < 3; ++n) {
         testing::ListingCapture listing;
