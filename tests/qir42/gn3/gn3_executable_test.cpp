@@ -113,7 +113,8 @@ std::vector<double> near_field_magnitudes(const std::string& listing, const std:
 TEST(Gn3Executable, NearFieldsAboveAndBelowTheGroundAgreeWithGn2) {
     executable_dir dir;
     const std::string cards =
-        "NH  0    1    1    3  0.1  0.2  0.25  0.0  0.0  -0.2\nNE  0    1    1    3  0.1  0.2  0.25  0.0  0.0  -0.2\n";
+        "NH  0    1    1    3  0.1  0.2  0.25  0.0  0.0  -0.2\nNE  0    1    1    3  0.1  0.2  0.25  0.0  "
+        "0.0  -0.2\n";
     auto with_fields = [&](int gn) {
         std::string deck = dipole_over_ground(0.1, gn);
         deck.insert(deck.find("XQ\n") + 3, cards);
@@ -122,7 +123,8 @@ TEST(Gn3Executable, NearFieldsAboveAndBelowTheGroundAgreeWithGn2) {
     const run_output gn3 = run_deck(dir, "gn3", with_fields(3));
     const run_output gn2 = run_deck(dir, "gn2", with_fields(2));
     for (const char* heading : {"NEAR MAGNETIC FIELDS", "NEAR ELECTRIC FIELDS"}) {
-        const auto a = near_field_magnitudes(gn3.listing, heading), b = near_field_magnitudes(gn2.listing, heading);
+        const auto a = near_field_magnitudes(gn3.listing, heading),
+                   b = near_field_magnitudes(gn2.listing, heading);
         ASSERT_EQ(a.size(), 9u) << heading << gn3.listing;
         ASSERT_EQ(b.size(), 9u) << heading;
         double largest = 0.0;
