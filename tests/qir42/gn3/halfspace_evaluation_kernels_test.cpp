@@ -154,6 +154,30 @@ TEST(Gn3EvaluationMedia, NearlyAlikeMediaGiveTheClosedForms) {
     }
 }
 
+// Exchanging the two media together with the two heights leaves the integrands
+// unchanged up to the exchange of the roots g1 and g2, which maps the ten quantities onto
+// each other (3 and 4, 6 and 8 with a sign; 5 and 10 change sign with k1^2 - k2^2). The
+// exchanged problem has a lossy upper medium over a lossless one, so far out it runs
+// its branch cuts in the other roles.
+TEST(Gn3EvaluationMedia, ExchangingTheMediaAndTheHeights) {
+    const complex vacuum(1.0, 0.0), lossy(4.0, -1.0);
+    const double points[][3] = {{0.3, 0.2, 0.1}, {2.0, 0.3, 0.1}, {10.0, 0.1, 0.05}, {0.012, 0.001, 0.002},
+                                {0.5, 1.0, 0.3}};
+    const int partner[10] = {0, 1, 3, 2, 4, 7, 6, 5, 8, 9};
+    const double sign[10] = {1, 1, -1, -1, -1, -1, 1, -1, 1, -1};
+    for (const auto& p : points) {
+        testing::gn3_media(lossy, vacuum);
+        setgndeh();
+        const Ten f = integrals(p[0], p[1], -p[2]);
+        testing::gn3_media(vacuum, lossy);
+        setgndeh();
+        const Ten g = integrals(p[0], p[2], -p[1]);
+        Ten mapped{};
+        for (int k = 0; k < 10; ++k) mapped[k] = sign[k] * f[partner[k]];
+        EXPECT_LT(difference(mapped, g), 1e-5) << p[0] << " " << p[1] << " " << p[2];
+    }
+}
+
 // Every switch between the methods joins them: the values on both sides of each
 // boundary agree to the integration accuracy.
 TEST_F(Gn3Evaluation, ContinuousAcrossMethodSwitches) {
