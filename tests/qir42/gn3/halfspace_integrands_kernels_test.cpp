@@ -88,7 +88,8 @@ TEST_F(Gn3Integrands, JumpVanishesAtItsBranchPoint) {
     for (int cut : {1, 2}) {
         sicoord.sibc = cut;
         const Ten f = at(cut == 1 ? gndceh.k1 : gndceh.k2);
-        for (int k = 0; k < 10; ++k) EXPECT_EQ(std::abs(f[k]), 0.0) << "cut " << cut << " component " << k + 1;
+        for (int k = 0; k < 10; ++k)
+            EXPECT_EQ(std::abs(f[k]), 0.0) << "cut " << cut << " component " << k + 1;
         const Ten g = at((cut == 1 ? gndceh.k1 : gndceh.k2) + complex(0.0, -0.5));
         EXPECT_GT(std::abs(g[1]), 0.0);
     }
@@ -136,17 +137,20 @@ TEST_F(Gn3Integrands, StopsWithTheirMessages) {
         const char* line;
         std::function<void()> call;
     } cases[] = {
-        {"ERROR in SEHEVALH: rho,zz,zp=", [] {
+        {"ERROR in SEHEVALH: rho,zz,zp=",
+         [] {
              sicoord.sirho = 0.0;
              Ten f{};
              sehevalh(f.data());
          }},
-        {"SIFUNCA: Error - cannot do BC integral with QS extraction", [this] {
+        {"SIFUNCA: Error - cannot do BC integral with QS extraction",
+         [this] {
              sicoord.siqs = 1;
              bctrcom.bc_state = 1;
              (void)at(gndceh.k1 + 0.5);
          }},
-        {"SEHFUNCRA: Error - cannot do BC integral with QS extraction", [] {
+        {"SEHFUNCRA: Error - cannot do BC integral with QS extraction",
+         [] {
              sicoord.siqs = 1;
              bctrcom.bc_state = 1;
              Ten f{};

@@ -40,8 +40,11 @@ TEST(GridLimitSolvers, RadiusWhereTheSecondPartFallsBelowTheTolerance) {
     // Range [0.05, 3], search started at 0.2: at once, after widening, beyond reach. The
     // result is the last midpoint, within the final bracket (1 % of the first step).
     const double w = 0.01 * 0.15 + 1e-12;
-    const row rows[] = {{0.01, 0.05, 0.05},         {0.3, 0.3 - w, 0.3 + w}, {0.8, 0.8 - w, 0.8 + w},
-                        {2.5, 2.5 - w, 2.5 + w}, {5.0, 3.0, 3.0}};
+    const row rows[] = {{0.01, 0.05, 0.05},
+                        {0.3, 0.3 - w, 0.3 + w},
+                        {0.8, 0.8 - w, 0.8 + w},
+                        {2.5, 2.5 - w, 2.5 + w},
+                        {5.0, 3.0, 3.0}};
     for (const row& r : rows) {
         g_crossing = r.crossing;
         double rho = -1.0;
@@ -131,7 +134,8 @@ TEST(GridCounts, RegularTableCountsAreTheFirstThatPass) {
     const ehground_tables_module& t = ehground_tables;
     const int i = 1, j = 2;
     const double rh1 = t.rhtabmin(i), rh2 = t.rhtabmax(i);
-    const double zz1 = t.zztabmin(i, j), zz2 = t.zztabmax(i, j), zp1 = t.zptabmin(i, j), zp2 = t.zptabmax(i, j);
+    const double zz1 = t.zztabmin(i, j), zz2 = t.zztabmax(i, j), zp1 = t.zptabmin(i, j),
+                 zp2 = t.zptabmax(i, j);
     int nrh = 0, nzz = 0, nzp = 0;
     sehtablimt(rh1, rh2, zz1, zz2, zp1, zp2, t.ivrha(i, j), t.ivzza(i, j), t.ivzpa(i, j), nrh, nzz, nzp);
     for (int n : {nrh, nzz, nzp}) {
@@ -140,7 +144,8 @@ TEST(GridCounts, RegularTableCountsAreTheFirstThatPass) {
         EXPECT_EQ(n % 2, 1);
     }
     const double shallow = static_cast<double>(-2.4f);
-    const double rho0 = std::max(rh1, std::min(static_cast<double>(0.001f) * rh2, static_cast<double>(1e-6f)));
+    const double rho0 =
+        std::max(rh1, std::min(static_cast<double>(0.001f) * rh2, static_cast<double>(1e-6f)));
     auto zp_line = [&](int n) {
         std::array<double, 12> err{};
         sehintrperrt(rho0, zz1, zp1, zp1, zp2, n, t.ivzpa(i, j), 3, err.data());
