@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "qir42/common/stop.hpp"
 #include "qir42/common/units.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/data_modules.hpp"
@@ -111,7 +112,12 @@ void BM_Fill100SegmentsTablesInMemory(benchmark::State& state) {
     set_up_ground();
     set_up_wire();
     // The first fill builds the tables it needs; the timed fills find them in memory.
-    qir42::cmset(kSegments, qir42::cmarray.cm.data(), 11);
+    try {
+        qir42::cmset(kSegments, qir42::cmarray.cm.data(), 11);
+    } catch (const qir42::stop_run&) {
+        state.SkipWithError(qir42::units().memory_text(qir42::unit_numbers::listing).c_str());
+        return;
+    }
     for (auto _ : state) qir42::cmset(kSegments, qir42::cmarray.cm.data(), 11);
     state.counters["tables"] = built_tables();
 }

@@ -49,14 +49,32 @@ void will_compute() { write(kListing, "(' Will compute Sommerfeld-ground tables'
 int* family_flag(int code) {
     ehground_tables_module& e = ehground_tables;
     switch (code) {
-        case 11: case 12: case 13: case 14: case 15: return &e.ialoca;
-        case 21: case 23: return &e.ialocb1;
-        case 22: case 24: return &e.ialocb2;
-        case 31: case 33: return &e.ialocc1;
-        case 32: case 34: return &e.ialocc2;
-        case 41: case 43: return &e.ialocd1;
-        case 42: case 44: return &e.ialocd2;
-        default: return nullptr;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return &e.ialoca;
+        case 21:
+        case 23:
+            return &e.ialocb1;
+        case 22:
+        case 24:
+            return &e.ialocb2;
+        case 31:
+        case 33:
+            return &e.ialocc1;
+        case 32:
+        case 34:
+            return &e.ialocc2;
+        case 41:
+        case 43:
+            return &e.ialocd1;
+        case 42:
+        case 44:
+            return &e.ialocd2;
+        default:
+            return nullptr;
     }
 }
 
@@ -100,9 +118,9 @@ void read_failure(gn3_read_status status) {
     }
 }
 
-// Writes the header (with permittivity eps) and the complete families and half-families of on_file (file order,
-// table skip left out) under a temporary name, renames it over the current name and
-// keeps it connected for appending. Stops when the file cannot be made.
+// Writes the header (with permittivity eps) and the complete families and half-families of on_file (file
+// order, table skip left out) under a temporary name, renames it over the current name and keeps it connected
+// for appending. Stops when the file cannot be made.
 void create_file(int skip, complex eps) {
     table_file_state& s = state();
     s.writer.reset();
@@ -191,7 +209,8 @@ void gndino3(complex epsc, int /*unit*/) {
         return;
     }
     if (relative(file_eps, epsc) > sp(1e-3f) || mark != kGn3Mark) {
-        write(kListing, "(/,' GNDINO3: EPSC from file =',1P2E12.5,/,14X,'should be ',2E12.5)", file_eps, epsc);
+        write(kListing, "(/,' GNDINO3: EPSC from file =',1P2E12.5,/,14X,'should be ',2E12.5)", file_eps,
+              epsc);
         will_compute();
         gndfil.table_file_open = 0;
         return;
@@ -234,7 +253,8 @@ void gndino3(sequential_file& file, complex epsc) {
         return;
     }
     if (relative(file_eps, epsc) > sp(1e-3f) || mark != kGn3Mark) {
-        write(kListing, "(/,' GNDINO3: EPSC from file =',1P2E12.5,/,14X,'should be ',2E12.5)", file_eps, epsc);
+        write(kListing, "(/,' GNDINO3: EPSC from file =',1P2E12.5,/,14X,'should be ',2E12.5)", file_eps,
+              epsc);
         gndfil.table_file_open = 0;
         write(kListing, "(' GNDINO3: Error reading file')");
         stop();

@@ -7,6 +7,7 @@
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/control/common_blocks.hpp"
+#include "qir42/fields/gn2_blocks.hpp"
 #include "qir42/fields/gn2_ground_setup.hpp"
 #include "qir42/groundtables/gn3_table_file.hpp"
 
@@ -97,6 +98,11 @@ void setgnd(double fmhz) {
         } else if (gnd.ground_type == 3) {
             const complex ku2 = gnd.k_upper * gnd.k_upper, kg2 = gnd.k_ground * gnd.k_ground;
             gnd.refl_ratio = (kg2 - ku2) / (kg2 + ku2);
+            // The saddle-point forms beyond the GN3 tables read the two media here.
+            gparm.ground_k = constn.twopi * r2;
+            gparm.ground_k_sq = gparm.ground_k * gparm.ground_k;
+            gparm.upper_k = constn.twopi * r;
+            gparm.upper_k_sq = gparm.upper_k * gparm.upper_k;
             write(kListing, "(40X,'FINITE GROUND.  SOMMERFELD SOLUTION GN3')");
         } else {
             write(kListing, "(40X,'FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION')");
