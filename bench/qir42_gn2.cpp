@@ -1,16 +1,30 @@
 // The GN2 ground: the cold table build (815 grid and 216 fit evaluations of the
-// Sommerfeld integrals), one integral, and one tabulated and one asymptotic evaluation.
+// Sommerfeld integrals), one integral, one tabulated and one asymptotic evaluation, and
+// the matrix fill of a 200-segment structure (ten horizontal 20-segment dipoles 0.3
+// wavelength above the ground) over GN2 against the same structure in free space.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <complex>
+#include <cstdint>
+#include <filesystem>
+#include <string>
 
 #include "qir42/common/units.hpp"
 #include "qir42/control/common_blocks.hpp"
+#include "qir42/control/data_modules.hpp"
+#include "qir42/control/work_modules.hpp"
 #include "qir42/fields/gn2_blocks.hpp"
 #include "qir42/fields/ground_field.hpp"
 #include "qir42/fields/ground_table_file.hpp"
 #include "qir42/fields/interpolation_grids.hpp"
 #include "qir42/fields/sommerfeld_integrals.hpp"
+#include "qir42/solution/basis_functions.hpp"
+#include "qir42/solution/ground_setup.hpp"
+#include "qir42/solution/junction_charges.hpp"
+#include "qir42/solution/matrix_fill.hpp"
+#include "qir42/solution/storage_plan.hpp"
 
 namespace {
 
@@ -56,6 +70,98 @@ void BM_GndefAsymptotic(benchmark::State& state) {
 }
 BENCHMARK(BM_GndefAsymptotic);
 
+// Ten parallel horizontal dipoles of 20 segments, 0.48 m long, 0.55 m apart, 0.3 m up
+// (299.8 MHz: lengths in wavelengths); the segments' end codes join each dipole.
+void build_dipole_row() {
+    auto& md = qir42::model_data;
+    constexpr int kDipoles = 10, kSegments = 20, n = kDipoles * kSegments;
+    qir42::alloc_model_data(n + 1);
+    md.n = md.np = n;
+    md.m = md.mp = 0;
+    md.n1 = md.m1 = 0;
+    md.ipsym = 0;
+    const double s = 0.48 / kSegments;
+    for (int d = 0; d < kDipoles; ++d) {
+        for (int k = 1; k <= kSegments; ++k) {
+            const int i = d * kSegments + k;
+            md.x(i) = -0.24 + (k - 0.5) * s;
+            md.y(i) = 0.55 * d;
+            md.z(i) = 0.3;
+            md.si(i) = s;
+            md.bi(i) = 0.001;
+            md.cab(i) = 1.0;
+            md.sab(i) = md.salp(i) = 0.0;
+            md.itag(i) = d + 1;
+            md.iconx(i) = 0;
+            md.icon1(i) = k > 1 ? i - 1 : 0;
+            md.icon2(i) = k < kSegments ? i + 1 : 0;
+        }
+    }
+}
+
+// Sets the structure and its environment up for one frequency (the GN2 tables are built
+// here, outside the timed fill, with NOFILE so that nothing is written).
+void prepare_fill(bool ground) {
+    build_dipole_row();
+    const int n = qir42::model_data.n;
+    qir42::conset();
+    qir42::setgn = {};
+    qir42::setgn.epsr_upper = 1.0;
+    qir42::setgn.epsr_ground = 13.0;
+    qir42::setgn.sigma_ground = 0.005;
+    qir42::gnd = {};
+    qir42::gnd.ground_flag = ground ? 2 : 1;
+    qir42::gnd.ground_type = ground ? 2 : 0;
+    qir42::gndfil.base_name = "NOFILE";
+    qir42::gndfil.file_generation = 0;
+    qir42::gndcom.nreg = 0;
+    qir42::vlcapc.capmodel = 0;
+    qir42::setjn.junctionopt = 1;
+    qir42::zload_sheath.nload = qir42::zload_sheath.nlodf = qir42::zload_sheath.nins =
+        qir42::zload_sheath.ninsf = 0;
+    auto& cma = qir42::cmarray;
+    cma.neq = cma.neqmat = cma.neqmax = n;
+    cma.neq2 = 0;
+    cma.iresrv = static_cast<std::int64_t>(n) * n;
+    cma.cm.release();
+    cma.cm.allocate(cma.iresrv);
+    cma.ip.release();
+    cma.ip.allocate(2 * n);
+    qir42::alloc_crnt(n, n);
+    qir42::alloc_juncq(n);
+    qir42::alloc_segj(100);
+    qir42::setgnd(299.8);
+    qir42::xkset();
+    qir42::jnqset();
+    qir42::matpar = {};
+    qir42::fblock(n, n, cma.iresrv, 0, 0);
+}
+
+void fill(benchmark::State& state, bool ground) {
+    Listing listing;
+    prepare_fill(ground);
+    const int n = qir42::model_data.n;
+    for (auto _ : state) qir42::cmset(n, qir42::cmarray.cm.data(), 11);
+    state.counters["segments"] = n;
+}
+
+void BM_Fill200FreeSpace(benchmark::State& state) { fill(state, false); }
+void BM_Fill200OverGn2(benchmark::State& state) { fill(state, true); }
+BENCHMARK(BM_Fill200FreeSpace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill200OverGn2)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // A scratch directory of its own: the fill's set-up may look for table files.
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("qir42_gn2_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(dir);
+    return 0;
+}

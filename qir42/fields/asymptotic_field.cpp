@@ -162,7 +162,10 @@ complex fbars(complex z) {
             term *= -z2 / static_cast<double>(n);
             const complex add = term / (2.0 * n + 1.0);
             sum += add;
-            if (std::norm(add) < 1e-12 * std::norm(sum)) break;
+            // Summed to full precision: near the positive real axis 1 - 2 S / sqrt(pi)
+            // is erfc(z), far smaller than S, and exp(z^2) magnifies what is left of a
+            // series stopped early (a relative term of 1e-6 costs 10% of F at |z| = 3).
+            if (std::norm(add) <= 1e-34 * std::norm(sum)) break;
         }
         return 1.0 - 1.772453851 * z * std::exp(z2) * (1.0 - 1.128379167 * sum);
     }
@@ -362,15 +365,30 @@ GroundField geasy(double rho, double zup, double zlo) {
     }
     if (0.2 * h > rho) {
         if (rho < sp(0.0002f)) return gasy3(zup, zlo, 1);
-        const GroundField a = gasy2(rho, zup, zlo, lams, 0);
+        // Inside the cone the leading term holds at every angle and the on-axis form
+        // gives its correction on the axis. The higher-order form expands in 1/(lambda
+        // rho) with lambda of order k2 rho / R, so toward the axis it grows like rho^-4
+        // while the true field stays finite. Its correction to the leading term is
+        // therefore taken where it holds, at the rim of the cone, and carried inwards
+        // with the parity of each component: odd in rho for erv and ezh (they vanish on
+        // the axis), even for the other three. At the rim this is the full form, so the
+        // join with the outer region stays continuous.
+        const double rim = 0.2 * h;
+        complex lam_rim = sadpt(rim, zup, zlo);
+        sdlpt(lam_rim, flag);
+        complex e_rim;
+        const GroundField a = gasy2(rim, zup, zlo, lam_rim, 0);
+        const GroundField b_rim = gasy1(rim, zup, zlo, lam_rim, 0, e_rim);
+        lams = sadpt(rho, zup, zlo);
+        sdlpt(lams, flag);
         const GroundField b = gasy1(rho, zup, zlo, lams, 0, e);
         const GroundField c = gasy3(zup, zlo, 0);
-        const double sigma = rho / (0.2 * h);
+        const double sigma = rho / rim;
         GroundField out;
-        out[0] = e * (b[0] + sigma * (a[0] - b[0]));
-        out[4] = e * (b[4] + sigma * (a[4] - b[4]));
+        out[0] = e * (b[0] + sigma * (a[0] - b_rim[0]));
+        out[4] = e * (b[4] + sigma * (a[4] - b_rim[4]));
         for (int i = 1; i <= 3; ++i)
-            out[i] = e * (b[i] + sigma * sigma * (a[i] - b[i]) - (sigma * sigma - 1.0) * c[i]);
+            out[i] = e * (b[i] + sigma * sigma * (a[i] - b_rim[i]) - (sigma * sigma - 1.0) * c[i]);
         return out;
     }
     if (zup * k2.real() > 100.0) return gasy1(rho, zup, zlo, lams, 1, e);

@@ -12,8 +12,8 @@ namespace qir42 {
 
 void sorhtz_sommerfeld(double x0, double y0, double z0, double alpha, double beta, double ds,
                        array1<complex>& rhs) {
-    const double a = alpha * constn.degtorad, b = beta * constn.degtorad;
-    const double ux = std::cos(a) * std::cos(b), uy = std::cos(a) * std::sin(b), uz = std::sin(a);
+    const double ux = std::cos(alpha) * std::cos(beta), uy = std::cos(alpha) * std::sin(beta),
+                 uz = std::sin(alpha);
     auto& c = incom;
     c.wave_number = gnd.k_upper;
     c.moment_length = 1.0;

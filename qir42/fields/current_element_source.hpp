@@ -7,7 +7,7 @@
 
 namespace qir42 {
 
-// (x0, y0, z0) in metres; alpha, beta in degrees (elevation, azimuth); ds the moment.
+// (x0, y0, z0) in metres; alpha, beta in radians (elevation, azimuth); ds the moment.
 void sorhtz_sommerfeld(double x0, double y0, double z0, double alpha, double beta, double ds,
                        array1<complex>& rhs);
 

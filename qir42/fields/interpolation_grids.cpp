@@ -18,7 +18,14 @@ const complex kJ(0.0, 1.0);
 constexpr int kListing = unit_numbers::listing;
 constexpr double kTwoPi = 6.2831853071796;
 
-double processor_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+// Processor time of this thread: the tables are computed on it alone, while the BLAS
+// library's idle helper threads spin for a while after it is first used and would
+// otherwise be counted too (a second of them against a tenth of real work).
+double processor_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 }  // namespace
 

@@ -30,7 +30,14 @@ struct sample_set {
 };
 std::array<sample_set, 3> first_set, second_set;
 
-double processor_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+// Processor time of this thread: the tables are computed on it alone, while the BLAS
+// library's idle helper threads spin for a while after it is first used and would
+// otherwise be counted too (a second of them against a tenth of real work).
+double processor_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // Real function i (1-based) is one of those without a power of q: 1, 4, 7, ...
 bool without_q(int i) { return (i - 1) % 3 == 0; }

@@ -12,6 +12,7 @@
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/data_modules.hpp"
 #include "qir42/fields/far_field.hpp"
+#include "qir42/fields/ground_wave_field.hpp"
 
 namespace qir42 {
 namespace {
@@ -184,10 +185,6 @@ void rdpat(double pin, double pnls, double ploss) {
     const bool ground = gnd.ground_flag != 1;
     const double dtr = constn.degtorad;
     print_ground_parameters(ground_wave);
-    if (ground_wave && gnd.ground_type != 1) {
-        write_line(kListing, " RDPAT: ERROR - GROUND-WAVE FIELDS OVER A FINITE GROUND ARE NOT AVAILABLE");
-        stop();
-    }
     const GainFactors f = gain_factors(pin, pnls, ploss);
     const std::int64_t tcount = std::max(1, rp.theta_count), pcount = std::max(1, rp.phi_count);
     const std::int64_t points = tcount * pcount;
@@ -223,14 +220,17 @@ void rdpat(double pin, double pnls, double ploss) {
             ++index;
             if (ground_wave) {
                 const double z = theta, rho = rp.pattern_range;
-                const double angle = std::abs(z) > sp(1e-20f) ? std::atan(rho / z) : constn.pi / 2.0;
-                complex eth, eph;
-                ffld(angle, phi * dtr, eth, eph);
-                const double r = std::sqrt(rho * rho + z * z);
-                const complex fr = std::exp(-kJ * gnd.k_upper * r) / r;
-                eth *= fr;
-                eph *= fr;
-                const complex er(0.0);
+                complex eth, eph, er(0.0);
+                if (ground && gnd.ground_type != 1) {
+                    gfld(rho, phi * dtr, z, eth, eph, er);
+                } else {
+                    const double angle = std::abs(z) > sp(1e-20f) ? std::atan(rho / z) : constn.pi / 2.0;
+                    ffld(angle, phi * dtr, eth, eph);
+                    const double r = std::sqrt(rho * rho + z * z);
+                    const complex fr = std::exp(-kJ * gnd.k_upper * r) / r;
+                    eth *= fr;
+                    eph *= fr;
+                }
                 write(kListing, "(3X,F9.2,2X,F7.2,2X,F9.2,1X,3(3X,1PE11.4,2X,0PF7.2))", rho, phi, z,
                       std::abs(eth), phase_deg(eth), std::abs(eph), phase_deg(eph), std::abs(er),
                       phase_deg(er));

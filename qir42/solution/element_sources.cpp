@@ -9,6 +9,7 @@
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/data_modules.hpp"
 #include "qir42/control/work_modules.hpp"
+#include "qir42/fields/current_element_source.hpp"
 #include "qir42/solution/basis_functions.hpp"
 #include "qir42/solution/segment_efield.hpp"
 #include "qir42/solution/segment_field_blocks.hpp"
@@ -44,9 +45,10 @@ void load_source_segment(int j) {
 void sorhtz(double x0, double y0, double z0, double alpha, double beta, double ds, array1<complex>& rhs) {
     const auto& md = model_data;
     if (gnd.ground_flag == 2 && (gnd.ground_type == 2 || gnd.ground_type == 3)) {
-        write_line(unit_numbers::listing,
-                   " SORHTZ: ERROR - CURRENT ELEMENTS OVER A SOMMERFELD GROUND ARE NOT AVAILABLE");
-        stop();
+        // Over a Sommerfeld ground the element's field, ground included, comes from the
+        // segment field's ground integrand.
+        sorhtz_sommerfeld(x0, y0, z0, alpha, beta, ds, rhs);
+        return;
     }
     const complex k = gnd.k_upper;
     const complex dsf = gnd.eta_upper * ds / constn.twopi, dsh = ds / (2.0 * constn.twopi);

@@ -130,14 +130,21 @@ TEST(PatternGround, GroundWaveOverAPerfectGroundIsTheFarFieldAtItsRange) {
     for (const std::string& l : lines)
         if (!l.empty()) row = l;
     EXPECT_NEAR(std::stod(row.substr(36, 11)), mag, 1e-4 * mag) << row;
-    // Over a finite ground the ground wave needs the Sommerfeld element fields.
+    // Over a finite ground the ground wave comes from the Sommerfeld element fields, with
+    // a radial component (the fall-off and the join with the space wave are checked
+    // through the executable in tests/qir42/gn2).
     testing::ListingCapture finite;
     testing::set_environment(299.8, 0, 10.0, 0.01);
     request(10.0, 0.0, 1);
     gnd.pattern_mode = 1;
-    EXPECT_THROW(rdpat(1.0, 0.0, 0.0), stop_run);
-    EXPECT_TRUE(
-        has_line(finite, " RDPAT: ERROR - GROUND-WAVE FIELDS OVER A FINITE GROUND ARE NOT AVAILABLE"));
+    rpdat.pattern_range = 50.0;
+    EXPECT_NO_THROW(rdpat(1.0, 0.0, 0.0));
+    std::string finite_row;
+    for (const std::string& l : finite.lines())
+        if (!l.empty()) finite_row = l;
+    ASSERT_GE(finite_row.size(), 90u) << finite_row;
+    EXPECT_GT(std::stod(finite_row.substr(36, 11)), 0.0) << finite_row;
+    EXPECT_GT(std::stod(finite_row.substr(finite_row.size() - 20, 11)), 0.0) << finite_row;
 }
 
 }  // namespace

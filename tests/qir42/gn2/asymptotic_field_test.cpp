@@ -52,6 +52,55 @@ TEST(Gn2Asymptotic, AgreesWithTheIntegralsWhereItIsUsed) {
     }
 }
 
+// Inside the axial cone (rho < 0.2 of the vertical path) over the ground of a 299.8 MHz
+// dipole, down to the axis: the field there is finite and tends to the on-axis form.
+// Six and two and a half wavelengths up, where the image of a dipole three and one and
+// a quarter wavelengths above the ground lies.
+TEST(Gn2Asymptotic, NearTheAxisAgreesWithTheIntegrals) {
+    set_ground(complex(13.0, -0.2998));
+    struct Case {
+        double rho, zup, tol;
+    };
+    for (const Case c :
+         {Case{0.001, 6.0, 0.001}, Case{0.01, 6.0, 0.001}, Case{0.1, 6.0, 0.002}, Case{0.5, 6.0, 0.006},
+          Case{1.0, 6.0, 0.02}, Case{1.19, 6.0, 0.03}, Case{0.01, 2.5, 0.003}, Case{0.1, 2.5, 0.01}}) {
+        const GroundField a = geasy(c.rho, c.zup, 0.0);
+        const GroundField s = evlub(c.rho, c.zup, 0.0, 0);
+        const double r = std::hypot(c.rho, c.zup);
+        const double scale = largest(s) / r;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_LT(std::abs(a[i] - s[i] / r), c.tol * scale)
+                << "rho " << c.rho << " zup " << c.zup << " comp " << i;
+    }
+}
+
+// An element 1.2 wavelengths deep, seen from the surface just beyond the critical cone
+// (rho 0.5: no grid or fit reaches that depth, so the asymptotic form must serve). There
+// the saddle point nears the branch point and the steepest-descent terms are poor at a
+// few ground wavelengths: the largest component is more than 100% off. The error is
+// the form's, not a fault: at the same angles it shrinks steadily as every distance is
+// doubled.
+TEST(Gn2Asymptotic, NearTheCriticalConeItConvergesWithDistance) {
+    set_ground(complex(13.0, -0.2998));
+    auto error = [](double rho, double depth) {
+        const GroundField a = geasy(rho, 0.0, -depth);
+        const GroundField s = evlub(rho, 0.0, -depth, 0);
+        const double r = std::hypot(rho, depth);
+        double e = 0;
+        for (int i = 0; i < 5; ++i) e = std::max(e, std::abs(a[i] - s[i] / r));
+        return e / (largest(s) / r);
+    };
+    for (const double ratio : {0.5 / 1.2, 0.8 / 1.2}) {
+        double previous = 1e30;
+        for (const double depth : {1.2, 2.4, 4.8}) {
+            const double e = error(ratio * depth, depth);
+            EXPECT_LT(e, 0.7 * previous) << "rho/depth " << ratio << " depth " << depth;
+            previous = e;
+        }
+        EXPECT_LT(previous, 0.3) << ratio;
+    }
+}
+
 TEST(Gn2Asymptotic, OnTheAxisRadialFieldsVanish) {
     set_ground(complex(13.0, -5.0));
     const GroundField a = geasy(0.0001, 2.5, -0.1);
@@ -106,6 +155,43 @@ TEST(Gn2Asymptotic, PoleFunctionIsContinuousAcrossRadiusThree) {
     // F(0) = 1; F(x) ~ 1/(2x^2) for large real x.
     EXPECT_LT(std::abs(fbars(0.0) - 1.0), 1e-15);
     EXPECT_NEAR(fbars(10.0).real(), 1.0 / 200.0 - 3.0 / 40000.0, 3e-6);
+}
+
+// F against an independent evaluation, exp(z^2) erfc(z) = 2/sqrt(pi) times the integral
+// of exp(-t^2 - 2 z t) over t > 0 (Simpson), on both sides of |z| = 3 and close to the
+// positive real axis, where erfc(z) is far smaller than the series it is formed from:
+// a series stopped early there leaves F 10% off.
+TEST(Gn2Asymptotic, PoleFunctionAgreesWithQuadrature) {
+    auto reference = [](complex z) {
+        const int n = 24000;
+        const double h = 12.0 / n;
+        complex sum = 0.0;
+        for (int i = 0; i <= n; ++i) {
+            const double t = i * h;
+            const double w = (i == 0 || i == n) ? 1.0 : (i % 2 == 1 ? 4.0 : 2.0);
+            sum += w * std::exp(-t * t - 2.0 * z * t);
+        }
+        const double sqrt_pi = std::sqrt(std::acos(-1.0));
+        return 1.0 - sqrt_pi * z * (2.0 / sqrt_pi) * sum * h / 3.0;
+    };
+    struct Case {
+        double radius, angle, tol;
+    };
+    // Inside, the ten-digit constants of the series (exp(z^2) magnifies their last digit)
+    // limit F to about 1e-4 next to the positive real axis; outside, the six-term series.
+    for (const Case c : {Case{2.99, 0.0, 1e-4}, Case{2.99, 0.15, 1e-4}, Case{2.99, -0.4, 1e-5},
+                         Case{2.99, 2.5, 1e-6}, Case{1.0, 0.3, 1e-8}, Case{3.01, 0.0, 1e-2},
+                         Case{3.01, 0.15, 1e-2}, Case{3.01, -0.4, 1e-2}, Case{3.01, 2.5, 1e-2}}) {
+        const complex z = std::polar(c.radius, c.angle);
+        const complex ref = reference(z);
+        EXPECT_LT(std::abs(fbars(z) - ref), c.tol * std::abs(ref)) << c.radius << " " << c.angle;
+    }
+    // Across |z| = 3 next to the positive real axis.
+    for (double angle : {0.0, 0.1, -0.2}) {
+        const complex u = std::polar(1.0, angle);
+        const complex inside = fbars(u * (3.0 - 1e-9)), outside = fbars(u * (3.0 + 1e-9));
+        EXPECT_LT(std::abs(inside - outside), 1e-2 * std::abs(inside)) << angle;
+    }
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../solution/wire_structure.hpp"
+#include <cmath>
+
 #include "../solution/listing_capture.hpp"
+#include "../solution/scratch_directory.hpp"
+#include "../solution/wire_structure.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/data_modules.hpp"
 #include "qir42/fields/gn2_blocks.hpp"
-#include "../solution/scratch_directory.hpp"
 
 namespace qir42 {
 namespace {
@@ -30,7 +32,7 @@ TEST(Gn2CurrentElementSource, VerticalElementLeavesAHorizontalSegmentAboveItUnex
     testing::prepare_frequency(run);
     array1<complex> rhs;
     ASSERT_TRUE(rhs.allocate_filled(model_data.n, complex(0.0)));
-    sorhtz_sommerfeld(0.0, 0.0, 0.3, 90.0, 0.0, 1.0, rhs);
+    sorhtz_sommerfeld(0.0, 0.0, 0.3, 0.5 * std::acos(-1.0), 0.0, 1.0, rhs);
     ASSERT_GT(std::abs(rhs(2)), 0.0);
     EXPECT_LT(std::abs(rhs(1)), 1e-6 * std::abs(rhs(2)));
 }

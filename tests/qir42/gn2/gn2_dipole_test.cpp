@@ -38,12 +38,14 @@ class Gn2Dipole : public ::testing::Test {
     qir42::testing::ListingCapture listing_;
 };
 
-// A wavelength above the ground the image dominates and the reflection coefficients are
-// accurate: the Sommerfeld ground must agree with them.
+// Half a wavelength and more above the ground the image dominates and the reflection
+// coefficients are accurate: the Sommerfeld ground must agree with them. At three
+// wavelengths the image lies six wavelengths down, almost on the vertical through the
+// segments, where the ground field comes from the asymptotic form near its axis.
 TEST_F(Gn2Dipole, WellAboveTheGroundAgreesWithReflectionCoefficients) {
-    for (double h : {1.0, 0.5}) {
+    for (double h : {3.0, 1.0, 0.5}) {
         const complex z0 = dipole(h, 0), z2 = dipole(h, 2);
-        EXPECT_LT(std::abs(z2 - z0), 0.01 * std::abs(z0)) << h;
+        EXPECT_LT(std::abs(z2 - z0), 0.01 * std::abs(z0)) << h << " GN0 " << z0 << " GN2 " << z2;
     }
 }
 

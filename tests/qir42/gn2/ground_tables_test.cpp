@@ -128,6 +128,46 @@ TEST_F(Gn2Tables, ContinuousAcrossTheSeams) {
     close(gndef(0.5, -0.02, s * (1 + 1e-9), 0), gndef(0.5, -0.02, s * (1 - 1e-9), 0), 1e-6, "fit regions");
 }
 
+// Seams in height close to the vertical axis as well as away from it: the grid/fit blend
+// (grid alone at its start, fit alone at the grids' reach) and the end of the tables,
+// where the asymptotic form takes over (the fits reach zup = 2), for an element in the
+// ground and for both points above it; then the asymptotic switch in distance
+// (rho = 2). Near the axis a form that grew toward rho = 0 shows up as a jump of orders
+// of magnitude. Across the blend the two sides are one value; across the asymptotic
+// switch the tolerance is the accuracy of the two sides where they meet: the
+// higher-order asymptotic form is about 10% off near the rim of the axial cone at two
+// wavelengths (rho 0.3, where the fits are within 0.3%), and the fits about 13% off in
+// their far corner (rho 2, zup 1.9, where the asymptotic form is within 0.2%).
+TEST_F(Gn2Tables, ContinuousAcrossTheSeamsInHeightIncludingNearTheAxis) {
+    struct Case {
+        const char* what;
+        double rho, zz, zp, tol;  // zp - eps against zp + eps
+    };
+    const double eps = 1e-9;
+    const double start = gregon.grid_blend_start, reach = gregon.grid_rho_max, top = gregon.table_zz_max;
+    for (const Case c :
+         {Case{"blend start", 0.001, -0.02, start, 1e-6}, Case{"blend end", 0.001, -0.02, reach, 1e-6},
+          Case{"blend start", 0.1, 0.0, start, 1e-6}, Case{"blend end", 0.1, 0.0, reach, 1e-6},
+          Case{"tables end", 0.001, -0.02, top, 0.01}, Case{"tables end", 0.05, -0.02, top, 0.02},
+          Case{"tables end", 0.3, -0.02, top, 0.12}, Case{"tables end", 1.0, -0.02, top, 0.02},
+          Case{"tables end", 0.001, 1.0, top - 1.0, 0.01}, Case{"tables end", 0.05, 0.5, top - 0.5, 0.02}}) {
+        const GroundField a = gndef(c.rho, c.zz, c.zp - eps, 0), b = gndef(c.rho, c.zz, c.zp + eps, 0);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_LT(std::abs(a[i] - b[i]), c.tol * largest(a))
+                << c.what << " rho " << c.rho << " zz " << c.zz << " comp " << i << " " << a[i] << " "
+                << b[i];
+    }
+    struct Far {
+        double zp, tol;
+    };
+    const double far = gregon.table_rho_max;
+    for (const Far c : {Far{0.05, 0.04}, Far{1.0, 0.04}, Far{1.9, 0.15}}) {
+        const GroundField a = gndef(far - eps, -0.02, c.zp, 0), b = gndef(far + eps, -0.02, c.zp, 0);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_LT(std::abs(a[i] - b[i]), c.tol * largest(a)) << "rho 2 zp " << c.zp << " comp " << i;
+    }
+}
+
 TEST_F(Gn2Tables, MethodLockHoldsTheFirstChoice) {
     glock.method_lock = 1;
     const GroundField tabulated = gndef(0.5, -0.02, 0.1, -1 + 1);  // grids and fits
