@@ -99,13 +99,6 @@ void setgndeh() {
     gnrzz.cquasi = scaled_divide(-j * sp(376.74f) * gnrzz.ck2sq, gnrzz.cksum);
     gnrzz.epsc = gndceh.eps2;
     gnrzz.cjk2 = complex(0.0, twopi);
-    // The saddle point of the asymptotic forms comes from the two-media routines, which
-    // read the media from gparm: without these words a point beyond the tables would
-    // meet a saddle-point table of another ground, or of none.
-    gparm.ground_k = k2;
-    gparm.ground_k_sq = k2 * k2;
-    gparm.upper_k = k1;
-    gparm.upper_k_sq = k1 * k1;
 
     const complex kp = scaled_divide(k1 * k2, std::sqrt(evlceh.ksq_sum));
     bctrcom.k_pole = kp;

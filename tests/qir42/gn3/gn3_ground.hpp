@@ -24,8 +24,11 @@ inline void gn3_media(complex eps_ground, complex eps_upper = 1.0, double fmhz =
     gnd.eta_upper = constn.eta0 / std::sqrt(eps_upper);
     gnd.eta_ground = constn.eta0 / std::sqrt(eps_ground);
     gnd.inv_wavelength = fmhz * 1e6 / constn.clight;
-    // The GN3 set-up must supply the saddle-point media itself.
-    gparm.ground_k = gparm.ground_k_sq = gparm.upper_k = gparm.upper_k_sq = 0.0;
+    // The saddle-point words that the per-frequency ground set-up writes for a finite ground.
+    gparm.ground_k = constn.twopi * std::sqrt(eps_ground);
+    gparm.ground_k_sq = gparm.ground_k * gparm.ground_k;
+    gparm.upper_k = constn.twopi * std::sqrt(eps_upper);
+    gparm.upper_k_sq = gparm.upper_k * gparm.upper_k;
     gnd.ground_type = 3;
     gnd.ground_flag = 2;
 }

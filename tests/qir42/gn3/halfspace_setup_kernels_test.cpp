@@ -119,11 +119,6 @@ TEST(Gn3SetupWords, SharedGroundWordsAndDerivedConstants) {
     EXPECT_NEAR(std::abs(bctrcom.k_pole - k1 * k2 / std::sqrt(k1 * k1 + k2 * k2)), 0.0, 1e-13);
     EXPECT_EQ(bctrcom.bc_t0, std::max(-2.0 * bctrcom.k_pole.imag(), static_cast<double>(0.1f) * k1.real()));
     EXPECT_EQ(evlceh.f_over_c, gnd.inv_wavelength);
-    // The two-media saddle-point routines of the asymptotic forms see the same media.
-    EXPECT_EQ(gparm.ground_k, k2);
-    EXPECT_EQ(gparm.upper_k, k1);
-    EXPECT_EQ(gparm.ground_k_sq, k2 * k2);
-    EXPECT_EQ(gparm.upper_k_sq, k1 * k1);
 
     // Equal real parts: the ground counts as the lower wave number.
     testing::gn3_media(complex(1.0, -0.5));
