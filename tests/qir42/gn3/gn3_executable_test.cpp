@@ -16,11 +16,12 @@ namespace {
 
 // The dipole at height h (metres; the wavelength is 1 m) over ground type gn, with extra
 // geometry cards before GE.
-std::string dipole_over_ground(double h, int gn, const std::string& extra = "") {
+std::string dipole_over_ground(double h, int gn, const std::string& extra = "",
+                               const char* ground = "13.0  0.005") {
     char gw[120];
     std::snprintf(gw, sizeof gw, "GW  1   11  -0.24  0.0  %.2f  0.24  0.0  %.2f  0.001\n", h, h);
     return "CM Horizontal dipole over a lossy ground\nCE\n" + std::string(gw) + extra + "GE  1\nGN  " +
-           std::to_string(gn) + "    0    0    0  13.0  0.005\nFR  0    1    0    0  299.8  0.0\n" +
+           std::to_string(gn) + "    0    0    0  " + ground + "\nFR  0    1    0    0  299.8  0.0\n" +
            "EX  0    1    6    0  1.0  0.0\nXQ\nEN\n";
 }
 
@@ -82,6 +83,17 @@ TEST(Gn3Executable, CloseToTheGroundAgreesWithGn2AndTablesOfAnOutOfCoreRunAreReu
     const run_output gn2 = run_deck(dir, "gn2", dipole_over_ground(0.1, 2));
     EXPECT_LT(std::abs(first.impedance - gn2.impedance), 0.01 * std::abs(gn2.impedance))
         << first.impedance << " " << gn2.impedance;
+}
+
+// A lossless ground (its far bands are branch-cut tables) and sea water.
+TEST(Gn3Executable, LosslessAndSeaWaterGroundsAgreeWithGn2) {
+    for (const char* ground : {"4.0  0.0", "80.0  4.0"}) {
+        executable_dir dir;
+        const run_output gn3 = run_deck(dir, "gn3", dipole_over_ground(0.1, 3, "", ground));
+        const run_output gn2 = run_deck(dir, "gn2", dipole_over_ground(0.1, 2, "", ground));
+        EXPECT_LT(std::abs(gn3.impedance - gn2.impedance), 0.01 * std::abs(gn2.impedance))
+            << ground << ": " << gn3.impedance << " " << gn2.impedance;
+    }
 }
 
 TEST(Gn3Executable, FarAboveTheGroundAgreesWithReflectionCoefficients) {
