@@ -1,6 +1,5 @@
-// The executable's neighbour routines: each built routine called for real; one not built
-// yet ends the run with a line saying so (and a non-zero exit, so that a partial listing
-// never passes for a finished run).
+// The executable's neighbour routines: each one calls the routine of the solution, field
+// or ground-table subsystem that it stands for.
 #include <string>
 
 #include "qir42/common/edit_format.hpp"
@@ -21,17 +20,14 @@
 #include "qir42/solution/loads.hpp"
 #include "qir42/solution/matrix_fill.hpp"
 #include "qir42/solution/network_solution.hpp"
+#include "qir42/solution/ngf_file.hpp"
+#include "qir42/solution/ngf_partition.hpp"
 #include "qir42/solution/scratch_files.hpp"
 #include "qir42/solution/sheaths.hpp"
 #include "qir42/solution/storage_plan.hpp"
 
 namespace qir42 {
 namespace {
-
-[[noreturn]] void not_built(const std::string& routine) {
-    write_line(unit_numbers::listing, " " + routine + ": NOT BUILT YET IN THIS VERSION OF QIR42");
-    throw failed_run("qir42: " + routine + " is not built yet");
-}
 
 class executable_neighbours final : public neighbour_services {
   public:
@@ -53,9 +49,13 @@ class executable_neighbours final : public neighbour_services {
     void factrs(int cellequations, int neq) override {
         qir42::factrs(cellequations, neq, cmarray.cm.data(), cmarray.ip.data(), 11, 12);
     }
-    void cmngf(int, int, int, int, int) override { not_built("CMNGF"); }
-    void facgf(int, int, int, int, int, int) override { not_built("FACGF"); }
-    void gfout(const std::string&) override { not_built("GFOUT"); }
+    void cmngf(int ib11, int ic11, int id11, int neq, int neq2) override {
+        qir42::cmngf(ib11, ic11, id11, neq, neq2);
+    }
+    void facgf(int ib11, int ic11, int id11, int offset, int neq, int neq2) override {
+        qir42::facgf(ib11, ic11, id11, offset, neq, neq2);
+    }
+    void gfout(const std::string& name) override { qir42::gfout(name); }
     void settlx() override { qir42::settlx(); }
     void couple(int tag1, int seg1, int tag2, int seg2) override { qir42::couple(tag1, seg1, tag2, seg2); }
     void etmns() override { qir42::etmns(crnt_mod.cur); }

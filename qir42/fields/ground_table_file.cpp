@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qir42/common/edit_format.hpp"
+#include "qir42/common/ngf_unit.hpp"
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/control/common_blocks.hpp"
@@ -349,7 +350,18 @@ void gndino(complex epsc, int iunit) {
         gn2_derive();
         return;
     }
-    write_line(kListing, " GNDINO: ERROR - THE N.G.F. GROUND SECTION IS READ BY THE N.G.F. READER");
+    // Unit 20: the GN2 section of a numerical Green's function file, read where that file
+    // stands. Nothing is computed and no table file is written: a section that does not
+    // read, or belongs to another ground, ends the run.
+    std::unique_ptr<sequential_file>& ngf = ngf_unit();
+    complex file_epsc;
+    const int status = ngf ? gndread(*ngf, epsc, file_epsc) : 1;
+    if (status == 0) {
+        gn2_derive();
+        return;
+    }
+    if (status != 1) epsc_lines(file_epsc, epsc);
+    if (status != 3) write_line(kListing, " GNDINO: ERROR READING SOMNTX FILE");
     stop();
 }
 
