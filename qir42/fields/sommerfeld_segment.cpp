@@ -125,8 +125,8 @@ void somfld(double xo, double yo, double zo, double xs, double ys, double zs, do
                 gaussint(-s / 2, s / 2, 3, 9, sflds, e);
             } else if (r <= sp(0.6f) * s) {
                 const double px = sab * rz - uz * ry, py = uz * rx - cab * rz, pz = cab * ry - sab * rx;
-                gaussintsub(-s / 2, s / 2, std::sqrt(px * px + py * py + pz * pz), cab * rx + sab * ry + uz * rz,
-                            9, sflds, e);
+                const double axial = cab * rx + sab * ry + uz * rz;
+                gaussintsub(-s / 2, s / 2, std::sqrt(px * px + py * py + pz * pz), axial, 9, sflds, e);
             } else {
                 gaussint(-s / 2, s / 2, 9, 9, sflds, e);
             }

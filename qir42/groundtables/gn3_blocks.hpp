@@ -112,9 +112,9 @@ inline sierrcom_block sierrcom;
 
 // Tables in memory and tables built in the run.
 struct gn3com_block {
-    complex table_eps;                   // ground permittivity of the tables in memory / file
+    complex table_eps;                    // ground permittivity of the tables in memory / file
     std::array<int, 20> written_codes{};  // codes 10 i + j built since the last clearing
-    int written_count = 0;               // valid entries of written_codes
+    int written_count = 0;                // valid entries of written_codes
 };
 inline gn3com_block gn3com;
 
@@ -138,17 +138,17 @@ using bc_split_evaluator = void (*)(double rho, double zz, double z, int iqax, c
 void sehtablimt(double rh1, double rh2, double zz1, double zz2, double zp1, double zp2, int ivrh, int ivzz,
                 int ivzp, int& nrh, int& nzz, int& nzp);
 // Grid counts, upper height and type of a branch-cut table.
-void sehtablimtbc(double rh1, double rh2, double& zz1, double& zz2, double zp1, double zp2, int first, int ivrh,
-                  int ivzz, int ivzp, int& nrh, int& nzz, int& nzp, int& type, int& next_type);
+void sehtablimtbc(double rh1, double rh2, double& zz1, double& zz2, double zp1, double zp2, int first,
+                  int ivrh, int ivzz, int ivzp, int& nrh, int& nzz, int& nzp, int& type, int& next_type);
 void rhtablim(double rh1, double rh2, double zz1, double zp1, double zp2, int ivrh, int type, double e1,
               double e2, int& nrh);
-void zztablimtbc(double rh1, double rh2, int nrh, double zz1, double zz2, double zz_start, int first, double zp1,
-                 double zp2, int ivrh, int ivzz, int ivzp, double e1, double e2, int& type, int& next_type,
-                 int& nzz, int& nzp, double& zz_end);
+void zztablimtbc(double rh1, double rh2, int nrh, double zz1, double zz2, double zz_start, int first,
+                 double zp1, double zp2, int ivrh, int ivzz, int ivzp, double e1, double e2, int& type,
+                 int& next_type, int& nzz, int& nzp, double& zz_end);
 void solvebcehrh(bc_split_evaluator evaluator, double zz, double zp, double rh1, double rh_start, double rh2,
                  double tolerance, double& rho);
-void solvebcehzz(bc_split_evaluator evaluator, double rho, double zp, double zz1, double zz_max, double tolerance,
-                 double& zz, int& found);
+void solvebcehzz(bc_split_evaluator evaluator, double rho, double zp, double zz1, double zz_max,
+                 double tolerance, double& zz, int& found);
 
 // ---------------------------------------------------------------------------------------
 // Half-space integrands
@@ -211,8 +211,8 @@ complex erfcf(complex z);
 
 // Mode of the conversions: 0 electric and magnetic, 1 electric only, 2 magnetic only;
 // other values convert nothing. in and out may be the same array.
-void sehqstati(double rho, double zz, double zp, complex* out);   // out[10]
-void sehqsrem(double rho, double zz, double zp, complex* out);    // out[10]
+void sehqstati(double rho, double zz, double zp, complex* out);                                 // out[10]
+void sehqsrem(double rho, double zz, double zp, complex* out);                                  // out[10]
 void sehconvitos(double rho, double zz, double zp, int mode, const complex* in, complex* out);  // 10 -> 12
 void sehconvitoc(double rho, int mode, const complex* in, complex* out);                        // 10 -> 9
 void sehconvstoc(double rho, double zz, double zp, int mode, const complex* in, complex* out);  // 9 -> 9

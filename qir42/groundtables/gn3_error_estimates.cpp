@@ -16,7 +16,9 @@ namespace {
 
 constexpr int kLine = kSampleLineCapacity;
 
-double forward(int transform, double x) { return transform == 1 ? std::sqrt(x) : transform == 2 ? std::log(x) : x; }
+double forward(int transform, double x) {
+    return transform == 1 ? std::sqrt(x) : transform == 2 ? std::log(x) : x;
+}
 double inverse(int transform, double t) { return transform == 1 ? t * t : transform == 2 ? std::exp(t) : t; }
 
 // The point of the line with its axis coordinate replaced by x.
@@ -53,7 +55,8 @@ void lay_out(double x1, double x2, int n, int transform, int axis) {
 
 // The local scale of each quantity for interval k from the magnitudes at the points
 // (mag[(k - 1) * 12 + q - 1]) and at the midpoint.
-void local_scale(const std::array<double, kLine * 12>& mag, int n, int k, const complex e[12], double scale[12]) {
+void local_scale(const std::array<double, kLine * 12>& mag, int n, int k, const complex e[12],
+                 double scale[12]) {
     for (int q = 0; q < 12; ++q) {
         double sum = std::abs(e[q]);
         int first = k, count = 2;

@@ -68,7 +68,8 @@ void geeval(double rho, double zz, double zp, int iqs, complex* e, int& jtab) {
     if (band != 0) {
         if (band == 1) ensure_family_a();
         complex t[9] = {};
-        void (*const wrappers[4])(double, double, double, int&, complex*) = {einterpa, einterpb, einterpc, einterpd};
+        void (*const wrappers[4])(double, double, double, int&, complex*) = {einterpa, einterpb, einterpc,
+                                                                             einterpd};
         wrappers[band - 1](rho, zu, depth, j, t);
         sehconvstoc(rho, zu, depth, 1, t, c);
         jtab = -(10 * band + j);
@@ -83,6 +84,16 @@ void geeval(double rho, double zz, double zp, int iqs, complex* e, int& jtab) {
         sehqstati(rho, zu, zg, qs);
         sehconvitoc(rho, 1, qs, q);
         for (int k = 0; k < 5; ++k) c[k] += double(sign) * q[k];
+    }
+    if (band == 1 && j == 1 && (iqs == 0 || iqs == 1)) {
+        // Table 11 holds the direct term exp(-j k1 R)/R of the quasi-static part already
+        // (the near-interface terms that the GN2/GN3 field routine adds leave it out): the
+        // full field and the field without its quasi-static part must not count it twice.
+        complex direct[10] = {}, d[9] = {};
+        const double r = std::sqrt(rho * rho + (zu + depth) * (zu + depth));
+        if (r > 0.0) direct[1] = std::exp(-kJ * gndceh.k1 * r) / r;
+        sehconvitoc(rho, 1, direct, d);
+        for (int k = 0; k < 5; ++k) c[k] -= d[k];
     }
     const complex scale = -(kJ * gndceh.k1 * gndceh.eta1) / (4.0 * constn.pi);
     for (int k = 0; k < 5; ++k) e[k] = scale * c[k];
@@ -109,8 +120,8 @@ void gheval(double rho, double zz, double zp, int isel, int iqs, complex* h, int
     for (int k = 5; k < 9; ++k) h[k] = 0.0;
     if (band != 0) {
         if (band == 1) ensure_family_a();
-        void (*const wrappers[4])(double, double, double, int, int&, complex*) = {hinterpa, hinterpb, hinterpc,
-                                                                                  hinterpd};
+        void (*const wrappers[4])(double, double, double, int, int&, complex*) = {hinterpa, hinterpb,
+                                                                                  hinterpc, hinterpd};
         wrappers[band - 1](rho, zu, depth, isel, j, h);
         sehconvstoc(rho, zu, depth, 2, h, h);
         if (isel != 0) h[8] = -h[8];

@@ -64,8 +64,10 @@ complex tensor_sum(const complex* v, const table_grid& g, const stencil3& s, int
     for (int r = 0; r < 4; ++r) {
         complex by_zz[4];
         for (int z = 0; z < 4; ++z) {
-            const std::int64_t base = (s.mzp - 1) + nzp * ((s.mzz - 1 + z) + nzz * ((s.mrh - 1 + r) + nrh * (q - 1)));
-            by_zz[z] = s.wzp[0] * v[base] + s.wzp[1] * v[base + 1] + s.wzp[2] * v[base + 2] + s.wzp[3] * v[base + 3];
+            const std::int64_t base =
+                (s.mzp - 1) + nzp * ((s.mzz - 1 + z) + nzz * ((s.mrh - 1 + r) + nrh * (q - 1)));
+            by_zz[z] =
+                s.wzp[0] * v[base] + s.wzp[1] * v[base + 1] + s.wzp[2] * v[base + 2] + s.wzp[3] * v[base + 3];
         }
         by_rho[r] = s.wzz[0] * by_zz[0] + s.wzz[1] * by_zz[1] + s.wzz[2] * by_zz[2] + s.wzz[3] * by_zz[3];
     }
@@ -108,8 +110,8 @@ gn3_factors gn3_restoring_factors(double rho, double zz, double zp) {
     x.d2 = std::exp(-kJ * k2 * r2 - zz * kz.imag());
     if (!(r > 0.0)) return x;  // both points at the origin: no field to restore
     const double r2i = 1.0 / (r * r), r3i = r2i / r, r4i = r2i * r2i;
-    const double f[12] = {r3i, rho * r4i, rho * r4i, r3i, r3i, rho * r3i,
-                          rho * r3i, r3i, r2i, rho * r3i, r3i, r2i};
+    const double f[12] = {r3i,       rho * r4i, rho * r4i, r3i,       r3i, rho * r3i,
+                          rho * r3i, r3i,       r2i,       rho * r3i, r3i, r2i};
     for (int q = 0; q < 12; ++q) x.f[q] = x.g[q] = f[q];
     x.g[7] = x.g[10] = r2i;
     return x;
@@ -212,7 +214,8 @@ namespace {
 complex branch_cut_value(const complex* v, const table_grid& g, const stencil3& s, const gn3_factors& x,
                          int byte, int q) {
     if (byte == 2)
-        return x.d1 * x.f[q - 1] * tensor_sum(v, g, s, 12 + q) + x.d2 * x.g[q - 1] * tensor_sum(v, g, s, 24 + q);
+        return x.d1 * x.f[q - 1] * tensor_sum(v, g, s, 12 + q) +
+               x.d2 * x.g[q - 1] * tensor_sum(v, g, s, 24 + q);
     return x.d1 * x.f[q - 1] * tensor_sum(v, g, s, q);
 }
 
@@ -232,7 +235,8 @@ void einterptbc(const array1<complex>& values, int i, int j, const array4<std::i
     const table_grid g = grid_of(i, j);
     if (!usable(values, g, 3) || !index_fits(index, g)) return;
     const stencil3 s = stencil_of(g, rho, zz, zp);
-    const int crh = gn3_cell(g.rh, g.nrh, rho), czz = gn3_cell(g.zz, g.nzz, zz), czp = gn3_cell(g.zp, g.nzp, zp);
+    const int crh = gn3_cell(g.rh, g.nrh, rho), czz = gn3_cell(g.zz, g.nzz, zz),
+              czp = gn3_cell(g.zp, g.nzp, zp);
     const gn3_factors x = gn3_restoring_factors(rho, zz, zp);
     for (int q = 1; q <= 5; ++q)
         e[q - 1] = branch_cut_value(values.data(), g, s, x, cell_byte(index, crh, czz, czp, q), q);
@@ -243,7 +247,8 @@ void hinterptbc(const array1<complex>& values, int i, int j, const array4<std::i
     const table_grid g = grid_of(i, j);
     if (!usable(values, g, 3) || !index_fits(index, g)) return;
     const stencil3 s = stencil_of(g, rho, zz, zp);
-    const int crh = gn3_cell(g.rh, g.nrh, rho), czz = gn3_cell(g.zz, g.nzz, zz), czp = gn3_cell(g.zp, g.nzp, zp);
+    const int crh = gn3_cell(g.rh, g.nrh, rho), czz = gn3_cell(g.zz, g.nzz, zz),
+              czp = gn3_cell(g.zp, g.nzp, zp);
     const gn3_factors x = gn3_restoring_factors(rho, zz, zp);
     const int q[4] = {6, magnetic_quantity(1, selector), magnetic_quantity(2, selector),
                       magnetic_quantity(3, selector)};
@@ -289,8 +294,10 @@ int family_table(int i, double zz, double zp) {
         int* flag;
         void (*build)();
     };
-    const half first[3] = {{&e.ialocb1, sehtablesetb1}, {&e.ialocc1, sehtablesetc1}, {&e.ialocd1, sehtablesetd1}};
-    const half second[3] = {{&e.ialocb2, sehtablesetb2}, {&e.ialocc2, sehtablesetc2}, {&e.ialocd2, sehtablesetd2}};
+    const half first[3] = {
+        {&e.ialocb1, sehtablesetb1}, {&e.ialocc1, sehtablesetc1}, {&e.ialocd1, sehtablesetd1}};
+    const half second[3] = {
+        {&e.ialocb2, sehtablesetb2}, {&e.ialocc2, sehtablesetc2}, {&e.ialocd2, sehtablesetd2}};
     if (zp < e.zptabmax(i, 1)) {
         if (*first[i - 2].flag == 0) first[i - 2].build();
         return zz < e.zz2a(i, 1) ? 1 : 3;
@@ -379,7 +386,8 @@ line_stencil sample_line_stencil(double rho, double zz, double zp, int transform
 
 template <class Set>
 complex line_sum(const Set& set, const line_stencil& s, int q) {
-    return s.w[0] * set(s.m, q) + s.w[1] * set(s.m + 1, q) + s.w[2] * set(s.m + 2, q) + s.w[3] * set(s.m + 3, q);
+    return s.w[0] * set(s.m, q) + s.w[1] * set(s.m + 1, q) + s.w[2] * set(s.m + 2, q) +
+           s.w[3] * set(s.m + 3, q);
 }
 
 }  // namespace

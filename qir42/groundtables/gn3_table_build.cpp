@@ -20,15 +20,17 @@ namespace {
 
 using M = ehground_tables_module;
 
-double forward(int transform, double x) { return transform == 1 ? std::sqrt(x) : transform == 2 ? std::log(x) : x; }
+double forward(int transform, double x) {
+    return transform == 1 ? std::sqrt(x) : transform == 2 ? std::log(x) : x;
+}
 double inverse(int transform, double t) { return transform == 1 ? t * t : transform == 2 ? std::exp(t) : t; }
 
 // Every axis of a table needs four points for its stencils, and the point arrays hold 31.
 int bounded_count(int n) { return std::min(std::max(n, 4), 31); }
 
 // Grid of one axis: step into d, transformed points into tt, physical points into pt.
-void lay_axis(int i, int j, double x1, double x2, int n, int transform, double& d, fixed3<double, 4, 5, 31>& tt,
-              fixed3<double, 4, 5, 31>& pt) {
+void lay_axis(int i, int j, double x1, double x2, int n, int transform, double& d,
+              fixed3<double, 4, 5, 31>& tt, fixed3<double, 4, 5, 31>& pt) {
     const double t1 = forward(transform, x1), t2 = forward(transform, x2);
     d = (t2 - t1) / (n - 1);
     for (int k = 1; k <= n; ++k) {
@@ -66,8 +68,8 @@ void record_codes(std::initializer_list<int> codes) {
 void allocate(int i, int j, int nrh, int nzz, int nzp, int type) {
     using a_alloc = void (*)(int, int, int);
     using b_alloc = void (*)(int, int, int, int);
-    static constexpr a_alloc a[5] = {alloc_ehgnd_taba1, alloc_ehgnd_taba2, alloc_ehgnd_taba3, alloc_ehgnd_taba4,
-                                     alloc_ehgnd_taba5};
+    static constexpr a_alloc a[5] = {alloc_ehgnd_taba1, alloc_ehgnd_taba2, alloc_ehgnd_taba3,
+                                     alloc_ehgnd_taba4, alloc_ehgnd_taba5};
     static constexpr b_alloc b[3][4] = {
         {alloc_ehgnd_tabb1, alloc_ehgnd_tabb2, alloc_ehgnd_tabb3, alloc_ehgnd_tabb4},
         {alloc_ehgnd_tabc1, alloc_ehgnd_tabc2, alloc_ehgnd_tabc3, alloc_ehgnd_tabc4},
@@ -118,7 +120,9 @@ void sehtableset(int i, int j, int first, int& type, int& next_type) {
     int nrh = 12, nzz = 10, nzp = 10;
     const bool table11 = i == 1 && j == 1;
     if (!table11) {
-        if (type == 3) sehtablimtbc(rh1, rh2, zz1, zz2, zp1, zp2, first, ivrh, ivzz, ivzp, nrh, nzz, nzp, type, next_type);
+        if (type == 3)
+            sehtablimtbc(rh1, rh2, zz1, zz2, zp1, zp2, first, ivrh, ivzz, ivzp, nrh, nzz, nzp, type,
+                         next_type);
         if (type != 3) {
             sehtablimt(rh1, rh2, zz1, zz2, zp1, zp2, ivrh, ivzz, ivzp, nrh, nzz, nzp);
             next_type = type;
@@ -160,7 +164,8 @@ void sehtablect(int i, int j) {
                     sehconvitos(rho, zz, zp, 0, f, t);
                     double a[12];
                     gn3_table11_amplitudes(rho, zz, zp, a);
-                    for (int q = 1; q <= 12; ++q) v[value_at(i, j, irh, izz, izp, q) - 1] = t[q - 1] / a[q - 1];
+                    for (int q = 1; q <= 12; ++q)
+                        v[value_at(i, j, irh, izz, izp, q) - 1] = t[q - 1] / a[q - 1];
                 } else {
                     seheval(rho, zz, -zp, 0, f);
                     sehconvitos(rho, zz, zp, 0, f, t);
@@ -204,7 +209,8 @@ void sehtabletbc(int i, int j) {
                 // Where the second part is negligible the single form serves without a test.
                 if (irh < nrh && grid_rho > zz + zp) {
                     for (int q = 1; q <= 12; ++q)
-                        if (std::abs(tb[q - 1]) / std::abs(ta[q - 1]) < sp(1e-4f)) index(irh, izz, izp, q) = 1;
+                        if (std::abs(tb[q - 1]) / std::abs(ta[q - 1]) < sp(1e-4f))
+                            index(irh, izz, izp, q) = 1;
                 }
             }
         }

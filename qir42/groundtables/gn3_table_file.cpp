@@ -41,7 +41,9 @@ double relative(complex a, complex b) { return std::abs((a - b) / b); }
 
 bool vacuum(complex eps) { return std::abs(eps - 1.0) < sp(1e-6f); }
 
-bool writing_suppressed() { return gndfil.base_name == "NOFILE"; }
+// "NOFILE" as the base name keeps every generation from being written; as the current
+// name (tables taken from an NGF file) it keeps a file of that name from being made.
+bool writing_suppressed() { return gndfil.base_name == "NOFILE" || gndfil.current_name == "NOFILE"; }
 
 void will_compute() { write(kListing, "(' Will compute Sommerfeld-ground tables')"); }
 
@@ -49,14 +51,32 @@ void will_compute() { write(kListing, "(' Will compute Sommerfeld-ground tables'
 int* family_flag(int code) {
     ehground_tables_module& e = ehground_tables;
     switch (code) {
-        case 11: case 12: case 13: case 14: case 15: return &e.ialoca;
-        case 21: case 23: return &e.ialocb1;
-        case 22: case 24: return &e.ialocb2;
-        case 31: case 33: return &e.ialocc1;
-        case 32: case 34: return &e.ialocc2;
-        case 41: case 43: return &e.ialocd1;
-        case 42: case 44: return &e.ialocd2;
-        default: return nullptr;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return &e.ialoca;
+        case 21:
+        case 23:
+            return &e.ialocb1;
+        case 22:
+        case 24:
+            return &e.ialocb2;
+        case 31:
+        case 33:
+            return &e.ialocc1;
+        case 32:
+        case 34:
+            return &e.ialocc2;
+        case 41:
+        case 43:
+            return &e.ialocd1;
+        case 42:
+        case 44:
+            return &e.ialocd2;
+        default:
+            return nullptr;
     }
 }
 
@@ -100,9 +120,9 @@ void read_failure(gn3_read_status status) {
     }
 }
 
-// Writes the header (with permittivity eps) and the complete families and half-families of on_file (file order,
-// table skip left out) under a temporary name, renames it over the current name and
-// keeps it connected for appending. Stops when the file cannot be made.
+// Writes the header (with permittivity eps) and the complete families and half-families of on_file (file
+// order, table skip left out) under a temporary name, renames it over the current name and keeps it connected
+// for appending. Stops when the file cannot be made.
 void create_file(int skip, complex eps) {
     table_file_state& s = state();
     s.writer.reset();
@@ -191,7 +211,8 @@ void gndino3(complex epsc, int /*unit*/) {
         return;
     }
     if (relative(file_eps, epsc) > sp(1e-3f) || mark != kGn3Mark) {
-        write(kListing, "(/,' GNDINO3: EPSC from file =',1P2E12.5,/,14X,'should be ',2E12.5)", file_eps, epsc);
+        write(kListing, "(/,' GNDINO3: EPSC from file =',1P2E12.5,/,14X,'should be ',2E12.5)", file_eps,
+              epsc);
         will_compute();
         gndfil.table_file_open = 0;
         return;
@@ -202,7 +223,9 @@ void gndino3(complex epsc, int /*unit*/) {
         gndfil.table_file_open = 0;
         return;
     }
-    gn3com.table_eps = file_eps;
+    // The tables read serve this ground from now on (the file's permittivity is within
+    // 1e-3 of it): a later frequency over the same ground keeps them.
+    gn3com.table_eps = epsc;
     write(kListing, "(/,'GN3 tables read:',$)");
     std::vector<int> read;
     const gn3_read_status end = read_groups(*file, read, true);
@@ -218,7 +241,8 @@ void gndino3(complex epsc, int /*unit*/) {
     }
     file.reset();
     if (!writing_suppressed()) {
-        create_file(0, gn3com.table_eps);
+        create_file(0, file_eps);
+        gn3com.table_eps = epsc;
     } else {
         gndfil.table_file_open = 0;
     }
@@ -234,7 +258,8 @@ void gndino3(sequential_file& file, complex epsc) {
         return;
     }
     if (relative(file_eps, epsc) > sp(1e-3f) || mark != kGn3Mark) {
-        write(kListing, "(/,' GNDINO3: EPSC from file =',1P2E12.5,/,14X,'should be ',2E12.5)", file_eps, epsc);
+        write(kListing, "(/,' GNDINO3: EPSC from file =',1P2E12.5,/,14X,'should be ',2E12.5)", file_eps,
+              epsc);
         gndfil.table_file_open = 0;
         write(kListing, "(' GNDINO3: Error reading file')");
         stop();
@@ -243,7 +268,7 @@ void gndino3(sequential_file& file, complex epsc) {
         write(kListing, "(/,' GNDINO3: Error reading file')");
         stop();
     }
-    gn3com.table_eps = file_eps;
+    gn3com.table_eps = epsc;
     state().upper_eps = gnd.eps_upper;
     std::vector<int> read;
     const gn3_read_status end = read_groups(file, read, false);

@@ -157,7 +157,8 @@ bool write_gn3_group(sequential_file& file, int i, int j) {
     t4.put(e.zz1a(i, j)).put(e.zz2a(i, j)).put(e.dzza(i, j));
     t5.put(e.zp1a(i, j)).put(e.zp2a(i, j)).put(e.dzpa(i, j));
     t6.put(e.ivrha(i, j)).put(e.ivzza(i, j)).put(e.ivzpa(i, j)).put(type);
-    bool ok = put(file, t1) && put(file, t2) && put(file, t2) && put(file, t4) && put(file, t5) && put(file, t6);
+    bool ok =
+        put(file, t1) && put(file, t2) && put(file, t2) && put(file, t4) && put(file, t5) && put(file, t6);
     const fixed3<double, 4, 5, 31>* axes[6] = {&e.rhpta, &e.rhptt, &e.zzpta, &e.zzptt, &e.zppta, &e.zpptt};
     const int counts[6] = {nrh, nrh, nzz, nzz, nzp, nzp};
     for (int a = 0; a < 6 && ok; ++a) {
@@ -262,7 +263,8 @@ gn3_read_status read_gn3_group(sequential_file& file, int& code) {
         const gn3_read_status s = inner(file, rec, 8u * counts[a]);
         if (s != gn3_read_status::ok) return s;
         g.axis[a].resize(counts[a]);
-        if (!read_reals(rec, g.axis[a].data(), counts[a]) || !ascending(g.axis[a])) return gn3_read_status::damaged;
+        if (!read_reals(rec, g.axis[a].data(), counts[a]) || !ascending(g.axis[a]))
+            return gn3_read_status::damaged;
     }
     const std::size_t points = static_cast<std::size_t>(g.nrh) * g.nzz * g.nzp;
     if (g.type == 3) {

@@ -15,9 +15,9 @@ constexpr int kGn3Mark = 12121;
 constexpr int kGn3SecondMark = 12345;
 constexpr int kGn3EndMark = 9999;
 
-// The number of value sets (12 quantities each) and the value array of table (i, j).
+// The value array of table (i, j), and its branch-cut index (null for family a).
 array1<complex>& gn3_table_values(int i, int j);
-array4<std::int8_t>* gn3_table_index(int i, int j);  // null for family a
+array4<std::int8_t>* gn3_table_index(int i, int j);
 
 bool write_gn3_header(sequential_file& file, complex eps);
 bool write_gn3_group(sequential_file& file, int i, int j);

@@ -160,9 +160,9 @@ void gasyrh(double rho, double zz, double zp, complex* f) {
         int a, b0, b2, d0, d2, d4;
     };
     static constexpr terms layout[10] = {
-        {0, 1, 0, 2, 3, 0},     {4, 5, 6, 7, 8, 9},     {10, 11, 12, 13, 14, 15}, {16, 17, 18, 19, 20, 21},
-        {0, 22, 0, 23, 24, 0},  {0, 25, 0, 26, 27, 0},  {0, 28, 0, 29, 30, 0},    {0, 31, 0, 32, 33, 0},
-        {0, 34, 0, 35, 36, 0},  {0, 37, 0, 38, 39, 0},
+        {0, 1, 0, 2, 3, 0},    {4, 5, 6, 7, 8, 9},    {10, 11, 12, 13, 14, 15}, {16, 17, 18, 19, 20, 21},
+        {0, 22, 0, 23, 24, 0}, {0, 25, 0, 26, 27, 0}, {0, 28, 0, 29, 30, 0},    {0, 31, 0, 32, 33, 0},
+        {0, 34, 0, 35, 36, 0}, {0, 37, 0, 38, 39, 0},
     };
     auto coef = [](int n) { return n == 0 ? complex(0.0) : gasyrhcom.c[n - 1]; };
     for (int m = 0; m < 10; ++m) {
@@ -221,7 +221,8 @@ void refresh_pole_constants(complex k1, complex k2) {
     const double tol = sp(1e-8f) * k1.real();
     const bool same = kept2.valid && std::abs(k1.real() - kept2.ck1x.real()) <= tol &&
                       std::abs(k1.imag() - kept2.ck1x.imag()) <= tol &&
-                      std::abs(k2.real() - kept2.ck2x.real()) <= tol && std::abs(k2.imag() - kept2.ck2x.imag()) <= tol;
+                      std::abs(k2.real() - kept2.ck2x.real()) <= tol &&
+                      std::abs(k2.imag() - kept2.ck2x.imag()) <= tol;
     if (same) return;
     kept2.valid = true;
     kept2.ck1x = k1;
@@ -232,7 +233,8 @@ void refresh_pole_constants(complex k1, complex k2) {
     const complex sum = kept2.q1 + kept2.q2;
     const complex kk = k1 * k2;
     gasaveh.ksum_root = std::sqrt(sum);
-    gasaveh.residue = j * std::sqrt(kk * kk * kk) / ((kept2.q1 * kept2.q1 - kept2.q2 * kept2.q2) * std::sqrt(std::sqrt(sum)));
+    gasaveh.residue = j * std::sqrt(kk * kk * kk) /
+                      ((kept2.q1 * kept2.q1 - kept2.q2 * kept2.q2) * std::sqrt(std::sqrt(sum)));
     gasaveh.kp = kk / gasaveh.ksum_root;
     gasaveh.g1_pole = std::sqrt(gasaveh.kp * gasaveh.kp - kept2.q1);
     if (gasaveh.g1_pole.imag() < 0.0) gasaveh.g1_pole = -gasaveh.g1_pole;
@@ -263,10 +265,10 @@ void gasy2i(double rho, double zz, double zp, complex lambda_s, int iexp, comple
     const complex L2 = L * L, L4 = L2 * L2;
     const complex g2 = g * g, c4 = c2 * c2;
     const complex C0 = c * g * M / (24.0 * X);
-    const complex Y = c4 * c4 * q1 * q1 + zp * zp * zz2 * zz2 * zz2 * g2 * g2 * g2 * g2 * q2 * q2 -
-                      zp * c * g * q1 * q2 *
-                          (10.0 * zz2 * g2 * L2 * c2 - zz2 * zz2 * g2 * g2 * (4.0 * L2 + q2) -
-                           c4 * (4.0 * L2 + q1));
+    const complex Y =
+        c4 * c4 * q1 * q1 + zp * zp * zz2 * zz2 * zz2 * g2 * g2 * g2 * g2 * q2 * q2 -
+        zp * c * g * q1 * q2 *
+            (10.0 * zz2 * g2 * L2 * c2 - zz2 * zz2 * g2 * g2 * (4.0 * L2 + q2) - c4 * (4.0 * L2 + q1));
     const complex ft1 = zz * M + 9.0 * zz * C0 * Y / (X * X);
     const complex ft2 = -36.0 * L * C0 * (q1 * c4 * c - zp * zz2 * zz2 * g2 * g2 * g * q2) / X;
     const complex ft3 = 12.0 * g2 * c2 * C0;
@@ -293,11 +295,13 @@ void gasy2i(double rho, double zz, double zp, complex lambda_s, int iexp, comple
     const complex A2 = zz * (8.0 * Lr - j) / (16.0 * rho * L * s);
     const complex B2 = zz3 * (3.0 * j - 8.0 * Lr) / (32.0 * rho * L2 * s);
     const complex A3 = (8.0 * Lr * (q1 - 3.0 * L2) - j * (q1 + L2)) / (16.0 * rho * L * s * g);
-    const complex B3 = ((j - 24.0 * Lr) * L4 + 6.0 * q1 * L2 * (8.0 * Lr + j) + q1 * q1 * (8.0 * Lr - 3.0 * j)) /
-                       (32.0 * rho * L2 * s * g3);
+    const complex B3 =
+        ((j - 24.0 * Lr) * L4 + 6.0 * q1 * L2 * (8.0 * Lr + j) + q1 * q1 * (8.0 * Lr - 3.0 * j)) /
+        (32.0 * rho * L2 * s * g3);
     const complex A4 = zz * ((j - 8.0 * Lr) * q2 + (24.0 * Lr + j) * L2) / (16.0 * rho * L * s * c);
-    const complex B4 = zz3 * ((j - 24.0 * Lr) * L4 + 6.0 * q2 * L2 * (8.0 * Lr + j) + q2 * q2 * (8.0 * Lr - 3.0 * j)) /
-                       (32.0 * rho * L2 * s * c3);
+    const complex B4 =
+        zz3 * ((j - 24.0 * Lr) * L4 + 6.0 * q2 * L2 * (8.0 * Lr + j) + q2 * q2 * (8.0 * Lr - 3.0 * j)) /
+        (32.0 * rho * L2 * s * c3);
     const complex zg2 = zz2 * g2;
     const complex A6 = (6.0 * L2 + 3.0 * zg2 + 8.0 * j * Lr * (3.0 * zg2 + 2.0 * L2)) / (16.0 * rho * s * g);
     const complex B6 = (8.0 * j * Lr * (16.0 * L2 * zg2 - 4.0 * L4 + 3.0 * zg2 * zg2) -
@@ -305,7 +309,8 @@ void gasy2i(double rho, double zz, double zp, complex lambda_s, int iexp, comple
                        (32.0 * rho * L * s * g3);
     const complex A7 = 3.0 * zz * (1.0 + 8.0 * j * Lr) / (16.0 * rho * s);
     const complex B7 = 3.0 * zz3 * (1.0 - 8.0 * j * Lr) / (32.0 * rho * L * s);
-    const complex A8 = zz * (3.0 * q2 * (1.0 + 8.0 * j * Lr) - L2 * (9.0 + 40.0 * j * Lr)) / (16.0 * rho * s * c);
+    const complex A8 =
+        zz * (3.0 * q2 * (1.0 + 8.0 * j * Lr) - L2 * (9.0 + 40.0 * j * Lr)) / (16.0 * rho * s * c);
     const complex B8 = zz3 *
                        (3.0 * q2 * q2 * (1.0 - 8.0 * j * Lr) - 3.0 * L4 * (3.0 + 40.0 * j * Lr) +
                         2.0 * q2 * L2 * (9.0 + 88.0 * j * Lr)) /
@@ -320,9 +325,11 @@ void gasy2i(double rho, double zz, double zp, complex lambda_s, int iexp, comple
     f[4] = exx * (q1 - q2) * mix(P15 * Q7, Ta * Q7 + Q8 * P15, Q7 * W1 + 2.0 * zz * Q8 * Ta + Q9 * P15);
     f[5] = exx * mix(izgL3 / D, A6 / D + izgL3 * Z1, B6 / D + 2.0 * zz * Z1 * A6 + izgL3 * Z2);
     f[6] = (exx / rho) * mix(-j * L3 / D, -(A7 / D + j * Z1 * L3), B7 / D - 2.0 * zz * Z1 * A7 - j * Z2 * L3);
-    f[7] = exx * mix(-j * c * L3 / D, A8 / D - j * c * L3 * Z1, B8 / D + 2.0 * zz * Z1 * A8 - j * c * L3 * Z2);
+    f[7] =
+        exx * mix(-j * c * L3 / D, A8 / D - j * c * L3 * Z1, B8 / D + 2.0 * zz * Z1 * A8 - j * c * L3 * Z2);
     f[8] = exx * mix(-j * L3 / Psi, j * L3 * Om - A7 / Psi, B7 / Psi + 2.0 * zz * A7 * Om - j * EA * L3);
-    f[9] = (exx * (q1 - q2) / rho) * mix(j * L3 * Q7, Q7 * A7 + j * Q8 * L3, 2.0 * zz * Q8 * A7 - Q7 * B7 + j * Q9 * L3);
+    f[9] = (exx * (q1 - q2) / rho) *
+           mix(j * L3 * Q7, Q7 * A7 + j * Q8 * L3, 2.0 * zz * Q8 * A7 - Q7 * B7 + j * Q9 * L3);
 
     // The Sommerfeld pole near the saddle point.
     const complex kp = gasaveh.kp, G4 = gasaveh.g1_pole, G5 = gasaveh.g2_pole;
@@ -387,7 +394,8 @@ void gasy2zz(double rho, double zz, double zp, complex k1, complex k2, complex* 
     const complex B11 = z * (z * q2 * q2 * q2 * (z * s - 3.0) + s * q1 * q2 * (6.0 - 5.0 * z2 * q2) +
                              q1 * q1 * (6.0 * s + z * q2 * (3.0 - 4.0 * z * s)));
     const complex B12 = 2.0 * z3 * k2 * q1 * s * (q1 + q2);
-    const complex B13 = 3.0 * k2 * q2 * (1.0 - z2 * q2) + q1 * k2 * (z * (6.0 * s + z * q2 * (3.0 - 2.0 * z * s)) - 3.0);
+    const complex B13 =
+        3.0 * k2 * q2 * (1.0 - z2 * q2) + q1 * k2 * (z * (6.0 * s + z * q2 * (3.0 - 2.0 * z * s)) - 3.0);
     const complex B14 = z * (3.0 * z * q2 * q2 + q1 * (z * q2 * (4.0 * z * s - 3.0) - 6.0 * s));
     const complex B15 = 2.0 * z3 * k2 * q1 * s;
 

@@ -26,9 +26,7 @@ constexpr double kLn1e7 = -16.11809565095832;
 int iqazxx = 0;
 
 // Depth in Re(lambda) beyond which exp(-d lambda) has decayed far enough.
-double decay_limit(double d) {
-    return (std::log((std::log(kLn1e5 / d) + kLn1e5) / d) + kLn1e5) / (d * d);
-}
+double decay_limit(double d) { return (std::log((std::log(kLn1e5 / d) + kLn1e5) / d) + kLn1e5) / (d * d); }
 
 void scale_difference_terms(complex* f) {
     f[4] *= evlceh.ksq_diff;
@@ -121,7 +119,8 @@ void sehevalh(complex* f) {
     const double step0 = std::min(1.5707 / std::max(rho, h), kl.real());
     const double r = std::sqrt(rho * rho + h * h);
     const double tau = std::min(sp(0.8f) / (h / rho + 1.0), sp(0.006f) / r + sp(0.004f));
-    const complex s(std::min((kl.real() + kh.real()) / 2.0, kl.real() * (1.0 + tau)), kl.imag() + tau * kl.real());
+    const complex s(std::min((kl.real() + kh.real()) / 2.0, kl.real() * (1.0 + tau)),
+                    kl.imag() + tau * kl.real());
     const complex p1(std::max(sp(1.01f) * kh.real(), sp(1.2f) * kl.real()), sp(0.95f) * kh.imag());
     const complex w(kl.real() * (1.0 - tau), s.imag());
     auto step_for = [step0](complex from, complex to) { return step0 / std::abs(to - from); };

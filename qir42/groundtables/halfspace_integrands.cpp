@@ -34,9 +34,9 @@ void core_terms(complex lambda, complex g1, complex g2, complex w, complex* f, i
     const complex dv = evlceh.k1sq * g2 + evlceh.k2sq * g1;
     const complex dh = g1 + g2;
     const complex l2 = lambda * lambda, l3 = l2 * lambda;
-    const complex t[10] = {w * l3 / dv,         w * lambda / dh,      -g1 * w * lambda / dh, g2 * w * lambda / dh,
-                           w * l3 / (dv * dh),  w * l2 * g1 / dv,     -w * l2 / dv,          -w * l2 * g2 / dv,
-                           -w * l2 / dh,        w * l2 / (dv * dh)};
+    const complex t[10] = {w * l3 / dv,        w * lambda / dh,   -g1 * w * lambda / dh, g2 * w * lambda / dh,
+                           w * l3 / (dv * dh), w * l2 * g1 / dv,  -w * l2 / dv,          -w * l2 * g2 / dv,
+                           -w * l2 / dh,       w * l2 / (dv * dh)};
     for (int k = first; k <= last; ++k) f[k - 1] = t[k - 1];
 }
 
@@ -45,10 +45,11 @@ void subtract_quasi_static(complex lambda, complex g1, complex* f, int first, in
     const complex e0 = zzexp(-(sicoord.siaz + sicoord.siap) * g1);
     const complex s = evlceh.ksq_sum;
     const complex l2 = lambda * lambda;
-    const complex q[10] = {e0 * l2 * lambda / (g1 * s), e0 * lambda / (2.0 * g1), -e0 * lambda / 2.0,
-                           e0 * lambda / 2.0,            e0 * lambda / (2.0 * s), e0 * l2 / s,
-                           -e0 * l2 / (g1 * s),          -e0 * l2 / s,            -e0 * l2 / (2.0 * g1),
-                           e0 / (2.0 * s)};
+    const complex q[10] = {e0 * l2 * lambda / (g1 * s), e0 * lambda / (2.0 * g1),
+                           -e0 * lambda / 2.0,          e0 * lambda / 2.0,
+                           e0 * lambda / (2.0 * s),     e0 * l2 / s,
+                           -e0 * l2 / (g1 * s),         -e0 * l2 / s,
+                           -e0 * l2 / (2.0 * g1),       e0 / (2.0 * s)};
     for (int k = first; k <= last; ++k) f[k - 1] -= q[k - 1];
 }
 

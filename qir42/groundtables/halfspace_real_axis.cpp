@@ -49,11 +49,13 @@ void sehgaussra(int i1, int i2, int kernel, double a, double b, int nord, comple
 }
 
 void sehtailj0(int n, int nz, double rho, complex* sum) {
-    tail(1, n, 1, 11, rho, [nz](int m) { return bj1zeros(nz + m); }, sum);
+    tail(
+        1, n, 1, 11, rho, [nz](int m) { return bj1zeros(nz + m); }, sum);
 }
 
 void sehtailj1(int i0, int n, int ne, double rho, complex* sum) {
-    tail(i0 + 1, i0 + n, 2, 12, rho, [ne](int m) { return bj1extrema(ne + m); }, sum);
+    tail(
+        i0 + 1, i0 + n, 2, 12, rho, [ne](int m) { return bj1extrema(ne + m); }, sum);
 }
 
 }  // namespace qir42

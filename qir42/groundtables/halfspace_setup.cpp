@@ -116,10 +116,11 @@ void setgndeh() {
     if (media_alike()) {
         // Without an interface the table limits are undefined and their zero ranges
         // would reach the logarithmic and square-root axis transforms.
-        write(unit_numbers::listing,
-              "(' SETGNDEH: ERROR - ALIKE MEDIA: THE GROUND (EPSR =',1PE12.5,') DOES NOT DIFFER FROM THE UPPER "
-              "MEDIUM (EPSR =',E12.5,')')",
-              gndceh.eps2.real(), gndceh.eps1.real());
+        write(
+            unit_numbers::listing,
+            "(' SETGNDEH: ERROR - ALIKE MEDIA: THE GROUND (EPSR =',1PE12.5,') DOES NOT DIFFER FROM THE UPPER "
+            "MEDIUM (EPSR =',E12.5,')')",
+            gndceh.eps2.real(), gndceh.eps1.real());
         stop();
     }
     // The tables in memory (kept by the table-file reader, or built from now on) belong
@@ -186,12 +187,15 @@ void sehtableslim() {
         int ivrh, ivzz, ivzp;
     };
     const range ranges[] = {
-        {1, 1, 0.0, r1, 0.0, p, 1, 1, 1},   {1, 2, r1, d, 0.0, g, 1, 2, 1},    {1, 3, 0.0, r1, p, depth, 1, 1, 2},
-        {1, 4, d, 3.0, 0.0, depth, 1, 2, 1}, {1, 5, r1, d, g, depth, 1, 2, 2},  {2, 1, 0.0, h, 0.0, u, 2, 1, 1},
-        {3, 1, 0.0, h, 0.0, u, 2, 1, 1},    {4, 1, 0.0, h, 0.0, u, 2, 1, 1},   {2, 2, 0.0, h, u, depth, 2, 1, 1},
-        {3, 2, 0.0, h, u, depth, 2, 1, 2},  {4, 2, 0.0, h, u, depth, 2, 1, 2}, {2, 3, h, 1.5, 0.0, u, 2, 2, 1},
-        {3, 3, h, 1.5, 0.0, u, 2, 2, 1},    {4, 3, h, 1.0, 0.0, u, 2, 2, 1},   {2, 4, h, 1.5, u, depth, 2, 2, 2},
-        {3, 4, h, 1.5, u, depth, 2, 2, 1},  {4, 4, h, 1.0, u, depth, 2, 1, 1},
+        {1, 1, 0.0, r1, 0.0, p, 1, 1, 1},   {1, 2, r1, d, 0.0, g, 1, 2, 1},
+        {1, 3, 0.0, r1, p, depth, 1, 1, 2}, {1, 4, d, 3.0, 0.0, depth, 1, 2, 1},
+        {1, 5, r1, d, g, depth, 1, 2, 2},   {2, 1, 0.0, h, 0.0, u, 2, 1, 1},
+        {3, 1, 0.0, h, 0.0, u, 2, 1, 1},    {4, 1, 0.0, h, 0.0, u, 2, 1, 1},
+        {2, 2, 0.0, h, u, depth, 2, 1, 1},  {3, 2, 0.0, h, u, depth, 2, 1, 2},
+        {4, 2, 0.0, h, u, depth, 2, 1, 2},  {2, 3, h, 1.5, 0.0, u, 2, 2, 1},
+        {3, 3, h, 1.5, 0.0, u, 2, 2, 1},    {4, 3, h, 1.0, 0.0, u, 2, 2, 1},
+        {2, 4, h, 1.5, u, depth, 2, 2, 2},  {3, 4, h, 1.5, u, depth, 2, 2, 1},
+        {4, 4, h, 1.0, u, depth, 2, 1, 1},
     };
     for (const range& r : ranges) {
         t.zztabmin(r.i, r.j) = r.zz1;

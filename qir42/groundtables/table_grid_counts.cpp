@@ -32,7 +32,8 @@ double regular_error(double rho, double zz, double zp, double x1, double x2, int
 struct bc_line {
     double best, plain, gain, smallest;
 };
-bc_line branch_cut_line(double rho, double zz, double zp, double x1, double x2, int n, int transform, int axis) {
+bc_line branch_cut_line(double rho, double zz, double zp, double x1, double x2, int n, int transform,
+                        int axis) {
     Errors best{}, plain{}, gain{};
     double smallest = 0.0;
     sehintrperrtbc(rho, zz, zp, x1, x2, n, transform, axis, best.data(), plain.data(), gain.data(), smallest);
@@ -109,13 +110,13 @@ void rhtablim(double rh1, double rh2, double zz1, double zp1, double zp2, int iv
                    branch_cut_line(rh1, zz1, zp2, rh1, rh2, n, ivrh, kAxisRho).best < e2;
         });
     } else {
-        nrh = first_passing([&](int n) { return regular_error(rh1, zz1, zp1, rh1, rh2, n, ivrh, kAxisRho) < e1; },
-                            7, 31);
+        nrh = first_passing(
+            [&](int n) { return regular_error(rh1, zz1, zp1, rh1, rh2, n, ivrh, kAxisRho) < e1; }, 7, 31);
     }
 }
 
-void sehtablimtbc(double rh1, double rh2, double& zz1, double& zz2, double zp1, double zp2, int first, int ivrh,
-                  int ivzz, int ivzp, int& nrh, int& nzz, int& nzp, int& type, int& next_type) {
+void sehtablimtbc(double rh1, double rh2, double& zz1, double& zz2, double zp1, double zp2, int first,
+                  int ivrh, int ivzz, int ivzp, int& nrh, int& nzz, int& nzp, int& type, int& next_type) {
     const complex k1 = gndceh.k1, k2 = gndceh.k2;
     // Close to the source the second cut's part never separates from the first.
     if (1.5 * rh2 < k1.real() / (k2.real() - k1.real())) {
@@ -151,10 +152,12 @@ void sehtablimtbc(double rh1, double rh2, double& zz1, double& zz2, double zp1, 
     zz2 = zend;
 }
 
-void zztablimtbc(double rh1, double rh2, int nrh, double zz1, double zz2, double zz_start, int first, double zp1,
-                 double zp2, int ivrh, int ivzz, int ivzp, double e1, double e2, int& type, int& next_type,
-                 int& nzz, int& nzp, double& zz_end) {
-    auto rho_line = [&](double zz, double zp) { return branch_cut_line(rh1, zz, zp, rh1, rh2, nrh, ivrh, kAxisRho); };
+void zztablimtbc(double rh1, double rh2, int nrh, double zz1, double zz2, double zz_start, int first,
+                 double zp1, double zp2, int ivrh, int ivzz, int ivzp, double e1, double e2, int& type,
+                 int& next_type, int& nzz, int& nzp, double& zz_end) {
+    auto rho_line = [&](double zz, double zp) {
+        return branch_cut_line(rh1, zz, zp, rh1, rh2, nrh, ivrh, kAxisRho);
+    };
     auto larger_gain = [&](double zz) { return std::max(rho_line(zz, zp1).gain, rho_line(zz, zp2).gain); };
     const double little = sp(0.2f);
     double zt = zz_start > zz1 ? zz_start : 2.0 * zz1;
@@ -250,8 +253,8 @@ void solvebcehrh(bc_split_evaluator evaluator, double zz, double zp, double rh1,
     }
 }
 
-void solvebcehzz(bc_split_evaluator evaluator, double rho, double zp, double zz1, double zz_max, double tolerance,
-                 double& zz, int& found) {
+void solvebcehzz(bc_split_evaluator evaluator, double rho, double zp, double zz1, double zz_max,
+                 double tolerance, double& zz, int& found) {
     found = 0;
     auto ratio = [&](double z) { return part_ratio(evaluator, rho, z, zp, false); };
     double a = zz1, b = zz;

@@ -24,7 +24,7 @@ inline void gn3_media(complex eps_ground, complex eps_upper = 1.0, double fmhz =
     gnd.eta_upper = constn.eta0 / std::sqrt(eps_upper);
     gnd.eta_ground = constn.eta0 / std::sqrt(eps_ground);
     gnd.inv_wavelength = fmhz * 1e6 / constn.clight;
-    // The saddle-point words that the per-frequency set-up writes for a finite ground.
+    // The saddle-point words that the per-frequency ground set-up writes for a finite ground.
     gparm.ground_k = constn.twopi * std::sqrt(eps_ground);
     gparm.ground_k_sq = gparm.ground_k * gparm.ground_k;
     gparm.upper_k = constn.twopi * std::sqrt(eps_upper);

@@ -18,7 +18,8 @@ TEST(Gn3Lagrange, WeightsAreOneAndZeroAtNodesAndReproduceCubics) {
     struct Case {
         double p[4];
     };
-    for (const Case c : {Case{{0.0, 1.0, 2.0, 3.0}}, Case{{0.1, 0.15, 0.4, 1.2}}, Case{{-2.0, -1.9, 5.0, 5.01}}}) {
+    for (const Case c :
+         {Case{{0.0, 1.0, 2.0, 3.0}}, Case{{0.1, 0.15, 0.4, 1.2}}, Case{{-2.0, -1.9, 5.0, 5.01}}}) {
         const double a = c.p[1] - c.p[0], b = c.p[2] - c.p[0], d = c.p[3] - c.p[0];
         for (int node = 0; node < 4; ++node) {
             double w[4];
@@ -42,7 +43,8 @@ TEST(Gn3Lagrange, WeightsAreOneAndZeroAtNodesAndReproduceCubics) {
             double wv[4], wf[4];
             interpcoefv(f, h, 2 * h, 3 * h, wv);
             interpcoeff(f, h, wf);
-            for (int k = 0; k < 4; ++k) EXPECT_NEAR(wv[k], wf[k], 1e-11 * (1 + std::abs(wv[k]))) << h << " " << f;
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(wv[k], wf[k], 1e-11 * (1 + std::abs(wv[k]))) << h << " " << f;
         }
     }
 }
@@ -58,8 +60,8 @@ TEST(Gn3Lagrange, StencilAndCellRules) {
         double x;
         int c;
     };
-    for (const Cell c : {Cell{-1.0, 1}, Cell{0.0, 1}, Cell{0.1, 2}, Cell{0.65, 4}, Cell{2.1, 7}, Cell{2.8, 7},
-                         Cell{9.0, 7}})
+    for (const Cell c :
+         {Cell{-1.0, 1}, Cell{0.0, 1}, Cell{0.1, 2}, Cell{0.65, 4}, Cell{2.1, 7}, Cell{2.8, 7}, Cell{9.0, 7}})
         EXPECT_EQ(gn3_cell(p, n, c.x), c.c) << c.x;
     // The smallest grid: one stencil serves everything.
     const double q[4] = {0.0, 1.0, 2.0, 3.0};
@@ -86,10 +88,12 @@ class Gn3TableInterpolation : public ::testing::Test {
             for (int ir = 1; ir <= 7; ++ir)
                 for (int iz = 1; iz <= 6; ++iz)
                     for (int ip = 1; ip <= 5; ++ip)
-                        v[(ip - 1) + 5 * ((iz - 1) + 6 * ((ir - 1) + 7 * (q - 1)))] =
-                            complex(stored(e.rhpta(i, j, ir), e.zzpta(i, j, iz), e.zppta(i, j, ip), q), 0.1 * q);
+                        v[(ip - 1) + 5 * ((iz - 1) + 6 * ((ir - 1) + 7 * (q - 1)))] = complex(
+                            stored(e.rhpta(i, j, ir), e.zzpta(i, j, iz), e.zppta(i, j, ip), q), 0.1 * q);
     }
-    static complex value(double rho, double zz, double zp, int q) { return complex(stored(rho, zz, zp, q), 0.1 * q); }
+    static complex value(double rho, double zz, double zp, int q) {
+        return complex(stored(rho, zz, zp, q), 0.1 * q);
+    }
 };
 
 TEST_F(Gn3TableInterpolation, RegularTableRestoresPhaseAndAmplitude) {
@@ -125,14 +129,15 @@ TEST_F(Gn3TableInterpolation, RegularTableRestoresPhaseAndAmplitude) {
 TEST_F(Gn3TableInterpolation, RestoringFactors) {
     const double rho = 0.3, zz = 0.2, zp = 0.1;
     const gn3_factors x = gn3_restoring_factors(rho, zz, zp);
-    const double r = std::sqrt(rho * rho + 0.09), r1 = std::sqrt(rho * rho + zz * zz), r2 = std::sqrt(rho * rho + zp * zp);
+    const double r = std::sqrt(rho * rho + 0.09), r1 = std::sqrt(rho * rho + zz * zz),
+                 r2 = std::sqrt(rho * rho + zp * zp);
     const complex j(0, 1), k1 = gndceh.k1, k2 = gndceh.k2;
     EXPECT_NEAR(std::abs(x.d1 - std::exp(-j * (k1 * r1 + k2 * zp))), 0.0, 1e-14);
     const complex kz = std::sqrt(k1 * k1 - std::pow(k2 * rho / r2, 2));
     EXPECT_NEAR(std::abs(x.d2 - std::exp(-j * k2 * r2 - zz * kz.imag())), 0.0, 1e-14);
     const double f[12] = {1 / std::pow(r, 3), rho / std::pow(r, 4), rho / std::pow(r, 4), 1 / std::pow(r, 3),
                           1 / std::pow(r, 3), rho / std::pow(r, 3), rho / std::pow(r, 3), 1 / std::pow(r, 3),
-                          1 / (r * r),        rho / std::pow(r, 3), 1 / std::pow(r, 3), 1 / (r * r)};
+                          1 / (r * r),        rho / std::pow(r, 3), 1 / std::pow(r, 3),   1 / (r * r)};
     for (int q = 0; q < 12; ++q) {
         EXPECT_NEAR(x.f[q], f[q], 1e-12 * f[q]) << q + 1;
         EXPECT_NEAR(x.g[q], (q == 7 || q == 10) ? 1 / (r * r) : f[q], 1e-12 * f[q]) << q + 1;
@@ -149,7 +154,8 @@ TEST_F(Gn3TableInterpolation, BranchCutIndexByteChoosesTheFormPerCellAndQuantity
     index(3, 2, 2, 3) = 2;
     index(3, 2, 2, 6) = 2;
     index(4, 2, 2, 3) = 0;
-    const double zz = 0.5 * (e.zzpta(3, 1, 2) + e.zzpta(3, 1, 3)), zp = 0.5 * (e.zppta(3, 1, 2) + e.zppta(3, 1, 3));
+    const double zz = 0.5 * (e.zzpta(3, 1, 2) + e.zzpta(3, 1, 3)),
+                 zp = 0.5 * (e.zppta(3, 1, 2) + e.zppta(3, 1, 3));
     const double inside = 0.5 * (e.rhpta(3, 1, 3) + e.rhpta(3, 1, 4));
     const double next = 0.5 * (e.rhpta(3, 1, 4) + e.rhpta(3, 1, 5));
     for (double rho : {inside, next}) {
@@ -159,7 +165,8 @@ TEST_F(Gn3TableInterpolation, BranchCutIndexByteChoosesTheFormPerCellAndQuantity
         const gn3_factors x = gn3_restoring_factors(rho, zz, zp);
         auto single = [&](int q) { return x.d1 * x.f[q - 1] * value(rho, zz, zp, q); };
         auto split = [&](int q) {
-            return x.d1 * x.f[q - 1] * value(rho, zz, zp, 12 + q) + x.d2 * x.g[q - 1] * value(rho, zz, zp, 24 + q);
+            return x.d1 * x.f[q - 1] * value(rho, zz, zp, 12 + q) +
+                   x.d2 * x.g[q - 1] * value(rho, zz, zp, 24 + q);
         };
         const bool in_cell = rho == inside;
         for (int q = 1; q <= 5; ++q) {
@@ -222,9 +229,9 @@ TEST_F(Gn3TableInterpolation, FamilyWrappersChooseTablesAtTheirLimits) {
         double zz, zp;
         int table;
     };
-    for (const Case c : {Case{1, 0.1, 0.05, 1}, Case{1, 0.1, 0.06, 3}, Case{1, 0.9, 0.1, 4}, Case{1, 0.5, 0.31, 5},
-                         Case{1, 0.8, 0.3, 2}, Case{2, 0.39, 0.1, 1}, Case{2, 0.4, 0.1, 3}, Case{2, 0.5, 0.2, 2},
-                         Case{2, 0.6, 0.2, 4}}) {
+    for (const Case c : {Case{1, 0.1, 0.05, 1}, Case{1, 0.1, 0.06, 3}, Case{1, 0.9, 0.1, 4},
+                         Case{1, 0.5, 0.31, 5}, Case{1, 0.8, 0.3, 2}, Case{2, 0.39, 0.1, 1},
+                         Case{2, 0.4, 0.1, 3}, Case{2, 0.5, 0.2, 2}, Case{2, 0.6, 0.2, 4}}) {
         int j = -1;
         complex out[9] = {};
         if (c.family == 1) {

@@ -175,6 +175,18 @@ TEST_F(Gn3TableFile, SameGroundKeepsTablesWithoutFileActivity) {
     EXPECT_EQ(gndfil.file_generation, 1);
 }
 
+TEST_F(Gn3TableFile, TablesReadForANearbyPermittivityServeLaterFrequencies) {
+    gndino3(kEps, 21);
+    build_family_a();
+    const complex nearby = kEps * (1.0 + 5e-4);
+    EXPECT_TRUE(contains(new_run_reads(nearby), "GN3 tables read: 11 12 13 14 15"));
+    testing::ListingCapture listing;
+    gndino3(nearby, 21);
+    EXPECT_TRUE(listing.lines().empty()) << join(listing.lines());
+    EXPECT_EQ(ehground_tables.ialoca, 1);
+    EXPECT_EQ(gndfil.file_generation, 1);
+}
+
 TEST_F(Gn3TableFile, EachNewGroundNamesTheNextGenerationOnce) {
     for (int n = 0; n < 3; ++n) {
         testing::ListingCapture listing;
@@ -350,12 +362,15 @@ TEST_F(Gn3TableFile, NgfSectionRoundTripInFamilyOrderWithEndRecord) {
     ehground_tables.ialocb2 = 1;
     build_family_a(2);
     const auto v24 = values(2, 4);
+    // The section carries the current ground's permittivity, whatever gn3com last held.
+    gn3com.table_eps = complex(0.0, 0.0);
     {
         auto file = sequential_file::open("NGF.QIR", file_mode::write);
         ASSERT_TRUE(gn3out(*file));
     }
     const auto recs = records_of("NGF.QIR");
     ASSERT_EQ(recs.size(), 3u + 5 * 13 + 13 + 14 + 1);
+    EXPECT_EQ(at<complex>(recs[0], 8), kEps);
     EXPECT_EQ(at<int>(recs[3 + 5 * 13], 4), 2) << "family a first, then table 22";
     EXPECT_EQ(recs.back().size(), 24u);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(at<int>(recs.back(), 4 * k), 9999);
@@ -369,6 +384,12 @@ TEST_F(Gn3TableFile, NgfSectionRoundTripInFamilyOrderWithEndRecord) {
     EXPECT_EQ(values(2, 4), v24);
     EXPECT_EQ(ehground_tables.ialoca + ehground_tables.ialocb2, 2);
     EXPECT_EQ(gn3com.table_eps, kEps);
+    // Tables built after an NGF read go to no file (the reader names none).
+    gndfil.base_name = kName;
+    gndfil.current_name = "NOFILE";
+    build_b1();
+    EXPECT_FALSE(std::filesystem::exists("NOFILE"));
+    EXPECT_FALSE(std::filesystem::exists(kName));
     // A section of another ground, and one cut short, end the run with their messages.
     struct Case {
         complex eps;

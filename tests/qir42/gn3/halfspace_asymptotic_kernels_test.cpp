@@ -19,12 +19,14 @@ TEST(Erfcf, AgreesWithTheRealFunctionAndJoinsItsTwoForms) {
     EXPECT_EQ(erfcf(complex(0.0, 0.0)), complex(1.0, 0.0));
     for (double x : {-3.0, -1.9, -0.5, 0.3, 1.0, 1.99, 2.01, 3.5, 4.9, 6.0}) {
         const complex v = erfcf(complex(x, 0.0));
-        EXPECT_NEAR(v.real(), std::erfc(x), 2e-7 * std::max(1.0, std::erfc(x)) + 1e-9 * std::exp(-x * x)) << x;
+        EXPECT_NEAR(v.real(), std::erfc(x), 2e-7 * std::max(1.0, std::erfc(x)) + 1e-9 * std::exp(-x * x))
+            << x;
         EXPECT_NEAR(v.imag(), 0.0, 1e-12) << x;
     }
     // erfc(conj z) = conj erfc(z), and the series and the continued fraction meet at
     // |Re z| = 2 and at |z| = 5.
-    for (const complex z : {complex(2.0, 0.7), complex(-2.0, 1.3), complex(1.2, 4.848), complex(0.5, -4.975)}) {
+    for (const complex z :
+         {complex(2.0, 0.7), complex(-2.0, 1.3), complex(1.2, 4.848), complex(0.5, -4.975)}) {
         const complex e(1e-9 * z.real(), 1e-9 * z.imag());
         const complex a = erfcf(z - e), b = erfcf(z + e);
         EXPECT_NEAR(std::abs(a - b) / std::abs(a), 0.0, 1e-6) << z;

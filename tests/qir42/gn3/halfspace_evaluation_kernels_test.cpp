@@ -39,8 +39,7 @@ double largest(const Ten& f) {
 double difference(const Ten& a, const Ten& b) {
     const double floor = 1e-3 * std::max(largest(a), largest(b));
     double d = 0.0;
-    for (int k = 0; k < 10; ++k)
-        d = std::max(d, std::abs(a[k] - b[k]) / std::max(std::abs(a[k]), floor));
+    for (int k = 0; k < 10; ++k) d = std::max(d, std::abs(a[k] - b[k]) / std::max(std::abs(a[k]), floor));
     return d;
 }
 
@@ -58,9 +57,12 @@ TEST_F(Gn3Evaluation, AgreesWithTheGn2GroundModel) {
         const char* method;
     };
     const point points[] = {
-        {0.3, 0.2, -0.1, "Bessel contour"},   {0.5, 1.0, -0.3, "Bessel contour"},
-        {0.05, 0.01, -0.005, "Hankel contour"}, {2.0, 0.3, -0.1, "Hankel contour"},
-        {10.0, 0.1, -0.05, "branch cuts"},    {0.012, 0.001, -0.002, "real axis"},
+        {0.3, 0.2, -0.1, "Bessel contour"},
+        {0.5, 1.0, -0.3, "Bessel contour"},
+        {0.05, 0.01, -0.005, "Hankel contour"},
+        {2.0, 0.3, -0.1, "Hankel contour"},
+        {10.0, 0.1, -0.05, "branch cuts"},
+        {0.012, 0.001, -0.002, "real axis"},
         {0.03, 0.02, -0.015, "quasi-static subtracted"},
     };
     const complex j(0.0, 1.0);
@@ -78,7 +80,8 @@ TEST_F(Gn3Evaluation, AgreesWithTheGn2GroundModel) {
         double size = 0.0;
         for (int k = 0; k < 5; ++k) size = std::max(size, std::abs(g[k] / r));
         for (int k = 0; k < 5; ++k)
-            EXPECT_NEAR(std::abs(scale * c[k] - g[k] / r), 0.0, 2e-4 * size) << p.method << " component " << k + 1;
+            EXPECT_NEAR(std::abs(scale * c[k] - g[k] / r), 0.0, 2e-4 * size)
+                << p.method << " component " << k + 1;
     }
 }
 
@@ -116,8 +119,10 @@ TEST_F(Gn3Evaluation, AgreesWithABruteForceQuadrature) {
         };
         const double root = std::sqrt(k1.real());
         const double top = 60.0 / (p.zz - p.zp) + k2.real();
-        add(0.0, root, [&](double u) { return k1.real() - u * u; }, [](double u) { return 2.0 * u; });
-        add(0.0, std::sqrt(top - k1.real()), [&](double u) { return k1.real() + u * u; },
+        add(
+            0.0, root, [&](double u) { return k1.real() - u * u; }, [](double u) { return 2.0 * u; });
+        add(
+            0.0, std::sqrt(top - k1.real()), [&](double u) { return k1.real() + u * u; },
             [](double u) { return 2.0 * u; });
         const Ten f = integrals(p.rho, p.zz, p.zp);
         EXPECT_NEAR(std::abs(f[1] - s2) / std::abs(s2), 0.0, 1e-4) << p.rho;
@@ -154,6 +159,30 @@ TEST(Gn3EvaluationMedia, NearlyAlikeMediaGiveTheClosedForms) {
     }
 }
 
+// Exchanging the two media together with the two heights leaves the integrands
+// unchanged up to the exchange of the roots g1 and g2, which maps the ten quantities onto
+// each other (3 and 4, 6 and 8 with a sign; 5 and 10 change sign with k1^2 - k2^2). The
+// exchanged problem has a lossy upper medium over a lossless one, so far out it runs
+// its branch cuts in the other roles.
+TEST(Gn3EvaluationMedia, ExchangingTheMediaAndTheHeights) {
+    const complex vacuum(1.0, 0.0), lossy(4.0, -1.0);
+    const double points[][3] = {
+        {0.3, 0.2, 0.1}, {2.0, 0.3, 0.1}, {10.0, 0.1, 0.05}, {0.012, 0.001, 0.002}, {0.5, 1.0, 0.3}};
+    const int partner[10] = {0, 1, 3, 2, 4, 7, 6, 5, 8, 9};
+    const double sign[10] = {1, 1, -1, -1, -1, -1, 1, -1, 1, -1};
+    for (const auto& p : points) {
+        testing::gn3_media(lossy, vacuum);
+        setgndeh();
+        const Ten f = integrals(p[0], p[1], -p[2]);
+        testing::gn3_media(vacuum, lossy);
+        setgndeh();
+        const Ten g = integrals(p[0], p[2], -p[1]);
+        Ten mapped{};
+        for (int k = 0; k < 10; ++k) mapped[k] = sign[k] * f[partner[k]];
+        EXPECT_LT(difference(mapped, g), 1e-5) << p[0] << " " << p[1] << " " << p[2];
+    }
+}
+
 // Every switch between the methods joins them: the values on both sides of each
 // boundary agree to the integration accuracy.
 TEST_F(Gn3Evaluation, ContinuousAcrossMethodSwitches) {
@@ -172,7 +201,8 @@ TEST_F(Gn3Evaluation, ContinuousAcrossMethodSwitches) {
         {"real axis / Hankel at zz Re kL = 0.01", 0.015, static_cast<double>(0.01f) / kl, -0.002, 1, 0},
         {"real axis / Bessel at h = 2 rho (remainder)", 0.1, 0.12, -0.08, 1, 1},
         {"real axis / Hankel at zp Im kH = 2.3 (remainder)", 0.5, 0.0, static_cast<double>(2.3f) / ikh, 2, 1},
-        {"quasi-static subtraction at r |k2| = 1", 0.03, std::sqrt(r_qs * r_qs - 0.03 * 0.03) - 0.01, -0.01, 1, 0},
+        {"quasi-static subtraction at r |k2| = 1", 0.03, std::sqrt(r_qs * r_qs - 0.03 * 0.03) - 0.01, -0.01,
+         1, 0},
     };
     for (const sw& s : switches) {
         double lo[3] = {s.rho, s.zz, s.zp}, hi[3] = {s.rho, s.zz, s.zp};

@@ -42,7 +42,8 @@ TEST_P(Gn3Setup, BandsRangesAndTypes) {
     const double u = std::abs(gndceh.k1 / k2);
 
     EXPECT_EQ(gndceh.k1, complex(constn.twopi, 0.0));
-    EXPECT_NEAR(std::abs(k2 * k2 / (constn.twopi * constn.twopi) - gnd.eps_ground), 0.0, 1e-12 * std::abs(k2 * k2));
+    EXPECT_NEAR(std::abs(k2 * k2 / (constn.twopi * constn.twopi) - gnd.eps_ground), 0.0,
+                1e-12 * std::abs(k2 * k2));
     EXPECT_EQ(t.itabtypec, g.type_c);
     EXPECT_EQ(t.itabtyped, g.type_d);
     EXPECT_EQ(t.itabtypea, 2);

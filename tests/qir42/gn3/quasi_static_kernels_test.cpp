@@ -33,10 +33,8 @@ TEST(Sqrth1, BranchOnTheNegativeRealAxis) {
         complex z, root;
     };
     const row rows[] = {
-        {complex(-4.0, 0.0), complex(0.0, -2.0)},
-        {complex(-4.0, -0.0), complex(0.0, 2.0)},
-        {complex(4.0, 0.0), complex(2.0, 0.0)},
-        {complex(-4.0, 1e-300), std::sqrt(complex(-4.0, 1e-300))},
+        {complex(-4.0, 0.0), complex(0.0, -2.0)}, {complex(-4.0, -0.0), complex(0.0, 2.0)},
+        {complex(4.0, 0.0), complex(2.0, 0.0)},   {complex(-4.0, 1e-300), std::sqrt(complex(-4.0, 1e-300))},
         {complex(3.0, -4.0), complex(2.0, -1.0)},
     };
     for (const row& r : rows) {
@@ -147,7 +145,8 @@ TEST_F(QuasiStatic, NearAxisFormJoinsTheGeneralForm) {
     sehqstati(at, 0.3, -0.2, below.data());
     sehqstati(std::nextafter(at, 1.0), 0.3, -0.2, above.data());
     EXPECT_NEAR(std::abs(below[9] - above[9]) / std::abs(below[9]), 0.0, 1e-5);
-    for (int k = 0; k < 9; ++k) EXPECT_NEAR(std::abs(below[k] - above[k]), 0.0, 1e-9 * std::abs(below[k]) + 1e-12);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_NEAR(std::abs(below[k] - above[k]), 0.0, 1e-9 * std::abs(below[k]) + 1e-12);
     for (const auto& p : {std::array<double, 3>{0.0, 0.3, -0.2}, std::array<double, 3>{0.7, 0.0, 0.0}}) {
         Ten q;
         sehqstati(p[0], p[1], p[2], q.data());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "gn3_ground.hpp"
 #include "qir42/control/ehground_tables.hpp"
@@ -39,8 +40,11 @@ TEST(GridLimitSolvers, RadiusWhereTheSecondPartFallsBelowTheTolerance) {
     // Range [0.05, 3], search started at 0.2: at once, after widening, beyond reach. The
     // result is the last midpoint, within the final bracket (1 % of the first step).
     const double w = 0.01 * 0.15 + 1e-12;
-    const row rows[] = {{0.01, 0.05, 0.05},         {0.3, 0.3 - w, 0.3 + w}, {0.8, 0.8 - w, 0.8 + w},
-                        {2.5, 2.5 - w, 2.5 + w}, {5.0, 3.0, 3.0}};
+    const row rows[] = {{0.01, 0.05, 0.05},
+                        {0.3, 0.3 - w, 0.3 + w},
+                        {0.8, 0.8 - w, 0.8 + w},
+                        {2.5, 2.5 - w, 2.5 + w},
+                        {5.0, 3.0, 3.0}};
     for (const row& r : rows) {
         g_crossing = r.crossing;
         double rho = -1.0;
@@ -88,6 +92,41 @@ TEST(GridCounts, CloseToTheSourceABranchCutTableIsRegular) {
     EXPECT_EQ(zz2, t.zztabmax(2, 1));
 }
 
+// The first branch-cut table of each half-family over a lossy and a lossless ground:
+// its height limit may come down but never rises above the table's range, a regular
+// table makes its partner regular, and a branch-cut table gets odd counts up to 29.
+TEST(GridCounts, BranchCutTablesKeepTheirHeightInRange) {
+    for (const complex eps : {complex(13.0, -8.99), complex(4.0, 0.0)}) {
+        testing::gn3_media(eps);
+        setgndeh();
+        const ehground_tables_module& t = ehground_tables;
+        for (int i = 2; i <= 4; ++i) {
+            for (int j = 1; j <= 2; ++j) {
+                const double zz1_in = t.zztabmin(i, j), zz2_in = t.zztabmax(i, j);
+                double zz1 = zz1_in, zz2 = zz2_in;
+                int nrh = 0, nzz = 0, nzp = 0, type = 3, next = 0;
+                sehtablimtbc(t.rhtabmin(i), t.rhtabmax(i), zz1, zz2, t.zptabmin(i, j), t.zptabmax(i, j), 1,
+                             t.ivrha(i, j), t.ivzza(i, j), t.ivzpa(i, j), nrh, nzz, nzp, type, next);
+                const std::string table = std::to_string(10 * i + j) + " over " + std::to_string(eps.real());
+                EXPECT_EQ(zz1, zz1_in) << table;
+                EXPECT_LE(zz2, zz2_in) << table;
+                EXPECT_GT(zz2, zz1) << table;
+                ASSERT_TRUE(type == 2 || type == 3) << table;
+                EXPECT_TRUE(next == 2 || next == 3) << table;
+                if (type == 2) {
+                    EXPECT_EQ(next, 2) << table;
+                    continue;
+                }
+                for (int n : {nrh, nzz, nzp}) {
+                    EXPECT_GE(n, 5) << table;
+                    EXPECT_LE(n, 29) << table;
+                    EXPECT_EQ(n % 2, 1) << table;
+                }
+            }
+        }
+    }
+}
+
 // The counts of a regular table are the first odd counts whose sample lines meet the
 // tolerance: the count found passes and the one below it does not.
 TEST(GridCounts, RegularTableCountsAreTheFirstThatPass) {
@@ -95,7 +134,8 @@ TEST(GridCounts, RegularTableCountsAreTheFirstThatPass) {
     const ehground_tables_module& t = ehground_tables;
     const int i = 1, j = 2;
     const double rh1 = t.rhtabmin(i), rh2 = t.rhtabmax(i);
-    const double zz1 = t.zztabmin(i, j), zz2 = t.zztabmax(i, j), zp1 = t.zptabmin(i, j), zp2 = t.zptabmax(i, j);
+    const double zz1 = t.zztabmin(i, j), zz2 = t.zztabmax(i, j), zp1 = t.zptabmin(i, j),
+                 zp2 = t.zptabmax(i, j);
     int nrh = 0, nzz = 0, nzp = 0;
     sehtablimt(rh1, rh2, zz1, zz2, zp1, zp2, t.ivrha(i, j), t.ivzza(i, j), t.ivzpa(i, j), nrh, nzz, nzp);
     for (int n : {nrh, nzz, nzp}) {
@@ -104,7 +144,8 @@ TEST(GridCounts, RegularTableCountsAreTheFirstThatPass) {
         EXPECT_EQ(n % 2, 1);
     }
     const double shallow = static_cast<double>(-2.4f);
-    const double rho0 = std::max(rh1, std::min(static_cast<double>(0.001f) * rh2, static_cast<double>(1e-6f)));
+    const double rho0 =
+        std::max(rh1, std::min(static_cast<double>(0.001f) * rh2, static_cast<double>(1e-6f)));
     auto zp_line = [&](int n) {
         std::array<double, 12> err{};
         sehintrperrt(rho0, zz1, zp1, zp1, zp2, n, t.ivzpa(i, j), 3, err.data());
