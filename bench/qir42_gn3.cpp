@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "qir42_bench_support.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/common/units.hpp"
 #include "qir42/control/common_blocks.hpp"
@@ -90,20 +91,11 @@ void set_up_wire() {
         md.icon2(i) = i < n ? i + 1 : 0;
     }
     qir42::setjn.junctionopt = 1;
-    auto& cma = qir42::cmarray;
-    cma.iresrv = static_cast<std::int64_t>(n) * n;
-    cma.neq = cma.neqmat = cma.neqmax = n;
-    cma.cm.release();
-    cma.cm.allocate(cma.iresrv);
-    cma.ip.release();
-    cma.ip.allocate(2 * n);
-    qir42::alloc_crnt(n, n);
-    qir42::alloc_juncq(n);
-    qir42::alloc_segj(100);
+    qir42::bench::reserve_solution_storage(n, static_cast<std::int64_t>(n) * n);
     qir42::xkset();
     qir42::jnqset();
     qir42::matpar = {};
-    qir42::fblock(n, n, cma.iresrv, 0, 0);
+    qir42::fblock(n, n, qir42::cmarray.iresrv, 0, 0);
 }
 
 void BM_Fill100SegmentsTablesInMemory(benchmark::State& state) {

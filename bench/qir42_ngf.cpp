@@ -6,12 +6,11 @@
 // 2020-segment structure. Each iteration is a whole run of its deck, file reading and
 // listing included; the "ratio" counter is the GF run's time over the full run's.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 
+#include "qir42_bench_support.hpp"
 #include "qir42/common/units.hpp"
 #include "qir42/control/neighbours.hpp"
 #include "qir42/control/run.hpp"
@@ -22,23 +21,6 @@ const std::string kStored = "GW 1 2000 0 0 -25 0 0 25 0.001\n";
 const std::string kNew = "GW 2 20 0.5 0 -0.25 0.5 0 0.25 0.001\n";
 const std::string kFeed = "EX 0 2 10 0 1.0 0.0\n";
 
-class bench_directory {
-  public:
-    bench_directory() : old_(std::filesystem::current_path()) {
-        dir_ = std::filesystem::temp_directory_path() / ("qir42_ngf_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
-    }
-    ~bench_directory() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-  private:
-    std::filesystem::path old_, dir_;
-};
-
 double run_deck_seconds(const std::string& deck) {
     qir42::units().close_all();
     qir42::units().open_input_text(qir42::unit_numbers::deck, deck);
@@ -48,8 +30,8 @@ double run_deck_seconds(const std::string& deck) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-bench_directory& directory() {
-    static bench_directory d;
+qir42::bench::scratch_directory& directory() {
+    static qir42::bench::scratch_directory d("qir42_ngf_bench_");
     return d;
 }
 

@@ -124,7 +124,7 @@ bool sequential_file::seek(std::int64_t position) {
 
 void sequential_file::rewind() { std::rewind(file_.get()); }
 
-void sequential_file::flush() { std::fflush(file_.get()); }
+bool sequential_file::flush() { return std::fflush(file_.get()) == 0 && std::ferror(file_.get()) == 0; }
 
 std::unique_ptr<direct_file> direct_file::open(const std::string& path, std::size_t record_length,
                                                file_mode mode) {

@@ -46,7 +46,8 @@ class sequential_file {
     std::int64_t tell();
     bool seek(std::int64_t position);
     void rewind();
-    void flush();
+    // False when buffered records could not reach the file (a full disk, say).
+    bool flush();
 
   private:
     std::unique_ptr<std::FILE, detail::file_closer> file_;

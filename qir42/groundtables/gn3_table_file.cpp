@@ -1,15 +1,13 @@
 // GN3 table file and NGF section: see gn3_table_file.hpp.
 #include "qir42/groundtables/gn3_table_file.hpp"
 
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "qir42/common/edit_format.hpp"
+#include "qir42/common/replace_file.hpp"
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/control/common_blocks.hpp"
@@ -127,21 +125,15 @@ void create_file(int skip, complex eps) {
     table_file_state& s = state();
     s.writer.reset();
     const std::string name = gndfil.current_name.trimmed();
-    const std::string temporary = name + ".tmp" + std::to_string(::getpid());
     std::vector<int> kept;
     for (int code : s.on_file)
         if (code != skip && *family_flag(code) == 1) kept.push_back(code);
-    std::unique_ptr<sequential_file> file = sequential_file::open(temporary, file_mode::write);
-    bool ok = file != nullptr && write_gn3_header(*file, eps);
-    for (int code : kept) ok = ok && write_gn3_group(*file, code / 10, code % 10);
-    std::error_code error;
-    if (ok) {
-        file->flush();
-        std::filesystem::rename(temporary, name, error);
-    }
-    if (!ok || error) {
-        file.reset();
-        std::filesystem::remove(temporary, error);
+    std::unique_ptr<sequential_file> file = replace_file(name, [&](sequential_file& f) {
+        bool ok = write_gn3_header(f, eps);
+        for (int code : kept) ok = ok && write_gn3_group(f, code / 10, code % 10);
+        return ok;
+    });
+    if (!file) {
         write(kListing, "('SEHWRITETABLE: Cannot open GN3 file')");
         stop();
     }

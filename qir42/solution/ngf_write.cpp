@@ -1,12 +1,11 @@
 // gfout: the numerical Green's function file of the factored structure in hand.
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/ngf_unit.hpp"
+#include "qir42/common/replace_file.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/data_modules.hpp"
@@ -161,27 +160,9 @@ void gfout(const std::string& text) {
     cmarray.neq = model_data.n + 2 * model_data.m;
     ngf_unit().reset();
     const std::string path = name.trimmed();
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    bool ok = false;
-    {
-        std::unique_ptr<sequential_file> file = sequential_file::open(temporary, file_mode::write);
-        if (file) {
-            try {
-                ok = write_records(*file);
-            } catch (...) {
-                // A scratch file that cannot be read ends the run; no half file stays.
-                file.reset();
-                std::error_code ignored;
-                std::filesystem::remove(temporary, ignored);
-                throw;
-            }
-            file->flush();
-        }
-    }
-    std::error_code error;
-    if (ok) std::filesystem::rename(temporary, path, error);
-    if (!ok || error) {
-        std::filesystem::remove(temporary, error);
+    // A scratch file that cannot be read ends the run from inside write_records; no half
+    // file stays behind either way.
+    if (!replace_file(path, write_records)) {
         write_line(kListing, " GFOUT: ERROR WRITING N.G.F. FILE " + path);
         stop();
     }
