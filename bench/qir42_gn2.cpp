@@ -3,14 +3,13 @@
 // the matrix fill of a 200-segment structure (ten horizontal 20-segment dipoles 0.3
 // wavelength above the ground) over GN2 against the same structure in free space.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <complex>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
+#include "qir42_bench_support.hpp"
 #include "qir42/common/units.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/data_modules.hpp"
@@ -119,22 +118,12 @@ void prepare_fill(bool ground) {
     qir42::setjn.junctionopt = 1;
     qir42::zload_sheath.nload = qir42::zload_sheath.nlodf = qir42::zload_sheath.nins =
         qir42::zload_sheath.ninsf = 0;
-    auto& cma = qir42::cmarray;
-    cma.neq = cma.neqmat = cma.neqmax = n;
-    cma.neq2 = 0;
-    cma.iresrv = static_cast<std::int64_t>(n) * n;
-    cma.cm.release();
-    cma.cm.allocate(cma.iresrv);
-    cma.ip.release();
-    cma.ip.allocate(2 * n);
-    qir42::alloc_crnt(n, n);
-    qir42::alloc_juncq(n);
-    qir42::alloc_segj(100);
+    qir42::bench::reserve_solution_storage(n, static_cast<std::int64_t>(n) * n);
     qir42::setgnd(299.8);
     qir42::xkset();
     qir42::jnqset();
     qir42::matpar = {};
-    qir42::fblock(n, n, cma.iresrv, 0, 0);
+    qir42::fblock(n, n, qir42::cmarray.iresrv, 0, 0);
 }
 
 void fill(benchmark::State& state, bool ground) {
@@ -154,14 +143,9 @@ BENCHMARK(BM_Fill200OverGn2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // A scratch directory of its own: the fill's set-up may look for table files.
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("qir42_gn2_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
+    const qir42::bench::scratch_directory dir("qir42_gn2_bench_");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    std::filesystem::remove_all(dir);
     return 0;
 }

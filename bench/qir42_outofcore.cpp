@@ -5,17 +5,16 @@
 // 21-segment dipole solved with the default 56,250,000-element matrix array; run it
 // alone (--benchmark_filter=dipole) so that the peak is the dipole run's own.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "qir42_bench_support.hpp"
 #include "qir42/common/units.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/data_modules.hpp"
@@ -117,16 +116,7 @@ void solve_default_dipole() {
     qir42::gnd = {};
     qir42::gnd.ground_flag = 1;
     qir42::setjn.junctionopt = 1;
-    auto& cma = qir42::cmarray;
-    cma.iresrv = 56250000;
-    cma.neq = cma.neqmat = cma.neqmax = n;
-    cma.cm.release();
-    cma.cm.allocate(cma.iresrv);  // untouched beyond the matrix: never zero-filled
-    cma.ip.release();
-    cma.ip.allocate(2 * n);
-    qir42::alloc_crnt(n, n);
-    qir42::alloc_juncq(n);
-    qir42::alloc_segj(100);
+    qir42::bench::reserve_solution_storage(n, 56250000);  // untouched beyond the matrix
     qir42::alloc_source_dat(1);
     auto& src = qir42::source_mod;
     src.nsorc = 1;
@@ -138,6 +128,7 @@ void solve_default_dipole() {
     qir42::xkset();
     qir42::jnqset();
     qir42::matpar = {};
+    auto& cma = qir42::cmarray;
     qir42::fblock(n, n, cma.iresrv, 0, 0);
     qir42::cmset(n, cma.cm.data(), 11);
     qir42::factrs(n, n, cma.cm.data(), cma.ip.data(), 11, 12);
@@ -161,14 +152,9 @@ BENCHMARK(BM_default_dipole_peak_memory)->Iterations(1)->Unit(benchmark::kMillis
 
 int main(int argc, char** argv) {
     // The scratch files go to a directory of their own.
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("qir42_outofcore_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
+    const qir42::bench::scratch_directory dir("qir42_outofcore_");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -74,9 +74,57 @@ int sequential_file::read_record(std::vector<std::byte>& record) {
     return 0;
 }
 
+namespace {
+// The length in the head of the next record, checked against the bytes left in the file.
+int next_length(std::FILE* f, std::uint32_t& n) {
+    unsigned char head[4];
+    const std::size_t got = std::fread(head, 1, 4, f);
+    if (got == 0 && std::feof(f)) return -1;
+    if (got != 4) return 1;
+    n = get_length(head);
+    const auto here = ftello(f);
+    if (here < 0 || fseeko(f, 0, SEEK_END) != 0) return 1;
+    const auto end = ftello(f);
+    fseeko(f, here, SEEK_SET);
+    if (end < 0 || static_cast<std::uint64_t>(end - here) < static_cast<std::uint64_t>(n) + 4u) return 1;
+    return 0;
+}
+
+int check_tail(std::FILE* f, std::uint32_t n) {
+    unsigned char tail[4];
+    return std::fread(tail, 1, 4, f) == 4 && get_length(tail) == n ? 0 : 1;
+}
+}  // namespace
+
+int sequential_file::read_record_into(void* data, std::size_t bytes) {
+    std::FILE* f = file_.get();
+    std::uint32_t n = 0;
+    const int status = next_length(f, n);
+    if (status != 0) return status;
+    if (n != bytes) return 1;
+    if (n > 0 && std::fread(data, 1, n, f) != n) return 1;
+    return check_tail(f, n);
+}
+
+int sequential_file::skip_record(std::uint64_t& bytes) {
+    std::FILE* f = file_.get();
+    std::uint32_t n = 0;
+    const int status = next_length(f, n);
+    if (status != 0) return status;
+    bytes = n;
+    if (fseeko(f, static_cast<off_t>(n), SEEK_CUR) != 0) return 1;
+    return check_tail(f, n);
+}
+
+std::int64_t sequential_file::tell() { return static_cast<std::int64_t>(ftello(file_.get())); }
+
+bool sequential_file::seek(std::int64_t position) {
+    return fseeko(file_.get(), static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
 void sequential_file::rewind() { std::rewind(file_.get()); }
 
-void sequential_file::flush() { std::fflush(file_.get()); }
+bool sequential_file::flush() { return std::fflush(file_.get()) == 0 && std::ferror(file_.get()) == 0; }
 
 std::unique_ptr<direct_file> direct_file::open(const std::string& path, std::size_t record_length,
                                                file_mode mode) {

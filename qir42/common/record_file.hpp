@@ -37,8 +37,17 @@ class sequential_file {
 
     bool write_record(const void* data, std::size_t bytes);
     int read_record(std::vector<std::byte>& record);
+    // Reads a record that must hold exactly `bytes` bytes straight into data (no copy);
+    // any other length is a damaged record (1), as is a record running past the end.
+    int read_record_into(void* data, std::size_t bytes);
+    // Steps over a record after checking its framing; its length goes to bytes.
+    int skip_record(std::uint64_t& bytes);
+    // Byte position, for a reader that looks ahead and comes back.
+    std::int64_t tell();
+    bool seek(std::int64_t position);
     void rewind();
-    void flush();
+    // False when buffered records could not reach the file (a full disk, say).
+    bool flush();
 
   private:
     std::unique_ptr<std::FILE, detail::file_closer> file_;

@@ -10,6 +10,7 @@
 #include "qir42/control/data_modules.hpp"
 #include "qir42/control/geometry.hpp"
 #include "qir42/control/work_modules.hpp"
+#include "qir42/solution/ngf_file.hpp"
 
 namespace qir42 {
 
@@ -267,16 +268,16 @@ void continued_surface(const geometry_card& c, section_state& s) {
     remember_corners(s, p1, p2, p3, p4);
 }
 
-void green_function_file(const geometry_card& /*card*/) {
+void green_function_file(const geometry_card& card, section_state& s) {
     if (md.n + md.m != 0) {
         write(unit_numbers::listing,
               "(' DATAGN: ERROR - GF MUST BE FIRST COMMAND IN GEOMETRY',  ' DATA SECTION')");
         stop();
     }
-    // Reading a numerical Green's function file is not part of this program yet.
-    write(unit_numbers::listing,
-          "(' DATAGN: ERROR - READING A NUMERICAL GREEN''S FUNCTION FILE (GF)',' IS NOT AVAILABLE')");
-    stop();
+    gfil(card.i1, card.text);
+    s.gf_np = md.np;
+    s.gf_mp = md.mp;
+    s.gf_ipsym = md.ipsym;
 }
 
 void segmentation_table() {
@@ -366,7 +367,7 @@ void datagn() {
     readgm(unit_numbers::deck, 80, card);
     while (true) {
         while (card.mnemonic == "GF") {
-            green_function_file(card);
+            green_function_file(card, s);
             readgm(unit_numbers::deck, 80, card);
         }
         if (!headed) {

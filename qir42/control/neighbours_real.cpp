@@ -1,6 +1,5 @@
-// The executable's neighbour routines: each built routine called for real; one not built
-// yet ends the run with a line saying so (and a non-zero exit, so that a partial listing
-// never passes for a finished run).
+// The executable's neighbour routines: each one calls the routine of the solution, field
+// or ground-table subsystem that it stands for.
 #include <string>
 
 #include "qir42/common/edit_format.hpp"
@@ -10,6 +9,8 @@
 #include "qir42/control/work_modules.hpp"
 #include "qir42/fields/near_fields.hpp"
 #include "qir42/fields/radiation_pattern.hpp"
+#include "qir42/groundtables/gn3_blocks.hpp"
+#include "qir42/groundtables/gn3_table_file.hpp"
 #include "qir42/solution/basis_functions.hpp"
 #include "qir42/solution/coupling.hpp"
 #include "qir42/solution/excitation.hpp"
@@ -19,17 +20,14 @@
 #include "qir42/solution/loads.hpp"
 #include "qir42/solution/matrix_fill.hpp"
 #include "qir42/solution/network_solution.hpp"
+#include "qir42/solution/ngf_file.hpp"
+#include "qir42/solution/ngf_partition.hpp"
 #include "qir42/solution/scratch_files.hpp"
 #include "qir42/solution/sheaths.hpp"
 #include "qir42/solution/storage_plan.hpp"
 
 namespace qir42 {
 namespace {
-
-[[noreturn]] void not_built(const std::string& routine) {
-    write_line(unit_numbers::listing, " " + routine + ": NOT BUILT YET IN THIS VERSION OF QIR42");
-    throw failed_run("qir42: " + routine + " is not built yet");
-}
 
 class executable_neighbours final : public neighbour_services {
   public:
@@ -42,8 +40,7 @@ class executable_neighbours final : public neighbour_services {
         qir42::fbngf(neq, neq2, iresrv, ib11, ic11, id11, offset);
     }
     void setgnd(double fmhz) override { qir42::setgnd(fmhz); }
-    // The GN3 ground stops in setgnd in this version, so its set-up is never reached.
-    void setgndeh() override { not_built("SETGNDEH"); }
+    void setgndeh() override { qir42::setgndeh(); }
     void inset(double omega) override { qir42::inset(omega); }
     void xkset() override { qir42::xkset(); }
     void load(double fmhz) override { qir42::load(fmhz); }
@@ -52,9 +49,13 @@ class executable_neighbours final : public neighbour_services {
     void factrs(int cellequations, int neq) override {
         qir42::factrs(cellequations, neq, cmarray.cm.data(), cmarray.ip.data(), 11, 12);
     }
-    void cmngf(int, int, int, int, int) override { not_built("CMNGF"); }
-    void facgf(int, int, int, int, int, int) override { not_built("FACGF"); }
-    void gfout(const std::string&) override { not_built("GFOUT"); }
+    void cmngf(int ib11, int ic11, int id11, int neq, int neq2) override {
+        qir42::cmngf(ib11, ic11, id11, neq, neq2);
+    }
+    void facgf(int ib11, int ic11, int id11, int offset, int neq, int neq2) override {
+        qir42::facgf(ib11, ic11, id11, offset, neq, neq2);
+    }
+    void gfout(const std::string& name) override { qir42::gfout(name); }
     void settlx() override { qir42::settlx(); }
     void couple(int tag1, int seg1, int tag2, int seg2) override { qir42::couple(tag1, seg1, tag2, seg2); }
     void etmns() override { qir42::etmns(crnt_mod.cur); }
@@ -62,8 +63,7 @@ class executable_neighbours final : public neighbour_services {
     void nfpat() override { qir42::nfpat(); }
     void nfline() override { qir42::nfline(); }
     void rdpat(double pinput, double pnetwork, double loss) override { qir42::rdpat(pinput, pnetwork, loss); }
-    // GN3 tables cannot have been written in this version: nothing to report.
-    void gn3tabwrite() override {}
+    void gn3tabwrite() override { qir42::gn3tabwrite(); }
     bool close_scratch(int unit) override {
         daclose(unit, true);
         return true;

@@ -10,6 +10,7 @@
 #include "qir42/fields/asymptotic_field.hpp"
 #include "qir42/fields/gn2_blocks.hpp"
 #include "qir42/fields/least_squares_fit.hpp"
+#include "qir42/groundtables/gn3_tables.hpp"
 
 namespace qir42 {
 namespace {
@@ -179,12 +180,19 @@ GroundField intrpd(int k) {
 }
 
 GroundField intrpc(int k) {
-    if (gnd.ground_type != 2) {
+    GroundField e{};
+    bool near = k == 1;
+    if (gnd.ground_type == 3) {
+        // GN3 hook: the tables answer whatever the grid; table 11 asks for the near terms.
+        int iret = 0;
+        geeval(gnrzz.rho, gnrzz.zlo, gnrzz.zup, -1, e.data(), iret);
+        near = iret == -11;
+    } else if (gnd.ground_type != 2) {
         write_line(unit_numbers::listing, " ERROR IN INTRPC");
         stop();
+    } else {
+        e = intrpd(k);
     }
-    GroundField e = intrpd(k);
-    const bool near = k == 1;
     switch (gnrzz.imode) {
         case 3:
         case 4:

@@ -1,15 +1,14 @@
 // GN2 ground-table file and provider: see ground_table_file.hpp.
 #include "qir42/fields/ground_table_file.hpp"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "qir42/common/edit_format.hpp"
+#include "qir42/common/ngf_unit.hpp"
+#include "qir42/common/replace_file.hpp"
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/control/common_blocks.hpp"
@@ -87,16 +86,8 @@ std::string next_table_name() {
     return gndfil.current_name.trimmed();
 }
 
-void gn2_derive() {
-    auto& g = gridy;
-    g.indx = {0, g.npts[0], g.npts[0] + g.npts[1]};
-    for (int i = 0; i < 2; ++i) {
-        g.zpe[i] = g.zp1[i] + (g.nzp[i] - 1) * g.dzp[i];
-        g.zps[i] = g.zp1[i + 1];
-        g.zblend[i] = 3.141592654 / (g.zpe[i] - g.zps[i]);
-    }
+void gn2_wave_numbers(complex epsc) {
     auto& n = gnrzz;
-    const complex epsc = gndcom.epsc;
     n.epsc = epsc;
     n.ck1 = kTwoPi * std::sqrt(epsc);
     n.ck1sq = n.ck1 * n.ck1;
@@ -113,6 +104,18 @@ void gn2_derive() {
     gparm.ground_k_sq = n.ck1sq;
     gparm.upper_k = n.ck2;
     gparm.upper_k_sq = n.ck2sq;
+}
+
+void gn2_derive() {
+    auto& g = gridy;
+    g.indx = {0, g.npts[0], g.npts[0] + g.npts[1]};
+    for (int i = 0; i < 2; ++i) {
+        g.zpe[i] = g.zp1[i] + (g.nzp[i] - 1) * g.dzp[i];
+        g.zps[i] = g.zp1[i + 1];
+        g.zblend[i] = 3.141592654 / (g.zpe[i] - g.zps[i]);
+    }
+    gn2_wave_numbers(gndcom.epsc);
+    const auto& n = gnrzz;
     cofit.ground_wavelength = std::abs(kTwoPi / n.ck1);
     auto& r = gregon;
     r.grid_rho_max = (g.nrh[0] - 1) * g.drh[0];
@@ -175,21 +178,7 @@ bool gndout(sequential_file& file) {
 void gndnew(int /*iunit*/, const std::string& name_in) {
     unit21().reset();
     const std::string name = fixed_text<40>(name_in).trimmed();
-    // A temporary name in the same directory, renamed over the final one only when every
-    // record is written and flushed.
-    const std::string temporary = name + ".tmp" + std::to_string(::getpid());
-    bool ok = false;
-    {
-        std::unique_ptr<sequential_file> file = sequential_file::open(temporary, file_mode::write);
-        if (file) {
-            ok = gndout(*file);
-            file->flush();
-        }
-    }
-    std::error_code error;
-    if (ok) std::filesystem::rename(temporary, name, error);
-    if (!ok || error) {
-        std::filesystem::remove(temporary, error);
+    if (!replace_file(name, gndout)) {
         write_line(kListing, " GNDNEW: ERROR OPENING FILE FOR OUTPUT: " + name);
         stop();
     }
@@ -349,7 +338,18 @@ void gndino(complex epsc, int iunit) {
         gn2_derive();
         return;
     }
-    write_line(kListing, " GNDINO: ERROR - THE N.G.F. GROUND SECTION IS READ BY THE N.G.F. READER");
+    // Unit 20: the GN2 section of a numerical Green's function file, read where that file
+    // stands. Nothing is computed and no table file is written: a section that does not
+    // read, or belongs to another ground, ends the run.
+    std::unique_ptr<sequential_file>& ngf = ngf_unit();
+    complex file_epsc;
+    const int status = ngf ? gndread(*ngf, epsc, file_epsc) : 1;
+    if (status == 0) {
+        gn2_derive();
+        return;
+    }
+    if (status != 1) epsc_lines(file_epsc, epsc);
+    if (status != 3) write_line(kListing, " GNDINO: ERROR READING SOMNTX FILE");
     stop();
 }
 

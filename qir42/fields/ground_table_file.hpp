@@ -28,6 +28,9 @@ void gndnew(int iunit, const std::string& name);
 // 2 permittivity mismatch in record 1, 3 mismatch in record 3 (file_epsc receives the
 // file's value).
 int gndread(sequential_file& file, complex epsc, complex& file_epsc);
+// The wave-number constants of the Sommerfeld evaluation and its asymptotic form for a
+// ground of relative permittivity epsc under vacuum.
+void gn2_wave_numbers(complex epsc);
 // The values of the evaluation that follow from the current GN2 data (no file access).
 void gn2_derive();
 

@@ -9,6 +9,7 @@
 #include "qir42/control/work_modules.hpp"
 #include "qir42/fields/gn2_blocks.hpp"
 #include "qir42/fields/ground_field.hpp"
+#include "qir42/fields/ground_table_file.hpp"
 
 namespace qir42 {
 namespace {
@@ -17,25 +18,7 @@ namespace {
 // constants of the asymptotic form current: derive them here from the ground of this
 // frequency, as the provider does for its tables. The GN2 provider derives its own
 // on every frequency, so nothing set here outlives the request.
-void asymptotic_constants_for_this_ground() {
-    constexpr double kTwoPi = 6.283185308;
-    auto& n = gnrzz;
-    n.epsc = gnd.eps_ground;
-    n.ck1 = kTwoPi * std::sqrt(n.epsc);
-    n.ck1sq = n.ck1 * n.ck1;
-    n.ck2 = complex(kTwoPi, 0.0);
-    n.ck2sq = complex(39.47841761466706, 0.0);
-    n.cksum = n.ck1sq + n.ck2sq;
-    n.cjeta = complex(0.0, -sp(188.37f));
-    n.crefl = (n.ck1sq - n.ck2sq) / n.cksum;
-    n.crefl2 = n.ck2sq * n.crefl / n.cksum;
-    n.cquasi = complex(0.0, -14873.098666618245) / n.cksum;
-    n.cjk2 = complex(0.0, kTwoPi);
-    gparm.ground_k = n.ck1;
-    gparm.ground_k_sq = n.ck1sq;
-    gparm.upper_k = n.ck2;
-    gparm.upper_k_sq = n.ck2sq;
-}
+void asymptotic_constants_for_this_ground() { gn2_wave_numbers(gnd.eps_ground); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/control/data_modules.hpp"
 #include "qir42/control/work_modules.hpp"
+#include "qir42/groundtables/gn3_tables.hpp"
 #include "qir42/solution/patch_fields.hpp"
 #include "qir42/solution/segment_efield.hpp"
 #include "qir42/solution/segment_field_blocks.hpp"
@@ -125,14 +126,15 @@ void nhfld(double x, double y, double z, complex& hx, complex& hy, complex& hz) 
         hz = c * ((e[0][1] - e[1][1]) - (e[2][0] - e[3][0]));
         return;
     }
-    if (gnd.ground_flag == 2 && gnd.ground_type == 3) {
-        write_line(kListing, " NHFLD: ERROR - MAGNETIC FIELDS OVER THE GN3 GROUND ARE NOT AVAILABLE");
-        stop();
-    }
+    const bool gn3 = gnd.ground_flag == 2 && gnd.ground_type == 3;
     complex f[3] = {0.0, 0.0, 0.0};
     for (int i = 1; i <= md.n; ++i) {
         load_segment(i);
-        hsfld(x, y, z);
+        if (gn3) {
+            hfld(x, y, z);
+        } else {
+            hsfld(x, y, z);
+        }
         add_segment(i, f);
     }
     for (int j = 1; j <= md.m; ++j) {

@@ -39,8 +39,10 @@ void efld_sommerfeld(double xi, double yi, double zi) {
     const double il = gnd.inv_wavelength;
     const auto& lim = gregon;
     if (zi * d.zj < 0.0) {
-        const bool outside = std::max(zi, d.zj) * il > lim.efld_zz_lim ||
-                             -std::min(zi, d.zj) * il > lim.efld_zp_lim || rhoh * il > lim.efld_rho_lim;
+        // The GN2 region bounds its grids; the GN3 tables and their asymptotic forms
+        // reach everywhere.
+        const bool outside = gnd.ground_type == 2 && (std::max(zi, d.zj) * il > lim.efld_zz_lim ||
+                             -std::min(zi, d.zj) * il > lim.efld_zp_lim || rhoh * il > lim.efld_rho_lim);
         sommerfeld_into(xi, yi, zi, 0.0, outside ? -2 : -1, false);
         return;
     }
@@ -73,7 +75,8 @@ void efld_sommerfeld(double xi, double yi, double zi) {
     efldsg(dx, dy, dz, d.cabj, d.sabj, d.salpj, d.s, d.b, d.zload, k, eta, d.kj, ends[0], ends[1], out);
     int mode = 1;
     const double zimage = zi + d.zj;
-    if (zimage * il > lim.efld_zz_lim || -zimage * il > lim.efld_zp_lim || rhoh * il > lim.efld_rho_lim)
+    if (gnd.ground_type == 2 &&
+        (zimage * il > lim.efld_zz_lim || -zimage * il > lim.efld_zp_lim || rhoh * il > lim.efld_rho_lim))
         mode = 2;
     if (mode == 1) {
         int image_ends[2] = {ends[0], ends[1]};

@@ -8,6 +8,7 @@
 #include "qir42/common/stop.hpp"
 #include "qir42/control/common_blocks.hpp"
 #include "qir42/fields/ground_field.hpp"
+#include "qir42/groundtables/gauss_rules.hpp"
 #include "qir42/solution/rombg.hpp"
 
 namespace qir42 {
@@ -115,13 +116,21 @@ void somfld(double xo, double yo, double zo, double xs, double ys, double zs, do
         c.request = saved;
     } else {
         c.selector = 1;
-        if (gnd.ground_type != 2) {
-            write_line(unit_numbers::listing,
-                       " SOMFLD: ERROR - GN 3 FIELDS ARE NOT AVAILABLE IN THIS VERSION");
-            stop();
-        }
         c.region = 0;
-        if (dx * dx + dy * dy + dz * dz < 2.0 * s * s)
+        if (gnd.ground_type == 3) {
+            // GN3 hook: Gauss rules by the distance to the moved (image) centre.
+            const double rx = xo - c.xs, ry = yo - c.ys, rz = zo - (image ? -c.zs : c.zs);
+            const double r = std::sqrt(rx * rx + ry * ry + rz * rz);
+            if (r > 1.5 * s) {
+                gaussint(-s / 2, s / 2, 3, 9, sflds, e);
+            } else if (r <= sp(0.6f) * s) {
+                const double px = sab * rz - uz * ry, py = uz * rx - cab * rz, pz = cab * ry - sab * rx;
+                const double axial = cab * rx + sab * ry + uz * rz;
+                gaussintsub(-s / 2, s / 2, std::sqrt(px * px + py * py + pz * pz), axial, 9, sflds, e);
+            } else {
+                gaussint(-s / 2, s / 2, 9, 9, sflds, e);
+            }
+        } else if (dx * dx + dy * dy + dz * dz < 2.0 * s * s)
             rombg(-s / 2, s / 2, 9, sflds, e, rtol, 1e-4);
         else
             gausi3(-s / 2, s / 2, 9, sflds, e);

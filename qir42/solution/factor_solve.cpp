@@ -28,6 +28,7 @@
 #include "qir42/solution/lu_blocked.hpp"
 #include "qir42/solution/lu_column.hpp"
 #include "qir42/solution/lu_kernels.hpp"
+#include "qir42/solution/ngf_partition.hpp"
 #include "qir42/solution/scratch_files.hpp"
 
 namespace qir42 {
@@ -304,8 +305,8 @@ void solves(complex* a, const std::int32_t* ip, complex* b, int neq, int nrh, in
 void solgf(complex* b) {
     const auto& md = model_data;
     if (matpar.ICASX != 0) {
-        write_line(unit_numbers::listing, " SOLGF: ERROR - N.G.F. SOLUTION IS NOT AVAILABLE IN THIS VERSION");
-        stop();
+        solgf_partitioned(b);
+        return;
     }
     solves(cmarray.cm.data(), cmarray.ip.data(), b, cmarray.neq, 1, md.np, md.n, md.mp, md.m,
            unit_numbers::matrix_scratch);

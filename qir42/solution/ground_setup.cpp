@@ -7,7 +7,9 @@
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/control/common_blocks.hpp"
+#include "qir42/fields/gn2_blocks.hpp"
 #include "qir42/fields/gn2_ground_setup.hpp"
+#include "qir42/groundtables/gn3_table_file.hpp"
 
 namespace qir42 {
 namespace {
@@ -94,8 +96,14 @@ void setgnd(double fmhz) {
             gn2_setgnd(eps_g, eps_u);
             write(kListing, "(40X,'FINITE GROUND.  SOMMERFELD SOLUTION GN2')");
         } else if (gnd.ground_type == 3) {
-            write_line(kListing, " SETGND: ERROR - SOMMERFELD GROUND GN 3 IS NOT AVAILABLE IN THIS VERSION");
-            stop();
+            const complex ku2 = gnd.k_upper * gnd.k_upper, kg2 = gnd.k_ground * gnd.k_ground;
+            gnd.refl_ratio = (kg2 - ku2) / (kg2 + ku2);
+            // The saddle-point forms beyond the GN3 tables read the two media here.
+            gparm.ground_k = constn.twopi * r2;
+            gparm.ground_k_sq = gparm.ground_k * gparm.ground_k;
+            gparm.upper_k = constn.twopi * r;
+            gparm.upper_k_sq = gparm.upper_k * gparm.upper_k;
+            write(kListing, "(40X,'FINITE GROUND.  SOMMERFELD SOLUTION GN3')");
         } else {
             write(kListing, "(40X,'FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION')");
         }
@@ -106,6 +114,8 @@ void setgnd(double fmhz) {
         write(kListing, "(40X,'UPPER MEDIUM:')");
         medium_lines(setgn.epsr_upper, setgn.sigma_upper, eps_u);
     }
+    // GN3 hook: its table provider runs after the whole environment block.
+    if (gnd.ground_type == 3 && gnd.ground_flag == 2) gndino3(gnd.eps_ground, 21);
 }
 
 }  // namespace qir42

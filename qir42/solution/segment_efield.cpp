@@ -59,8 +59,9 @@ void rctran(double xi, double yi, double zi, double xj, double yj, double zj, co
 }
 
 void efld(double xi, double yi, double zi) {
-    // GN2 hook: the segment field over the GN2 Sommerfeld ground (qir42/fields).
-    if (gnd.ground_flag == 2 && gnd.ground_type == 2) return efld_sommerfeld(xi, yi, zi);
+    // GN2 and GN3 hook: the segment field over a Sommerfeld ground (qir42/fields).
+    if (gnd.ground_flag == 2 && (gnd.ground_type == 2 || gnd.ground_type == 3))
+        return efld_sommerfeld(xi, yi, zi);
     const double dx = xi - dataj.xj, dy = yi - dataj.yj, dz = zi - dataj.zj;
     const bool ground = gnd.ground_flag == 2;
     const bool sommerfeld = gnd.ground_type == 2 || gnd.ground_type == 3;

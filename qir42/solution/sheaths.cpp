@@ -81,6 +81,10 @@ void inset(double omega) {
                 }
         }
     }
+    // Sheaths that came only with a Green's function file: the new segments get none, but
+    // the per-segment arrays must reach them.
+    if (zs.nins == 0 && zs.ninsf > 0 && zs.brins.allocated() && zs.brins.size() < md.n)
+        realloc_sheath(md.n, md.n1);
     if (zs.ninsf > 0) write(kListing, "(//,35X,'**** WIRE SHEATHS IN NGF SECTION ****',//)");
 }
 

@@ -149,15 +149,5 @@ TEST(EndToEnd, AListingThatCannotBeWrittenFails) {
     EXPECT_EQ(dir.run("full.deck\nfull.lst\n").status, 0);  // the same deck with room to write
 }
 
-TEST(EndToEnd, ARoutineNotBuiltYetEndsTheRunAsAFailureWithItsName) {
-    executable_dir dir;
-    dir.put("rp.deck", "GW 1 5 0 0 -0.25 0 0 0.25 0.001\nGE\nEX 0 1 3 0 1.0\nWG\nEN\n");
-    const process_result r = dir.run("rp.deck\nrp.lst\n");
-    if (r.err.find("not built yet") == std::string::npos)
-        GTEST_SKIP() << "every routine of this deck is built";
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(dir.get("rp.lst").find("NOT BUILT YET"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace qir42::testing

@@ -119,11 +119,11 @@ TEST(GroundSetup, RefusedGrounds) {
         const char* start;
         double upper_epsr = 1.0;
     };
-    // GN 2 runs (tests/qir42/gn2) but not under an upper medium its tables do not model.
+    // GN 2 runs (tests/qir42/gn2) but not under an upper medium its tables do not model;
+    // GN 3 runs too (tests/qir42/gn3).
     const Case cases[] = {
         {0, 0.0, 0.0, " SETGND: ERROR - FINITE GROUND WITH ZERO DIELECTRIC CONSTANT AND CONDUCTIVITY"},
         {2, 4.0, 0.01, " SETGND: ERROR - GN2", 2.0},
-        {3, 4.0, 0.01, " SETGND: ERROR - SOMMERFELD GROUND"},
     };
     for (const Case& c : cases) {
         testing::ListingCapture listing;
