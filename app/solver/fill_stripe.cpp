@@ -48,6 +48,16 @@ ImageReflection reflection_for(const FieldEnvironment& env, real xi, real yi, re
     return out;
 }
 
+// The image field of the three parts as the finite ground reflects it.
+void reflect(const ImageReflection& refl, Vec3c (&t)[3]) {
+    for (auto& v : t) {
+        const complex ep = refl.px * v.x + refl.py * v.y;
+        v.x = refl.refs * v.x + refl.refps * refl.px * ep;
+        v.y = refl.refs * v.y + refl.refps * refl.py * ep;
+        v.z = refl.refs * v.z;
+    }
+}
+
 }  // namespace
 
 FillRecord segment_pair_field(const SourceSegment& src, int source_index, const WireGeometry& g, int i,
@@ -78,31 +88,50 @@ FillRecord segment_pair_field(const SourceSegment& src, int source_index, const 
             for (int q = 0; q < 3; ++q) acc[q] = t[q];
             continue;
         }
-        // The image's charge at a grounded end cancels the wire's whatever the ground: it is
-        // taken out before the image is weighted and subtracted in full afterwards.
-        Vec3c end_charge[3] = {};
-        if (src.ground_end != 0) {
-            const EndChargeField f = end_charge_field(src, src.ground_end, at, dx, dy, dzr);
+        // The kernels put the charges a current leaves at the segment ends into every part.
+        // At a junction the neighbouring segment's image leaves the opposite charge at the
+        // same point, so over a reflection-coefficient ground both are reflected with the
+        // coefficients of that point rather than of either segment's centre; at an end on
+        // the ground the wire continues into its image, and the two charges cancel in full
+        // whatever the ground.
+        const bool reflected = env.ground_type <= 0;
+        Vec3c end_charge[2][3] = {};
+        for (int e = 1; e <= 2; ++e) {
+            if (!reflected && e != src.ground_end) continue;
+            const EndChargeField f = end_charge_field(src, e, at, dx, dy, dzr);
             for (int q = 0; q < 3; ++q) {
-                end_charge[q] = {f.x[q], f.y[q], f.z[q]};
+                end_charge[e - 1][q] = {f.x[q], f.y[q], f.z[q]};
                 t[q].x -= f.x[q];
                 t[q].y -= f.y[q];
                 t[q].z -= f.z[q];
             }
         }
-        if (env.ground_type <= 0) {
+        if (reflected) {
             const ImageReflection refl = reflection_for(env, xi, yi, zi, xs, ys, zs, xij, yij, zij, r);
-            for (auto& v : t) {
-                const complex ep = refl.px * v.x + refl.py * v.y;
-                v.x = refl.refs * v.x + refl.refps * refl.px * ep;
-                v.y = refl.refs * v.y + refl.refps * refl.py * ep;
-                v.z = refl.refs * v.z;
+            reflect(refl, t);
+        }
+        for (int e = 1; e <= 2; ++e) {
+            Vec3c(&c)[3] = end_charge[e - 1];
+            const bool grounded = e == src.ground_end;
+            if (reflected && !grounded) {
+                const real side = e == 1 ? real(-0.5) : real(0.5);
+                const real xe = xs + side * src.length * dx, ye = ys + side * src.length * dy,
+                           ze = zs + side * src.length * dz;
+                const real xie = xi - xe, yie = yi - ye, zie = zi + ze;
+                const real re = dsqrt(xie * xie + yie * yie + zie * zie + ai * ai);
+                reflect(reflection_for(env, xi, yi, zi, xe, ye, ze, xie, yie, zie, re), c);
+            }
+            const complex w = grounded ? complex(1, 0) : env.ground_frati;
+            for (int q = 0; q < 3; ++q) {
+                acc[q].x -= w * c[q].x;
+                acc[q].y -= w * c[q].y;
+                acc[q].z -= w * c[q].z;
             }
         }
         for (int q = 0; q < 3; ++q) {
-            acc[q].x -= env.ground_frati * t[q].x + end_charge[q].x;
-            acc[q].y -= env.ground_frati * t[q].y + end_charge[q].y;
-            acc[q].z -= env.ground_frati * t[q].z + end_charge[q].z;
+            acc[q].x -= env.ground_frati * t[q].x;
+            acc[q].y -= env.ground_frati * t[q].y;
+            acc[q].z -= env.ground_frati * t[q].z;
         }
     }
     FillRecord rec{acc[0].x, acc[0].y, acc[0].z, acc[1].x, acc[1].y, acc[1].z,

@@ -1,11 +1,13 @@
 #pragma once
 // The kernels give each current part the field of the point charges its current leaves at
-// the segment's two ends. At an end on the ground plane the current does not end: it flows
-// on into the ground, and the image's charge at the same point is what removes the wire's.
-// Over a perfect ground the image pass cancels the two exactly; over a finite ground the
-// reflection coefficients (or the quasi-static image weight) would leave a spurious charge
-// at the foot of the wire. These routines give that end-charge field so the image pass can
-// cancel it in full whatever the ground. Lengths in wavelengths.
+// the segment's two ends. In the direct field the charges of two segments meeting at a
+// junction cancel; the image pass must cancel them too. Over a reflection-coefficient ground
+// each segment's image is reflected with the coefficients of its own centre, which would
+// leave a charge at every junction of a wire that sees its image at changing angles, so the
+// end charges are reflected with the coefficients of the end point instead. At an end on the
+// ground the current does not end but flows on into the ground (into the image), and the
+// image's charge there removes the wire's in full whatever the ground. This routine gives
+// the end-charge field the image pass treats that way. Lengths in wavelengths.
 
 #include "solver/field_environment.hpp"
 #include "solver/field_records.hpp"

@@ -86,27 +86,41 @@ TEST(EngineAgreement, InputImpedanceOfTheSameDeck) {
     }
 }
 
-// The monopole of the fixture stands on the ground: its current flows into it, over the
-// reflection-coefficient and the Sommerfeld ground alike. Both engines model that end the
-// same way (no charge is left at the foot), so they agree as closely as elevated wires do.
+// The wires stand on the ground: their current flows into it, over the reflection-
+// coefficient and the Sommerfeld ground alike. Both engines model that end the same way (no
+// charge is left at the foot), and the charges at the junctions of a sloping wire, whose
+// segments see their images at different angles, cancel in the image as in the direct
+// field; so the engines agree as closely as they do for elevated wires. (Over the Sommerfeld
+// ground the sloping wire's ground correction near zero height still differs by a few
+// percent between the engines' tables, as it does for a wire lowered onto the ground.)
 TEST(EngineAgreement, AWireStandingOnAFiniteGroundHasTheSameImpedanceInBothEngines) {
     if (!fs::exists(KALVOR_BIN "/qir42") || !fs::exists(KALVOR_BIN "/qir2c"))
         GTEST_SKIP() << "engines not built";
     std::ifstream in(KALVOR_FIXTURES "/solver/grounded_monopole.deck");
     const std::string fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string sommerfeld = "GN 2 0 0 0 13 0.005";
+    const std::string sommerfeld = "GN 2 0 0 0 13 0.005", upright = "GW 1 10 0 0 0 0 0 5 0.01";
     ASSERT_NE(fixture.find(sommerfeld), std::string::npos);
+    ASSERT_NE(fixture.find(upright), std::string::npos);
     Scratch s;
-    const char* grounds[] = {"GN 0 0 0 0 13 0.005", "GN 2 0 0 0 13 0.005"};
-    for (const char* ground : grounds) {
+    struct Case {
+        const char* name;
+        const char* wire;
+        const char* ground;
+    };
+    const Case cases[] = {
+        {"upright_reflection", "GW 1 10 0 0 0 0 0 5 0.01", "GN 0 0 0 0 13 0.005"},
+        {"upright_sommerfeld", "GW 1 10 0 0 0 0 0 5 0.01", "GN 2 0 0 0 13 0.005"},
+        {"sloping_reflection", "GW 1 10 0 0 0 5 0 1 0.01", "GN 0 0 0 0 13 0.005"},
+    };
+    for (const Case& c : cases) {
         std::string deck = fixture;
-        deck.replace(deck.find(sommerfeld), sommerfeld.size(), ground);
-        const std::string name = ground[3] == '0' ? "reflection" : "sommerfeld";
-        const auto external = viaQir42(s, name, deck);
-        const auto inProcess = viaQir2c(s, name, deck);
-        ASSERT_GT(std::abs(inProcess), 1.0) << ground;
+        deck.replace(deck.find(sommerfeld), sommerfeld.size(), c.ground);
+        deck.replace(deck.find(upright), upright.size(), c.wire);
+        const auto external = viaQir42(s, c.name, deck);
+        const auto inProcess = viaQir2c(s, c.name, deck);
+        ASSERT_GT(std::abs(inProcess), 1.0) << c.name;
         EXPECT_LT(relative(external, inProcess), 0.01)
-            << ground << " qir42 " << external << " qir2c " << inProcess;
+            << c.name << " qir42 " << external << " qir2c " << inProcess;
     }
 }
 

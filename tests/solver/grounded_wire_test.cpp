@@ -6,6 +6,7 @@
 // kernels cannot model, is refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 #include <sstream>
 #include <string>
@@ -93,19 +94,46 @@ TEST(GroundedWire, VeryConductiveFiniteGroundGivesThePerfectGroundsImpedance) {
 
 TEST(GroundedWire, PointFieldAtTheUnfedSegmentCentresVanishesOverEveryGround) {
     // Segments 2 to 4 are unfed: the solution makes their tangential field zero (the gap
-    // field of segment 1 is 2 V/m). The point field must use the same image as the fill,
-    // grounded end included, or a field of the order of the gap field shows up there.
-    const std::string centres = "NE 0 1 1 3 0 0 0.75 0 0 0.5\n";
+    // field of segment 1 is about 2 V/m). The point field must use the same image as the
+    // fill, the charges at the grounded end and at the junctions included, or a field of
+    // the order of the gap field shows up there. The monopole stands upright; the second
+    // wire rises from the ground at 11 degrees, so each segment sees its image at its own
+    // angle.
+    struct Case {
+        const char* wire;
+        const char* centres;  // NE grid that holds the centres of segments 2 to 4
+        int points;           // its number of points
+        double ux, uz;        // wire direction
+    };
+    const Case wires[] = {
+        {"GW 1 10 0 0 0 0 0 5 0.01", "NE 0 1 1 3 0 0 0.75 0 0 0.5\n", 3, 0, 1},
+        {"GW 1 10 0 0 0 5 0 1 0.01", "NE 0 3 1 3 0.75 0 0.15 0.5 0 0.1\n", 9, 5 / std::sqrt(26.0),
+         1 / std::sqrt(26.0)},
+    };
     const char* grounds[] = {"GN 1", "GN 0 0 0 0 13 0.005", "GN 2 0 0 0 13 0.005"};
     for (const Build& b : kBuilds) {
-        for (const char* ground : grounds) {
-            ScratchDir dir;
-            ASSERT_EQ(run_deck(b, dir, monopole_deck(ground, centres), "near"), 0) << b.name << " " << ground;
-            const auto rows = rows_after(read_file(dir.file("near.txt")), "METERS    METERS    METERS", 3);
-            ASSERT_EQ(rows.size(), 3u) << b.name << " " << ground;
-            for (const auto& row : rows) {
-                ASSERT_EQ(row.size(), 9u);
-                EXPECT_LT(row[7], 0.01) << b.name << " " << ground << " |Ez| at z = " << row[2];
+        for (const Case& w : wires) {
+            for (const char* ground : grounds) {
+                ScratchDir dir;
+                std::string deck = monopole_deck(ground, w.centres);
+                deck.replace(deck.find("GW 1 10 0 0 0 0 0 5 0.01"), 24, w.wire);
+                ASSERT_EQ(run_deck(b, dir, deck, "near"), 0) << b.name << " " << ground;
+                const auto rows =
+                    rows_after(read_file(dir.file("near.txt")), "METERS    METERS    METERS", w.points);
+                ASSERT_EQ(rows.size(), static_cast<std::size_t>(w.points)) << b.name << " " << ground;
+                int on_wire = 0;
+                for (const auto& row : rows) {
+                    ASSERT_EQ(row.size(), 9u);
+                    // Grid points off the wire (x, z not along its direction) are not checked.
+                    if (std::abs(row[0] * w.uz - row[2] * w.ux) > 1e-6) continue;
+                    ++on_wire;
+                    const double rad = M_PI / 180;
+                    const std::complex<double> et =
+                        w.ux * std::polar(row[3], row[4] * rad) + w.uz * std::polar(row[7], row[8] * rad);
+                    EXPECT_LT(std::abs(et), 0.01)
+                        << b.name << " " << w.wire << " " << ground << " tangential field at x = " << row[0];
+                }
+                EXPECT_EQ(on_wire, 3) << w.wire;
             }
         }
     }
