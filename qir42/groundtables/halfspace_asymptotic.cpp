@@ -34,6 +34,15 @@ void gasyeh(double rho, double zz, double zp, int iexp, complex* f) {
     const bool inside = r2 <= r1 || rho <= std::abs(zp) * r1 / std::sqrt(r2 * r2 - r1 * r1);
     clear(f);
     if (inside) {
+        // Steeply below the source the saddle point's Hankel argument Re(ls) rho is
+        // small: the first-order form's error grows like 1/(Re(ls) rho) and reaches
+        // 100% in the components that carry ls^2, however deep the point. The
+        // small-distance form expands about the vertical and is the better of the two
+        // up to an argument of about 2, gaining accuracy with depth.
+        if (ls.real() * rho < 2.0) {
+            gasyrh(rho, zz, zp, f);
+            return;
+        }
         gasy1i(rho, zz, zp, ls, iexp, f);
         return;
     }

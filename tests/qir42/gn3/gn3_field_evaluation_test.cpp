@@ -1,7 +1,8 @@
 // GN3 field evaluation with real tables of one ground (eps_r 13, 5 mS/m at 299.8 MHz):
 // the field is continuous across every band edge and where the tables hand over to the
-// asymptotic forms, the tables agree with the integrals they were built from, the table
-// code reaches the caller, and points on one side of the interface stop the run.
+// asymptotic forms (above the highest and below the deepest table), the tables agree
+// with the integrals they were built from, the table code reaches the caller, and points
+// on one side of the interface stop the run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -77,6 +78,29 @@ TEST_F(Gn3FieldEvaluation, ContinuousAcrossEveryBandEdge) {
             EXPECT_EQ(ja / 10, c.above / 10) << c.rho;
         }
         EXPECT_LT(relative_gap(lo, hi), 0.02) << "band edge at rho " << c.rho << " zz " << c.zu;
+    }
+}
+
+// Below the deepest table of the second band the points lie steeply under the source,
+// inside the critical angle: the closed form about the vertical takes over there, and
+// every component stays within the accuracy that form has at this depth (the first-order
+// saddle-point form was off by 100% in the vertical field of a vertical element).
+TEST_F(Gn3FieldEvaluation, ContinuousBelowTheDeepestTableOfTheSecondBand) {
+    const auto& t = ehground_tables.rhtabmax;
+    const double bottom = ehground_tables.zptabmax(2, 4);
+    for (const double fraction : {0.05, 0.3, 0.6, 0.95}) {
+        const double rho = t(1) + fraction * (t(2) - t(1));
+        for (const double zu : {0.0, 0.05, 0.3}) {
+            int jb = 0, ja = 0;
+            const auto lo = e_at(rho, zu, bottom, jb);
+            const auto hi = e_at(rho, zu, bottom * 1.0011, ja);
+            ASSERT_EQ(-jb / 10, 2) << rho;
+            ASSERT_EQ(ja, 0) << "asymptotic below depth " << bottom;
+            for (int k = 0; k < 5; ++k)
+                EXPECT_LT(std::abs(lo[k] - hi[k]), 0.3 * std::abs(lo[k]))
+                    << "rho " << rho << " zz " << zu << " component " << k + 1;
+            EXPECT_LT(relative_gap(lo, hi), 0.13) << "rho " << rho << " zz " << zu;
+        }
     }
 }
 
