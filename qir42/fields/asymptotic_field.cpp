@@ -360,7 +360,27 @@ GroundField geasy(double rho, double zup, double zlo) {
     if (zup <= sp(0.05f) * h) {
         const double r = std::abs(k2 / k1);
         const double u = r / std::sqrt(1.0 - r * r);
-        if (depth * u > rho) return gasy1(rho, zup, zlo, lams, 1, e);
+        if (depth * u > rho) {
+            // Inside the critical angle the leading term alone misses a part of the
+            // field that stays finite on the axis: in ezv (and erh, eph) the terms that
+            // carry the square of the saddle point vanish toward the vertical while the
+            // true field does not, so at a fixed horizontal distance its error tends to
+            // 100% however deep the point. The on-axis form supplies that part, as it
+            // does in the axial cone above; with it the error falls with depth at every
+            // angle inside the cone. Toward the rim of the cone the saddle point nears
+            // the branch point, where neither form holds, and the correction is faded
+            // out so that the field joins the form used beyond the rim.
+            const GroundField b = gasy1(rho, zup, zlo, lams, 0, e);
+            const GroundField c = gasy3(zup, zlo, 0);
+            const double fade_start = 0.7;
+            const double x = rho / (depth * u);
+            const double pi = 3.141592653589793;
+            const double w =
+                x <= fade_start ? 1.0 : 0.5 * (1.0 + std::cos(pi * (x - fade_start) / (1.0 - fade_start)));
+            GroundField out;
+            for (int i = 0; i < 5; ++i) out[i] = e * (b[i] + w * c[i]);
+            return out;
+        }
         if (depth * (u + 0.1) / (1.0 - 0.1 * u) > rho) return gasy1(rho, zup, zlo, lamg, 1, e);
     }
     if (0.2 * h > rho) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <string>
 
 #include "../solution/listing_capture.hpp"
 #include "qir42/common/stop.hpp"
@@ -98,6 +99,144 @@ TEST(Gn2Asymptotic, NearTheCriticalConeItConvergesWithDistance) {
             previous = e;
         }
         EXPECT_LT(previous, 0.3) << ratio;
+    }
+}
+
+// Relative error of each component against the integrals, and of the leading term alone.
+struct Deviation {
+    double each[5];
+    double worst;
+};
+Deviation deviation(const GroundField& a, double rho, double zup, double depth) {
+    const GroundField s = evlub(rho, zup, -depth, 0);
+    const double r = std::hypot(rho, zup + depth);
+    Deviation d{{}, 0.0};
+    for (int i = 0; i < 5; ++i) {
+        d.each[i] = std::abs(a[i] - s[i] / r) / std::abs(s[i] / r);
+        d.worst = std::max(d.worst, d.each[i]);
+    }
+    return d;
+}
+GroundField leading_term_alone(double rho, double zup, double zlo) {
+    complex lam = sadpt(rho, zup, zlo);
+    int flag = 0;
+    sdlpt(lam, flag);
+    complex e;
+    return gasy1(rho, zup, zlo, lam, 1, e);
+}
+
+// Steeply below the source, inside the critical angle (eps_r 13, 5 mS/m at 299.8 MHz;
+// critical ratio rho/depth 0.289): the leading term alone drops the part of ezv that
+// stays finite on the axis and was 100% off there at any depth (1.06, 1.02, 1.006 at
+// rho 0.26). With the on-axis correction every component gains accuracy with depth at a
+// fixed horizontal distance; erv and ezh, which vanish on the axis, keep the leading
+// term's own 1/depth error.
+TEST(Gn2Asymptotic, SteeplyBelowTheSourceAgreesBetterWithDepth) {
+    set_ground(complex(13.0, -0.2998));
+    struct Case {
+        double rho, zup;
+        double worst[3], ezv[3];  // bounds at depths 2.21, 4 and 8
+    };
+    const Case cases[] = {
+        {0.02, 0.0, {0.27, 0.17, 0.09}, {0.27, 0.1, 0.03}},
+        {0.26, 0.0, {0.33, 0.18, 0.095}, {0.09, 0.04, 0.013}},
+        {0.39, 0.0, {0.44, 0.2, 0.095}, {0.21, 0.05, 0.013}},
+        {0.1, 0.05, {0.22, 0.15, 0.085}, {0.17, 0.075, 0.025}},
+        {0.26, 0.05, {0.25, 0.16, 0.085}, {0.07, 0.03, 0.011}},
+    };
+    const double depths[3] = {2.21, 4.0, 8.0};
+    for (const Case& c : cases) {
+        double previous_worst = 2.0, previous_ezv = 2.0;
+        for (int k = 0; k < 3; ++k) {
+            const Deviation d = deviation(geasy(c.rho, c.zup, -depths[k]), c.rho, c.zup, depths[k]);
+            const std::string where = "rho " + std::to_string(c.rho) + " zup " + std::to_string(c.zup) +
+                                      " depth " + std::to_string(depths[k]);
+            EXPECT_LT(d.worst, c.worst[k]) << where;
+            EXPECT_LT(d.each[1], c.ezv[k]) << where;
+            EXPECT_LT(d.worst, previous_worst) << where;
+            EXPECT_LT(d.each[1], previous_ezv) << where;
+            EXPECT_GT(
+                deviation(leading_term_alone(c.rho, c.zup, -depths[k]), c.rho, c.zup, depths[k]).each[1],
+                0.99)
+                << where << ": the leading term alone";
+            previous_worst = d.worst;
+            previous_ezv = d.each[1];
+        }
+    }
+}
+
+// Along one steep ray (rho/depth 0.119) the form converges like 1/distance: the error
+// of an asymptotic form, not a fault. Doubling every distance halves it in every
+// component; in ezv it is a quarter of the leading term's alone.
+TEST(Gn2Asymptotic, SteeplyBelowTheSourceConvergesAlongARay) {
+    set_ground(complex(13.0, -0.2998));
+    double previous = 0.0;
+    for (const double scale : {8.0, 16.0, 32.0}) {
+        const double rho = 0.2625 * scale, depth = 2.21 * scale;
+        const Deviation d = deviation(geasy(rho, 0.0, -depth), rho, 0.0, depth);
+        const Deviation first = deviation(leading_term_alone(rho, 0.0, -depth), rho, 0.0, depth);
+        EXPECT_NEAR(d.each[1] * scale, 0.8, 0.1) << scale;
+        EXPECT_NEAR(d.each[0] * scale, 0.21, 0.03) << scale;
+        EXPECT_NEAR(d.each[4] * scale, 0.44, 0.04) << scale;
+        EXPECT_LT(d.each[2] * scale, 0.05) << scale;
+        EXPECT_LT(d.each[3] * scale, 0.05) << scale;
+        EXPECT_NEAR(first.each[1] * scale, 3.4, 0.2) << scale;
+        if (previous > 0.0) {
+            EXPECT_NEAR(d.each[1] / previous, 0.53, 0.04) << scale;
+        }
+        previous = d.each[1];
+    }
+}
+
+// Toward the rim of the critical cone the correction fades out: at the rim the field
+// joins the form beyond it, and in the fade it stays at least as close to the integrals
+// as the leading term alone (both are poor where the saddle point nears the branch
+// point). Across zup = 0.05 of the vertical path, inside the axial cone, the deep form
+// meets the near-axis blend, whose limit toward the axis it shares (on the axis both
+// are the on-axis form): the gap between
+// them (largest in ezh, the blend's error) halves as the depth doubles, where the
+// leading term alone left a 100% gap in ezv at every depth.
+TEST(Gn2Asymptotic, SteeplyBelowTheSourceJoinsItsNeighbours) {
+    set_ground(complex(13.0, -0.2998));
+    const double ratio = std::abs(gparm.upper_k / gparm.ground_k);
+    const double u = ratio / std::sqrt(1.0 - ratio * ratio);
+    for (const double depth : {2.21, 4.0, 8.0}) {
+        const double rim = depth * u;
+        const GroundField in = geasy(rim * (1.0 - 1e-9), 0.0, -depth);
+        const GroundField out = geasy(rim * (1.0 + 1e-9), 0.0, -depth);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_LT(std::abs(in[i] - out[i]), 1e-4 * std::abs(out[i])) << depth << " " << i;
+    }
+    struct Point {
+        double rho, depth;
+    };
+    for (const Point p :
+         {Point{2.0, 8.0}, Point{2.2, 8.0}, Point{3.5, 16.0}, Point{4.0, 16.0}, Point{4.4, 16.0}}) {
+        const double with = deviation(geasy(p.rho, 0.0, -p.depth), p.rho, 0.0, p.depth).each[1];
+        const double alone = deviation(leading_term_alone(p.rho, 0.0, -p.depth), p.rho, 0.0, p.depth).each[1];
+        EXPECT_LE(with, alone * 1.0001) << "rho " << p.rho << " depth " << p.depth;
+    }
+    // On the axis it is the on-axis form.
+    for (const double depth : {2.21, 8.0}) {
+        const GroundField near_axis = geasy(1e-5, 0.0, -depth);
+        const GroundField axis = gasy3(0.0, -depth, 1);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_LT(std::abs(near_axis[i] - axis[i]), 1e-5 * std::abs(axis[i])) << depth << " " << i;
+        EXPECT_LT(std::abs(near_axis[0]) + std::abs(near_axis[4]), 1e-3 * largest(axis)) << depth;
+    }
+    for (const double rho : {0.05, 0.2, 0.4}) {
+        double previous = 1e30;
+        for (const double depth : {2.21, 4.0, 8.0}) {
+            const double zup = 0.05 * depth / 0.95;
+            const GroundField deep = geasy(rho, zup * (1.0 - 1e-7), -depth);
+            const GroundField blend = geasy(rho, zup * (1.0 + 1e-7), -depth);
+            double gap = 0.0;
+            for (int i = 0; i < 5; ++i)
+                gap = std::max(gap, std::abs(deep[i] - blend[i]) / std::abs(blend[i]));
+            EXPECT_LT(gap, 0.6 * previous) << "rho " << rho << " depth " << depth;
+            previous = gap;
+        }
+        EXPECT_LT(previous, 0.13) << rho;
     }
 }
 
