@@ -367,16 +367,25 @@ GroundField geasy(double rho, double zup, double zlo) {
             // true field does not, so at a fixed horizontal distance its error tends to
             // 100% however deep the point. The on-axis form supplies that part, as it
             // does in the axial cone above; with it the error falls with depth at every
-            // angle inside the cone. Toward the rim of the cone the saddle point nears
-            // the branch point, where neither form holds, and the correction is faded
-            // out so that the field joins the form used beyond the rim.
+            // angle inside the cone. That form expands the spectrum about the vertical
+            // to second order, which holds while the spectrum the path admits, of width
+            // about 1/sqrt(|D1|) with D1 = zup/k2 - zlo/k1, stays well inside the branch
+            // point k2; near a shallow or very conductive ground it reaches the branch
+            // point and the correction makes ezv worse than the leading term alone (the
+            // two cross where |k2|^2 |D1| is about 1.7). Toward the rim of the cone the
+            // saddle point itself nears the branch point, where neither form holds. The
+            // correction is faded out toward both limits, so that the field stays
+            // continuous in depth and joins the form used beyond the rim.
             const GroundField b = gasy1(rho, zup, zlo, lams, 0, e);
             const GroundField c = gasy3(zup, zlo, 0);
-            const double fade_start = 0.7;
-            const double x = rho / (depth * u);
             const double pi = 3.141592653589793;
-            const double w =
-                x <= fade_start ? 1.0 : 0.5 * (1.0 + std::cos(pi * (x - fade_start) / (1.0 - fade_start)));
+            auto fade = [pi](double x, double start, double end) {
+                if (x <= start) return 1.0;
+                if (x >= end) return 0.0;
+                return 0.5 * (1.0 + std::cos(pi * (x - start) / (end - start)));
+            };
+            const double spread = 1.0 / (std::norm(k2) * std::abs(zup / k2 - zlo / k1));
+            const double w = fade(rho / (depth * u), 0.7, 1.0) * fade(spread, 0.3, 0.6);
             GroundField out;
             for (int i = 0; i < 5; ++i) out[i] = e * (b[i] + w * c[i]);
             return out;

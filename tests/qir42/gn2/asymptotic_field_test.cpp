@@ -165,6 +165,35 @@ TEST(Gn2Asymptotic, SteeplyBelowTheSourceAgreesBetterWithDepth) {
     }
 }
 
+// The on-axis correction expands the spectrum about the vertical; over a shallow path in
+// a very conductive ground that spectrum reaches the branch point k2 and the correction
+// would make ezv worse than the leading term alone (2.7 against 1.0 one wavelength deep
+// in eps 30 - 30j). Wherever the path admits the expansion the correction more than
+// halves the error; elsewhere it stands aside, never worse than the leading term alone.
+TEST(Gn2Asymptotic, SteeplyBelowTheSourceTheCorrectionStandsAsideNearTheBranchPoint) {
+    for (const complex epsc :
+         {complex(4.0, -1.0), complex(13.0, -0.2998), complex(30.0, -30.0), complex(80.0, -30.0)}) {
+        set_ground(epsc);
+        const complex k1 = gparm.ground_k;
+        const double ratio = std::abs(gparm.upper_k / k1);
+        const double u = ratio / std::sqrt(1.0 - ratio * ratio);
+        for (const double depth : {0.7, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0}) {
+            for (const double x : {0.05, 0.5}) {
+                const double rho = x * u * depth;
+                const double with = deviation(geasy(rho, 0.0, -depth), rho, 0.0, depth).each[1];
+                const double alone = deviation(leading_term_alone(rho, 0.0, -depth), rho, 0.0, depth).each[1];
+                const std::string where = "eps " + std::to_string(epsc.real()) + std::to_string(epsc.imag()) +
+                                          "j depth " + std::to_string(depth) + " rho " + std::to_string(rho);
+                EXPECT_LE(with, alone + 1e-3) << where;
+                const bool expansion_holds = std::abs(k1) / (std::norm(gparm.upper_k) * depth) < 0.3;
+                if (expansion_holds) {
+                    EXPECT_LT(with, 0.5 * alone) << where;
+                }
+            }
+        }
+    }
+}
+
 // Along one steep ray (rho/depth 0.119) the form converges like 1/distance: the error
 // of an asymptotic form, not a fault. Doubling every distance halves it in every
 // component; in ezv it is a quarter of the leading term's alone.
