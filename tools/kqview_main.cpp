@@ -207,6 +207,13 @@ int main(int argc, char** argv) {
             : std::shared_ptr<kalvor::OutputContext>(
                   kalvor::OutputContext::create(listing, "", listing, args.file, {}, options));
     if (!scratch.empty()) std::filesystem::remove(scratch, error);
+    // A file that is neither (a KQ model, say) parses to nothing: say so rather than
+    // draw an empty view.
+    if (context->frequencies().empty()) {
+        std::fprintf(stderr, "kqview: %s holds no solver results (give a card deck or a listing)\n",
+                     args.file.c_str());
+        return 2;
+    }
     auto record = std::make_shared<kalvor::RunInformation>();
     record->setDirectivity(-1);
     context->setRunInfo(record);

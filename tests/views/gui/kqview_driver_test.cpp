@@ -57,6 +57,12 @@ TEST(KqviewDriver, DipoleExampleInEveryView) {
     EXPECT_EQ(run("'" + bin + "/kqview' '" + dir + "/missing.txt' --view smith"), 1);
     EXPECT_EQ(run("'" + bin + "/kqview' '" + listing + "' --view polar"), 2);
     EXPECT_EQ(run("'" + bin + "/kqview' '" + deck + "' --external --view smith"), 2);
+    // A KQ model is neither a deck nor a listing: no empty picture, a message.
+    std::filesystem::remove(dir + "/azimuth.png");
+    EXPECT_EQ(run("'" + bin + "/kqview' '" KALVOR_EXAMPLES "/dipole.kq' --view azimuth --png '" + dir +
+                  "/azimuth.png'"),
+              2);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/azimuth.png"));
     std::filesystem::remove_all(dir);
 }
 
