@@ -10,6 +10,7 @@
 #include "qir42/fields/asymptotic_field.hpp"
 #include "qir42/fields/gn2_blocks.hpp"
 #include "qir42/fields/least_squares_fit.hpp"
+#include "qir42/fields/sommerfeld_integrals.hpp"
 #include "qir42/groundtables/gn3_tables.hpp"
 
 namespace qir42 {
@@ -98,6 +99,93 @@ void block_e(GroundField& e) {
     e[4] = o[4] / g.epsc + (1.0 - g.crefl) * d[4];
 }
 
+// Grid 1 holds the field with its quasi-static part and near-interface terms taken out,
+// divided by exp(-j ck2 R): put both back for the stored value v at the current point.
+GroundField grid1_field(GroundField v) {
+    const auto& n = gnrzz;
+    const double rho = n.rho, zup = n.zup, depth = n.depth;
+    const double s = zup + depth;
+    const double r = std::sqrt(rho * rho + s * s);
+    const double u = rho / r, w = s / r;
+    const complex wc = -(depth / r) * n.crefl;
+    double sf1, sf2;
+    if (u < sp(0.1f)) {
+        const double f = (1.0 - 0.25 * (rho / s) * (rho / s)) * 0.5 / s;
+        sf1 = rho * f;
+        sf2 = r * f;
+    } else {
+        sf1 = (1.0 - w) / u;
+        sf2 = sf1 / u;
+    }
+    const complex c2 = n.crefl2;
+    GroundField near;
+    near[0] = sf1 * c2 - u * wc;
+    near[1] = c2 - w * wc;
+    near[2] = (sf2 - 1.0) * c2 + (w - sf2) * wc + 1.0;
+    near[3] = sf2 * (c2 - wc) - 1.0;
+    near[4] = -sf1 * c2 * n.ck1sq / n.ck2sq - u * wc;
+    const complex f = std::exp(-kJ * n.ck2 * r) / r;
+    for (int c = 0; c < 5; ++c) v[c] = (v[c] + n.cjeta * near[c]) * f;
+    return v;
+}
+
+// The tabulated value in the current conversion mode; near: grid 1's form, whose
+// near-interface terms are analytic.
+void convert_tabulated(GroundField& e, bool near) {
+    switch (gnrzz.imode) {
+        case 3:
+        case 4:
+            if (near) block_a(e);
+            if (gnrzz.imode == 4) exchange(e);
+            break;
+        case 2:
+            if (near)
+                block_d(e);
+            else
+                block_e(e);
+            break;
+        default:
+            if (near)
+                block_b(e);
+            else
+                block_c(e);
+            break;
+    }
+}
+
+// Over a very conductive ground the conversion of a tabulated value cancels nearly all
+// of its digits: with both points on one side of the interface, epsc times the table
+// value and the image term agree to within |epsc| times the true field. The fits are
+// good to about 1e-3, so from |ck1/ck2| = 15 on (|epsc| = 225, the ground wavelength
+// below 1/15 of the free-space one) their error outgrows the few per cent of the field
+// that the solution may lose, while grid 1 (the subtracted integral, 1e-5 or better)
+// reaches only one ground wavelength. Beyond that reach, near the surface, the subtracted
+// integral is evaluated where the fits would answer.
+constexpr double kConductiveRatio = 15.0;
+
+bool conductive_near_surface() {
+    const auto& n = gnrzz;
+    return std::abs(n.ck1) > kConductiveRatio * std::abs(n.ck2) && n.depth <= gridy.zpe[0];
+}
+
+// What grid 1 would hold at the current point, had it reached it, converted as its values are.
+GroundField direct_grid1() {
+    const auto& n = gnrzz;
+    evlcom.ek1 = std::conj(n.ck1);
+    evlcom.ek2 = std::conj(n.ck2);
+    evlcom.eeta = complex(0.0, sp(188.37f));
+    GroundField e = evlub(n.rho, n.zup, -n.depth, 1);
+    const double s = n.zup + n.depth;
+    const complex x = std::exp(-kJ * n.ck2 * std::sqrt(n.rho * n.rho + s * s));
+    for (complex& c : e) c /= x;
+    e = grid1_field(e);
+    convert_tabulated(e, true);
+    return e;
+}
+
+// The fits, or where they cannot serve, the subtracted integral itself.
+GroundField fit_or_direct(int& ireg) { return conductive_near_surface() ? direct_grid1() : fitls(ireg); }
+
 [[noreturn]] void out_of_grid() {
     write(unit_numbers::listing, "(' INTRPD: ERROR - POINT OUT OF GRID; RHO,ZZ,AZP=',3E12.5)", gnrzz.rho,
           gnrzz.zup, gnrzz.depth);
@@ -141,6 +229,7 @@ GroundField intrpd(int k) {
                       y0 * (x1 * a[base + sl + sj] + x0 * a[base + sl + sj + 1]))) /
                g.dvol[m];
     }
+    if (k == 1) return grid1_field(v);
     const auto& n = gnrzz;
     const double s = zup + depth;
     const double r = std::sqrt(rho * rho + s * s);
@@ -150,32 +239,9 @@ GroundField intrpd(int k) {
         for (complex& c : v) c *= f;
         return v;
     }
-    if (k == 3) {
-        const complex f =
-            std::exp(-kJ * (n.ck2 * zup + n.ck1 * std::sqrt(rho * rho + depth * depth))) / (r * r);
-        for (complex& c : v) c *= f;
-        return v;
-    }
-    const double u = rho / r, w = s / r;
-    const complex wc = -(depth / r) * n.crefl;
-    double sf1, sf2;
-    if (u < sp(0.1f)) {
-        const double f = (1.0 - 0.25 * (rho / s) * (rho / s)) * 0.5 / s;
-        sf1 = rho * f;
-        sf2 = r * f;
-    } else {
-        sf1 = (1.0 - w) / u;
-        sf2 = sf1 / u;
-    }
-    const complex c2 = n.crefl2;
-    GroundField near;
-    near[0] = sf1 * c2 - u * wc;
-    near[1] = c2 - w * wc;
-    near[2] = (sf2 - 1.0) * c2 + (w - sf2) * wc + 1.0;
-    near[3] = sf2 * (c2 - wc) - 1.0;
-    near[4] = -sf1 * c2 * n.ck1sq / n.ck2sq - u * wc;
-    const complex f = std::exp(-kJ * n.ck2 * r) / r;
-    for (int c = 0; c < 5; ++c) v[c] = (v[c] + n.cjeta * near[c]) * f;
+    const complex f =
+        std::exp(-kJ * (n.ck2 * zup + n.ck1 * std::sqrt(rho * rho + depth * depth))) / (r * r);
+    for (complex& c : v) c *= f;
     return v;
 }
 
@@ -193,25 +259,7 @@ GroundField intrpc(int k) {
     } else {
         e = intrpd(k);
     }
-    switch (gnrzz.imode) {
-        case 3:
-        case 4:
-            if (near) block_a(e);
-            if (gnrzz.imode == 4) exchange(e);
-            break;
-        case 2:
-            if (near)
-                block_d(e);
-            else
-                block_e(e);
-            break;
-        default:
-            if (near)
-                block_b(e);
-            else
-                block_c(e);
-            break;
-    }
+    convert_tabulated(e, near);
     return e;
 }
 
@@ -268,13 +316,13 @@ GroundField trxfld(int& ireg) {
     const auto& n = gnrzz;
     const auto& r = gregon;
     if (gnd.ground_type == 3) return intreg();
-    if (n.rho > r.grid_rho_max || n.zup > r.grid_rho_max) return fitls(ireg);
+    if (n.rho > r.grid_rho_max || n.zup > r.grid_rho_max) return fit_or_direct(ireg);
     const GroundField grid = intreg();
     if ((n.rho < r.grid_blend_start && n.zup < r.grid_blend_start) || n.depth > r.shallow_depth_max)
         return grid;
     const double m = std::max(n.rho, n.zup);
     const double w = (std::cos((m - r.grid_blend_start) * r.grid_blend_rate) + 1.0) / 2.0;
-    const GroundField fit = fitls(ireg);
+    const GroundField fit = fit_or_direct(ireg);
     GroundField out;
     for (int c = 0; c < 5; ++c) out[c] = fit[c] + w * (grid[c] - fit[c]);
     return out;
