@@ -1,7 +1,7 @@
 // The GN2 ground: the cold table build (815 grid and 216 fit evaluations of the
 // Sommerfeld integrals), one integral, one tabulated and one asymptotic evaluation, and
 // the matrix fill of a 200-segment structure (ten horizontal 20-segment dipoles 0.3
-// wavelength above the ground) over GN2 against the same structure in free space.
+// wavelength above the ground) over GN2, over sea water and in free space.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -100,14 +100,14 @@ void build_dipole_row() {
 
 // Sets the structure and its environment up for one frequency (the GN2 tables are built
 // here, outside the timed fill, with NOFILE so that nothing is written).
-void prepare_fill(bool ground) {
+void prepare_fill(bool ground, double sigma) {
     build_dipole_row();
     const int n = qir42::model_data.n;
     qir42::conset();
     qir42::setgn = {};
     qir42::setgn.epsr_upper = 1.0;
     qir42::setgn.epsr_ground = 13.0;
-    qir42::setgn.sigma_ground = 0.005;
+    qir42::setgn.sigma_ground = sigma;
     qir42::gnd = {};
     qir42::gnd.ground_flag = ground ? 2 : 1;
     qir42::gnd.ground_type = ground ? 2 : 0;
@@ -126,9 +126,9 @@ void prepare_fill(bool ground) {
     qir42::fblock(n, n, qir42::cmarray.iresrv, 0, 0);
 }
 
-void fill(benchmark::State& state, bool ground) {
+void fill(benchmark::State& state, bool ground, double sigma = 0.005) {
     Listing listing;
-    prepare_fill(ground);
+    prepare_fill(ground, sigma);
     const int n = qir42::model_data.n;
     for (auto _ : state) qir42::cmset(n, qir42::cmarray.cm.data(), 11);
     state.counters["segments"] = n;
@@ -138,6 +138,11 @@ void BM_Fill200FreeSpace(benchmark::State& state) { fill(state, false); }
 void BM_Fill200OverGn2(benchmark::State& state) { fill(state, true); }
 BENCHMARK(BM_Fill200FreeSpace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fill200OverGn2)->Unit(benchmark::kMillisecond);
+
+// Sea water (5 S/m, |sqrt(epsc)| 17): beyond the grids' reach the subtracted integral is
+// evaluated in place of the fits.
+void BM_Fill200OverSeaWater(benchmark::State& state) { fill(state, true, 5.0); }
+BENCHMARK(BM_Fill200OverSeaWater)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
