@@ -153,14 +153,15 @@ void convert_tabulated(GroundField& e, bool near) {
     }
 }
 
-// Over a very conductive ground the conversion of a tabulated value cancels nearly all
-// of its digits: with both points on one side of the interface, epsc times the table
-// value and the image term agree to within |epsc| times the true field. The fits are
-// good to about 1e-3, so from |ck1/ck2| = 15 on (|epsc| = 225, the ground wavelength
-// below 1/15 of the free-space one) their error outgrows the few per cent of the field
-// that the solution may lose, while grid 1 (the subtracted integral, 1e-5 or better)
-// reaches only one ground wavelength. Beyond that reach, near the surface, the subtracted
-// integral is evaluated where the fits would answer.
+// Over a very conductive ground the conversion of a tabulated value cancels most of its
+// digits: with both points on one side of the interface, epsc times the tabulated field
+// nearly equals the image term. Converted, the fits' errors (1e-3 to 1e-2 of the
+// tabulated field) stay at 1 to 2.5 per cent of the ground's share up to |sqrt(epsc)| =
+// 12, as over any ordinary ground, but reach 4 per cent at 15, 9 at 20 and the whole share
+// at 80, while grid 1 reaches only one ground wavelength. So from |ck1/ck2| = 15 on
+// (|epsc| 225, where the deepest grid too stops short of a wavelength) a point within
+// grid 1's depths but beyond its reach gets the subtracted integral itself, converted as
+// grid 1's values are (good to 1e-4).
 constexpr double kConductiveRatio = 15.0;
 
 bool conductive_near_surface() {
@@ -239,8 +240,7 @@ GroundField intrpd(int k) {
         for (complex& c : v) c *= f;
         return v;
     }
-    const complex f =
-        std::exp(-kJ * (n.ck2 * zup + n.ck1 * std::sqrt(rho * rho + depth * depth))) / (r * r);
+    const complex f = std::exp(-kJ * (n.ck2 * zup + n.ck1 * std::sqrt(rho * rho + depth * depth))) / (r * r);
     for (complex& c : v) c *= f;
     return v;
 }

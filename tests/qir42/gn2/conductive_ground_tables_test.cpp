@@ -101,8 +101,8 @@ TEST(Gn2ConductiveTables, TheFitsServeUpToTheGate) {
         complex epsc;
         bool fits;
     };
-    for (const Case c : {Case{kOrdinary, true}, Case{std::polar(224.0, -1.5), true},
-                         Case{std::polar(226.0, -1.5), false}}) {
+    for (const Case c :
+         {Case{kOrdinary, true}, Case{std::polar(224.0, -1.5), true}, Case{std::polar(226.0, -1.5), false}}) {
         use_ground(c.epsc);
         gndef(0.4, 0.01, 0.02, 0);  // leaves the point, in transmission form, in gnrzz
         int ireg = 0, fit_reg = 0;
