@@ -81,4 +81,21 @@ void alloc_ehgnd_tabd2(int nrh, int nzz, int nzp, int type) { allocate_table(14,
 void alloc_ehgnd_tabd3(int nrh, int nzz, int nzp, int type) { allocate_table(15, nrh, nzz, nzp, type); }
 void alloc_ehgnd_tabd4(int nrh, int nzz, int nzp, int type) { allocate_table(16, nrh, nzz, nzp, type); }
 
+void alloc_ehgnd_table(int i, int j, int nrh, int nzz, int nzp, int type) {
+    using family_a = void (*)(int, int, int);
+    using family_bcd = void (*)(int, int, int, int);
+    static constexpr family_a a[5] = {alloc_ehgnd_taba1, alloc_ehgnd_taba2, alloc_ehgnd_taba3,
+                                      alloc_ehgnd_taba4, alloc_ehgnd_taba5};
+    static constexpr family_bcd bcd[3][4] = {
+        {alloc_ehgnd_tabb1, alloc_ehgnd_tabb2, alloc_ehgnd_tabb3, alloc_ehgnd_tabb4},
+        {alloc_ehgnd_tabc1, alloc_ehgnd_tabc2, alloc_ehgnd_tabc3, alloc_ehgnd_tabc4},
+        {alloc_ehgnd_tabd1, alloc_ehgnd_tabd2, alloc_ehgnd_tabd3, alloc_ehgnd_tabd4},
+    };
+    if (i == 1) {
+        a[j - 1](nrh, nzz, nzp);
+    } else {
+        bcd[i - 2][j - 1](nrh, nzz, nzp, type);
+    }
+}
+
 }  // namespace qir42

@@ -50,5 +50,8 @@ void alloc_ehgnd_tabd1(int nrh, int nzz, int nzp, int type);
 void alloc_ehgnd_tabd2(int nrh, int nzz, int nzp, int type);
 void alloc_ehgnd_tabd3(int nrh, int nzz, int nzp, int type);
 void alloc_ehgnd_tabd4(int nrh, int nzz, int nzp, int type);
+// The allocator of table (i, j): family a (i = 1, j = 1 ... 5; its types are fixed and
+// type is not used) or families b ... d (i = 2 ... 4, j = 1 ... 4).
+void alloc_ehgnd_table(int i, int j, int nrh, int nzz, int nzp, int type);
 
 }  // namespace qir42

@@ -65,22 +65,6 @@ void record_codes(std::initializer_list<int> codes) {
     }
 }
 
-void allocate(int i, int j, int nrh, int nzz, int nzp, int type) {
-    using a_alloc = void (*)(int, int, int);
-    using b_alloc = void (*)(int, int, int, int);
-    static constexpr a_alloc a[5] = {alloc_ehgnd_taba1, alloc_ehgnd_taba2, alloc_ehgnd_taba3,
-                                     alloc_ehgnd_taba4, alloc_ehgnd_taba5};
-    static constexpr b_alloc b[3][4] = {
-        {alloc_ehgnd_tabb1, alloc_ehgnd_tabb2, alloc_ehgnd_tabb3, alloc_ehgnd_tabb4},
-        {alloc_ehgnd_tabc1, alloc_ehgnd_tabc2, alloc_ehgnd_tabc3, alloc_ehgnd_tabc4},
-        {alloc_ehgnd_tabd1, alloc_ehgnd_tabd2, alloc_ehgnd_tabd3, alloc_ehgnd_tabd4}};
-    if (i == 1) {
-        a[j - 1](nrh, nzz, nzp);
-    } else {
-        b[i - 2][j - 1](nrh, nzz, nzp, type);
-    }
-}
-
 void half_family(int i, int j0, int requested, int& flag) {
     int type = requested, next_type = 0;
     sehtableset(i, j0, 1, type, next_type);
@@ -136,7 +120,7 @@ void sehtableset(int i, int j, int first, int& type, int& next_type) {
     e.zp1a(i, j) = zp1;
     e.zp2a(i, j) = zp2;
     const bool branch_cut = i > 1 && type == 3;
-    allocate(i, j, bounded_count(nrh), bounded_count(nzz), bounded_count(nzp), branch_cut ? 3 : 2);
+    alloc_ehgnd_table(i, j, bounded_count(nrh), bounded_count(nzz), bounded_count(nzp), branch_cut ? 3 : 2);
     if (branch_cut) {
         sehtabletbc(i, j);
     } else {

@@ -27,23 +27,6 @@ array4<std::int8_t> M::*const index_members[4][4] = {
     {&M::indxtbcd1, &M::indxtbcd2, &M::indxtbcd3, &M::indxtbcd4},
 };
 
-void allocate(int i, int j, int nrh, int nzz, int nzp, int type) {
-    using family_a = void (*)(int, int, int);
-    using family_bcd = void (*)(int, int, int, int);
-    static constexpr family_a a[5] = {alloc_ehgnd_taba1, alloc_ehgnd_taba2, alloc_ehgnd_taba3,
-                                      alloc_ehgnd_taba4, alloc_ehgnd_taba5};
-    static constexpr family_bcd bcd[3][4] = {
-        {alloc_ehgnd_tabb1, alloc_ehgnd_tabb2, alloc_ehgnd_tabb3, alloc_ehgnd_tabb4},
-        {alloc_ehgnd_tabc1, alloc_ehgnd_tabc2, alloc_ehgnd_tabc3, alloc_ehgnd_tabc4},
-        {alloc_ehgnd_tabd1, alloc_ehgnd_tabd2, alloc_ehgnd_tabd3, alloc_ehgnd_tabd4},
-    };
-    if (i == 1) {
-        a[j - 1](nrh, nzz, nzp);
-    } else {
-        bcd[i - 2][j - 1](nrh, nzz, nzp, type);
-    }
-}
-
 bool put(sequential_file& file, const record_writer& w) {
     return file.write_record(w.bytes().data(), w.bytes().size());
 }
@@ -92,7 +75,7 @@ bool valid_address(int i, int j, int type) {
 }
 
 void make_current(const group_record& g) {
-    allocate(g.i, g.j, g.nrh, g.nzz, g.nzp, g.type);
+    alloc_ehgnd_table(g.i, g.j, g.nrh, g.nzz, g.nzp, g.type);
     M& e = ehground_tables;
     const int i = g.i, j = g.j;
     e.rh1a(i, j) = g.rho[0];

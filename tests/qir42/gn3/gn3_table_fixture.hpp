@@ -12,21 +12,6 @@
 
 namespace qir42::testing {
 
-inline void allocate_gn3_table(int i, int j, int nrh, int nzz, int nzp, int type) {
-    using a_alloc = void (*)(int, int, int);
-    using b_alloc = void (*)(int, int, int, int);
-    const a_alloc a[5] = {alloc_ehgnd_taba1, alloc_ehgnd_taba2, alloc_ehgnd_taba3, alloc_ehgnd_taba4,
-                          alloc_ehgnd_taba5};
-    const b_alloc b[3][4] = {{alloc_ehgnd_tabb1, alloc_ehgnd_tabb2, alloc_ehgnd_tabb3, alloc_ehgnd_tabb4},
-                             {alloc_ehgnd_tabc1, alloc_ehgnd_tabc2, alloc_ehgnd_tabc3, alloc_ehgnd_tabc4},
-                             {alloc_ehgnd_tabd1, alloc_ehgnd_tabd2, alloc_ehgnd_tabd3, alloc_ehgnd_tabd4}};
-    if (i == 1) {
-        a[j - 1](nrh, nzz, nzp);
-    } else {
-        b[i - 2][j - 1](nrh, nzz, nzp, type);
-    }
-}
-
 // The GN3 constants of a ground of relative permittivity eps under vacuum at 299.8 MHz.
 inline void set_up_gn3_ground(complex eps) {
     conset();
@@ -41,7 +26,7 @@ inline void set_up_gn3_ground(complex eps) {
 // Table (i, j) with grids on [lo, hi] of each axis and values that encode the table code,
 // the position in the value array and a seed.
 inline void fake_gn3_table(int i, int j, int type, int seed = 0, int nrh = 5, int nzz = 4, int nzp = 6) {
-    allocate_gn3_table(i, j, nrh, nzz, nzp, type);
+    alloc_ehgnd_table(i, j, nrh, nzz, nzp, type);
     ehground_tables_module& e = ehground_tables;
     e.rh1a(i, j) = 0.1 * i;
     e.rh2a(i, j) = 0.1 * i + 1.0;
