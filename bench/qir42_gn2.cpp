@@ -1,7 +1,8 @@
 // The GN2 ground: the cold table build (815 grid and 216 fit evaluations of the
 // Sommerfeld integrals), one integral, one tabulated and one asymptotic evaluation, and
 // the matrix fill of a 200-segment structure (ten horizontal 20-segment dipoles 0.3
-// wavelength above the ground) over GN2, over sea water and in free space.
+// wavelength above the ground) over GN2, over sea water (also 0.1 wavelength up) and in
+// free space.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,7 +72,7 @@ BENCHMARK(BM_GndefAsymptotic);
 
 // Ten parallel horizontal dipoles of 20 segments, 0.48 m long, 0.55 m apart, 0.3 m up
 // (299.8 MHz: lengths in wavelengths); the segments' end codes join each dipole.
-void build_dipole_row() {
+void build_dipole_row(double height) {
     auto& md = qir42::model_data;
     constexpr int kDipoles = 10, kSegments = 20, n = kDipoles * kSegments;
     qir42::alloc_model_data(n + 1);
@@ -85,7 +86,7 @@ void build_dipole_row() {
             const int i = d * kSegments + k;
             md.x(i) = -0.24 + (k - 0.5) * s;
             md.y(i) = 0.55 * d;
-            md.z(i) = 0.3;
+            md.z(i) = height;
             md.si(i) = s;
             md.bi(i) = 0.001;
             md.cab(i) = 1.0;
@@ -100,8 +101,8 @@ void build_dipole_row() {
 
 // Sets the structure and its environment up for one frequency (the GN2 tables are built
 // here, outside the timed fill, with NOFILE so that nothing is written).
-void prepare_fill(bool ground, double sigma) {
-    build_dipole_row();
+void prepare_fill(bool ground, double sigma, double height) {
+    build_dipole_row(height);
     const int n = qir42::model_data.n;
     qir42::conset();
     qir42::setgn = {};
@@ -126,9 +127,9 @@ void prepare_fill(bool ground, double sigma) {
     qir42::fblock(n, n, qir42::cmarray.iresrv, 0, 0);
 }
 
-void fill(benchmark::State& state, bool ground, double sigma = 0.005) {
+void fill(benchmark::State& state, bool ground, double sigma = 0.005, double height = 0.3) {
     Listing listing;
-    prepare_fill(ground, sigma);
+    prepare_fill(ground, sigma, height);
     const int n = qir42::model_data.n;
     for (auto _ : state) qir42::cmset(n, qir42::cmarray.cm.data(), 11);
     state.counters["segments"] = n;
@@ -139,10 +140,12 @@ void BM_Fill200OverGn2(benchmark::State& state) { fill(state, true); }
 BENCHMARK(BM_Fill200FreeSpace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fill200OverGn2)->Unit(benchmark::kMillisecond);
 
-// Sea water (5 S/m, |sqrt(epsc)| 17): beyond the grids' reach the subtracted integral is
-// evaluated in place of the fits.
+// Sea water (5 S/m, |sqrt(epsc)| 17): at 0.3 wavelength the images are far enough for the
+// fits; at 0.1 wavelength the subtracted integral is evaluated in their place.
 void BM_Fill200OverSeaWater(benchmark::State& state) { fill(state, true, 5.0); }
+void BM_Fill200LowOverSeaWater(benchmark::State& state) { fill(state, true, 5.0, 0.1); }
 BENCHMARK(BM_Fill200OverSeaWater)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill200LowOverSeaWater)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

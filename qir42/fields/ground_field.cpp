@@ -163,10 +163,16 @@ void convert_tabulated(GroundField& e, bool near) {
 // grid 1's depths but beyond its reach gets the subtracted integral itself, converted as
 // grid 1's values are (good to 1e-4).
 constexpr double kConductiveRatio = 15.0;
+// The cancellation, and with it what the fits' error does to a structure, falls quickly
+// with the distance of the image: with the image half a wavelength or more away the
+// impedance of a dipole over sea water moves by less than 1e-5 between fits and integral,
+// while the integral costs twenty times a fill. Only closer points take it.
+constexpr double kConductiveImageDistance = 0.5;
 
 bool conductive_near_surface() {
     const auto& n = gnrzz;
-    return std::abs(n.ck1) > kConductiveRatio * std::abs(n.ck2) && n.depth <= gridy.zpe[0];
+    return std::abs(n.ck1) > kConductiveRatio * std::abs(n.ck2) && n.depth <= gridy.zpe[0] &&
+           n.zup + n.depth < kConductiveImageDistance;
 }
 
 // What grid 1 would hold at the current point, had it reached it, converted as its values are.

@@ -99,12 +99,15 @@ TEST(Gn2ConductiveTables, OverANearlyPerfectConductorTheGroundIsItsImage) {
 TEST(Gn2ConductiveTables, TheFitsServeUpToTheGate) {
     struct Case {
         complex epsc;
+        double height;
         bool fits;
     };
-    for (const Case c :
-         {Case{kOrdinary, true}, Case{std::polar(224.0, -1.5), true}, Case{std::polar(226.0, -1.5), false}}) {
+    // With the image half a wavelength away or more the fits serve over any ground.
+    for (const Case c : {Case{kOrdinary, 0.02, true}, Case{std::polar(224.0, -1.5), 0.02, true},
+                         Case{std::polar(226.0, -1.5), 0.02, false}, Case{std::polar(226.0, -1.5), 0.6, true},
+                         Case{kGoodConductor, 0.6, true}}) {
         use_ground(c.epsc);
-        gndef(0.4, 0.01, 0.02, 0);  // leaves the point, in transmission form, in gnrzz
+        gndef(0.4, 0.01, c.height, 0);  // leaves the point, in transmission form, in gnrzz
         int ireg = 0, fit_reg = 0;
         const GroundField tabulated = trxfld(ireg);
         const GroundField fit = fitls(fit_reg);
