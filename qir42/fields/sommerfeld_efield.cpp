@@ -81,7 +81,10 @@ void efld_sommerfeld(double xi, double yi, double zi) {
     if (mode == 1) {
         int image_ends[2] = {ends[0], ends[1]};
         const double margin = sp(0.1f);
-        for (int e = 0; e < 2; ++e) {
+        // Only the GN2 grids bound the region where the image's end charges meet a
+        // tabulated ground term; the GN3 tables have no such edge (and no GN2 limits are
+        // set for them), so a GN3 image keeps its ends, a grounded one joined to the wire.
+        for (int e = 0; e < 2 && gnd.ground_type == 2; ++e) {
             if (image_ends[e] == kFarEnd) continue;
             if ((zi + ez[e]) * il > lim.efld_zz_lim - margin ||
                 -(zi + ez[e]) * il > lim.efld_zp_lim - margin || end_rho[e] * il > lim.efld_rho_lim - margin)
