@@ -1,8 +1,8 @@
 // The headless run controller (see headless_run_controller.hpp).
 
 #include "platform/local_time.hpp"
-#include "model/headless/headless_run_controller.hpp"
-#include "model/headless/model_run_steps.hpp"
+#include "headless/headless_run_controller.hpp"
+#include "headless/model_run_steps.hpp"
 
 #include <unistd.h>
 

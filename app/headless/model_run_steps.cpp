@@ -1,5 +1,5 @@
 // Steps shared by the run controllers (see model_run_steps.hpp).
-#include "model/headless/model_run_steps.hpp"
+#include "headless/model_run_steps.hpp"
 
 #include "language/symbol.hpp"
 
