@@ -124,6 +124,56 @@ TEST(EngineAgreement, AWireStandingOnAFiniteGroundHasTheSameImpedanceInBothEngin
     }
 }
 
+// A wire lying in a perfect ground plane is shorted by it: the images cancel every field
+// it makes and every field it sees, so it carries no current and leaves the rest of the
+// structure as it was (here a dipole above it). Both engines solve it so, whether the
+// ends meet the ground unconnected (GE -1) or the structure has no ground flag (GE 0), and
+// whether or not the GN card names radials; with GE 1 the ends would join the ground on
+// both sides, and both engines refuse the segment.
+TEST(EngineAgreement, AWireLyingInAPerfectGroundPlaneCarriesNoCurrent) {
+    if (!fs::exists(KALVOR_BIN "/qir42") || !fs::exists(KALVOR_BIN "/qir2c")) GTEST_SKIP() << "engines not built";
+    Scratch s;
+    const std::string dipole = "CM dipole over a wire on the ground\nCE\nGW 1 9 -0.25 0 0.3 0.25 0 0.3 0.001\n";
+    const std::string inPlane = "GW 2 9 -0.5 0.2 0 0.5 0.2 0 0.001\n";
+    const auto deck = [&](const std::string& wires, const char* ge, const char* gn) {
+        return dipole + wires + "GE " + ge + "\n" + gn + "\nFR 0 1 0 0 299.8 0\nEX 0 1 5 0 1 0\nXQ\nEN\n";
+    };
+    const auto alone42 = viaQir42(s, "alone", deck("", "-1", "GN 1"));
+    const auto alone2c = viaQir2c(s, "alone", deck("", "-1", "GN 1"));
+    ASSERT_GT(std::abs(alone2c), 1.0);
+    struct Case {
+        const char* name;
+        const char* ge;
+        const char* gn;
+    };
+    const Case cases[] = {{"unconnected", "-1", "GN 1"},
+                          {"no_ground_flag", "0", "GN 1"},
+                          {"radials_named", "-1", "GN 1 60 0"}};
+    for (const Case& c : cases) {
+        const auto external = viaQir42(s, c.name, deck(inPlane, c.ge, c.gn));
+        const auto inProcess = viaQir2c(s, c.name, deck(inPlane, c.ge, c.gn));
+        EXPECT_LT(relative(external, alone42), 1e-6) << c.name << " qir42 " << external << " alone " << alone42;
+        EXPECT_LT(relative(inProcess, alone2c), 1e-6) << c.name << " qir2c " << inProcess << " alone " << alone2c;
+        EXPECT_LT(relative(external, inProcess), 0.005) << c.name;
+    }
+    // Joined to the ground at both ends, the segment would be its own image: refused.
+    const std::string joined = deck(inPlane, "1", "GN 1");
+    const std::string deckPath = write(s.dir / "joined.deck", joined);
+    const std::string command = "cd '" + s.dir.string() + "' && printf 'joined.deck\\njoined.q42\\n' | '" KALVOR_BIN
+                                "/qir42' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream q42(s.dir / "joined.q42");
+    const std::string external((std::istreambuf_iterator<char>(q42)), std::istreambuf_iterator<char>());
+    EXPECT_NE(external.find("SEGMENT   10 LIES IN GROUND PLANE"), std::string::npos) << external;
+    EXPECT_NE(std::system(("'" KALVOR_BIN "/qir2c' '" + deckPath + "' '" + (s.dir / "joined.qir2c").string() +
+                           "' > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    std::ifstream q2c(s.dir / "joined.qir2c");
+    const std::string inProcess((std::istreambuf_iterator<char>(q2c)), std::istreambuf_iterator<char>());
+    EXPECT_NE(inProcess.find("SEGMENT 10 LIES IN GROUND PLANE"), std::string::npos) << inProcess;
+}
+
 TEST(EngineAgreement, Qir42RepeatedAndOutOfCoreStructuresSolveAsThePlainOnes) {
     if (!fs::exists(KALVOR_BIN "/qir42")) GTEST_SKIP() << "qir42 not built";
     Scratch s;
