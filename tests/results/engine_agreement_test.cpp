@@ -90,9 +90,11 @@ TEST(EngineAgreement, InputImpedanceOfTheSameDeck) {
 // coefficient and the Sommerfeld ground alike. Both engines model that end the same way (no
 // charge is left at the foot), and the charges at the junctions of a sloping wire, whose
 // segments see their images at different angles, cancel in the image as in the direct
-// field; so the engines agree as closely as they do for elevated wires. (Over the Sommerfeld
-// ground the sloping wire's ground correction near zero height still differs by a few
-// percent between the engines' tables, as it does for a wire lowered onto the ground.)
+// field; so the engines agree as closely as they do for elevated wires. Over the
+// Sommerfeld ground the sloping wire's low segments see their neighbours' images within a
+// few hundredths of a wavelength, where only the integral itself is accurate enough: qir42
+// then agrees with the in-process solver, and with its own GN 3 tables, whose integrals
+// are computed another way.
 TEST(EngineAgreement, AWireStandingOnAFiniteGroundHasTheSameImpedanceInBothEngines) {
     if (!fs::exists(KALVOR_BIN "/qir42") || !fs::exists(KALVOR_BIN "/qir2c"))
         GTEST_SKIP() << "engines not built";
@@ -106,11 +108,14 @@ TEST(EngineAgreement, AWireStandingOnAFiniteGroundHasTheSameImpedanceInBothEngin
         const char* name;
         const char* wire;
         const char* ground;
+        double tolerance;  // between the engines; GN 2 against GN 3 within 0.2%
     };
     const Case cases[] = {
-        {"upright_reflection", "GW 1 10 0 0 0 0 0 5 0.01", "GN 0 0 0 0 13 0.005"},
-        {"upright_sommerfeld", "GW 1 10 0 0 0 0 0 5 0.01", "GN 2 0 0 0 13 0.005"},
-        {"sloping_reflection", "GW 1 10 0 0 0 5 0 1 0.01", "GN 0 0 0 0 13 0.005"},
+        {"upright_reflection", "GW 1 10 0 0 0 0 0 5 0.01", "GN 0 0 0 0 13 0.005", 0.01},
+        {"upright_sommerfeld", "GW 1 10 0 0 0 0 0 5 0.01", "GN 2 0 0 0 13 0.005", 0.001},
+        {"sloping_reflection", "GW 1 10 0 0 0 5 0 1 0.01", "GN 0 0 0 0 13 0.005", 0.01},
+        {"sloping_sommerfeld", "GW 1 10 0 0 0 5 0 1 0.01", "GN 2 0 0 0 13 0.005", 0.005},
+        {"sloping_steeper_sommerfeld", "GW 1 10 0 0 0 5 0 2 0.01", "GN 2 0 0 0 13 0.005", 0.005},
     };
     for (const Case& c : cases) {
         std::string deck = fixture;
@@ -119,17 +124,17 @@ TEST(EngineAgreement, AWireStandingOnAFiniteGroundHasTheSameImpedanceInBothEngin
         const auto external = viaQir42(s, c.name, deck);
         const auto inProcess = viaQir2c(s, c.name, deck);
         ASSERT_GT(std::abs(inProcess), 1.0) << c.name;
-        EXPECT_LT(relative(external, inProcess), 0.01)
+        EXPECT_LT(relative(external, inProcess), c.tolerance)
             << c.name << " qir42 " << external << " qir2c " << inProcess;
+        if (std::string(c.ground).rfind("GN 2", 0) == 0) {
+            std::string halfSpaces = deck;
+            halfSpaces.replace(halfSpaces.find("GN 2"), 4, "GN 3");
+            const auto gn3 = viaQir42(s, std::string(c.name) + "_gn3", halfSpaces);
+            EXPECT_LT(relative(external, gn3), 0.002) << c.name << " GN 2 " << external << " GN 3 " << gn3;
+        }
     }
 }
 
-// A wire lying in a perfect ground plane is shorted by it: the images cancel every field
-// it makes and every field it sees, so it carries no current and leaves the rest of the
-// structure as it was (here a dipole above it). Both engines solve it so, whether the
-// ends meet the ground unconnected (GE -1) or the structure has no ground flag (GE 0), and
-// whether or not the GN card names radials; with GE 1 the ends would join the ground on
-// both sides, and both engines refuse the segment.
 TEST(EngineAgreement, AWireLyingInAPerfectGroundPlaneCarriesNoCurrent) {
     if (!fs::exists(KALVOR_BIN "/qir42") || !fs::exists(KALVOR_BIN "/qir2c")) GTEST_SKIP() << "engines not built";
     Scratch s;
