@@ -8,11 +8,14 @@
 //
 // The two engines' feedpoints are not compared here: next to the millimetre stubs the
 // elements' segments are hundreds of times longer, which the two kernels treat differently.
+// A lossless line between two far-apart dipoles is checked against line theory instead.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "model_run.hpp"
+#include "results/qir4_context.hpp"
 
 namespace kq {
 namespace {
@@ -208,6 +212,57 @@ TEST(CableConnection, TwinleadConductorsJoinBothFeedSegments) {
                   {kTwinlead, "JSC1318", 1, 21, true, 4, 4},
               },
               "twinlead");
+}
+
+// Two collinear half-wave dipoles 200 m apart (ten wavelengths end to end: their coupling
+// is far below the tolerance), the first fed. Through a lossless line between their
+// centres the first sees its own impedance in parallel with the second's transformed by the
+// line: Z0 (ZB + j Z0 t) / (Z0 + j ZB t), t = tan(w l / v).
+TEST(CableLineTheory, ALosslessLineTransformsTheFarDipole) {
+    for (const char* tool : {"kq", "qir42"})
+        if (!std::filesystem::exists(std::string(KALVOR_BIN) + "/" + tool)) GTEST_SKIP() << tool << " not built";
+    using Complex = std::complex<double>;
+    const double f = 14.2, z0 = 75, vf = 0.8, length = 200;
+    Scratch dir("theory");
+    // The feedpoint of the model whose body ends with `tail`, from qir2c and from qir42.
+    auto solve = [&](const std::string& fed, const std::string& tail) {
+        std::ofstream(dir.file("line.kq"))
+            << "model(\"line\") {\n    element a, b;\n    coaxtype t;\n    freespace();\n    setFrequency(14.2);\n"
+               "    a = wire(0, -5, 10, 0, 5, 10, 0.001, 21);\n    b = wire(0, 195, 10, 0, 205, 10, 0.001, 21);\n"
+               "    voltageFeed(" << fed << ", 1, 0);\n    " << tail << "\n}\n";
+        const std::string bin = KALVOR_BIN;
+        const std::string deck = dir.file("line.deck");
+        const std::string run = "'" + bin + "/kq' --deck '" + deck + "' --run '" + dir.file("line.kq") + "' > '" +
+                                dir.file("kq.out") + "' 2>&1";
+        EXPECT_TRUE(exitedWith(std::system(run.c_str()), 0)) << readText(dir.file("kq.out"));
+        const std::string external =
+            "cd '" + dir.path() + "' && printf 'line.deck\\nexternal.txt\\n' | '" + bin + "/qir42' > /dev/null 2>&1";
+        EXPECT_TRUE(exitedWith(std::system(external.c_str()), 0));
+        std::vector<Complex> z;
+        const auto own = kalvor::OutputContext::create("line", "", deck + ".listing", "line.kq", {}, {});
+        const auto theirs = kalvor::QIR4Context::create("line", "", dir.file("external.txt"), "line.kq", {}, {},
+                                                        kalvor::OutputContext::kExternalEngine);
+        for (const kalvor::OutputContext* c : {static_cast<const kalvor::OutputContext*>(own.get()),
+                                               static_cast<const kalvor::OutputContext*>(theirs.get())}) {
+            const bool found = !c->arrayOfFeedpoints().empty() && !c->arrayOfFeedpoints()[0]->empty();
+            EXPECT_TRUE(found);
+            const kalvor::FeedpointInfo* p = found ? c->arrayOfFeedpoints()[0]->front().info() : nullptr;
+            z.push_back(p ? Complex(p->zr, p->zi) : Complex(NAN, NAN));
+        }
+        return z;
+    };
+    const std::vector<Complex> za = solve("a", "");
+    const std::vector<Complex> zb = solve("b", "");
+    const std::vector<Complex> zin = solve("a", "t = coaxModel(75, 0.8, 0, 0, 0, 0.007, 0.01, 2.3);\n    coax(a, b, t);");
+    const double t = std::tan(6.283185307 * f * 1e6 * length / (vf * 299792458.0));
+    for (std::size_t engine = 0; engine < 2; ++engine) {
+        SCOPED_TRACE(engine == 0 ? "in process" : "qir42");
+        const Complex j(0, 1);
+        const Complex transformed = z0 * (zb[engine] + j * z0 * t) / (z0 + j * zb[engine] * t);
+        const Complex expected = 1.0 / (1.0 / za[engine] + 1.0 / transformed);
+        EXPECT_LT(std::abs(zin[engine] - expected), 0.002 * std::abs(expected))
+            << zin[engine] << " against " << expected << " (ZA " << za[engine] << ", ZB " << zb[engine] << ")";
+    }
 }
 
 }  // namespace
