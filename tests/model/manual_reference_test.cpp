@@ -62,14 +62,24 @@ struct Documented {
     std::vector<std::string> arguments;  // kinds, in order
 };
 
-// Headings "### `result name(type arg, type arg, ...)`".
+// Entries "### name", then after a blank line the call "`result name(type arg, ...)`".
 std::map<std::string, Documented> documentedBuiltins(const std::string& page) {
     std::map<std::string, Documented> found;
-    const std::regex heading(R"(^### `(\w+) (\w+)\(([^)]*)\)`\s*$)");
+    const std::regex heading(R"(^### (\w+)\s*$)");
+    const std::regex call(R"(^`(\w+) (\w+)\(([^)]*)\)`\s*$)");
     std::istringstream lines(page);
     for (std::string line; std::getline(lines, line);) {
+        std::smatch h;
+        if (!std::regex_match(line, h, heading)) continue;
+        const std::string name = h[1];
+        std::string blank, signature;
+        std::getline(lines, blank);
+        std::getline(lines, signature);
         std::smatch m;
-        if (!std::regex_match(line, m, heading)) continue;
+        if (!std::regex_match(signature, m, call) || m[2] != name) {
+            ADD_FAILURE() << "the entry " << name << " does not begin with its call: " << signature;
+            continue;
+        }
         Documented d{kindOfWord(m[1]), {}};
         std::istringstream arguments(m[3].str());
         for (std::string argument; std::getline(arguments, argument, ',');) {
