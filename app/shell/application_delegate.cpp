@@ -444,6 +444,7 @@ void ApplicationDelegate::showHelpPage(const std::string& page) {
                 }
             },
             [this](const std::string& url) { openURLDoc(url); });
+        track(*help_);
     }
     if (!help_->showPage(page)) {
         alerts_.alert("The user manual has no page " + page, manual_->string(), {"OK"});
