@@ -32,8 +32,12 @@ class Descriptor {
     int fd_;
 };
 
-std::string openError(int error) {
-    return error == ELOOP ? "it is a symbolic link" : std::strerror(error);
+// Why `path` could not be opened as asked; a link is named as such (the kernel says
+// ELOOP or, for a directory, ENOTDIR).
+std::string openError(const std::string& path, int error) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return "it is a symbolic link";
+    return std::strerror(error);
 }
 
 }  // namespace
@@ -60,7 +64,7 @@ SingleInstanceLock::SingleInstanceLock(const std::string& directory) {
     // Not through a link: a planted one would lead the lock into someone else's directory.
     const Descriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (dirFd.get() < 0) {
-        fail("directory " + dir, openError(errno));
+        fail("directory " + dir, openError(dir, errno));
         return;
     }
     if (const std::string why = platform::whyNotPrivate(dirFd.get()); !why.empty()) {
@@ -75,7 +79,7 @@ SingleInstanceLock::SingleInstanceLock(const std::string& directory) {
     path_ = dir + "/" + kLockName;
     fd_ = ::openat(dirFd.get(), kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd_ < 0) {
-        fail(path_, openError(errno));
+        fail(path_, openError(path_, errno));
         return;
     }
     struct stat info {};
