@@ -185,16 +185,19 @@ int main(int argc, char** argv) {
 
     // Scratch files (a solved deck's listing, the output window's settings) go into a
     // directory of our own: a fixed name in a shared one could be planted as a link.
-    std::string problem;
-    const std::unique_ptr<platform::ScratchDirectory> scratchDir =
-        platform::ScratchDirectory::make(platform::temporaryDirectory(), "kqview-", problem);
-    if (!scratchDir) {
-        std::fprintf(stderr, "kqview: the scratch directory %s\n", problem.c_str());
-        return 1;
+    const bool deck = looksLikeDeck(args.file);
+    std::unique_ptr<platform::ScratchDirectory> scratchDir;
+    if (deck || args.tab != 0 || args.summary) {
+        std::string problem;
+        scratchDir = platform::ScratchDirectory::make(platform::temporaryDirectory(), "kqview-", problem);
+        if (!scratchDir) {
+            std::fprintf(stderr, "kqview: the scratch directory %s\n", problem.c_str());
+            return 1;
+        }
     }
     std::string listing = args.file;
     std::filesystem::path scratch;
-    if (looksLikeDeck(args.file)) {
+    if (deck) {
         if (args.external) {
             std::fprintf(stderr, "kqview: a deck is solved in process; --external takes a qir42 listing\n");
             return 2;
