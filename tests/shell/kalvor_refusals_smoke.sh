@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Kalvor without a screen, given what it must refuse: a named pipe on the command line, a
 # link to /dev/zero as the first recent model, a model that is not UTF-8, settings that
-# cannot be written, and a runtime directory that everyone may write (with a lock of
-# someone else's in it). Each refusal is said once, Kalvor goes on running, SIGTERM ends
+# cannot be written, a runtime directory that everyone may write (with a lock of someone
+# else's in it) and a lock directory planted as a link. Each refusal is said once, Kalvor goes on running, SIGTERM ends
 # it with status 0 and no run directory is left behind.
 set -u
 kalvor=$1
@@ -119,4 +119,13 @@ done
 kill -0 "$pid" 2>/dev/null || fail "again: Kalvor did not start after a copy quit"
 finish
 [ "$(lines "already running")" -eq 0 ] || fail "again: refused after the last copy quit"
+# A lock directory planted as a link: no lock, said once, and Kalvor runs on.
+rm -rf "$own"
+ln -s "$work/shared" "$own"
+start planted "$model"
+expect "Kalvor could not make its one-copy lock directory $own: it is a symbolic link."
+finish
+[ "$(lines "already running")" -eq 0 ] || fail "planted: told it is already running"
+[ "$(lines "one-copy lock")" -eq 1 ] || fail "planted: said more than once"
+[ ! -e "$work/shared/kalvor.lock" ] || [ ! -s "$work/shared/kalvor.lock" ] || fail "planted: wrote through the link"
 echo "refusals smoke passed"
