@@ -13,6 +13,7 @@
 // Exit status 0 on success, 1 when the file cannot be read or an output not written,
 // 2 on a usage error.
 
+#include <QSettings>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,23 +22,21 @@
 #include <memory>
 #include <string>
 
+#include "model/colour_tables.hpp"
 #include "platform/c_locale.hpp"
 #include "platform/gui/bootstrap.hpp"
 #include "platform/gui/page_targets.hpp"
+#include "platform/gui/preferences.hpp"
+#include "platform/gui/print_target.hpp"
+#include "platform/gui/settings_store.hpp"
 #include "platform/local_time.hpp"
 #include "platform/private_directory.hpp"
 #include "platform/regular_file.hpp"
 #include "results/qir4_context.hpp"
 #include "results/run_summary.hpp"
 #include "solver/solver_entry.hpp"
-#include "model/colour_tables.hpp"
-#include "platform/gui/preferences.hpp"
-#include "platform/gui/print_target.hpp"
-#include "platform/gui/settings_store.hpp"
 #include "views/output_window_qt.hpp"
 #include "views/print_pages_qt.hpp"
-
-#include <QSettings>
 
 namespace {
 
@@ -209,7 +208,8 @@ int main(int argc, char** argv) {
     }
 
     if (args.tab != 0 || args.summary)
-        return runOutputWindow(args, scratch.empty() ? std::string() : args.file, listing, scratchDir->path());
+        return runOutputWindow(args, scratch.empty() ? std::string() : args.file, listing,
+                               scratchDir->path());
 
     const kalvor::GeometryOptions options;
     std::shared_ptr<kalvor::OutputContext> context =

@@ -19,7 +19,8 @@ std::string whyNotPrivate(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) return "it cannot be examined";
     if (!S_ISDIR(info.st_mode)) return "it is not a directory";
-    if (info.st_uid != ::geteuid()) return "it belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+    if (info.st_uid != ::geteuid())
+        return "it belongs to another user (uid " + std::to_string(info.st_uid) + ")";
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
@@ -57,7 +58,8 @@ std::unique_ptr<ScratchDirectory> ScratchDirectory::make(const std::string& base
     // directory just made, never through a link put in its place.
     const int fd = ::open(buffer.data(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat info {};
-    const bool ours = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    const bool ours =
+        fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
     const bool closed = ours && ::fchmod(fd, S_IRWXU) == 0;
     if (fd >= 0) ::close(fd);
     if (!ours) made->path_.clear();  // something else stands there now: leave it alone

@@ -18,8 +18,8 @@ std::string refusalMessage(const std::string& path, std::size_t cap, const std::
             return "Could not open file: " + path + ". It is " + refusal.kind +
                    (refusal.kind == "a directory" ? "." : ", not a regular file.");
         case Reason::tooLarge:
-            return "Could not open file: " + path + ". It is larger than " + std::to_string(cap) + " bytes (" +
-                   std::to_string(cap >> 20) + " MB), the most Kalvor reads.";
+            return "Could not open file: " + path + ". It is larger than " + std::to_string(cap) +
+                   " bytes (" + std::to_string(cap >> 20) + " MB), the most Kalvor reads.";
         case Reason::readFailed:
             return "Could not read file: " + path + ": " + why + ".";
     }

@@ -35,7 +35,9 @@ std::shared_ptr<RunDirectory> RunDirectory::create(const std::string& base, std:
 }
 
 std::string RunDirectory::deckPath(std::int64_t n) const { return numbered(path(), "qirinput%ld.dat", n); }
-std::string RunDirectory::listingPath(std::int64_t n) const { return numbered(path(), "qiroutput%ld.txt", n); }
+std::string RunDirectory::listingPath(std::int64_t n) const {
+    return numbered(path(), "qiroutput%ld.txt", n);
+}
 std::string RunDirectory::logPath(std::int64_t n) const { return numbered(path(), "qir4LogOutput%ld", n); }
 
 std::optional<std::string> runPathProblem(const std::string& path) {

@@ -3,7 +3,6 @@
 #include "shell/application_delegate.hpp"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,7 +156,8 @@ TEST_F(DelegateFixture, OnlyRegularFilesOpenWhicheverWayTheyAreAskedFor) {
         {"named pipe", (d / "pipe.kq").string(), "It is a named pipe (FIFO), not a regular file."},
         {"directory", (d / "folder.kq").string(), "It is a directory."},
         {"endless device", "/dev/zero", "It is a character device, not a regular file."},
-        {"link to a named pipe", (d / "pipe-link.kq").string(), "It is a named pipe (FIFO), not a regular file."},
+        {"link to a named pipe", (d / "pipe-link.kq").string(),
+         "It is a named pipe (FIFO), not a regular file."},
         {"link to a directory", (d / "folder-link.kq").string(), "It is a directory."},
         {"link to an endless device", (d / "zero-link.kq").string(),
          "It is a character device, not a regular file."},
@@ -198,7 +198,8 @@ TEST_F(DelegateFixture, OnlyRegularFilesOpenWhicheverWayTheyAreAskedFor) {
              alerts.openPath = p;
              delegate->action("Open Model...")->trigger();
          }},
-        {"recent model menu", [&](const std::string& p) { chooseRecent("Open Recent Model", keys::kRecentKQFiles, p); }},
+        {"recent model menu",
+         [&](const std::string& p) { chooseRecent("Open Recent Model", keys::kRecentKQFiles, p); }},
         {"deck open panel",
          [&](const std::string& p) {
              alerts.openPath = p;
@@ -264,8 +265,9 @@ TEST_F(DelegateFixture, SettingsThatCannotBeWrittenAreReportedOnce) {
     const std::string a = model("a.kq", "// a\n"), b = model("b.kq", "// b\n");
     ASSERT_NE(delegate->openKQModelAtPath(a), nullptr);
     ASSERT_NE(delegate->openKQModelAtPath(b), nullptr);
-    const std::string message = "The settings could not be written to " + (dir.path() / "blocker" / "settings.ini").string() +
-                                "; the recent-file lists and other changed settings will be lost when Kalvor quits.\n";
+    const std::string message =
+        "The settings could not be written to " + (dir.path() / "blocker" / "settings.ini").string() +
+        "; the recent-file lists and other changed settings will be lost when Kalvor quits.\n";
     EXPECT_EQ(logText(), message);
     // Until quit the lists live on in memory.
     EXPECT_EQ(unwritable.stringListForKey(keys::kRecentKQFiles),

@@ -153,11 +153,11 @@ TEST(SingleInstanceLock, OnlyInADirectoryNobodyElseMayWrite) {
     shelltest::writeFile(elsewhere.path() / "victim", "keep\n");
     struct Case {
         const char* what;
-        std::optional<std::string> xdg;   // none: unset
+        std::optional<std::string> xdg;  // none: unset
         unsigned runtimeMode;
-        std::function<void()> plant;       // what was there before
-        fs::path lock;                     // empty: no lock made
-        const char* problem;               // part of the message when none is made
+        std::function<void()> plant;  // what was there before
+        fs::path lock;                // empty: no lock made
+        const char* problem;          // part of the message when none is made
     } cases[] = {
         {"private runtime directory", runtime.str(), 0700, [] {}, inRuntime, ""},
         {"runtime directory others may write", runtime.str(), 0777, [] {}, inOwn, ""},
@@ -170,14 +170,33 @@ TEST(SingleInstanceLock, OnlyInADirectoryNobodyElseMayWrite) {
              ::chmod(own.c_str(), 0500);
          },
          inOwn, ""},
-        {"own directory planted as a link", std::nullopt, 0700,
-         [&] { fs::create_directory_symlink(elsewhere.path(), own); }, {}, "it is a symbolic link"},
-        {"own directory planted as a file", std::nullopt, 0700, [&] { shelltest::writeFile(own, ""); }, {},
+        {"own directory planted as a link",
+         std::nullopt,
+         0700,
+         [&] { fs::create_directory_symlink(elsewhere.path(), own); },
+         {},
+         "it is a symbolic link"},
+        {"own directory planted as a file",
+         std::nullopt,
+         0700,
+         [&] { shelltest::writeFile(own, ""); },
+         {},
          "Not a directory"},
-        {"own directory others may write", std::nullopt, 0700,
-         [&] { fs::create_directory(own); ::chmod(own.c_str(), 0777); }, {}, "other users may write to it (mode 0777)"},
-        {"lock file planted as a link", runtime.str(), 0700,
-         [&] { fs::create_symlink(elsewhere.path() / "victim", inRuntime); }, {}, "it is a symbolic link"},
+        {"own directory others may write",
+         std::nullopt,
+         0700,
+         [&] {
+             fs::create_directory(own);
+             ::chmod(own.c_str(), 0777);
+         },
+         {},
+         "other users may write to it (mode 0777)"},
+        {"lock file planted as a link",
+         runtime.str(),
+         0700,
+         [&] { fs::create_symlink(elsewhere.path() / "victim", inRuntime); },
+         {},
+         "it is a symbolic link"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,7 +209,8 @@ TEST(SingleInstanceLock, OnlyInADirectoryNobodyElseMayWrite) {
         if (c.lock.empty()) {
             EXPECT_EQ(lock.state(), SingleInstanceLock::State::failed);
             EXPECT_NE(lock.problem().find(c.problem), std::string::npos) << lock.problem();
-            EXPECT_EQ(lock.problem().rfind("Kalvor could not make its one-copy lock ", 0), 0u) << lock.problem();
+            EXPECT_EQ(lock.problem().rfind("Kalvor could not make its one-copy lock ", 0), 0u)
+                << lock.problem();
         } else {
             EXPECT_TRUE(lock.acquired()) << lock.problem();
             EXPECT_EQ(lock.path(), c.lock.string());
