@@ -21,8 +21,19 @@ std::int64_t digit(std::int64_t code, int k) {
     return code % 10;
 }
 
-constexpr std::int64_t kStubSegments = 7;
 constexpr std::int64_t kLineSegments = 33;
+
+// The thin-wire kernel holds for segments several times longer than their radius, and the
+// basis functions across a junction for neighbouring segments of similar lengths. A shield
+// stopping 2 rs short of the element, with stubs of millimetre segments beside element
+// segments of half a metre, is far outside both: the two engines then give feedpoints tens
+// of ohms apart and the far field no longer carries the power fed in. So the cable is cut
+// into segments of one length d: each stub one segment and the shield kLineSegments, fewer
+// where d would be shorter than kMinLengthToRadius shield radii or than a kMaxNeighbourRatio-th
+// of the longer port segment. The shield stops d short of a port without a stub too, so that
+// its free end joins nothing.
+constexpr double kMinLengthToRadius = 8.0;
+constexpr double kMaxNeighbourRatio = 3.0;
 
 struct PlannedWire {
     Coordinate a, b;
@@ -70,15 +81,13 @@ double segmentLengthOf(const KQWire& w) {
     return w.segments() > 0 ? w.length() / static_cast<double>(w.segments()) : w.length();
 }
 
-// How far the shield stops short of a port: 2 rs, or more where the wires meeting there are
-// coarse. Both solvers join ends closer than a thousandth of the searching segment's
-// length; a stub segment shorter than twice that tolerance of the port segment or of a
-// shield segment lets their ends take a point inside the stub for the junction, and the
-// connection check then fails. The gap at an end without a stub is kept the same, so that
-// the free shield end joins nothing either.
-double gapAt(const KQWire& w, double rs, double shieldSegment) {
-    const double tolerance = 0.001 * std::max(segmentLengthOf(w), shieldSegment);
-    return std::max(2 * rs, static_cast<double>(kStubSegments) * 2 * tolerance);
+// The shield's segment count: kLineSegments, or the largest odd count (at least 1) whose
+// segments, with a stub segment of the same length at each end, are no shorter than
+// `shortest`.
+std::int64_t shieldSegments(double run, double shortest) {
+    if (!(shortest > 0) || run >= static_cast<double>(kLineSegments + 2) * shortest) return kLineSegments;
+    const auto fit = static_cast<std::int64_t>(std::floor(run / shortest)) - 2;
+    return std::max<std::int64_t>(1, fit % 2 == 0 ? fit - 1 : fit);
 }
 
 void planShield(KQWire& e1, KQWire& e2, const KQCoaxType& coax, const CoaxCableParams& p, Plan& plan) {
@@ -86,20 +95,20 @@ void planShield(KQWire& e1, KQWire& e2, const KQCoaxType& coax, const CoaxCableP
     const Port p2 = portOf(e2, p.end2);
     const double rs = coax.shieldRadius();
     const double run = distanceBetweenCoord(p1.point, p2.point);
-    const double shieldSegment = run / static_cast<double>(kLineSegments);
-    double gap1 = gapAt(e1, rs, shieldSegment);
-    double gap2 = gapAt(e2, rs, shieldSegment);
-    if (run < gap1 + gap2 + 0.02) gap1 = gap2 = run / 2 - 0.01;  // a shield 0.02 long is always left
+    const double shortest = std::max(kMinLengthToRadius * rs,
+                                     std::max(segmentLengthOf(e1), segmentLengthOf(e2)) / kMaxNeighbourRatio);
+    const std::int64_t segments = shieldSegments(run, shortest);
+    const double gap = run / static_cast<double>(segments + 2);
     const Coordinate along = scaleCoordToLength(subtractCoord(p1.point, p2.point), 1.0);
-    const Coordinate s1 = addCoord(p1.point, scaleCoord(along, gap1));
-    const Coordinate s2 = subtractCoord(scaleCoord(along, gap2), p2.point);
+    const Coordinate s1 = addCoord(p1.point, scaleCoord(along, gap));
+    const Coordinate s2 = subtractCoord(scaleCoord(along, gap), p2.point);
     if (digit(p.end1, 1) != 0) {
-        plan.wires.push_back({p1.point, s1, std::sqrt(e1.radius() * rs), kStubSegments});
+        plan.wires.push_back({p1.point, s1, std::sqrt(e1.radius() * rs), 1});
         plan.joins.push_back({&e1, p1.segmentEnd});
     }
-    plan.wires.push_back({s1, s2, rs, kLineSegments});
+    plan.wires.push_back({s1, s2, rs, segments});
     if (digit(p.end2, 1) != 0) {
-        plan.wires.push_back({s2, p2.point, std::sqrt(rs * e2.radius()), kStubSegments});
+        plan.wires.push_back({s2, p2.point, std::sqrt(rs * e2.radius()), 1});
         plan.joins.push_back({&e2, p2.segmentEnd});
     }
     plan.segment1 = p1.segment;
