@@ -228,8 +228,10 @@ TEST(CoaxCable, AShieldRunsBetweenTwoStubs) {
         const Coordinate p1 = a->coordAtSegment(11);
         const Coordinate p2 = b->coordAtSegment(crossed ? 10 : 11);
         const double rs = 0.0039;
-        const Coordinate along = scaleCoordToLength(subtractCoord(p1, p2), 2 * rs);
-        EXPECT_EQ(wires[0]->segments(), 7);
+        // The stubs and the shield's 33 segments share the run evenly.
+        const double length = distanceBetweenCoord(p1, p2);
+        const Coordinate along = scaleCoordToLength(subtractCoord(p1, p2), length / 35);
+        EXPECT_EQ(wires[0]->segments(), 1);
         EXPECT_DOUBLE_EQ(wires[0]->radius(), std::sqrt(0.001 * rs));
         expectNear(wires[0]->end1(), p1);
         expectNear(wires[0]->end2(), addCoord(p1, along));
@@ -237,7 +239,7 @@ TEST(CoaxCable, AShieldRunsBetweenTwoStubs) {
         EXPECT_DOUBLE_EQ(wires[1]->radius(), rs);
         expectNear(wires[1]->end1(), addCoord(p1, along));
         expectNear(wires[1]->end2(), subtractCoord(along, p2));
-        EXPECT_EQ(wires[2]->segments(), 7);
+        EXPECT_EQ(wires[2]->segments(), 1);
         expectNear(wires[2]->end1(), subtractCoord(along, p2));
         expectNear(wires[2]->end2(), p2);
         for (std::size_t i = 0; i < wires.size(); ++i)
@@ -261,20 +263,21 @@ std::string gwField(const std::string& card, std::size_t j) {
 
 // A stub that starts mid-way along an element starts on a card end of the element: the
 // element is written as one card per stretch, and both wires carry the point as the same
-// text, whatever the rounding of the fields. The stubs stay 2 rs long unless the element's
-// or the shield's segments are so long that their connection tolerance (a thousandth of
-// a segment) would reach past the first stub segment.
-TEST(CoaxCable, StubsStartOnCardEndsOfTheElementsAndOutlastTheirTolerance) {
+// text, whatever the rounding of the fields. Stubs and shield segments are of one length,
+// a 35th of the run unless that is shorter than a third of the elements' segments (then
+// the shield has fewer segments) or than eight shield radii.
+TEST(CoaxCable, StubsStartOnCardEndsOfTheElementsAndMatchTheirNeighbours) {
     struct Case {
         std::int64_t segments;  // of both elements
         double x2;              // of the second element
         double stub;            // expected stub length
+        std::int64_t shield;    // expected shield segments
     };
-    const double rs = 0.0039;
     const Case cases[] = {
-        {21, -10.3, 2 * rs},                     // the 2 rs of the cable
-        {3, -10.3, 14 * 0.001 * 10.6 / 3},       // 3.5 m element segments
-        {21, -400.3, 14 * 0.001 * 400.0 / 33},   // 12 m shield segments
+        {21, -10.3, 10.0 / 35, 33},    // 0.5 m element segments beside 0.29 m ones
+        {3, -10.3, 10.0 / 7, 5},       // 3.5 m element segments: no cable segment under 1.18 m
+        {21, -400.3, 400.0 / 35, 33},  // 11 m shield segments
+        {21, -0.4, 0.1 / 3, 1},        // 0.1 m: stubs and a shield of one segment each
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.segments);
@@ -288,6 +291,8 @@ TEST(CoaxCable, StubsStartOnCardEndsOfTheElementsAndOutlastTheirTolerance) {
         ASSERT_EQ(wires.size(), 3u);
         EXPECT_NEAR(wires[0]->length(), c.stub, 1e-9);
         EXPECT_NEAR(wires[2]->length(), c.stub, 1e-9);
+        EXPECT_EQ(wires[1]->segments(), c.shield);
+        EXPECT_NEAR(wires[1]->length() / static_cast<double>(c.shield), c.stub, 1e-9);
         const std::vector<std::string> gw = cardsNamed(run, "GW");
         ASSERT_EQ(gw.size(), 7u);  // two cards per element, stub, shield, stub
         const std::int64_t centre = (c.segments + 1) / 2;
