@@ -6,10 +6,13 @@
 // the elements not taken by a stub, and a shield end without a stub). qir42 also lists each
 // join of three ends.
 //
-// The two engines' feedpoints are not compared here: next to the millimetre stubs the
-// elements' segments are hundreds of times longer, which the two kernels treat differently.
-// A lossless line between two far-apart dipoles is checked against line theory instead.
-
+// The two engines' feedpoints agree closely when qir42 shares the in-process solver's
+// junction charges (the logarithmic radius factor of its JN option): a cable whose stub
+// segments were shorter than their radius beside element segments hundreds of times
+// longer gave feedpoints tens of ohms apart even so. With qir42's own solved junction
+// charges they differ by a few percent wherever three wires meet at a fed segment, as a
+// plain T of wires does. A lossless line between two far-apart dipoles is checked against
+// line theory, and the far field of a lossless shielded cable against the power fed in.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,6 +92,39 @@ std::string model(const Row& r) {
 
 bool exitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
+using Complex = std::complex<double>;
+
+// The first feedpoint of a listing (NaN when there is none).
+Complex feedpointOf(const kalvor::OutputContext& c) {
+    const bool found = !c.arrayOfFeedpoints().empty() && !c.arrayOfFeedpoints()[0]->empty();
+    EXPECT_TRUE(found);
+    const kalvor::FeedpointInfo* p = found ? c.arrayOfFeedpoints()[0]->front().info() : nullptr;
+    return p ? Complex(p->zr, p->zi) : Complex(NAN, NAN);
+}
+
+std::unique_ptr<kalvor::OutputContext> ownListing(const std::string& path) {
+    return kalvor::OutputContext::create("cable", "", path, "cable.kq", {}, {});
+}
+
+std::unique_ptr<kalvor::OutputContext> externalListing(const std::string& path) {
+    return kalvor::QIR4Context::create("cable", "", path, "cable.kq", {}, {}, kalvor::OutputContext::kExternalEngine);
+}
+
+// Runs qir42 in `dir` on `deck` (a name there), leaving the listing `listing` beside it.
+void runQir42(const std::string& dir, const std::string& deck, const std::string& listing) {
+    const std::string command = "cd '" + dir + "' && printf '" + deck + "\\n" + listing + "\\n' | '" +
+                                std::string(KALVOR_BIN) + "/qir42' > /dev/null 2>&1";
+    ASSERT_TRUE(exitedWith(std::system(command.c_str()), 0)) << deck;
+}
+
+// The deck with a JN card after its GE card: qir42 then takes the logarithmic radius factor
+// for the charges at its junctions, as the in-process solver does.
+std::string withLogarithmicJunctionCharges(std::string deck) {
+    const std::size_t ge = deck.find("\nGE");
+    if (ge == std::string::npos) return deck;
+    return deck.insert(deck.find('\n', ge + 1) + 1, "JN  0\n");
+}
+
 // Joins of three or more ends in qir42's junction table.
 int listedJunctions(const std::string& listing) {
     const std::size_t table = listing.find("- MULTIPLE WIRE JUNCTIONS -");
@@ -126,19 +162,29 @@ int freeSegmentEnds(const std::string& listing) {
     return free;
 }
 
-// Solves the row's model in process and by qir42 on the same deck.
-void solveBoth(const Row& r, const Scratch& dir) {
-    const std::string bin = KALVOR_BIN;
-    std::ofstream(dir.file("cable.kq")) << model(r);
-    const std::string deck = dir.file("cable.deck");
-    const std::string inProcess = "'" + bin + "/kq' --deck '" + deck + "' --run '" + dir.file("cable.kq") + "' > '" +
-                                  dir.file("kq.out") + "' 2>&1";
+// Relative distance of two impedances.
+double apart(Complex a, Complex b) { return std::abs(a - b) / std::abs(b); }
+
+// Feedpoints of both engines within 0.5% with the same junction charges; with qir42's own
+// solved charges within `solvedChargesTolerance` (0: not compared).
+constexpr double kSameChargesTolerance = 0.005;
+
+// Solves the model `source` in process (kq --run writes cable.deck and its listing
+// cable.deck.listing) and by qir42 on the same deck (listing external.txt).
+void solveModel(const Scratch& dir, const std::string& source) {
+    std::ofstream(dir.file("cable.kq")) << source;
+    const std::string inProcess = "'" + std::string(KALVOR_BIN) + "/kq' --deck '" + dir.file("cable.deck") +
+                                  "' --run '" + dir.file("cable.kq") + "' > '" + dir.file("kq.out") + "' 2>&1";
     ASSERT_TRUE(exitedWith(std::system(inProcess.c_str()), 0)) << readText(dir.file("kq.out"));
+    runQir42(dir.path(), "cable.deck", "external.txt");
+}
+
+// Solves the row's model in process and by qir42 on the same deck.
+void solveBoth(const Row& r, const Scratch& dir, double solvedChargesTolerance) {
+    ASSERT_NO_FATAL_FAILURE(solveModel(dir, model(r)));
+    const std::string deck = dir.file("cable.deck");
     const std::string own = readText(deck + ".listing");
     EXPECT_EQ(own.find("CONNECTION ERROR"), std::string::npos);
-    const std::string external =
-        "cd '" + dir.path() + "' && printf 'cable.deck\\nexternal.txt\\n' | '" + bin + "/qir42' > /dev/null 2>&1";
-    ASSERT_TRUE(exitedWith(std::system(external.c_str()), 0));
     const std::string theirs = readText(dir.file("external.txt"));
     EXPECT_EQ(theirs.find("CONNECTION ERROR"), std::string::npos);
     EXPECT_EQ(theirs.find("SEGCHK: ERROR"), std::string::npos);
@@ -146,18 +192,33 @@ void solveBoth(const Row& r, const Scratch& dir) {
 
     EXPECT_EQ(freeSegmentEnds(own), r.freeEnds) << "in process";
     EXPECT_EQ(freeSegmentEnds(theirs), r.freeEnds) << "by qir42";
+
+    std::ofstream(dir.file("same_charges.deck")) << withLogarithmicJunctionCharges(readText(deck));
+    runQir42(dir.path(), "same_charges.deck", "same_charges.txt");
+    const Complex zOwn = feedpointOf(*ownListing(deck + ".listing"));
+    const Complex zSame = feedpointOf(*externalListing(dir.file("same_charges.txt")));
+    EXPECT_LT(apart(zSame, zOwn), kSameChargesTolerance) << "qir42 " << zSame << ", in process " << zOwn;
+    if (solvedChargesTolerance > 0) {
+        const Complex zSolved = feedpointOf(*externalListing(dir.file("external.txt")));
+        EXPECT_LT(apart(zSolved, zOwn), solvedChargesTolerance)
+            << "qir42 with solved junction charges " << zSolved << ", in process " << zOwn;
+    }
 }
 
-void solveRows(const std::vector<Row>& rows, const char* name) {
+void solveRows(const std::vector<Row>& rows, const char* name, double solvedChargesTolerance) {
     for (const char* tool : {"kq", "qir42"})
         if (!std::filesystem::exists(std::string(KALVOR_BIN) + "/" + tool)) GTEST_SKIP() << tool << " not built";
     Scratch dir(name);
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.line) + " " + r.call + " run " + std::to_string(r.run) + " m, " +
                      std::to_string(r.segments) + " segments");
-        solveBoth(r, dir);
+        solveBoth(r, dir, solvedChargesTolerance);
     }
 }
+
+// Shields meet the elements at three-wire junctions beside the fed segment, where the two
+// junction-charge models part by up to about 4%.
+constexpr double kShieldSolvedChargesTolerance = 0.06;
 
 TEST(CableConnection, ShieldsBetweenCentresJoinBothElements) {
     solveRows({
@@ -177,7 +238,7 @@ TEST(CableConnection, ShieldsBetweenCentresJoinBothElements) {
                   {kCrossedShield, "RG59foam", 100, 3, false, 2, 4},
                   {kShield, "RG213", 10, 21, false, 2, 4},
               },
-              "centres");
+              "centres", kShieldSolvedChargesTolerance);
 }
 
 TEST(CableConnection, EndFedShieldsJoinTheEndsTheirCodesName) {
@@ -194,9 +255,11 @@ TEST(CableConnection, EndFedShieldsJoinTheEndsTheirCodesName) {
                   {kEndToEnd, "LDF5", 100, 21, false, 0, 2},
                   {kCentreToEnd, "LDF6", 1, 21, true, 1, 5},
               },
-              "ends");
+              "ends", kShieldSolvedChargesTolerance);
 }
 
+// The twin-lead stubs are a few millimetres of three segments beside the elements' feed
+// segments; only the engines with the same junction charges are compared.
 TEST(CableConnection, TwinleadConductorsJoinBothFeedSegments) {
     solveRows({
                   {kTwinlead, "Wireman551", 10, 21, false, 4, 4},
@@ -211,7 +274,7 @@ TEST(CableConnection, TwinleadConductorsJoinBothFeedSegments) {
                   {kTerminatedTwinlead, "Generic600ohm", 10, 3, false, 4, 4},
                   {kTwinlead, "JSC1318", 1, 21, true, 4, 4},
               },
-              "twinlead");
+              "twinlead", 0);
 }
 
 // Two collinear half-wave dipoles 200 m apart (ten wavelengths end to end: their coupling
@@ -221,35 +284,16 @@ TEST(CableConnection, TwinleadConductorsJoinBothFeedSegments) {
 TEST(CableLineTheory, ALosslessLineTransformsTheFarDipole) {
     for (const char* tool : {"kq", "qir42"})
         if (!std::filesystem::exists(std::string(KALVOR_BIN) + "/" + tool)) GTEST_SKIP() << tool << " not built";
-    using Complex = std::complex<double>;
     const double f = 14.2, z0 = 75, vf = 0.8, length = 200;
     Scratch dir("theory");
     // The feedpoint of the model whose body ends with `tail`, from qir2c and from qir42.
     auto solve = [&](const std::string& fed, const std::string& tail) {
-        std::ofstream(dir.file("line.kq"))
-            << "model(\"line\") {\n    element a, b;\n    coaxtype t;\n    freespace();\n    setFrequency(14.2);\n"
-               "    a = wire(0, -5, 10, 0, 5, 10, 0.001, 21);\n    b = wire(0, 195, 10, 0, 205, 10, 0.001, 21);\n"
-               "    voltageFeed(" << fed << ", 1, 0);\n    " << tail << "\n}\n";
-        const std::string bin = KALVOR_BIN;
-        const std::string deck = dir.file("line.deck");
-        const std::string run = "'" + bin + "/kq' --deck '" + deck + "' --run '" + dir.file("line.kq") + "' > '" +
-                                dir.file("kq.out") + "' 2>&1";
-        EXPECT_TRUE(exitedWith(std::system(run.c_str()), 0)) << readText(dir.file("kq.out"));
-        const std::string external =
-            "cd '" + dir.path() + "' && printf 'line.deck\\nexternal.txt\\n' | '" + bin + "/qir42' > /dev/null 2>&1";
-        EXPECT_TRUE(exitedWith(std::system(external.c_str()), 0));
-        std::vector<Complex> z;
-        const auto own = kalvor::OutputContext::create("line", "", deck + ".listing", "line.kq", {}, {});
-        const auto theirs = kalvor::QIR4Context::create("line", "", dir.file("external.txt"), "line.kq", {}, {},
-                                                        kalvor::OutputContext::kExternalEngine);
-        for (const kalvor::OutputContext* c : {static_cast<const kalvor::OutputContext*>(own.get()),
-                                               static_cast<const kalvor::OutputContext*>(theirs.get())}) {
-            const bool found = !c->arrayOfFeedpoints().empty() && !c->arrayOfFeedpoints()[0]->empty();
-            EXPECT_TRUE(found);
-            const kalvor::FeedpointInfo* p = found ? c->arrayOfFeedpoints()[0]->front().info() : nullptr;
-            z.push_back(p ? Complex(p->zr, p->zi) : Complex(NAN, NAN));
-        }
-        return z;
+        solveModel(dir, std::string("model(\"line\") {\n    element a, b;\n    coaxtype t;\n    freespace();\n"
+                                    "    setFrequency(14.2);\n    a = wire(0, -5, 10, 0, 5, 10, 0.001, 21);\n"
+                                    "    b = wire(0, 195, 10, 0, 205, 10, 0.001, 21);\n    voltageFeed(") +
+                            fed + ", 1, 0);\n    " + tail + "\n}\n");
+        return std::vector<Complex>{feedpointOf(*ownListing(dir.file("cable.deck.listing"))),
+                                    feedpointOf(*externalListing(dir.file("external.txt")))};
     };
     const std::vector<Complex> za = solve("a", "");
     const std::vector<Complex> zb = solve("b", "");
@@ -262,6 +306,35 @@ TEST(CableLineTheory, ALosslessLineTransformsTheFarDipole) {
         const Complex expected = 1.0 / (1.0 / za[engine] + 1.0 / transformed);
         EXPECT_LT(std::abs(zin[engine] - expected), 0.002 * std::abs(expected))
             << zin[engine] << " against " << expected << " (ZA " << za[engine] << ", ZB " << zb[engine] << ")";
+    }
+}
+
+// The far field of a shielded cable carries the power fed in: over the whole sphere the
+// average power gain of a lossless line is 1 (the pattern grid's 3.97 pi steradians and
+// the thin-wire model's own error keep it within 3%). The elements are those of the table
+// above, 10 m apart; with the shield's stubs cut into millimetre segments qir42's far field
+// carried half as much again as was fed in.
+TEST(CablePowerBalance, TheFarFieldOfALosslessShieldedCableCarriesTheInputPower) {
+    for (const char* tool : {"kq", "qir42"})
+        if (!std::filesystem::exists(std::string(KALVOR_BIN) + "/" + tool)) GTEST_SKIP() << tool << " not built";
+    Scratch dir("balance");
+    for (const char* call : {"coaxWithShield(a, b, t);", "crossedCoaxWithShield(a, b, t);",
+                             "endFedCoax(a, 11, b, 12, t);"}) {
+        SCOPED_TRACE(call);
+        ASSERT_NO_FATAL_FAILURE(solveModel(
+            dir, std::string("model(\"cable\") {\n    element a, b;\n    coaxtype t;\n    freespace();\n"
+                             "    setFrequency(7.05);\n"
+                             "    a = wire(-0.37, -5.31, 10.13, -0.37, 5.29, 10.13, 0.001, 21);\n"
+                             "    b = wire(-10.37, -5.11, 10.13, -10.37, 5.32, 10.13, 0.0015, 21);\n"
+                             "    voltageFeed(a, 1, 0);\n    t = coaxModel(50, 0.66, 0, 0, 0, 0.0035, 0.005, 2.3);\n    ") +
+                     call + "\n}\n"));
+        const auto own = ownListing(dir.file("cable.deck.listing"));
+        const auto theirs = externalListing(dir.file("external.txt"));
+        for (const kalvor::OutputContext* c : {own.get(), theirs.get()}) {
+            SCOPED_TRACE(c == own.get() ? "in process" : "qir42");
+            EXPECT_NEAR(c->efficiency(), 100, 1e-6);  // nothing is lost in the line
+            EXPECT_NEAR(c->averageGain(), 1, 0.03);
+        }
     }
 }
 
