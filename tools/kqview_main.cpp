@@ -34,6 +34,7 @@
 #include "platform/gui/print_target.hpp"
 #include "platform/gui/settings_store.hpp"
 #include "views/output_window_qt.hpp"
+#include "views/pattern_colors_qt.hpp"
 #include "views/print_pages_qt.hpp"
 
 #include <QSettings>
@@ -175,6 +176,9 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const std::unique_ptr<QApplication> app = platform::makeApplication(argc, argv);
     platform::ScopedCLocale cLocale;
+    // The plots take the registered default colours; the user's settings are never read.
+    kalvor::installPatternColorLookup(
+        [defaults = platform::defaultSettings()](const QString& key) { return defaults.value(key); });
 
     std::string listing = args.file;
     std::filesystem::path scratch;

@@ -72,6 +72,8 @@ public:
     void removeSelectedContext();
     // Re-reads the settings the window depends on (after a change in the store).
     void settingsChanged();
+    // Redraws what shows the pattern colours (after one changed in the store).
+    void patternColorsChanged();
 
     // OutputPresenter
     void reloadModelList(std::size_t count, std::int64_t selectedIndex, const std::string& text) override;
@@ -105,6 +107,8 @@ public:
     const QPlainTextEdit& listingView() const { return listing_; }
     const QComboBox& modelList() const { return modelList_; }
     GeometryView& geometryView() { return geometryView_; }
+    ScalarTab& scalarTab() { return scalarTab_; }
+    Pattern3dTab& pattern3dTab() { return pattern3dTab_; }
 
 private:
     QWidget& buildGeometryPage();

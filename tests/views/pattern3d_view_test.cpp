@@ -137,7 +137,7 @@ TEST(Pattern3dView, FacetsArePaintedBackToFront) {
     RecordingSink sink;
     draw(view, sink);
     // Each facet is known by its four projected corners; its depth key is the sum of theirs.
-    const float ox = 0.5f * 600.0f, oy = 0.36f * 600.0f, s = 0.46f * 600.0f;
+    const float ox = 0.5f * 600.0f, oy = 0.5f * 600.0f, s = 0.46f * 600.0f;
     std::map<std::tuple<long, long, long, long>, float> keys;
     const auto id = [](float x, float y) { return std::lround(x * 64) * 1000003 + std::lround(y * 64); };
     for (int i = 0; i < 90; ++i)

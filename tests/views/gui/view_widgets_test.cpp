@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -38,20 +39,46 @@ TEST(ViewWidgets, SmithChartClickSelectsTheDotUnderThePointer) {
     EXPECT_EQ(beeps, 1);
 }
 
+void wheel(QWidget& w, int notches) {  // positive: away from the user
+    const QPointF at(w.width() / 2.0, w.height() / 2.0);
+    QWheelEvent event(at, w.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&w, &event);
+}
+
 TEST(ViewWidgets, ScalarScrollBarRunsTopDown) {
     kalvor::ScalarTab tab([] {});
     tab.resize(700, 500);
     tab.show();
     QApplication::processEvents();
-    QScrollBar* bar = tab.findChild<QScrollArea*>()->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0) << tab.chart().height() << " "
-                                 << tab.findChild<QScrollArea*>()->viewport()->height();
+    QScrollArea& area = *tab.findChild<QScrollArea*>();
+    QScrollBar* bar = area.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << tab.chart().height() << " " << area.viewport()->height();
+    // The chart itself must sit where the bar says: its top edge `value` above the viewport's.
+    const auto shownFrom = [&] { return -tab.chart().y(); };
     tab.plotTypeMenu().setCurrentIndex(kalvor::kReturnLoss);  // remembered fraction 1: the top
     EXPECT_EQ(bar->value(), 0);
-    tab.plotTypeMenu().setCurrentIndex(kalvor::kVSWR);  // fraction 0: the bottom
+    EXPECT_EQ(shownFrom(), 0);
+    tab.plotTypeMenu().setCurrentIndex(kalvor::kVSWR);  // fraction 0: the bottom, VSWR 1 in view
     EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(shownFrom(), bar->maximum());
+    EXPECT_FLOAT_EQ(tab.view().scrollOffset(), 0);
+    // The wheel turned away from the user shows what lies above: higher VSWR.
+    wheel(*area.viewport(), 2);
+    EXPECT_LT(bar->value(), bar->maximum());
+    EXPECT_EQ(shownFrom(), bar->value());
+    EXPECT_GT(tab.view().scrollOffset(), 0);
+    wheel(*area.viewport(), -2);  // and back down to VSWR 1
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_FLOAT_EQ(tab.view().scrollOffset(), 0);
+    // Dragging the thumb a quarter of the way down from the top.
     bar->setValue(bar->maximum() / 4);
+    EXPECT_EQ(shownFrom(), bar->maximum() / 4);
     EXPECT_NEAR(tab.view().scrollOffset(), 0.75f, 0.02f);
+    // Each plot type comes back where it was left.
+    tab.plotTypeMenu().setCurrentIndex(kalvor::kReturnLoss);
+    tab.plotTypeMenu().setCurrentIndex(kalvor::kVSWR);
+    EXPECT_EQ(shownFrom(), bar->maximum() / 4);
 }
 
 TEST(ViewWidgets, PatternTabsPaint) {
