@@ -134,11 +134,24 @@ std::vector<std::string> SummaryPage::wrapLines(const std::string& text, std::si
                 out.push_back(std::string(lead) + std::string(rest));
                 break;
             }
-            // Break at the last blank that fits (after some text), else within the word.
+            // Break at the last blank that fits after some text, outside parentheses when
+            // there is one ("(61.502 - i 48.626)" and "VSWR(Zo=50 Ω)" stay whole), else
+            // within the word.
             const std::size_t limit = bytesOf(rest, room);
-            std::size_t cut = rest.substr(0, limit + 1).find_last_of(' ');
-            const std::size_t start = rest.find_first_not_of(' ');
-            if (cut == std::string_view::npos || start == std::string_view::npos || cut <= start) cut = limit;
+            const std::size_t start = std::min(rest.find_first_not_of(' '), limit);
+            std::size_t cut = limit, outside = std::string_view::npos, anywhere = std::string_view::npos;
+            int depth = 0;
+            for (std::size_t i = 0; i <= limit && i < rest.size(); ++i) {
+                if (rest[i] == '(') ++depth;
+                if (rest[i] == ')' && depth > 0) --depth;
+                if (rest[i] != ' ' || i <= start) continue;
+                anywhere = i;
+                if (depth == 0) outside = i;
+            }
+            if (outside != std::string_view::npos)
+                cut = outside;
+            else if (anywhere != std::string_view::npos)
+                cut = anywhere;
             std::string_view piece = rest.substr(0, cut);
             while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
             out.push_back(std::string(lead) + std::string(piece));

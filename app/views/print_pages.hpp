@@ -99,6 +99,8 @@ class SummaryPage : public PrintPage {
     static std::vector<std::string> wrapLines(const std::string& text, std::size_t columns);
     // The text box of a continuation page.
     ViewRect continuationBox() const;
+    // The printed lines of the text (after the set-up).
+    const std::vector<std::string>& lines() const { return lines_; }
 
   private:
     // How many printed lines a text box holds.

@@ -171,6 +171,44 @@ TEST(Pattern3dView, FacetsArePaintedBackToFront) {
     EXPECT_TRUE(sink.hasText("Max gain = 0.00 dBi"));
 }
 
+float isotropic(float, float) { return 0; }
+float upperLobe(float theta, float) { return theta < 90 ? 0.0f : -40.0f; }
+
+// Every facet of the surface lies inside the view's frame, whatever the frame's shape,
+// place and the viewing azimuth, on screen and on paper (where the footer and the
+// azimuth caption lie below the frame).
+TEST(Pattern3dView, TheSurfaceStaysInsideItsFrameAtEveryAngle) {
+    const struct {
+        kalvor::ViewRect frame;
+        bool screen;
+    } cases[] = {{{0, 0, 600, 600}, true},
+                 {{0, 28, 600, 600}, false},  // the printed page's frame
+                 {{20, 10, 800, 300}, true},
+                 {{5, 40, 250, 700}, false}};
+    float (*const gains[])(float, float) = {isotropic, upperLobe};
+    for (const auto& c : cases)
+        for (auto gain : gains)
+            for (int angle : {0, 40, 95, 180, 265, 330}) {
+                Pattern3dView view;
+                view.setAngle(static_cast<float>(angle));
+                view.setPattern(viewtest::makePattern(sphere(gain)));
+                RecordingSink sink;
+                platform::PDFConsumer g(sink, 900, 800);
+                view.draw(g, c.frame, c.screen, {});
+                const kalvor::ViewRect& f = c.frame;
+                std::size_t corners = 0;
+                for (const auto* op : sink.ofKind(RecordedOp::Kind::Fill))
+                    for (const auto& sub : op->path)
+                        for (const auto& p : sub.points) {
+                            ++corners;
+                            ASSERT_TRUE(p.x >= f.x && p.x <= f.x + f.width && p.y >= f.y && p.y <= f.y + f.height)
+                                << f.x << "," << f.y << " " << f.width << "x" << f.height << " angle " << angle
+                                << ": corner at " << p.x << "," << p.y;
+                        }
+                EXPECT_GT(corners, 4000u);
+            }
+}
+
 TEST(Pattern3dView, PrintFramesAndCaption) {
     const auto plain = kalvor::pattern3dPrintFrames(false);
     EXPECT_EQ(plain.container, (kalvor::ViewRect{0, 0, 600, 628}));

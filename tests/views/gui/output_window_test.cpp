@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QFontInfo>
+#include <QImage>
+#include <QMenu>
 #include <QSettings>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +152,32 @@ TEST(OutputWindow, PrintingWithoutAWindowOrAModelPostsItsMessages) {
     ASSERT_EQ(w.errors.size(), 2u);
     EXPECT_EQ(w.errors[1], "There is no antenna model present in the output window.");
     EXPECT_EQ(w.pdfSize(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Printing draws texts on a 720 dpi page; the screen's menus and combo boxes must draw
+// their labels as before (Qt's menu style sizes a label by QFontInfo of its font, so a
+// font engine left behind for paper with a tiny point size blanked every label).
+TEST(OutputWindow, PrintingAnyTabLeavesMenuLabelsAsTheyWere) {
+    Window w;
+    w.answerYes = true;
+    w.window->show();
+    w.file();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Quit"));
+    menu.addAction(QStringLiteral("Open Recent"));
+    const QImage before = menu.grab().toImage();
+    const double pointSize = QFontInfo(menu.font()).pointSizeF();
+    for (int tab = 1; tab <= 9; ++tab) {
+        w.window->selectTab(static_cast<kalvor::OutputTab>(tab));
+        w.window->output().printView();
+        EXPECT_DOUBLE_EQ(QFontInfo(menu.font()).pointSizeF(), pointSize) << "tab " << tab;
+        EXPECT_TRUE(menu.grab().toImage() == before) << "tab " << tab;
+    }
+    EXPECT_TRUE(w.errors.empty());
 }
 
 }  // namespace
