@@ -106,6 +106,7 @@ public:
     const QPlainTextEdit& summaryText() const { return summaryText_; }
     const QPlainTextEdit& listingView() const { return listing_; }
     const QComboBox& modelList() const { return modelList_; }
+    const QTableWidget& cardsTable() const { return cards_; }
     GeometryView& geometryView() { return geometryView_; }
     ScalarTab& scalarTab() { return scalarTab_; }
     Pattern3dTab& pattern3dTab() { return pattern3dTab_; }

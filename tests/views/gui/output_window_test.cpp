@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QMenu>
 #include <QSettings>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,6 +107,32 @@ TEST(OutputWindow, AFiledRunFillsTheTabsAndTheSummary) {
     w.file();
     EXPECT_EQ(w.window->modelList().count(), 1);
     EXPECT_EQ(w.window->output().numberOfItems(), 1u);
+}
+
+// Cards and summary lines are rows of columns: a fixed-pitch font, whole cards, and a
+// summary line that stays one line however narrow the window.
+TEST(OutputWindow, CardsAndSummaryLinesStayWholeInAFixedPitchFont) {
+    Window w;
+    w.window->resize(420, 600);
+    w.window->show();
+    w.file();
+    const QTableWidget& cards = w.window->cardsTable();
+    ASSERT_GT(cards.rowCount(), 3);
+    const QFontMetrics metrics(cards.font());
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiii")), metrics.horizontalAdvance(QStringLiteral("MMMM")));
+    for (int row = 0; row < cards.rowCount(); ++row) {
+        const QString card = cards.item(row, 1)->text();
+        EXPECT_LE(metrics.horizontalAdvance(card), cards.columnWidth(1)) << card.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(cards.item(row, 0)->text()), cards.columnWidth(0));
+    }
+    const QTextDocument& summary = *w.window->summaryText().document();
+    bool found = false;
+    for (QTextBlock block = summary.begin(); block.isValid(); block = block.next()) {
+        if (!block.text().contains(QStringLiteral("VSWR(Zo="))) continue;
+        found = true;
+        EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST(OutputWindow, EveryTabPrintsAPdfAndTheListingAsksFirst) {
