@@ -18,6 +18,7 @@
 
 #include "platform/gui/preferences.hpp"
 #include "platform/gui/settings_store.hpp"
+#include "views/pattern_colors_qt.hpp"
 #include "model/colour_tables.hpp"
 #include "results/run_summary.hpp"
 #include "solver/solver_entry.hpp"
@@ -133,6 +134,35 @@ TEST(OutputWindow, CardsAndSummaryLinesStayWholeInAFixedPitchFont) {
         EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
     }
     EXPECT_TRUE(found);
+}
+
+int pixelsOf(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.red() - colour.red()) < 8 && std::abs(c.green() - colour.green()) < 8 &&
+                     std::abs(c.blue() - colour.blue()) < 8;
+        }
+    return count;
+}
+
+// The window's plots read their colours from its settings store: a colour the user
+// changes there is what the open window draws.
+TEST(OutputWindow, APatternColourChangedInTheSettingsShowsInTheOpenWindow) {
+    Window w;
+    kalvor::installPatternColorSettings(w.store);
+    w.window->resize(700, 760);
+    w.window->show();
+    w.file();
+    w.window->selectTab(kalvor::OutputTab::kAzimuth);
+    const QColor green = QColor::fromRgbF(0, 0.53f, 0), violet = QColor::fromRgbF(0.5f, 0, 0.75f);
+    EXPECT_GT(pixelsOf(w.window->grab().toImage(), green), 40);
+    platform::Preferences::setPatternColor(w.store, 1, {0.5f, 0, 0.75f, 1});
+    const QImage changed = w.window->grab().toImage();
+    EXPECT_GT(pixelsOf(changed, violet), 40);
+    EXPECT_EQ(pixelsOf(changed, green), 0);
+    kalvor::installPatternColorLookup(nullptr);
 }
 
 TEST(OutputWindow, EveryTabPrintsAPdfAndTheListingAsksFirst) {
