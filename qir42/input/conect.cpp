@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -298,6 +299,11 @@ void conect(int ground_flag, int check_control) {
     if (md.m > 0)
         write(unit_numbers::listing, "(3X,'TOTAL PATCHES USED=',I5,6X,'NO. PATCHES IN A SYMMETRIC CELL=',I5)",
               md.m, md.mp);
+    if (md.n + md.m == 0) {
+        write(unit_numbers::listing, "(/,' CONECT: ERROR - THE STRUCTURE IS EMPTY (NO SEGMENT AND NO PATCH);',"
+                                     "' NOTHING WAS SOLVED')");
+        stop();
+    }
     const std::int64_t cell = static_cast<std::int64_t>(md.np) + md.mp;
     const std::int64_t sections = cell == 0 ? 0 : (static_cast<std::int64_t>(md.n) + md.m) / cell;
     if (sections != 1) {
@@ -308,7 +314,7 @@ void conect(int ground_flag, int check_control) {
             write(unit_numbers::listing, "(' STRUCTURE HAS',I4,' FOLD ROTATIONAL SYMMETRY',/)",
                   static_cast<long long>(sections));
         } else {
-            stop();  // no symmetry and not one cell: an empty structure ends the run here
+            stop();  // no symmetry and not one cell
         }
     }
 
@@ -392,98 +398,68 @@ void for_each_near_pair(F&& check) {
         cells[key(index(c.x, 0), index(c.y, 1), index(c.z, 2))].push_back(i);
     }
     std::vector<int> partners;
+    std::vector<std::uint64_t> keys;
     for (int i = 1; i < n; ++i) {
         const point3& c = centre[static_cast<std::size_t>(i)];
         const std::int64_t ix = index(c.x, 0), iy = index(c.y, 1), iz = index(c.z, 2);
-        partners.clear();
+        // Neighbouring cells that share a key are one bucket, visited once.
+        keys.clear();
         for (std::int64_t dx = -1; dx <= 1; ++dx)
             for (std::int64_t dy = -1; dy <= 1; ++dy)
-                for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                    const auto it = cells.find(key(ix + dx, iy + dy, iz + dz));
-                    if (it == cells.end()) continue;
-                    for (const int j : it->second)
-                        if (j > i) partners.push_back(j);
-                }
-        // Cells that share a key give a partner twice.
-        std::sort(partners.begin(), partners.end());
-        partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+                for (std::int64_t dz = -1; dz <= 1; ++dz) keys.push_back(key(ix + dx, iy + dy, iz + dz));
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        // Each bucket lists its segments in increasing order: merging the runs puts the
+        // partners in order at a cost linear in their number, however many coincide.
+        partners.clear();
+        for (const std::uint64_t k : keys) {
+            const auto it = cells.find(k);
+            if (it == cells.end()) continue;
+            const std::vector<int>& bucket = it->second;
+            const auto middle = static_cast<std::ptrdiff_t>(partners.size());
+            partners.insert(partners.end(), std::upper_bound(bucket.begin(), bucket.end(), i), bucket.end());
+            std::inplace_merge(partners.begin(), partners.begin() + middle, partners.end());
+        }
         for (const int j : partners) check(i, j);
     }
 }
 
 }  // namespace
 
-void segchk(int& error, int& warning) {
-    error = 0;
-    warning = 0;
-    for_each_near_pair([&error, &warning](int i, int j) {
-        const point3 a1 = end_of(i, 1);
-        const point3 a2 = end_of(i, 2);
-        {
-            int kind = 0, c1 = 0, c2 = 0;
-            segxct(a1, a2, end_of(j, 1), end_of(j, 2), md.bi(i), md.bi(j), kind, c1, c2);
-            switch (kind) {
-                case 1:
-                    write(unit_numbers::listing,
-                          "(/,' SEGCHK: ERROR - SEGMENTS',I4,' AND',I4,' ARE PARALLEL',' AND OVERLAPPING')",
-                          i, j);
-                    error = 1;
-                    break;
-                case 2:
-                    write(unit_numbers::listing,
-                          "(/,' SEGCHK: WARNING - SEGMENTS',I4,' AND',I4,' ARE',       ' PARALLEL AND "
-                          "SEPARATED BY LESS THAN THE SUM OF THEIR RADII')",
-                          i, j);
-                    warning = 1;
-                    break;
-                case 3:
-                    write(unit_numbers::listing,
-                          "(/,' SEGCHK: ERROR - SEGMENTS',I4,' AND',I4,' INTERSECT',   ' AT A MIDPOINT')", i,
-                          j);
-                    error = 1;
-                    break;
-                case 4:
-                    write(unit_numbers::listing,
-                          "(/,' SEGCHK: WARNING - SEGMENTS',I4,' AND',I4,' CROSS AT A',' MIDPOINT WITH "
-                          "SEPARATION LESS THAN THE SUM OF THEIR RADII')",
-                          i, j);
-                    warning = 1;
-                    break;
-                default:
-                    break;
-            }
-            const char* centre =
-                "(/,' SEGCHK: WARNING - THE CENTER OF SEGMENT',I4,' IS',     ' WITHIN THE VOLUME OF "
-                "SEGMENT',I4)";
-            if (c1 != 0) {
-                write(unit_numbers::listing, centre, i, j);
-                warning = 1;
-            }
-            if (c2 != 0) {
-                write(unit_numbers::listing, centre, j, i);
-                warning = 1;
-            }
-        }
-    });
+namespace {
+
+// What segxct needs of one segment, worked out once: the check of a structure meets
+// every segment in many pairs.
+struct checked_segment {
+    point3 e1, e2, d, u, c;  // ends, end 2 - end 1, unit direction, centre
+    double length = 0, radius = 0;
+};
+
+checked_segment checked(const point3& e1, const point3& e2, double radius) {
+    checked_segment s;
+    s.e1 = e1;
+    s.e2 = e2;
+    s.d = {e2.x - e1.x, e2.y - e1.y, e2.z - e1.z};
+    s.length = std::sqrt(s.d.x * s.d.x + s.d.y * s.d.y + s.d.z * s.d.z);
+    s.u = {s.d.x / s.length, s.d.y / s.length, s.d.z / s.length};
+    s.c = {e1.x + 0.5 * s.d.x, e1.y + 0.5 * s.d.y, e1.z + 0.5 * s.d.z};
+    s.radius = radius;
+    return s;
 }
 
-void segxct(const point3& a1, const point3& a2, const point3& b1, const point3& b2, double ra, double rb,
-            int& kind, int& c1, int& c2) {
+void pair_findings(const checked_segment& a, const checked_segment& b, int& kind, int& c1, int& c2) {
     kind = 0;
     c1 = 0;
     c2 = 0;
-    const point3 da{a2.x - a1.x, a2.y - a1.y, a2.z - a1.z};
-    const point3 db{b2.x - b1.x, b2.y - b1.y, b2.z - b1.z};
-    const double la = std::sqrt(da.x * da.x + da.y * da.y + da.z * da.z);
-    const double lb = std::sqrt(db.x * db.x + db.y * db.y + db.z * db.z);
+    const point3 &a1 = a.e1, &a2 = a.e2, &b1 = b.e1, &b2 = b.e2;
+    const double la = a.length, lb = b.length, ra = a.radius, rb = b.radius;
     const double cx = 0.5 * (a1.x + a2.x - b1.x - b2.x);
     const double cy = 0.5 * (a1.y + a2.y - b1.y - b2.y);
     const double cz = 0.5 * (a1.z + a2.z - b1.z - b2.z);
     const double d2 = cx * cx + cy * cy + cz * cz;
     const double rsum2 = (ra + rb) * (ra + rb);
     if (sp(1.2f) * (la + lb) * (la + lb) < d2 && rsum2 < d2) return;
-    const point3 ua{da.x / la, da.y / la, da.z / la};
-    const point3 ub{db.x / lb, db.y / lb, db.z / lb};
+    const point3 &ua = a.u, &ub = b.u;
     const double t = sp(0.001f) * std::min(la, lb);
     const double c = ua.x * ub.x + ua.y * ub.y + ua.z * ub.z;
     const point3 w{a1.x - b1.x, a1.y - b1.y, a1.z - b1.z};
@@ -519,18 +495,80 @@ void segxct(const point3& a1, const point3& a2, const point3& b1, const point3& 
         }
     }
     // Centre of A against the volume of B, and the reverse.
-    const point3 ca{a1.x + 0.5 * da.x, a1.y + 0.5 * da.y, a1.z + 0.5 * da.z};
     const double s1 = pb + c * la / 2.0;
     if (0.0 < s1 && s1 < lb) {
-        const double ax = ca.x - b1.x, ay = ca.y - b1.y, az = ca.z - b1.z;
+        const double ax = a.c.x - b1.x, ay = a.c.y - b1.y, az = a.c.z - b1.z;
         if (ax * ax + ay * ay + az * az - s1 * s1 < rb * rb) c1 = 1;
     }
-    const point3 cb{b1.x + 0.5 * db.x, b1.y + 0.5 * db.y, b1.z + 0.5 * db.z};
     const double s2 = c * lb / 2.0 - pa;
     if (0.0 < s2 && s2 < la) {
-        const double bx = cb.x - a1.x, by = cb.y - a1.y, bz = cb.z - a1.z;
+        const double bx = b.c.x - a1.x, by = b.c.y - a1.y, bz = b.c.z - a1.z;
         if (bx * bx + by * by + bz * bz - s2 * s2 < ra * ra) c2 = 1;
     }
+}
+
+// A structure of many coincident copies has pairs by the million: each kind of finding
+// lists its first pairs and then counts the rest in one line.
+constexpr int kListedPerKind = 100;
+
+struct finding_kind {
+    const char* pair_format;  // the line of one pair
+    const char* rest_format;  // the line that counts the pairs not listed
+    bool error;
+};
+
+// Kinds 1 to 4 of segxct, then a centre within the other segment's volume.
+const finding_kind kFindings[] = {
+    {"(/,' SEGCHK: ERROR - SEGMENTS',I4,' AND',I4,' ARE PARALLEL',' AND OVERLAPPING')",
+     "(/,' SEGCHK: ERROR -',I11,' MORE PAIRS OF SEGMENTS ARE PARALLEL AND OVERLAPPING (NOT LISTED)')", true},
+    {"(/,' SEGCHK: WARNING - SEGMENTS',I4,' AND',I4,' ARE',       ' PARALLEL AND SEPARATED BY LESS THAN THE "
+     "SUM OF THEIR RADII')",
+     "(/,' SEGCHK: WARNING -',I11,' MORE PAIRS OF SEGMENTS ARE PARALLEL AND SEPARATED BY LESS THAN THE SUM "
+     "OF THEIR RADII (NOT LISTED)')",
+     false},
+    {"(/,' SEGCHK: ERROR - SEGMENTS',I4,' AND',I4,' INTERSECT',   ' AT A MIDPOINT')",
+     "(/,' SEGCHK: ERROR -',I11,' MORE PAIRS OF SEGMENTS INTERSECT AT A MIDPOINT (NOT LISTED)')", true},
+    {"(/,' SEGCHK: WARNING - SEGMENTS',I4,' AND',I4,' CROSS AT A',' MIDPOINT WITH SEPARATION LESS THAN THE "
+     "SUM OF THEIR RADII')",
+     "(/,' SEGCHK: WARNING -',I11,' MORE PAIRS OF SEGMENTS CROSS AT A MIDPOINT WITH SEPARATION LESS THAN "
+     "THE SUM OF THEIR RADII (NOT LISTED)')",
+     false},
+    {"(/,' SEGCHK: WARNING - THE CENTER OF SEGMENT',I4,' IS',     ' WITHIN THE VOLUME OF SEGMENT',I4)",
+     "(/,' SEGCHK: WARNING -',I11,' MORE SEGMENT CENTERS LIE WITHIN THE VOLUME OF ANOTHER SEGMENT (NOT "
+     "LISTED)')",
+     false},
+};
+constexpr int kCentreFinding = 4;
+
+}  // namespace
+
+void segchk(int& error, int& warning) {
+    error = 0;
+    warning = 0;
+    std::int64_t found[std::size(kFindings)] = {};
+    const auto report = [&](int kind, int i, int j) {
+        const finding_kind& f = kFindings[kind];
+        (f.error ? error : warning) = 1;
+        if (++found[kind] <= kListedPerKind) write(unit_numbers::listing, f.pair_format, i, j);
+    };
+    std::vector<checked_segment> segments(static_cast<std::size_t>(md.n) + 1);
+    for (int i = 1; i <= md.n; ++i) segments[static_cast<std::size_t>(i)] = checked(end_of(i, 1), end_of(i, 2), md.bi(i));
+    for_each_near_pair([&report, &segments](int i, int j) {
+        int kind = 0, c1 = 0, c2 = 0;
+        pair_findings(segments[static_cast<std::size_t>(i)], segments[static_cast<std::size_t>(j)], kind, c1, c2);
+        if (kind >= 1 && kind <= 4) report(kind - 1, i, j);
+        if (c1 != 0) report(kCentreFinding, i, j);
+        if (c2 != 0) report(kCentreFinding, j, i);
+    });
+    for (std::size_t k = 0; k < std::size(kFindings); ++k)
+        if (found[k] > kListedPerKind)
+            write(unit_numbers::listing, kFindings[k].rest_format,
+                  static_cast<long long>(found[k] - kListedPerKind));
+}
+
+void segxct(const point3& a1, const point3& a2, const point3& b1, const point3& b2, double ra, double rb,
+            int& kind, int& c1, int& c2) {
+    pair_findings(checked(a1, a2, ra), checked(b1, b2, rb), kind, c1, c2);
 }
 
 }  // namespace qir42

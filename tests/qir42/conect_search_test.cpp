@@ -2,8 +2,10 @@
 // on random structures with many near-coincident ends of differing tolerances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,29 +90,58 @@ TEST(ConectSearch, IndexedSearchFindsTheSameLinksAsTheScan) {
     }
 }
 
+// Each kind of finding lists its first 100 pairs and counts the rest in one line.
 TEST(ConectSearch, PairCheckReportsWhatEveryPairWouldReport) {
+    const char* const kinds[] = {"ARE PARALLEL AND OVERLAPPING", "ARE PARALLEL AND SEPARATED",
+                                 "INTERSECT AT A MIDPOINT", "CROSS AT A MIDPOINT", "THE CENTER OF SEGMENT"};
+    const char* const rests[] = {"MORE PAIRS OF SEGMENTS ARE PARALLEL AND OVERLAPPING",
+                                 "MORE PAIRS OF SEGMENTS ARE PARALLEL AND SEPARATED",
+                                 "MORE PAIRS OF SEGMENTS INTERSECT AT A MIDPOINT",
+                                 "MORE PAIRS OF SEGMENTS CROSS AT A MIDPOINT",
+                                 "MORE SEGMENT CENTERS LIE WITHIN THE VOLUME"};
     std::mt19937 rng(7);
+    bool some_kind_capped = false;
     for (int trial = 0; trial < 10; ++trial) {
         random_structure(rng, 150, 0.5, trial % 2 == 1 ? 1.0e7 : 0.0);
-        int expected_lines = 0;
+        long expected[5] = {};
         for (int i = 1; i < md.n; ++i) {
             for (int j = i + 1; j <= md.n; ++j) {
                 int kind = 0, c1 = 0, c2 = 0;
                 segxct({md.x(i), md.y(i), md.z(i)}, {md2.x2(i), md2.y2(i), md2.z2(i)},
                        {md.x(j), md.y(j), md.z(j)}, {md2.x2(j), md2.y2(j), md2.z2(j)}, md.bi(i), md.bi(j),
                        kind, c1, c2);
-                expected_lines += (kind != 0) + c1 + c2;
+                if (kind != 0) ++expected[kind - 1];
+                expected[4] += c1 + c2;
             }
         }
         int error = 0, warning = 0;
         const auto out = testing::capture_listing([&] { segchk(error, warning); });
-        int lines = 0;
-        for (std::size_t p = out.listing.find("SEGCHK"); p != std::string::npos;
-             p = out.listing.find("SEGCHK", p + 1))
-            ++lines;
-        EXPECT_EQ(lines, expected_lines) << "trial " << trial;
-        EXPECT_GT(expected_lines, 0);
+        long listed[5] = {}, rest[5] = {};
+        std::istringstream in(out.listing);
+        for (std::string line; std::getline(in, line);) {
+            for (int k = 0; k < 5; ++k) {
+                if (line.find(rests[k]) != std::string::npos) {
+                    rest[k] = std::stol(line.substr(line.find('-') + 1));
+                    break;
+                }
+                if (line.find(kinds[k]) != std::string::npos) {
+                    ++listed[k];
+                    break;
+                }
+            }
+        }
+        long total = 0;
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(listed[k], std::min(expected[k], 100L)) << "trial " << trial << " kind " << k;
+            EXPECT_EQ(rest[k], std::max(expected[k] - 100, 0L)) << "trial " << trial << " kind " << k;
+            some_kind_capped = some_kind_capped || expected[k] > 100;
+            total += expected[k];
+        }
+        EXPECT_GT(total, 0);
+        EXPECT_EQ(error != 0, expected[0] + expected[2] > 0) << "trial " << trial;
+        EXPECT_EQ(warning != 0, expected[1] + expected[3] + expected[4] > 0) << "trial " << trial;
     }
+    EXPECT_TRUE(some_kind_capped);
 }
 
 }  // namespace

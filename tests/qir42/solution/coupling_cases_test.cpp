@@ -30,6 +30,7 @@ class DipolePair : public ::testing::Test {
   protected:
     void SetUp() override {
         testing::build_structure(kPair, false);
+        alloc_source_dat(200);  // as the main program does at the start of a structure
         testing::set_loads({});
         testing::set_sheaths({});
         network_def.nonet = 0;
