@@ -214,6 +214,13 @@ int walk_junctions() {
     const int n = md.n;
     // Ends visited by the current walk, marked with the walk's number.
     std::vector<int> visited(2 * static_cast<std::size_t>(n) + 2, 0);
+    // Ends of a ring already walked from its lowest segment: a walk from any other of its
+    // ends would follow the same links and give up at the first lower segment, so a ring
+    // of many coincident ends is walked once, not once per end.
+    std::vector<char> walked(2 * static_cast<std::size_t>(n) + 2, 0);
+    const auto end_index = [](int entry) {
+        return 2 * static_cast<std::size_t>(std::abs(entry)) + (entry > 0 ? 1u : 0u);
+    };
     int walk = 0;
     int largest = 0;
     int junctions = 0;
@@ -221,6 +228,7 @@ int walk_junctions() {
         for (int start_end = 1; start_end <= 2; ++start_end) {
             const int code = code_of(j, start_end);
             if (code == 0 || code == j || code > 80000) continue;
+            if (walked[2 * static_cast<std::size_t>(j) + static_cast<std::size_t>(start_end - 1)]) continue;
             ++walk;
             int q = 1;
             sj.jco(1) = start_end == 1 ? -j : j;
@@ -257,6 +265,7 @@ int walk_junctions() {
                 end = next_end;
             }
             if (!closed) continue;
+            for (int e = 1; e <= q; ++e) walked[end_index(sj.jco(e))] = 1;
             const point3 average{sum.x / q, sum.y / q, sum.z / q};
             for (int e = 1; e <= q; ++e) {
                 const int entry = sj.jco(e);
