@@ -41,10 +41,26 @@ std::int64_t scratch_bytes_needed(int nrow, int ncol) {
     return regrouped + std::max(columns, factored);
 }
 
-void check_scratch_room(std::int64_t needed, std::int64_t free_bytes) {
+std::int64_t ngf_scratch_bytes_needed(int neq, int neq2) {
+    const auto& p = matpar;
+    if (p.ICASX <= 1) return 0;
+    const std::int64_t n1 = neq, n2 = neq2;
+    // TAPEB.QIR (B by rows), TAPEC.QIR (C) and TAPED.QIR (D) together; with the parts on
+    // file TAPEBB.QIR (B by columns) beside them, and D factored whole in one record.
+    const std::int64_t b = p.b_row_blocks * record_bytes(n2 * p.b_rows_per_block);
+    const std::int64_t c = p.new_blocks * record_bytes(n1 * p.new_per_block);
+    const std::int64_t d = p.new_blocks * record_bytes(n2 * p.new_per_block);
+    if (p.ICASX == 2) return b + c + d;
+    const std::int64_t bb = p.new_blocks * record_bytes(n1 * p.new_per_block);
+    const std::int64_t whole_d = p.ICASX == 3 ? record_bytes(n2 * n2) : 0;
+    return b + c + bb + std::max(d, whole_d);
+}
+
+void check_scratch_room(const char* routine, std::int64_t needed, std::int64_t free_bytes) {
     if (free_bytes < 0 || needed <= free_bytes) return;
     const std::int64_t need_mb = (needed + kMegabyte - 1) / kMegabyte, free_mb = free_bytes / kMegabyte;
-    write_line(unit_numbers::listing, " FBLOCK: ERROR - THE MATRIX SCRATCH FILES NEED " + std::to_string(need_mb) +
+    write_line(unit_numbers::listing, std::string(" ") + routine + ": ERROR - THE MATRIX SCRATCH FILES NEED " +
+                                          std::to_string(need_mb) +
                                           " MB BUT THE WORKING DIRECTORY HAS " + std::to_string(free_mb) +
                                           " MB FREE");
     stop();

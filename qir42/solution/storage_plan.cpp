@@ -148,7 +148,7 @@ void plan_storage(int nrow, int ncol, std::int64_t limit, std::int64_t reserve, 
 void fblock(int nrow, int ncol, std::int64_t limit, std::int64_t reserve, int ipsym) {
     plan_storage(nrow, ncol, limit, reserve, ipsym);
     // Before anything is written: a matrix whose files the disk cannot hold is refused.
-    if (matpar.ICASE >= 3) check_scratch_room(scratch_bytes_needed(nrow, ncol), working_directory_free_bytes());
+    if (matpar.ICASE >= 3) check_scratch_room("FBLOCK", scratch_bytes_needed(nrow, ncol), working_directory_free_bytes());
 }
 
 void fbngf(int neq, int neq2, std::int64_t limit, int& ib11, int& ic11, int& id11, int& work_start) {
@@ -215,6 +215,8 @@ void fbngf(int neq, int neq2, std::int64_t limit, int& ib11, int& ic11, int& id1
               "'R/C IN LAST BLOCK =',I3)",
               matpar.new_blocks, matpar.new_per_block, matpar.new_last_block);
     }
+    if (matpar.ICASX > 1)
+        check_scratch_room("FBNGF", ngf_scratch_bytes_needed(neq, neq2), working_directory_free_bytes());
 }
 
 }  // namespace qir42

@@ -79,6 +79,40 @@ TEST(ScratchSpace, ThePlanCoversTheFilesItWrites) {
     }
 }
 
+// Beside a numerical Green's function file the new parts B, C and D (and B again by
+// columns when they are on file) take at least their own size on disk.
+TEST(ScratchSpace, TheNewPartsBesideAGreensFunctionFileAreCovered) {
+    struct Case {
+        int neq, neq2;
+        std::int64_t limit, imat;
+        int icase, icasx;
+    } cases[] = {
+        {100, 10, 20000, 10000, 1, 1},
+        {100, 10, 5000, 3000, 3, 2},
+        {100, 10, 11000, 10000, 1, 3},
+        {100, 50, 12000, 10000, 1, 4},
+    };
+    testing::ScratchDirectory dir;
+    for (const Case& c : cases) {
+        matpar = {};
+        matpar.IMAT = c.imat;
+        matpar.ICASE = c.icase;
+        int ib11 = 0, ic11 = 0, id11 = 0, work = 0;
+        const auto plan = testing::capture_listing([&] { fbngf(c.neq, c.neq2, c.limit, ib11, ic11, id11, work); });
+        ASSERT_FALSE(plan.stopped) << c.icasx;
+        ASSERT_EQ(matpar.ICASX, c.icasx);
+        const std::int64_t need = ngf_scratch_bytes_needed(c.neq, c.neq2);
+        const std::int64_t parts = std::int64_t{16} * (2 * c.neq * c.neq2 + c.neq2 * c.neq2) +
+                                   (c.icasx > 2 ? std::int64_t{16} * c.neq * c.neq2 : 0);
+        if (c.icasx == 1) {
+            EXPECT_EQ(need, 0);
+            continue;
+        }
+        EXPECT_GE(need, parts) << c.icasx;
+        EXPECT_LE(need, 2 * parts) << c.icasx;
+    }
+}
+
 TEST(ScratchSpace, APlanTheDiskCannotHoldIsRefusedWithBothFigures) {
     struct Case {
         std::int64_t need, free_bytes;
@@ -93,7 +127,7 @@ TEST(ScratchSpace, APlanTheDiskCannotHoldIsRefusedWithBothFigures) {
         {5'000'000, -1, nullptr},  // the free room is not known: the run goes on
     };
     for (const Case& c : cases) {
-        const auto r = testing::capture_listing([&] { check_scratch_room(c.need, c.free_bytes); });
+        const auto r = testing::capture_listing([&] { check_scratch_room("FBLOCK", c.need, c.free_bytes); });
         EXPECT_EQ(r.stopped, c.message != nullptr) << c.need << " " << c.free_bytes;
         EXPECT_EQ(r.listing, c.message ? c.message : "") << c.need << " " << c.free_bytes;
     }
