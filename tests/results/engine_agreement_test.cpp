@@ -94,7 +94,7 @@ TEST(EngineAgreement, InputImpedanceOfTheSameDeck) {
 // Sommerfeld ground the sloping wire's low segments see their neighbours' images within a
 // few hundredths of a wavelength, where only the integral itself is accurate enough: qir42
 // then agrees with the in-process solver, and with its own GN 3 tables, whose integrals
-// are computed another way.
+// are computed another way, down to a free end a few wire radii above the ground.
 TEST(EngineAgreement, AWireStandingOnAFiniteGroundHasTheSameImpedanceInBothEngines) {
     if (!fs::exists(KALVOR_BIN "/qir42") || !fs::exists(KALVOR_BIN "/qir2c"))
         GTEST_SKIP() << "engines not built";
@@ -108,14 +108,17 @@ TEST(EngineAgreement, AWireStandingOnAFiniteGroundHasTheSameImpedanceInBothEngin
         const char* name;
         const char* wire;
         const char* ground;
-        double tolerance;  // between the engines; GN 2 against GN 3 within 0.2%
+        double tolerance;     // between the engines
+        double gn3Tolerance;  // qir42's GN 2 against its GN 3 (0: not compared)
     };
     const Case cases[] = {
-        {"upright_reflection", "GW 1 10 0 0 0 0 0 5 0.01", "GN 0 0 0 0 13 0.005", 0.01},
-        {"upright_sommerfeld", "GW 1 10 0 0 0 0 0 5 0.01", "GN 2 0 0 0 13 0.005", 0.001},
-        {"sloping_reflection", "GW 1 10 0 0 0 5 0 1 0.01", "GN 0 0 0 0 13 0.005", 0.01},
-        {"sloping_sommerfeld", "GW 1 10 0 0 0 5 0 1 0.01", "GN 2 0 0 0 13 0.005", 0.005},
-        {"sloping_steeper_sommerfeld", "GW 1 10 0 0 0 5 0 2 0.01", "GN 2 0 0 0 13 0.005", 0.005},
+        {"upright_reflection", "GW 1 10 0 0 0 0 0 5 0.01", "GN 0 0 0 0 13 0.005", 0.01, 0},
+        {"upright_sommerfeld", "GW 1 10 0 0 0 0 0 5 0.01", "GN 2 0 0 0 13 0.005", 0.001, 0.002},
+        {"sloping_reflection", "GW 1 10 0 0 0 5 0 1 0.01", "GN 0 0 0 0 13 0.005", 0.01, 0},
+        {"sloping_sommerfeld", "GW 1 10 0 0 0 5 0 1 0.01", "GN 2 0 0 0 13 0.005", 0.005, 0.002},
+        {"sloping_steeper_sommerfeld", "GW 1 10 0 0 0 5 0 2 0.01", "GN 2 0 0 0 13 0.005", 0.005, 0.002},
+        // A thin wire whose free end is 5 mm above the ground (0.0002 wavelengths).
+        {"sloping_thin_to_the_ground", "GW 1 10 0 0 0 5 0 0.1 0.001", "GN 2 0 0 0 13 0.005", 0.005, 0.002},
     };
     for (const Case& c : cases) {
         std::string deck = fixture;
@@ -126,11 +129,11 @@ TEST(EngineAgreement, AWireStandingOnAFiniteGroundHasTheSameImpedanceInBothEngin
         ASSERT_GT(std::abs(inProcess), 1.0) << c.name;
         EXPECT_LT(relative(external, inProcess), c.tolerance)
             << c.name << " qir42 " << external << " qir2c " << inProcess;
-        if (std::string(c.ground).rfind("GN 2", 0) == 0) {
+        if (c.gn3Tolerance > 0) {
             std::string halfSpaces = deck;
             halfSpaces.replace(halfSpaces.find("GN 2"), 4, "GN 3");
             const auto gn3 = viaQir42(s, std::string(c.name) + "_gn3", halfSpaces);
-            EXPECT_LT(relative(external, gn3), 0.002) << c.name << " GN 2 " << external << " GN 3 " << gn3;
+            EXPECT_LT(relative(external, gn3), c.gn3Tolerance) << c.name << " GN 2 " << external << " GN 3 " << gn3;
         }
     }
 }
