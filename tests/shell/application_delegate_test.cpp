@@ -220,7 +220,8 @@ TEST_F(DelegateFixture, RunFromTheMenuAndTheBusyAlert) {
     ASSERT_TRUE(waitIdle(*kq));
     shelltest::serveEvents();
     EXPECT_TRUE(kq->runButton()->isEnabled());
-    EXPECT_NE(logText().find("Engine returned error code: 15"), std::string::npos);
+    EXPECT_EQ(logText().find("Engine returned error code"), std::string::npos);
+    EXPECT_EQ(kq->outputView()->toPlainText(), "Run stopped.\n");
 }
 
 TEST_F(DelegateFixture, AnUntitledRunAsksToSaveAndRunsAnyway) {

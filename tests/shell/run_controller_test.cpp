@@ -258,7 +258,7 @@ TEST_F(RunFixture, StoppedBeforeTheModelRunWritesNoDeck) {
     EXPECT_TRUE(output.filed.empty());
 }
 
-TEST_F(RunFixture, StopEndsALongSolveWithStatus15) {
+TEST_F(RunFixture, StopEndsALongSolveQuietly) {
     const std::string text =
         "model(\"long\") { element d; freespace(); setFrequency(14.2);\n"
         "  d = wire(0, -50, 10, 0, 50, 10, 0.001, 3000); voltageFeed(d, 1, 0); }\n";
@@ -270,7 +270,10 @@ TEST_F(RunFixture, StopEndsALongSolveWithStatus15) {
         base->stop();
     }));
     shelltest::serveEvents();
-    EXPECT_TRUE(log.containsPart("Engine returned error code: 15"));
+    EXPECT_EQ(dispatcher.runInfo()->errorCode(), 15);
+    // The user's Stop is no failure: no error entry, one quiet line where the model prints.
+    EXPECT_TRUE(log.messages().empty());
+    EXPECT_EQ(hooksOf(0).output, "Run stopped.\n");
     EXPECT_TRUE(output.filed.empty());
 }
 

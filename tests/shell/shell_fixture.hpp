@@ -156,11 +156,13 @@ class RecordingOutput : public kalvor::OutputLink {
     void useAsReference() override {}
     void usePreviousRunAsReference() override {}
     void removeCurrentReference() override {}
+    void removeSelectedContext() override { ++removed; }
 
     std::vector<Filed> filed;
     float rotation = -1;
     int opened = 0;
     int printed = 0;
+    int removed = 0;
 };
 
 // Alerts answered from a script; every question is recorded.
