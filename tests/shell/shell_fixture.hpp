@@ -91,6 +91,10 @@ class ErrorLogRecorder {
         std::lock_guard lock(mutex_);
         return messages_;
     }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        messages_.clear();
+    }
     std::size_t count(const std::string& text) const {
         std::size_t n = 0;
         for (const std::string& m : messages()) n += m == text ? 1 : 0;
