@@ -178,7 +178,8 @@ QWidget* SettingsWindow::buildColors() {
 void SettingsWindow::showColor(int n) {
     const QColor color = toQColor(platform::Preferences::patternColor(store_, n));
     // Black or white numbers, whichever reads on the colour.
-    const QColor text = color.lightnessF() < 0.5 ? Qt::white : Qt::black;
+    const double luminance = 0.299 * color.redF() + 0.587 * color.greenF() + 0.114 * color.blueF();
+    const QColor text = luminance < 0.55 ? Qt::white : Qt::black;
     colorButton(n)->setStyleSheet(
         QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid #606060; padding: 4px; }")
             .arg(color.name(), text.name()));
