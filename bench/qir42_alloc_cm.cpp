@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "qir42/common/units.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/work_modules.hpp"
 
 namespace {
 

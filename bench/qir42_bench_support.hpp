@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/work_modules.hpp"
 
 namespace qir42::bench {
 

@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "qir42/common/units.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/geometry.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/input/geometry.hpp"
 
 namespace {
 

@@ -10,21 +10,21 @@
 #include <cstdint>
 #include <string>
 
-#include "qir42_bench_support.hpp"
 #include "qir42/common/units.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
-#include "qir42/fields/gn2_blocks.hpp"
-#include "qir42/fields/ground_field.hpp"
-#include "qir42/fields/ground_table_file.hpp"
-#include "qir42/fields/interpolation_grids.hpp"
-#include "qir42/fields/sommerfeld_integrals.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/gn2_blocks.hpp"
+#include "qir42/data/work_modules.hpp"
+#include "qir42/ground/ground_field.hpp"
+#include "qir42/ground/ground_setup.hpp"
+#include "qir42/ground/ground_table_file.hpp"
+#include "qir42/ground/interpolation_grids.hpp"
+#include "qir42/ground/sommerfeld_integrals.hpp"
 #include "qir42/solution/basis_functions.hpp"
-#include "qir42/solution/ground_setup.hpp"
 #include "qir42/solution/junction_charges.hpp"
 #include "qir42/solution/matrix_fill.hpp"
 #include "qir42/solution/storage_plan.hpp"
+#include "qir42_bench_support.hpp"
 
 namespace {
 

@@ -5,21 +5,21 @@
 
 #include <string>
 
-#include "qir42_bench_support.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/common/units.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/ehground_tables.hpp"
-#include "qir42/control/work_modules.hpp"
-#include "qir42/groundtables/gn3_blocks.hpp"
-#include "qir42/groundtables/gn3_table_file.hpp"
-#include "qir42/groundtables/gn3_tables.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/ehground_tables.hpp"
+#include "qir42/data/gn3_blocks.hpp"
+#include "qir42/data/work_modules.hpp"
+#include "qir42/ground/gn3_table_file.hpp"
+#include "qir42/ground/gn3_tables.hpp"
+#include "qir42/ground/ground_setup.hpp"
 #include "qir42/solution/basis_functions.hpp"
-#include "qir42/solution/ground_setup.hpp"
 #include "qir42/solution/junction_charges.hpp"
 #include "qir42/solution/matrix_fill.hpp"
 #include "qir42/solution/storage_plan.hpp"
+#include "qir42_bench_support.hpp"
 
 namespace {
 

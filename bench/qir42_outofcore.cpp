@@ -14,20 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "qir42_bench_support.hpp"
 #include "qir42/common/units.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
+#include "qir42/ground/ground_setup.hpp"
 #include "qir42/solution/basis_functions.hpp"
 #include "qir42/solution/excitation.hpp"
 #include "qir42/solution/factor_solve.hpp"
-#include "qir42/solution/ground_setup.hpp"
 #include "qir42/solution/junction_charges.hpp"
 #include "qir42/solution/matrix_fill.hpp"
 #include "qir42/solution/network_solution.hpp"
 #include "qir42/solution/scratch_files.hpp"
 #include "qir42/solution/storage_plan.hpp"
+#include "qir42_bench_support.hpp"
 
 namespace {
 

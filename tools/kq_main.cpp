@@ -23,7 +23,7 @@
 
 #include "language/include_expansion.hpp"
 #include "model/application_context.hpp"
-#include "model/headless/headless_run_controller.hpp"
+#include "headless/headless_run_controller.hpp"
 #include "platform/c_locale.hpp"
 #include "platform/large_stack_thread.hpp"
 #include "platform/regular_file.hpp"

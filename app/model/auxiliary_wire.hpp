@@ -39,3 +39,10 @@ struct Exception {
 };
 
 }  // namespace kq
+
+namespace kalvor {
+
+// The listing parsers and the result views name the record in their own namespace.
+using kq::Exception;
+
+}  // namespace kalvor

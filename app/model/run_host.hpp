@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "language/shell_services.hpp"
-#include "results/feedpoint.hpp"
+#include "model/feedpoint_info.hpp"
 
 namespace kq {
 

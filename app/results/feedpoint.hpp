@@ -8,23 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "results/auxiliary_wire.hpp"
+#include "model/auxiliary_wire.hpp"
+#include "model/feedpoint_info.hpp"
 
 namespace kalvor {
-
-struct FeedpointInfo {
-    double vr = 0, vi = 0;  // volts
-    double cr = 0, ci = 0;  // amperes
-    double zr = 0, zi = 0;  // ohms
-    double gr = 0, gi = 0;  // mhos
-    double power = 0;       // watts
-    std::int64_t tag = 0;
-    std::int64_t segment = 0;
-    double frequency = 0;  // MHz
-    bool currentSource = false;
-    std::int64_t tagOfDestination = 0;
-    std::int64_t segmentOfDestination = 0;
-};
 
 class Feedpoint {
   public:

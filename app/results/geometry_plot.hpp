@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "results/auxiliary_wire.hpp"
+#include "model/auxiliary_wire.hpp"
 #include "results/geometry_options.hpp"
 #include "results/geometry_records.hpp"
 #include "results/structure_records.hpp"

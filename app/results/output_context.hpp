@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "results/auxiliary_wire.hpp"
+#include "model/auxiliary_wire.hpp"
 #include "results/feedpoint.hpp"
 #include "results/geometry_options.hpp"
 #include "results/geometry_plot.hpp"

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,7 @@ namespace kalvor {
 
 class AboutWindow;
 class Alerts;
+class HelpWindow;
 class OutputWindowLink;
 class SettingsWindow;
 class UpdateCheck;
@@ -55,6 +57,7 @@ struct DelegateSetup {
     std::shared_ptr<RunDirectory> runs;            // the process's run files
     OutputLink* output = nullptr;                  // none: the delegate makes its own output window
     platform::PrintTarget* printTarget = nullptr;  // of its own window; none: the print dialog
+    std::string manualDirectory;                   // empty: found from engineDirectory
 };
 
 class ApplicationDelegate : public QObject, public ModelOwner, public HollerithOwner {
@@ -89,6 +92,8 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
     void showErrorLog();
     void checkForUpdate();
     void openURLDoc(const std::string& url);
+    // Shows a page of the shipped manual in the help window.
+    void showHelpPage(const std::string& page);
 
     // Asks every model in turn; false when one says Cancel.
     bool applicationShouldTerminate();
@@ -119,6 +124,7 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
     const std::vector<std::unique_ptr<Hollerith>>& hollerithDecks() const { return hollerithDecks_; }
     QWidget* splashWindow() const;
     SettingsWindow* settingsWindow() const { return prefs_.get(); }
+    HelpWindow* helpWindow() const { return help_.get(); }
     // The menu actions by name ("Save", "Run", ...), for the menus and the tests.
     QAction* action(const QString& name) const;
 
@@ -141,6 +147,8 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
     std::unique_ptr<AboutWindow> splash_;
     std::unique_ptr<SettingsWindow> prefs_;
     std::unique_ptr<UpdateCheck> updateCheck_;
+    std::optional<std::filesystem::path> manual_;
+    std::unique_ptr<HelpWindow> help_;
     std::map<QString, QAction*> actions_;
     std::vector<QAction*> modelActions_;
     std::vector<QAction*> outputActions_;
@@ -150,8 +158,5 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
     QPointer<Hollerith> currentHollerith_;
     std::int64_t selectedMode_ = kModelMode;
 };
-
-// Help pages and the update file.
-std::string helpPageUrl(const std::string& page);
 
 }  // namespace kalvor

@@ -11,7 +11,7 @@
 
 #include "model/application_context.hpp"
 #include "model/deck_generator.hpp"
-#include "model/headless/model_run_steps.hpp"
+#include "headless/model_run_steps.hpp"
 #include "platform/gui/main_thread.hpp"
 #include "shell/engine_dispatcher.hpp"
 #include "shell/external_engine.hpp"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/pdf_consumer.hpp"
-#include "results/auxiliary_wire.hpp"
+#include "model/auxiliary_wire.hpp"
 #include "results/feedpoint.hpp"
 #include "results/geometry_options.hpp"
 #include "results/geometry_plot.hpp"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "results/auxiliary_wire.hpp"
+#include "model/auxiliary_wire.hpp"
 #include "results/geometry_options.hpp"
 #include "results/output_context.hpp"
 #include "results/run_information.hpp"

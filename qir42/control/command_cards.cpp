@@ -7,9 +7,9 @@
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/geometry.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/input/geometry.hpp"
 #include "qir42/solution/scratch_files.hpp"
 
 namespace qir42 {

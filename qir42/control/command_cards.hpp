@@ -3,8 +3,8 @@
 // structure in hand. Faults write their message on the listing and stop the run.
 #pragma once
 
-#include "qir42/control/card_reader.hpp"
 #include "qir42/control/run_state.hpp"
+#include "qir42/input/card_reader.hpp"
 
 namespace qir42 {
 

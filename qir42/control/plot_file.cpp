@@ -1,9 +1,9 @@
 // The plot-file blocks: the geometry after a PL card and the currents of every solution.
 #include "qir42/common/edit_format.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
 #include "qir42/control/printers.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
 
 namespace qir42 {
 

@@ -6,10 +6,10 @@
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/run_until_stop.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
 #include "qir42/control/getiof.hpp"
 #include "qir42/control/run_loop.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
 #include "qir42/solution/scratch_files.hpp"
 
 namespace qir42 {

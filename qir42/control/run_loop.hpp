@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "qir42/control/card_reader.hpp"
 #include "qir42/control/neighbours.hpp"
 #include "qir42/control/run_state.hpp"
+#include "qir42/input/card_reader.hpp"
 
 namespace qir42 {
 

@@ -7,11 +7,11 @@
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/sp.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/geometry.hpp"
 #include "qir42/control/run_loop.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
+#include "qir42/input/geometry.hpp"
 
 namespace qir42 {
 namespace {

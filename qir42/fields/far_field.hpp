@@ -3,11 +3,11 @@
 // screen and a second, deeper medium (reflection point per source), with the field of
 // sources on the other side of the interface transmitted through it. The factor
 // exp(-jkr)/r is left out; the pattern printer applies it when a range is given.
-// zysurf, refpt1 and trxcof also serve the incident plane wave, which reflects and
-// transmits its field the same way.
+// The ray's reflection point and surface coefficients come from ground/ray_reflection.
 #pragma once
 
 #include "qir42/common/array.hpp"
+#include "qir42/ground/ray_reflection.hpp"
 
 namespace qir42 {
 
@@ -22,19 +22,5 @@ void ffldir(complex k, complex ux, complex uy, complex uz, double side, complex&
 // Radiation vector reflected source by source, each at its own reflection point.
 void fflref(complex k, complex eta, double msinp, double cosp, double rx, double ry, double rz, double side,
             complex& fx, complex& fy, complex& fz);
-
-// Radiation vector n' of sources on the other side transmitted through the interface.
-void trxcof(double msinp, double cosp, complex w, complex kzp, complex k, complex kp, complex npx,
-            complex npy, complex npz, complex& tx, complex& ty, complex& tz);
-
-// Surface admittance (horizontal polarisation) and impedance (vertical polarisation)
-// at ground point (x, y) for cos(theta) = c; type 1 means a perfect reflector (y, z
-// then untouched).
-void zysurf(double c, double x, double y, double side, int& type, complex& y_s, complex& z_s);
-
-// Reflection point (xr, yr) and height z0 of the reflecting plane of the ray in
-// direction r from the image of the source at (xs, ys, zs).
-void refpt1(double rx, double ry, double rz, double xs, double ys, double zs, double& xr, double& yr,
-            double& z0);
 
 }  // namespace qir42

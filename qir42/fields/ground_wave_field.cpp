@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "qir42/common/sp.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
-#include "qir42/fields/gn2_blocks.hpp"
-#include "qir42/fields/ground_field.hpp"
-#include "qir42/fields/ground_table_file.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/gn2_blocks.hpp"
+#include "qir42/data/work_modules.hpp"
+#include "qir42/ground/ground_field.hpp"
+#include "qir42/ground/ground_table_file.hpp"
 
 namespace qir42 {
 namespace {

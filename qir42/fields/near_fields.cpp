@@ -6,14 +6,14 @@
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
-#include "qir42/groundtables/gn3_tables.hpp"
-#include "qir42/solution/patch_fields.hpp"
-#include "qir42/solution/segment_efield.hpp"
-#include "qir42/solution/segment_field_blocks.hpp"
-#include "qir42/solution/segment_hfield.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/segment_field_blocks.hpp"
+#include "qir42/data/work_modules.hpp"
+#include "qir42/ground/gn3_tables.hpp"
+#include "qir42/ground/segment_efield.hpp"
+#include "qir42/kernels/patch_fields.hpp"
+#include "qir42/kernels/segment_hfield.hpp"
 
 namespace qir42 {
 namespace {

@@ -5,13 +5,13 @@
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
+#include "qir42/ground/segment_efield.hpp"
+#include "qir42/kernels/wire_kernel.hpp"
 #include "qir42/solution/element_sources.hpp"
 #include "qir42/solution/plane_wave.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
-#include "qir42/solution/segment_efield.hpp"
-#include "qir42/solution/wire_kernel.hpp"
 
 namespace qir42 {
 

@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "qir42/common/sp.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
+#include "qir42/kernels/wire_kernel.hpp"
+#include "qir42/kernels/wire_kernel_detail.hpp"
+#include "qir42/numerics/special_functions.hpp"
 #include "qir42/solution/basis_functions.hpp"
 #include "qir42/solution/lu_blocked.hpp"
 #include "qir42/solution/lu_column.hpp"
-#include "qir42/solution/special_functions.hpp"
-#include "qir42/solution/wire_kernel.hpp"
-#include "qir42/solution/wire_kernel_detail.hpp"
 
 namespace qir42 {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
 
 namespace qir42 {
 

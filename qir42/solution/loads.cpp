@@ -8,7 +8,7 @@
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/data_modules.hpp"
+#include "qir42/data/data_modules.hpp"
 
 namespace qir42 {
 namespace {

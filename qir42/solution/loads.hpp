@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "qir42/common/array.hpp"
-#include "qir42/control/common_blocks.hpp"
+#include "qir42/data/common_blocks.hpp"
 
 namespace qir42 {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "qir42/solution/special_functions.hpp"
+#include "qir42/numerics/special_functions.hpp"
 
 namespace qir42 {
 

@@ -6,13 +6,13 @@
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/segment_field_blocks.hpp"
+#include "qir42/data/work_modules.hpp"
+#include "qir42/ground/segment_efield.hpp"
 #include "qir42/solution/basis_functions.hpp"
 #include "qir42/solution/scratch_files.hpp"
-#include "qir42/solution/segment_efield.hpp"
-#include "qir42/solution/segment_field_blocks.hpp"
 
 namespace qir42 {
 namespace {

@@ -4,15 +4,15 @@
 // (cmss: stored) at source row and block column.
 #include <cmath>
 
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/segment_field_blocks.hpp"
+#include "qir42/data/work_modules.hpp"
+#include "qir42/kernels/patch_fields.hpp"
+#include "qir42/kernels/segment_hfield.hpp"
+#include "qir42/numerics/special_functions.hpp"
 #include "qir42/solution/basis_functions.hpp"
 #include "qir42/solution/matrix_fill.hpp"
-#include "qir42/solution/patch_fields.hpp"
-#include "qir42/solution/segment_field_blocks.hpp"
-#include "qir42/solution/segment_hfield.hpp"
-#include "qir42/solution/special_functions.hpp"
 
 namespace qir42 {
 namespace {

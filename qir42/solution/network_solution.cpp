@@ -6,14 +6,14 @@
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
 #include "qir42/solution/basis_functions.hpp"
 #include "qir42/solution/end_current.hpp"
 #include "qir42/solution/factor_solve.hpp"
-#include "qir42/solution/lu_blocked.hpp"
 #include "qir42/solution/line_length_check.hpp"
+#include "qir42/solution/lu_blocked.hpp"
 #include "qir42/solution/lu_column.hpp"
 
 namespace qir42 {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "qir42/common/units.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
 #include "qir42/solution/basis_functions.hpp"
 #include "qir42/solution/matrix_fill.hpp"
 #include "qir42/solution/ngf_partition.hpp"

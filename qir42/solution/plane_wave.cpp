@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "qir42/common/sp.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/fields/far_field.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/ground/ray_reflection.hpp"
 
 namespace qir42 {
 namespace {

@@ -13,9 +13,9 @@
 #include "qir42/common/array.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/common/units.hpp"
-#include "qir42/control/card_reader.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/geometry.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/input/card_reader.hpp"
+#include "qir42/input/geometry.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qir42;

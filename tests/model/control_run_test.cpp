@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "model/application_context.hpp"
-#include "model/headless/headless_run_controller.hpp"
+#include "headless/headless_run_controller.hpp"
 #include "model_run.hpp"
 #include "results/output_context.hpp"
 #include "solver/solver_entry.hpp"

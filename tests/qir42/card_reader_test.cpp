@@ -1,12 +1,12 @@
 // The card reader: fields, texts, comments, the end of the deck and refused cards.
-#include "qir42/control/card_reader.hpp"
+#include "qir42/input/card_reader.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "qir42/control/common_blocks.hpp"
+#include "qir42/data/common_blocks.hpp"
 #include "tests/qir42/listing_capture.hpp"
 
 namespace qir42 {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/geometry.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/input/geometry.hpp"
 #include "tests/qir42/listing_capture.hpp"
 
 namespace qir42 {

@@ -1,5 +1,5 @@
 // The data modules' allocate, grow, trim and release rules and their messages.
-#include "qir42/control/data_modules.hpp"
+#include "qir42/data/data_modules.hpp"
 
 #include <gtest/gtest.h>
 

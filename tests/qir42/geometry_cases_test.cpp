@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/geometry.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
+#include "qir42/input/geometry.hpp"
 #include "tests/qir42/geometry_run.hpp"
 #include "tests/qir42/listing_capture.hpp"
 

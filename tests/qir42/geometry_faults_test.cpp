@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "qir42/control/card_reader.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
+#include "qir42/input/card_reader.hpp"
 #include "tests/qir42/geometry_run.hpp"
 #include "tests/qir42/listing_capture.hpp"
 

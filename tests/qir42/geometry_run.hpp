@@ -5,8 +5,8 @@
 
 #include "qir42/common/stop.hpp"
 #include "qir42/common/units.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/geometry.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/input/geometry.hpp"
 
 namespace qir42::testing {
 

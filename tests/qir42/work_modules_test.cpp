@@ -1,10 +1,10 @@
 // The connection, solution and ground-table work arrays: sizes, kept entries, messages.
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/work_modules.hpp"
 
 #include <gtest/gtest.h>
 
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/ehground_tables.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/ehground_tables.hpp"
 #include "tests/qir42/listing_capture.hpp"
 
 namespace qir42 {

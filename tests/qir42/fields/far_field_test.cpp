@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "field_fixture.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
 #include "qir42/fields/near_fields.hpp"
 #include "tests/qir42/solution/listing_capture.hpp"
 

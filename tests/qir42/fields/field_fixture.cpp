@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
-#include "qir42/solution/ground_setup.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
+#include "qir42/ground/ground_setup.hpp"
 
 namespace qir42::testing {
 

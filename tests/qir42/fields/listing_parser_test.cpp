@@ -10,8 +10,8 @@
 #include <string>
 
 #include "qir42/common/edit_format.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
 #include "qir42/fields/radiation_pattern.hpp"
 #include "qir42/solution/loads.hpp"
 #include "results/qir4_context.hpp"

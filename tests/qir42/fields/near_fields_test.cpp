@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "qir42/control/common_blocks.hpp"
+#include "qir42/data/common_blocks.hpp"
 #include "qir42/fields/far_field.hpp"
 #include "tests/qir42/solution/listing_capture.hpp"
 #include "tests/qir42/solution/scratch_directory.hpp"

@@ -10,8 +10,8 @@
 
 #include "field_fixture.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
 #include "qir42/fields/far_field.hpp"
 #include "qir42/fields/radiation_pattern.hpp"
 #include "tests/qir42/solution/listing_capture.hpp"

@@ -11,8 +11,8 @@
 
 #include "field_fixture.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
 #include "tests/qir42/solution/listing_capture.hpp"
 #include "tests/qir42/solution/scratch_directory.hpp"
 #include "tests/qir42/solution/wire_structure.hpp"

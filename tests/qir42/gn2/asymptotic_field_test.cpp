@@ -1,6 +1,6 @@
 // The asymptotic two-media field against the Sommerfeld integrals far from the source,
 // its continuity across its own switches, and F(z) across |z| = 3.
-#include "qir42/fields/asymptotic_field.hpp"
+#include "qir42/ground/asymptotic_field.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "../solution/listing_capture.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/fields/gn2_blocks.hpp"
-#include "qir42/fields/sommerfeld_integrals.hpp"
+#include "qir42/data/gn2_blocks.hpp"
+#include "qir42/ground/sommerfeld_integrals.hpp"
 
 namespace qir42 {
 namespace {

@@ -1,5 +1,5 @@
 // Closed-form current-element fields: the image difference on both of its paths.
-#include "qir42/fields/current_element_fields.hpp"
+#include "qir42/ground/current_element_fields.hpp"
 
 #include <gtest/gtest.h>
 

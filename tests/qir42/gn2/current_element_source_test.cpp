@@ -1,6 +1,6 @@
 // The current-element source over the GN2 ground: the field on the axis of a vertical
 // element is vertical, so a horizontal segment right above it is not excited.
-#include "qir42/fields/current_element_source.hpp"
+#include "qir42/ground/current_element_source.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include "../solution/listing_capture.hpp"
 #include "../solution/scratch_directory.hpp"
 #include "../solution/wire_structure.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/fields/gn2_blocks.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/gn2_blocks.hpp"
 
 namespace qir42 {
 namespace {

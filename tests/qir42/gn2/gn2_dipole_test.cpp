@@ -5,11 +5,11 @@
 
 #include <cstdio>
 
-#include "../solution/wire_structure.hpp"
 #include "../solution/listing_capture.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/fields/gn2_blocks.hpp"
 #include "../solution/scratch_directory.hpp"
+#include "../solution/wire_structure.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/gn2_blocks.hpp"
 
 namespace qir42 {
 namespace {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "../solution/listing_capture.hpp"
-#include "qir42/common/stop.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/fields/gn2_blocks.hpp"
-#include "qir42/solution/ground_setup.hpp"
 #include "../solution/scratch_directory.hpp"
+#include "qir42/common/stop.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/gn2_blocks.hpp"
+#include "qir42/ground/ground_setup.hpp"
 
 namespace qir42 {
 namespace {

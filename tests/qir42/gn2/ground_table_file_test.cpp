@@ -1,6 +1,6 @@
 // The GN2 ground-table file: generation names, the round trip, the memory path, NOFILE,
 // and the damaged, foreign and half-written files that must never be trusted.
-#include "qir42/fields/ground_table_file.hpp"
+#include "qir42/ground/ground_table_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "../solution/listing_capture.hpp"
-#include "qir42/common/stop.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/fields/gn2_blocks.hpp"
 #include "../solution/scratch_directory.hpp"
+#include "qir42/common/stop.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/gn2_blocks.hpp"
 
 namespace qir42 {
 namespace {

@@ -7,12 +7,12 @@
 
 #include "../solution/listing_capture.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/fields/gn2_blocks.hpp"
-#include "qir42/fields/ground_field.hpp"
-#include "qir42/fields/ground_table_file.hpp"
-#include "qir42/fields/interpolation_grids.hpp"
-#include "qir42/fields/sommerfeld_integrals.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/gn2_blocks.hpp"
+#include "qir42/ground/ground_field.hpp"
+#include "qir42/ground/ground_table_file.hpp"
+#include "qir42/ground/interpolation_grids.hpp"
+#include "qir42/ground/sommerfeld_integrals.hpp"
 
 namespace qir42 {
 namespace {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <complex>
 
-#include "qir42/groundtables/bessel.hpp"
-#include "qir42/groundtables/contour_quadrature.hpp"
-#include "qir42/groundtables/gauss_rules.hpp"
+#include "qir42/numerics/bessel.hpp"
+#include "qir42/numerics/contour_quadrature.hpp"
+#include "qir42/numerics/gauss_rules.hpp"
 
 namespace qir42 {
 namespace {

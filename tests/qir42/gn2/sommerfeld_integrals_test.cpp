@@ -1,6 +1,6 @@
 // The GN2 Sommerfeld integrals against closed forms (a ground of free space) and a
 // brute-force quadrature along a contour below the real axis (a lossy ground).
-#include "qir42/fields/sommerfeld_integrals.hpp"
+#include "qir42/ground/sommerfeld_integrals.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 #include "../solution/listing_capture.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/fields/current_element_fields.hpp"
-#include "qir42/fields/gn2_blocks.hpp"
-#include "qir42/groundtables/bessel.hpp"
-#include "qir42/groundtables/gauss_rules.hpp"
+#include "qir42/data/gn2_blocks.hpp"
+#include "qir42/ground/current_element_fields.hpp"
+#include "qir42/numerics/bessel.hpp"
+#include "qir42/numerics/gauss_rules.hpp"
 
 namespace qir42 {
 namespace {

@@ -1,14 +1,14 @@
 // The Sommerfeld field of a segment: lumped and integrated forms, and a vertical source.
-#include "qir42/fields/sommerfeld_segment.hpp"
+#include "qir42/ground/sommerfeld_segment.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "../solution/listing_capture.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/fields/gn2_blocks.hpp"
-#include "qir42/fields/ground_table_file.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/gn2_blocks.hpp"
+#include "qir42/ground/ground_table_file.hpp"
 
 namespace qir42 {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/fields/gn2_blocks.hpp"
-#include "qir42/groundtables/gn3_blocks.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/gn2_blocks.hpp"
+#include "qir42/data/gn3_blocks.hpp"
 
 namespace qir42::testing {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gn3_table_fixture.hpp"
-#include "qir42/groundtables/gn3_tables.hpp"
+#include "qir42/ground/gn3_tables.hpp"
 
 namespace qir42 {
 namespace {

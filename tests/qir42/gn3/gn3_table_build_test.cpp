@@ -7,10 +7,10 @@
 
 #include "../solution/listing_capture.hpp"
 #include "gn3_ground.hpp"
-#include "qir42/control/ehground_tables.hpp"
-#include "qir42/groundtables/gn3_table_file.hpp"
-#include "qir42/groundtables/gn3_table_records.hpp"
-#include "qir42/groundtables/gn3_tables.hpp"
+#include "qir42/data/ehground_tables.hpp"
+#include "qir42/ground/gn3_table_file.hpp"
+#include "qir42/ground/gn3_table_records.hpp"
+#include "qir42/ground/gn3_tables.hpp"
 
 namespace qir42 {
 namespace {

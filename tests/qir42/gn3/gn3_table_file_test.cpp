@@ -2,7 +2,7 @@
 // memory path, generation names, NOFILE, the upper medium, and the truncated, half-pair
 // and foreign files that must cost a recomputation and never a crash or a lost table.
 // Also the GN3 section of an NGF file, written and read through a record file.
-#include "qir42/groundtables/gn3_table_file.hpp"
+#include "qir42/ground/gn3_table_file.hpp"
 
 #include <gtest/gtest.h>
 

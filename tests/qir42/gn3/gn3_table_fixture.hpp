@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/ehground_tables.hpp"
-#include "qir42/groundtables/gn3_blocks.hpp"
-#include "qir42/groundtables/gn3_table_records.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/ehground_tables.hpp"
+#include "qir42/data/gn3_blocks.hpp"
+#include "qir42/ground/gn3_table_records.hpp"
 
 namespace qir42::testing {
 

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "gn3_ground.hpp"
-#include "qir42/groundtables/gn3_blocks.hpp"
+#include "qir42/data/gn3_blocks.hpp"
 
 namespace qir42 {
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "gn3_ground.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/fields/gn2_blocks.hpp"
-#include "qir42/fields/sommerfeld_integrals.hpp"
-#include "qir42/groundtables/bessel.hpp"
-#include "qir42/groundtables/gauss_rules.hpp"
-#include "qir42/groundtables/gn3_blocks.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/gn2_blocks.hpp"
+#include "qir42/data/gn3_blocks.hpp"
+#include "qir42/ground/sommerfeld_integrals.hpp"
+#include "qir42/numerics/bessel.hpp"
+#include "qir42/numerics/gauss_rules.hpp"
 
 namespace qir42 {
 namespace {

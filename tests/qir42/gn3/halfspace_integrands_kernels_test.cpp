@@ -12,8 +12,8 @@
 #include "gn3_ground.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/common/units.hpp"
-#include "qir42/groundtables/contour_quadrature.hpp"
-#include "qir42/groundtables/gn3_blocks.hpp"
+#include "qir42/data/gn3_blocks.hpp"
+#include "qir42/numerics/contour_quadrature.hpp"
 
 namespace qir42 {
 namespace {

@@ -10,9 +10,9 @@
 #include "../solution/listing_capture.hpp"
 #include "gn3_ground.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/ehground_tables.hpp"
-#include "qir42/fields/gn2_blocks.hpp"
-#include "qir42/groundtables/gn3_blocks.hpp"
+#include "qir42/data/ehground_tables.hpp"
+#include "qir42/data/gn2_blocks.hpp"
+#include "qir42/data/gn3_blocks.hpp"
 
 namespace qir42 {
 namespace {

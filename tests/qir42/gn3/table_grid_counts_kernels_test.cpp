@@ -10,9 +10,9 @@
 #include <string>
 
 #include "gn3_ground.hpp"
-#include "qir42/control/ehground_tables.hpp"
-#include "qir42/groundtables/gn3_blocks.hpp"
-#include "qir42/groundtables/gn3_tables.hpp"
+#include "qir42/data/ehground_tables.hpp"
+#include "qir42/data/gn3_blocks.hpp"
+#include "qir42/ground/gn3_tables.hpp"
 
 namespace qir42 {
 namespace {

@@ -9,9 +9,9 @@
 #include "../listing_capture.hpp"
 #include "../solution/scratch_directory.hpp"
 #include "qir42/common/ngf_unit.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
 #include "qir42/solution/ngf_file.hpp"
 
 namespace qir42 {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "deck_harness.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/work_modules.hpp"
 #include "recording_neighbours.hpp"
 
 namespace qir42::testing {

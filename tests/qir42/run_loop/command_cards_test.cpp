@@ -6,8 +6,8 @@
 #include <string>
 
 #include "deck_harness.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
 #include "recording_neighbours.hpp"
 
 namespace qir42::testing {

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "listing_capture.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
 #include "qir42/solution/junction_charges.hpp"
 #include "wire_structure.hpp"
 

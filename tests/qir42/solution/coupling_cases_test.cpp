@@ -9,9 +9,9 @@
 
 #include "listing_capture.hpp"
 #include "loaded_structure.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
 #include "qir42/solution/coupling.hpp"
 #include "qir42/solution/end_current.hpp"
 #include "scratch_directory.hpp"

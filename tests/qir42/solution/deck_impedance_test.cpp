@@ -9,7 +9,7 @@
 #include "../geometry_run.hpp"
 #include "listing_capture.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/data_modules.hpp"
+#include "qir42/data/data_modules.hpp"
 #include "scratch_directory.hpp"
 #include "wire_structure.hpp"
 

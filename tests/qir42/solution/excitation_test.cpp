@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "listing_capture.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
 #include "scratch_directory.hpp"
 #include "wire_structure.hpp"
 

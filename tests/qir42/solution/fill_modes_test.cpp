@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "listing_capture.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
 #include "qir42/solution/basis_functions.hpp"
 #include "qir42/solution/matrix_fill.hpp"
 #include "wire_structure.hpp"

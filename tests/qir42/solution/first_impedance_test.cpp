@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "listing_capture.hpp"
-#include "qir42/control/common_blocks.hpp"
+#include "qir42/data/common_blocks.hpp"
 #include "scratch_directory.hpp"
 #include "wire_structure.hpp"
 

@@ -1,13 +1,13 @@
 // Ground and medium set-up: the FREQUENCY and ANTENNA ENVIRONMENT blocks for each kind
 // of environment, the constants they leave in gnd, kept conductivity conversions, and
 // the grounds that are refused.
-#include "qir42/solution/ground_setup.hpp"
+#include "qir42/ground/ground_setup.hpp"
 
 #include <gtest/gtest.h>
 
 #include "listing_capture.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/common_blocks.hpp"
+#include "qir42/data/common_blocks.hpp"
 
 namespace qir42 {
 namespace {

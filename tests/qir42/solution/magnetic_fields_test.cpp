@@ -7,10 +7,10 @@
 #include <cmath>
 #include <functional>
 
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/solution/patch_fields.hpp"
-#include "qir42/solution/segment_field_blocks.hpp"
-#include "qir42/solution/segment_hfield.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/segment_field_blocks.hpp"
+#include "qir42/kernels/patch_fields.hpp"
+#include "qir42/kernels/segment_hfield.hpp"
 
 namespace qir42 {
 namespace {

@@ -1,6 +1,6 @@
 // Romberg quadrature: exact first step on a constant, zero-length and reversed
 // intervals, accuracy on smooth vector integrands and the step-limit report at a jump.
-#include "qir42/solution/rombg.hpp"
+#include "qir42/numerics/rombg.hpp"
 
 #include <gtest/gtest.h>
 

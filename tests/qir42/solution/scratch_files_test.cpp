@@ -10,7 +10,7 @@
 
 #include "listing_capture.hpp"
 #include "qir42/common/run_until_stop.hpp"
-#include "qir42/solution/working_directory_lock.hpp"
+#include "qir42/common/working_directory_lock.hpp"
 
 namespace qir42 {
 namespace {

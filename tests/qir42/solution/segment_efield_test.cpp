@@ -2,14 +2,14 @@
 // the normal field and cancels the tangential field at the interface, a
 // reflection-coefficient ground at normal incidence scales the image by RV, and a
 // source and point on opposite sides stop.
-#include "qir42/solution/segment_efield.hpp"
+#include "qir42/ground/segment_efield.hpp"
 
 #include <gtest/gtest.h>
 
 #include "listing_capture.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/solution/segment_field_blocks.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/segment_field_blocks.hpp"
 
 namespace qir42 {
 namespace {

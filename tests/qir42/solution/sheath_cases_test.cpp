@@ -9,8 +9,8 @@
 #include "listing_capture.hpp"
 #include "loaded_structure.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
 #include "qir42/solution/sheaths.hpp"
 #include "scratch_directory.hpp"
 

@@ -10,9 +10,9 @@
 
 #include "listing_capture.hpp"
 #include "loaded_structure.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
 #include "qir42/fields/far_field.hpp"
 #include "qir42/fields/near_fields.hpp"
 #include "qir42/solution/basis_functions.hpp"

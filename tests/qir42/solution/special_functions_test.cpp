@@ -1,7 +1,7 @@
 // Special functions: values against independent references (real-argument Bessel
 // functions of the C++ library, the Wronskian for complex arguments), continuity
 // through every switch of method, and the edge cases of the guarded forms.
-#include "qir42/solution/special_functions.hpp"
+#include "qir42/numerics/special_functions.hpp"
 
 #include <gtest/gtest.h>
 

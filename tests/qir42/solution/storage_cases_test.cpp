@@ -9,8 +9,8 @@
 
 #include "listing_capture.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/work_modules.hpp"
 #include "qir42/solution/factor_solve.hpp"
 #include "qir42/solution/lu_column.hpp"
 #include "qir42/solution/matrix_fill.hpp"

@@ -7,8 +7,8 @@
 
 #include "listing_capture.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/work_modules.hpp"
 
 namespace qir42 {
 namespace {

@@ -2,7 +2,7 @@
 // continuity at the method switches, the insulated-wire integrals against the closed
 // forms as kj tends to k, the field of a short segment with its end charges against a
 // Hertzian dipole's, and the end terms (caps, point charges, loaded caps, radial rules).
-#include "qir42/solution/wire_kernel.hpp"
+#include "qir42/kernels/wire_kernel.hpp"
 
 #include <gtest/gtest.h>
 

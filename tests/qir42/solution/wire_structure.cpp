@@ -3,13 +3,13 @@
 
 #include <cmath>
 
-#include "qir42/control/common_blocks.hpp"
-#include "qir42/control/data_modules.hpp"
-#include "qir42/control/work_modules.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/data/data_modules.hpp"
+#include "qir42/data/work_modules.hpp"
+#include "qir42/ground/ground_setup.hpp"
 #include "qir42/solution/basis_functions.hpp"
 #include "qir42/solution/excitation.hpp"
 #include "qir42/solution/factor_solve.hpp"
-#include "qir42/solution/ground_setup.hpp"
 #include "qir42/solution/junction_charges.hpp"
 #include "qir42/solution/matrix_fill.hpp"
 #include "qir42/solution/network_solution.hpp"
