@@ -55,9 +55,7 @@ struct DelegateFixture : ::testing::Test {
         return std::make_unique<ApplicationDelegate>(settings, alerts, setup);
     }
     std::string model(const std::string& name, const std::string& text) {
-        const std::string path = (dir.path() / name).string();
-        shelltest::writeFile(path, text);
-        return path;
+        return shelltest::writeIn(dir, name, text);
     }
     std::string logText() {
         shelltest::serveEvents();

@@ -53,12 +53,7 @@ class QtMessages {
     QtMessageHandler previous_;
 };
 
-QMenu* menuNamed(QMenuBar& bar, const QString& title) {
-    for (QAction* a : bar.actions()) {
-        if (a->menu() && a->text().remove(QLatin1Char('&')) == title) return a->menu();
-    }
-    return nullptr;
-}
+using shelltest::menuNamed;
 
 // Opens the menu and clicks its item as a user would: press and release on the item.
 bool clickMenuItem(QMenu& menu, const QString& item) {
@@ -101,9 +96,7 @@ struct QuitFixture : ::testing::Test {
         shelltest::serveEvents();
     }
     std::string model(const std::string& name, const std::string& text) {
-        const std::string path = (dir.path() / name).string();
-        shelltest::writeFile(path, text);
-        return path;
+        return shelltest::writeIn(dir, name, text);
     }
 };
 

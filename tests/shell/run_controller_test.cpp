@@ -86,6 +86,15 @@ struct RunFixture : ::testing::Test {
         return base;
     }
     FakeHooks& hooksOf(std::size_t i) { return *hooks[i]; }
+    // A failed run: one error-log entry holding every part, nothing filed; the log is
+    // emptied for the next case.
+    void expectOneFailure(const std::vector<std::string>& parts) {
+        const std::vector<std::string> messages = log.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        for (const std::string& part : parts) EXPECT_NE(messages[0].find(part), std::string::npos) << part;
+        EXPECT_TRUE(output.filed.empty());
+        log.clear();
+    }
 
     // A model run on its own thread, as Run starts it; the main thread serves it meanwhile.
     static bool runOnThread(const std::shared_ptr<KQBase>& base,
@@ -382,11 +391,6 @@ TEST_F(RunFixture, RunReachesItsOwnDocumentOnly) {
     EXPECT_EQ(hooksOf(0).output, "");
 }
 
-}  // namespace
-}  // namespace kalvor
-
-namespace kalvor {
-namespace {
 
 // A wire through a perfect ground, run by the real engines: the in-process solver refuses
 // it with status -1, qir42 stops on an error and still exits 0. The user reads the
@@ -420,19 +424,10 @@ TEST_F(RunFixture, AModelThroughTheGroundFailsInTheSolversOwnWords) {
         ASSERT_TRUE(runOnThread(base));
         shelltest::serveEvents();
         base->detachHooks();
-        const std::vector<std::string> messages = log.messages();
-        ASSERT_EQ(messages.size(), 1u);
-        for (const std::string& part : c.logged) EXPECT_NE(messages[0].find(part), std::string::npos) << part;
-        EXPECT_TRUE(output.filed.empty());
-        log.clear();
+        expectOneFailure(c.logged);
     }
 }
 
-}  // namespace
-}  // namespace kalvor
-
-namespace kalvor {
-namespace {
 
 struct NoOwner : HollerithOwner {
     void hollerithBecameKey(Hollerith&) override {}
@@ -468,11 +463,7 @@ TEST_F(RunFixture, ADeckThroughTheGroundFailsInTheSolversOwnWords) {
         deck.updateFromFile(deckText, "crossing");
         EXPECT_EQ(deck.runButtonPushed(), c.status);
         shelltest::serveEvents();
-        const std::vector<std::string> messages = log.messages();
-        ASSERT_EQ(messages.size(), 1u);
-        for (const std::string& part : c.logged) EXPECT_NE(messages[0].find(part), std::string::npos) << part;
-        EXPECT_TRUE(output.filed.empty());
-        log.clear();
+        expectOneFailure(c.logged);
     }
 }
 

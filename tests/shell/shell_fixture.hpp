@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -53,6 +56,20 @@ inline std::string readFile(const fs::path& path) {
 inline void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+// Writes `text` as the file `name` in `dir`; its path.
+inline std::string writeIn(const TempDir& dir, const std::string& name, const std::string& text) {
+    const std::string path = (dir.path() / name).string();
+    writeFile(path, text);
+    return path;
+}
+
+// The menu of a menu bar by its title, without the mnemonic mark.
+inline QMenu* menuNamed(QMenuBar& bar, const QString& title) {
+    for (QAction* a : bar.actions())
+        if (a->menu() && a->text().remove(QLatin1Char('&')) == title) return a->menu();
+    return nullptr;
 }
 
 // Serves the event loop (and so the run threads' main-thread calls) until `done`; a

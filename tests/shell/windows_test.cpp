@@ -42,11 +42,7 @@ namespace {
 using shelltest::TempDir;
 namespace keys = platform::settings_keys;
 
-QMenu* menuNamed(QMenuBar& bar, const QString& title) {
-    for (QAction* a : bar.actions())
-        if (a->menu() && a->text().remove(QLatin1Char('&')) == title) return a->menu();
-    return nullptr;
-}
+using shelltest::menuNamed;
 
 QStringList itemsOf(QMenu& menu) {
     emit menu.aboutToShow();  // menus that fill themselves do it now
@@ -85,9 +81,7 @@ struct WindowsFixture : ::testing::Test {
     }
     OutputWindow& outputWindow() { return dynamic_cast<OutputWindowLink&>(delegate->output()).window(); }
     std::string model(const std::string& name, const std::string& text) {
-        const std::string path = (dir.path() / name).string();
-        shelltest::writeFile(path, text);
-        return path;
+        return shelltest::writeIn(dir, name, text);
     }
     std::string logText() {
         shelltest::serveEvents();
