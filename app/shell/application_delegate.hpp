@@ -130,6 +130,7 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
 
   private:
     void buildActions();
+    void openListing(bool external);
     void installMenus(QMenuBar& bar);
     // The Window menu: its fixed items, then one item per open document.
     void fillWindowMenu(QMenu& menu);
