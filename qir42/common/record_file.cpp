@@ -41,6 +41,14 @@ std::unique_ptr<sequential_file> sequential_file::open(const std::string& path, 
     return file;
 }
 
+std::unique_ptr<sequential_file> sequential_file::adopt(int fd) {
+    std::FILE* f = ::fdopen(fd, "w+b");
+    if (f == nullptr) return nullptr;
+    auto file = std::unique_ptr<sequential_file>(new sequential_file());
+    file->file_.reset(f);
+    return file;
+}
+
 bool sequential_file::write_record(const void* data, std::size_t bytes) {
     if (bytes > std::numeric_limits<std::uint32_t>::max()) return false;
     unsigned char length[4];

@@ -34,6 +34,8 @@ class sequential_file {
   public:
     // Null when the file cannot be opened. write truncates, read_write keeps the data.
     static std::unique_ptr<sequential_file> open(const std::string& path, file_mode mode);
+    // Takes over a descriptor open for reading and writing (null when it cannot).
+    static std::unique_ptr<sequential_file> adopt(int fd);
 
     bool write_record(const void* data, std::size_t bytes);
     int read_record(std::vector<std::byte>& record);
