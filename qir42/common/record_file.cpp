@@ -1,6 +1,7 @@
 // Sequential unformatted and direct-access record files.
 #include "qir42/common/record_file.hpp"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -172,6 +173,16 @@ int direct_file::read_record(std::int64_t number, void* data, std::size_t bytes)
 }
 
 void direct_file::flush() { std::fflush(file_.get()); }
+
+bool finite_reals(const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t at = 0; at + sizeof(double) <= bytes; at += sizeof(double)) {
+        double v;
+        std::memcpy(&v, p + at, sizeof v);
+        if (!std::isfinite(v)) return false;
+    }
+    return true;
+}
 
 bool record_reader::get_bytes(void* data, std::size_t n) {
     if (n > remaining()) return false;

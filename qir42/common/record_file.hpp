@@ -71,6 +71,14 @@ class direct_file {
     std::size_t record_length_ = 0;
 };
 
+// Whether bytes bytes at data, taken as 8-byte reals (complex values are pairs of them),
+// are all finite: a table or matrix read from a file with an Inf or NaN in it is damaged,
+// since every field computed from it would be NaN.
+bool finite_reals(const void* data, std::size_t bytes);
+inline bool finite_reals(const std::vector<std::byte>& record) {
+    return finite_reals(record.data(), record.size());
+}
+
 // Builds one record from values in memory order and reads them back in the same order.
 class record_writer {
   public:
