@@ -2,10 +2,12 @@
 #include "qir42/common/replace_file.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -33,8 +35,12 @@ const char* refusal(const std::string& path) {
 // A new file of a unique name beside path, made exclusively: an existing name (a link
 // planted under a guessed name included) is never opened.
 int make_temporary(const std::string& path, std::string& temporary) {
-    std::random_device entropy;
-    std::mt19937_64 draw((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy() ^ ::getpid());
+    // Seeded from the kernel (no descriptor needed, so a run short of descriptors still
+    // fails cleanly at the open below), the time and the process.
+    std::uint64_t seed = 0;
+    if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed)) seed = 0;
+    seed ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::mt19937_64 draw(seed ^ static_cast<std::uint64_t>(::getpid()));
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string suffix(10, ' ');

@@ -93,10 +93,13 @@ void daopen(int unit, const std::string& name, const std::string& /*status*/,
     f->fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (f->fd < 0 && errno == ELOOP) refuse_scratch(name, true);
     if (f->fd < 0) transfer_error(true, unit, 0, 0, 0, 0, ("open " + name).c_str());
+    // A FIFO (anyone may make one) would take the blocks and give none back; a device
+    // is left to be what it is (a full one fails the first transfer).
     struct stat st {};
-    if (::fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode)) refuse_scratch(name, false);
+    if (::fstat(f->fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) refuse_scratch(name, false);
     // The slots of an earlier run of this file are not ours: nothing counts as written.
-    if (::ftruncate(f->fd, 0) != 0) transfer_error(true, unit, 0, 0, 0, 0, ("truncate " + name).c_str());
+    if (S_ISREG(st.st_mode) && ::ftruncate(f->fd, 0) != 0)
+        transfer_error(true, unit, 0, 0, 0, 0, ("truncate " + name).c_str());
     open_files()[unit] = std::move(f);
 }
 

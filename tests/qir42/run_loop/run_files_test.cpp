@@ -81,8 +81,9 @@ TEST(RunFiles, RefusedNamesSayWhyAndTheNextNameIsTaken) {
             << r.err;
         EXPECT_FALSE(input_row(dir.get("out.lst")).empty());
         EXPECT_EQ(dir.get("d.deck"), kDeck);
-        if (c.listing && std::string(c.name).find(".QIR") != std::string::npos)
+        if (c.listing && std::string(c.name).find(".QIR") != std::string::npos) {
             EXPECT_FALSE(dir.exists(c.name));
+        }
     }
 }
 
