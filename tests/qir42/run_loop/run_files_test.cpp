@@ -152,6 +152,37 @@ TEST(RunFiles, PlantedLinksAndProtectedFilesAreNeverWrittenThrough) {
     }
 }
 
+// A card may name any file (card texts are read in capitals): one that names the deck
+// or the listing never replaces it.
+TEST(RunFiles, CardsThatNameTheDeckOrTheListingNeverReplaceThem) {
+    struct Case {
+        const char* what;
+        std::string cards;  // after GE
+        int status;
+        const char* message;  // on standard error or in the listing
+    };
+    const Case cases[] = {
+        {"GN 2 table named as the listing", "GN 2 0 0 0 13 0.005 RUN.LST\nEX 0 1 11 0 1 0\nXQ\nEN\n", 0,
+         "RUN.LST is not replaced: it is this run's deck or listing"},
+        {"Green's function file named as the deck", "EX 0 1 11 0 1 0\nXQ\nWG RUN.DECK\nEN\n", 0,
+         " GFOUT: ERROR WRITING N.G.F. FILE RUN.DECK"},
+        {"plot file named as the listing", "PL 0 RUN.LST\nEX 0 1 11 0 1 0\nXQ\nEN\n", 1,
+         "the plot file may not be called RUN.LST: that is the run's deck or listing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        executable_dir dir;
+        const std::string deck = "CE\nGW 1 21 -0.24 0 0.3 0.24 0 0.3 0.001\nGE 1\n" + c.cards;
+        dir.put("RUN.DECK", deck);
+        const process_result r = dir.run("RUN.DECK\nRUN.LST\n");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const std::string listing = dir.get("RUN.LST");
+        EXPECT_TRUE(has(r.err + listing, c.message)) << r.err << listing;
+        EXPECT_EQ(dir.get("RUN.DECK"), deck);
+        EXPECT_TRUE(has(listing, "STRUCTURE SPECIFICATION")) << listing;
+    }
+}
+
 // The records of a sequential record file, each without its two length words.
 std::vector<std::string> records_of(const std::string& bytes) {
     std::vector<std::string> records;
