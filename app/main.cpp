@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     kalvor::QtAlerts alerts;
 
     const kalvor::SingleInstanceLock lock;
-    if (!lock.acquired()) {
+    if (lock.heldElsewhere()) {
         std::fprintf(stderr, "%s\n", kalvor::kAlreadyRunning);
         alerts.alert(kalvor::kAlreadyRunning, "", {"OK"});
         return 1;
@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
         kalvor::ApplicationDelegate delegate(settings, alerts, setup);
         running = &delegate;
         if (!setup.runs) kq::ApplicationContext::sharedInstance().postErrorMessage(problem);
+        if (!lock.acquired()) kq::ApplicationContext::sharedInstance().postErrorMessage(lock.problem());
         QStringList paths;
         for (int i = 1; i < argc; ++i) paths << QString::fromLocal8Bit(argv[i]);
         delegate.applicationDidFinishLaunching(paths);

@@ -1,6 +1,7 @@
 // The kqview driver on the dipole example: the deck solved in process, each view
 // written as PNG and as its printed page in PDF, and its usage errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -92,6 +93,45 @@ TEST(KqviewDriver, TabsPrintThroughTheOutputWindowAndTheSummaryIsPrinted) {
     EXPECT_NE(head(summary, 4096).find("Feedpoint(1) - Z: ("), std::string::npos);
     EXPECT_EQ(run("'" + bin + "/kqview' '" + deck + "' --tab 0"), 2);
     std::filesystem::remove_all(dir);
+}
+
+TEST(KqviewDriver, ReadsOnlyRegularFilesAndKeepsItsScratchFilesToItself) {
+    namespace fs = std::filesystem;
+    const std::string bin = KALVOR_BIN;
+    for (const char* tool : {"kqview", "kq"})
+        if (!fs::exists(bin + "/" + tool)) GTEST_SKIP() << tool << " not built";
+    const std::string dir = ::testing::TempDir() + "kqview_files_" + std::to_string(::getpid());
+    fs::remove_all(dir);
+    fs::create_directories(dir + "/tmp");
+    fs::create_directories(dir + "/run");
+    fs::permissions(dir + "/run", fs::perms::owner_all);
+    const std::string deck = dir + "/dipole.deck", tmp = dir + "/tmp";
+    ASSERT_EQ(run("'" + bin + "/kq' --deck '" + deck + "' '" KALVOR_EXAMPLES "/dipole.kq'"), 0);
+    ASSERT_EQ(::mkfifo((dir + "/pipe.deck").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir + "/zero.deck");
+    struct Case {
+        const char* what;
+        std::string input, arguments, tmpdir;
+        int status;
+    } cases[] = {
+        {"named pipe", dir + "/pipe.deck", "--view smith", tmp, 1},
+        {"link to an endless device", dir + "/zero.deck", "--view smith", tmp, 1},
+        {"directory", dir, "--view smith", tmp, 1},
+        {"a deck solved in a directory of its own", deck, "--view smith --png '" + dir + "/s.png'", tmp, 0},
+        {"a deck's output window", deck, "--tab 1 --pdf '" + dir + "/t.pdf'", tmp, 0},
+        {"no temporary directory for a deck", deck, "--view smith", dir + "/none", 1},
+        {"a listing needs none", KALVOR_FIXTURES "/results/qir42_sweep.txt", "--external --view scalar",
+         dir + "/none", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Qt makes a runtime directory in TMPDIR when it has none of its own.
+        EXPECT_EQ(run("XDG_RUNTIME_DIR='" + dir + "/run' TMPDIR='" + c.tmpdir + "' '" + bin + "/kqview' '" +
+                      c.input + "' " + c.arguments),
+                  c.status);
+        EXPECT_TRUE(fs::is_empty(tmp));
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
