@@ -6,6 +6,7 @@
 // can be compared with expected decks.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <initializer_list>
@@ -91,8 +92,9 @@ inline std::string fixture(const std::string& name) {
     return std::string(KALVOR_FIXTURES) + "/model/" + name;
 }
 
+// Per process: the temporary directory is shared by every test run on the machine.
 inline std::string scratchPath(const std::string& name) {
-    return ::testing::TempDir() + "kalvor_model_" + name;
+    return ::testing::TempDir() + "kalvor_model_" + std::to_string(::getpid()) + "_" + name;
 }
 
 }  // namespace kq::testing
