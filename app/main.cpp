@@ -20,6 +20,7 @@
 #include "shell/quit_signals.hpp"
 #include "shell/run_directory.hpp"
 #include "shell/single_instance_lock.hpp"
+#include "views/pattern_colors_qt.hpp"
 
 namespace {
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(KALVOR_VERSION));
     platform::SettingsStore settings;
     platform::Preferences::RegisterDefaults(settings);
+    kalvor::installPatternColorSettings(settings);  // every plot reads its colours from here
     kalvor::QtAlerts alerts;
 
     const kalvor::SingleInstanceLock lock;

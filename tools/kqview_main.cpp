@@ -36,6 +36,7 @@
 #include "results/run_summary.hpp"
 #include "solver/solver_entry.hpp"
 #include "views/output_window_qt.hpp"
+#include "views/pattern_colors_qt.hpp"
 #include "views/print_pages_qt.hpp"
 
 namespace {
@@ -181,6 +182,9 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const std::unique_ptr<QApplication> app = platform::makeApplication(argc, argv);
     platform::ScopedCLocale cLocale;
+    // The plots take the registered default colours; the user's settings are never read.
+    kalvor::installPatternColorLookup(
+        [defaults = platform::defaultSettings()](const QString& key) { return defaults.value(key); });
 
     // Scratch files (a solved deck's listing, the output window's settings) go into a
     // directory of our own: a fixed name in a shared one could be planted as a link.

@@ -101,10 +101,6 @@ KQValue KQModelSystem::perform(const std::string& selector, const ArgList& args,
         runtimeError("function '" + selector + "' is not in the library");
         return KQValue::undefinedValue();
     }
-    if (entry->method == nullptr) {
-        runtimeError("function '" + entry->name + "' is not built yet");
-        return KQValue::undefinedValue();
-    }
     return (this->*(entry->method))(args, prototypes);
 }
 

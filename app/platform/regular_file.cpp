@@ -10,23 +10,10 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/file_descriptor.hpp"
+
 namespace platform {
 namespace {
-
-// An open descriptor, closed when it goes.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 const char* kindInWords(mode_t mode) {
     if (S_ISDIR(mode)) return "a directory";
@@ -43,7 +30,7 @@ bool refuse(FileRefusal* refusal, FileRefusal::Reason reason, std::string kind =
 }
 
 // Opens without blocking (a FIFO would wait for a writer) and checks the kind and size.
-bool openChecked(std::size_t cap, std::string& why, const Descriptor& out, FileRefusal* refusal) {
+bool openChecked(std::size_t cap, std::string& why, const FileDescriptor& out, FileRefusal* refusal) {
     using Reason = FileRefusal::Reason;
     if (out.get() < 0) {
         why = std::strerror(errno);
@@ -74,7 +61,7 @@ int openForReading(const std::string& path) {
 
 std::optional<std::string> readRegularFile(const std::string& path, std::size_t cap, std::string& why,
                                            FileRefusal* refusal) {
-    Descriptor fd(openForReading(path));
+    FileDescriptor fd(openForReading(path));
     if (!openChecked(cap, why, fd, refusal)) return std::nullopt;
     std::string text;
     char buffer[1 << 16];
@@ -99,7 +86,7 @@ std::optional<std::string> readRegularFile(const std::string& path, std::size_t 
 }
 
 bool isReadableRegularFile(const std::string& path, std::size_t cap, std::string& why, FileRefusal* refusal) {
-    Descriptor fd(openForReading(path));
+    FileDescriptor fd(openForReading(path));
     return openChecked(cap, why, fd, refusal);
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_descriptor.hpp"
 #include "platform/private_directory.hpp"
 
 namespace kalvor {
@@ -16,21 +17,6 @@ namespace kalvor {
 namespace {
 
 constexpr const char* kLockName = "kalvor.lock";
-
-// A descriptor closed when it goes.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // Why `path` could not be opened as asked; a link is named as such (the kernel says
 // ELOOP or, for a directory, ENOTDIR).
@@ -62,7 +48,7 @@ SingleInstanceLock::SingleInstanceLock(const std::string& directory) {
         }
     }
     // Not through a link: a planted one would lead the lock into someone else's directory.
-    const Descriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const platform::FileDescriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (dirFd.get() < 0) {
         fail("directory " + dir, openError(dir, errno));
         return;

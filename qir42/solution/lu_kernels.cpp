@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "qir42/common/stop_request.hpp"
+
 namespace qir42::lu_kernels {
 namespace {
 
@@ -116,6 +118,9 @@ void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b
         std::min({worker_count(), stripes, std::max(1, static_cast<int>(flops / kMinFlopsPerThread))});
     auto run = [&](int first, int step) {
         for (int s = first; s < stripes; s += step) {
+            // On the run's thread only (a worker's poll does nothing): the workers finish
+            // their stripes and are joined as the stop unwinds.
+            poll_stop_request();
             const int j0 = s * kStripe;
             const int nn = std::min(kStripe, n - j0);
             gemm_stripe(m, nn, k, a, lda, b + static_cast<std::ptrdiff_t>(j0) * ldb, ldb,

@@ -7,6 +7,7 @@
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
+#include "qir42/common/stop_request.hpp"
 #include "qir42/data/common_blocks.hpp"
 #include "qir42/data/data_modules.hpp"
 #include "qir42/data/segment_field_blocks.hpp"
@@ -134,6 +135,7 @@ void cmset(int nrow, complex* cm, int unit) {
         const int p_col = i1 <= np ? np - i1 + 2 : 1;
         complex* patch_columns = cm + static_cast<std::int64_t>(p_col - 1) * nrow;
         for (int j = 1; j <= md.n; ++j) {
+            poll_stop_request();  // one source segment's column takes well under a second
             trio(j);
             for (int l = 1; l <= segj_mod.jsno; ++l) {
                 const int s = segj_mod.jco(l);
