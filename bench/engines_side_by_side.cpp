@@ -7,7 +7,8 @@
 // (default 3), since the machine may be busy with other work; the kernel paths that
 // ran and the load average are printed with the table.
 //
-// Usage: bench_engines_side_by_side [--repeat N] [--quick]   (--quick: up to 2000 only)
+// Usage: bench_engines_side_by_side [--repeat N] [--quick] [--lu]
+//   --quick: up to 2000 only; --lu: the LU rows only
 #define QIR2C_EXTENDED 0
 
 #include <fcntl.h>
@@ -209,10 +210,11 @@ char* text(const char* format, int a, int b = 0) {
 
 int main(int argc, char** argv) {
     int repeat = 3;
-    bool quick = false;
+    bool quick = false, lu_only = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
         if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+        if (std::strcmp(argv[i], "--lu") == 0) lu_only = true;
     }
     const int all = all_threads();
     const std::string load_before = load_average();
@@ -220,7 +222,7 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     std::fprintf(stderr, "measuring (threads: %d, least of %d runs)...\n", all, repeat);
 
-    for (const int n : sizes) {
+    for (const int n : lu_only ? std::vector<int>{} : sizes) {
         const std::string deck = wire_deck(n, "", "XQ\n");
         const double ours = least_run(repeat, false, deck), theirs = least_run(repeat, true, deck);
         rows.push_back({text("whole run, wire of %d segments: qir2c", n), ours, "s", ""});
@@ -228,7 +230,7 @@ int main(int argc, char** argv) {
         rows.push_back({text("whole run, wire of %d segments: qir42 / qir2c", n), theirs / ours, "ratio",
                         n >= 2000 ? "<= 1.5" : ""});
     }
-    {
+    if (!lu_only) {
         const int n = sizes.back();
         const double in_core = least_run(repeat, true, wire_deck(n, "", "XQ\n"));
         const double on_file = least_run(repeat, true, wire_deck(n, "MX 500\n", "XQ\n"));
@@ -236,7 +238,7 @@ int main(int argc, char** argv) {
         rows.push_back({text("qir42 wire of %d segments: out of core / in core", n), on_file / in_core, "ratio",
                         "<= 1.5"});
     }
-    {
+    if (!lu_only) {
         const std::string plain = wire_deck(1000, "", "XQ\n");
         const std::string pattern = wire_deck(1000, "", "XQ\nRP 0 181 361 1000 0. 0. 1. 1.\n");
         const double ours = least_run(repeat, false, pattern) - least_run(repeat, false, plain);

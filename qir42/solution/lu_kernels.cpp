@@ -46,17 +46,19 @@ void share(double flops, std::size_t count, const std::function<void(std::size_t
 }
 
 // Packed A: for each micro-panel of kMr rows, for each p: kMr real parts then kMr
-// imaginary parts. Rows beyond m are zero.
+// imaginary parts. Rows beyond m are zero. Read down each column of A (contiguous),
+// since walking a micro-panel across k columns touches k pages.
 void pack_a(int m, int k, const complex* a, int lda, double* out) {
-    for (int i0 = 0; i0 < m; i0 += kMr) {
-        const int rows = std::min(kMr, m - i0);
-        for (int p = 0; p < k; ++p) {
-            const complex* col = a + i0 + static_cast<std::ptrdiff_t>(p) * lda;
+    const int panels = (m + kMr - 1) / kMr;
+    for (int p = 0; p < k; ++p) {
+        const complex* col = a + static_cast<std::ptrdiff_t>(p) * lda;
+        for (int t = 0; t < panels; ++t) {
+            double* dst = out + 2 * kMr * (static_cast<std::ptrdiff_t>(t) * k + p);
+            const int i0 = t * kMr, rows = std::min(kMr, m - i0);
             for (int i = 0; i < kMr; ++i) {
-                out[i] = i < rows ? col[i].real() : 0.0;
-                out[kMr + i] = i < rows ? col[i].imag() : 0.0;
+                dst[i] = i < rows ? col[i0 + i].real() : 0.0;
+                dst[kMr + i] = i < rows ? col[i0 + i].imag() : 0.0;
             }
-            out += 2 * kMr;
         }
     }
 }
@@ -144,8 +146,10 @@ using MicroKernel = void (*)(int, const double*, const double*, complex*, int, i
 // One work item of gemm_minus: the m x n tile of C at c.
 void gemm_tile(MicroKernel micro, int m, int n, int k, const complex* a, int lda, const complex* b, int ldb,
                complex* c, int ldc) {
-    std::vector<double> bpack(2 * static_cast<std::size_t>(kDepth) * kStripe);
-    std::vector<double> apack(2 * static_cast<std::size_t>(kDepth) * kRows);
+    // Packing space of the calling thread, kept from call to call: fresh pages for every
+    // tile would cost more than packing them.
+    thread_local std::vector<double> bpack(2 * static_cast<std::size_t>(kDepth) * kStripe);
+    thread_local std::vector<double> apack(2 * static_cast<std::size_t>(kDepth) * kRows);
     for (int p0 = 0; p0 < k; p0 += kDepth) {
         const int kk = std::min(kDepth, k - p0);
         pack_b(kk, n, b + p0, ldb, bpack.data());
