@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/dispatch.hpp"
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/data/common_blocks.hpp"
@@ -43,33 +44,68 @@ void load_source_segment(int j) {
 
 }  // namespace
 
-void cmww(int j, int i1, int i2, const fill_target& out) {
+namespace {
+
+// Observation segments per work item of a shared-out source.
+constexpr int kObservationsPerItem = 64;
+
+// Whether the observation segments i1 .. i2 of the loaded source may be shared out:
+// enough of them, a ground whose fields need no interpolation tables (those keep their
+// working state in common blocks), and no pair across the interface, whose error stop
+// has to come from the first such segment alone.
+bool share_observations(int i1, int i2) {
+    if (i2 - i1 + 1 < 2 * kObservationsPerItem) return false;
+    if (gnd.ground_flag != 2) return true;
+    if (gnd.ground_type == 2 || gnd.ground_type == 3) return false;
     const auto& md = model_data;
-    load_source_segment(j);
+    for (int i = i1; i <= i2; ++i)
+        if (md.z(i) * dataj.zj < 0.0) return false;
+    return true;
+}
+
+// The column of observation segment i for the source in dataj.
+void cmww_column(int j, int i, int i1, const fill_target& out) {
+    const auto& md = model_data;
     const complex k = gnd.k_upper;
-    for (int i = i1; i <= i2; ++i) {
-        efld(md.x(i), md.y(i), md.z(i));
-        const double t[3] = {md.cab(i), md.sab(i), md.salp(i)};
-        complex tk = (dataj.exk * t[0] + dataj.eyk * t[1] + dataj.ezk * t[2]) / k;
-        const complex ts = (dataj.exs * t[0] + dataj.eys * t[1] + dataj.ezs * t[2]) / k;
-        complex tc = (dataj.exc * t[0] + dataj.eyc * t[1] + dataj.ezc * t[2]) / k;
-        if (i == j) {
-            if (zload_sheath.nload > 0 || zload_sheath.nlodf > 0) tk -= dataj.zload;
-            if (has_sheaths() && zload_sheath.brins(j) > 0.0) {
-                const bool upper = md.z(j) >= 0.0;
-                const complex eta_m = upper ? gnd.eta_upper : gnd.eta_ground;
-                const complex eps_m = upper ? gnd.eps_upper : gnd.eps_ground;
-                const complex k_m = upper ? gnd.k_upper : gnd.k_ground;
-                const complex eps_s = zload_sheath.ceins(j);
-                const complex xk = crnt_mod.xks(j);
-                tc -= xk * xk * std::log(zload_sheath.brins(j) / md.bi(j)) * complex(0.0, 1.0) * eta_m *
-                      (eps_s - eps_m) / (k_m * constn.twopi * eps_s) / k;
-            }
+    efld(md.x(i), md.y(i), md.z(i));
+    const double t[3] = {md.cab(i), md.sab(i), md.salp(i)};
+    complex tk = (dataj.exk * t[0] + dataj.eyk * t[1] + dataj.ezk * t[2]) / k;
+    const complex ts = (dataj.exs * t[0] + dataj.eys * t[1] + dataj.ezs * t[2]) / k;
+    complex tc = (dataj.exc * t[0] + dataj.eyc * t[1] + dataj.ezc * t[2]) / k;
+    if (i == j) {
+        if (zload_sheath.nload > 0 || zload_sheath.nlodf > 0) tk -= dataj.zload;
+        if (has_sheaths() && zload_sheath.brins(j) > 0.0) {
+            const bool upper = md.z(j) >= 0.0;
+            const complex eta_m = upper ? gnd.eta_upper : gnd.eta_ground;
+            const complex eps_m = upper ? gnd.eps_upper : gnd.eps_ground;
+            const complex k_m = upper ? gnd.k_upper : gnd.k_ground;
+            const complex eps_s = zload_sheath.ceins(j);
+            const complex xk = crnt_mod.xks(j);
+            tc -= xk * xk * std::log(zload_sheath.brins(j) / md.bi(j)) * complex(0.0, 1.0) * eta_m *
+                  (eps_s - eps_m) / (k_m * constn.twopi * eps_s) / k;
         }
-        for (int l = 1; l <= segj_mod.jsno; ++l)
-            out.add(segj_mod.jco(l), i - i1 + 1,
-                    tk * segj_mod.ax(l) + ts * segj_mod.bx(l) + tc * segj_mod.cx(l));
     }
+    for (int l = 1; l <= segj_mod.jsno; ++l)
+        out.add(segj_mod.jco(l), i - i1 + 1, tk * segj_mod.ax(l) + ts * segj_mod.bx(l) + tc * segj_mod.cx(l));
+}
+
+}  // namespace
+
+void cmww(int j, int i1, int i2, const fill_target& out) {
+    load_source_segment(j);
+    if (!share_observations(i1, i2)) {
+        for (int i = i1; i <= i2; ++i) cmww_column(j, i, i1, out);
+        return;
+    }
+    // Each observation segment owns its column, and the sources still come one after
+    // the other: every element takes its terms in the serial order.
+    const dataj_block source = dataj;
+    const int items = (i2 - i1 + kObservationsPerItem) / kObservationsPerItem;
+    platform::parallel_for(static_cast<std::size_t>(items), [&](std::size_t item) {
+        dataj = source;
+        const int first = i1 + static_cast<int>(item) * kObservationsPerItem;
+        for (int i = first; i <= std::min(i2, first + kObservationsPerItem - 1); ++i) cmww_column(j, i, i1, out);
+    });
 }
 
 void symmetry_transform(complex* cm, int nrow, int q, int k_sections, int columns) {
