@@ -1,7 +1,9 @@
 // A run's listing is the same at 1, 3 and all threads and through every LU kernel path
 // the processor has (time lines aside): structures large enough for the factorisation
 // and the pattern to be shared out, in core and on scratch files, in free space and
-// over grounds whose far field takes the reflected and transmitted terms.
+// over grounds whose far field takes the reflected and transmitted terms; near fields
+// on grids and lines, and a near-field request whose points below the ground end the
+// run with the error of the first such point.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -33,6 +35,12 @@ const Case kCases[] = {
     {"finite ground, pattern below the horizon",
      crossed_wires("", "GN 0 0 0 0 13 0.005\nRP 0 37 19 1000 0 0 5 20\n")},
     {"matrix on scratch files", crossed_wires("MX 120\n", "GN 1\nXQ\n")},
+    {"near fields in free space", crossed_wires("", "GN -1\nNE 0 9 9 5 -2 -2 0.5 0.5 0.5 0.5\nNH 0 9 9 5 -2 -2 0.5 0.5 0.5 0.5\n")},
+    {"near fields over a finite ground, grid and line",
+     crossed_wires("", "GN 0 0 0 0 13 0.005\nNE 1 7 5 9 2 10 0 1 20 40\nLE 0 300 0 0 -1 0.5 2 0.3 6 1\n"
+                       "LH 0 300 0 0 -1 0.5 2 0.3 6 1\n")},
+    {"near fields with points on both sides of a ground (serial, stops)",
+     crossed_wires("", "GN 0 0 0 0 13 0.005\nNE 0 5 5 5 -1 -1 -1 0.5 0.5 0.5\n")},
 };
 
 // The listing without the lines that give times.
@@ -58,7 +66,6 @@ TEST_F(ThreadCount, ListingsAreTheSameAtEveryThreadCountAndKernelPath) {
         lu_kernels::use_path(lu_kernels::Path::Plain);
         platform::set_thread_count(1);
         const deck_result first = run_deck_text(c.deck, real_neighbours());
-        ASSERT_EQ(first.status, 0) << c.name;
         const std::string reference = without_time_lines(first.listing);
         ASSERT_NE(reference.find("CURRENTS AND LOCATION"), std::string::npos) << c.name;
         for (lu_kernels::Path path : {lu_kernels::Path::Plain, lu_kernels::Path::Avx2}) {
@@ -66,7 +73,7 @@ TEST_F(ThreadCount, ListingsAreTheSameAtEveryThreadCountAndKernelPath) {
             for (std::size_t threads : {std::size_t{1}, std::size_t{3}, all}) {
                 platform::set_thread_count(threads);
                 const deck_result r = run_deck_text(c.deck, real_neighbours());
-                EXPECT_EQ(r.status, 0);
+                EXPECT_EQ(r.status, first.status);
                 EXPECT_TRUE(without_time_lines(r.listing) == reference)
                     << c.name << ", path " << lu_kernels::path_name() << ", " << threads << " threads";
             }
