@@ -119,16 +119,19 @@ void faciod(complex* a, int r, int k, std::int32_t* ip, int nb, int wb, int wl, 
             seconds += wall_seconds() - t0;
             recot(first, u, 1, len, base + 1, "First write in FACIOD");
         }
-        for (int b1 = 1; b1 < nb; ++b1) {
-            recin(first, u, 1, len, base + b1, "First read in FACIOD");
-            for (int b2 = b1 + 1; b2 <= nb; ++b2) {
-                recin(second, u, 1, len, base + b2, "Second read in FACIOD");
+        // Block by block (b2), each taking the work of every earlier block in turn: the
+        // same steps in the same order for every element as pair by pair, with each
+        // block written once instead of once per earlier block.
+        for (int b2 = 2; b2 <= nb; ++b2) {
+            recin(second, u, 1, len, base + b2, "Second read in FACIOD");
+            for (int b1 = 1; b1 < b2; ++b1) {
+                recin(first, u, 1, len, base + b1, "First read in FACIOD");
                 const double t0 = wall_seconds();
                 lfactr(a, r, b1, b2, sx, nb, wb, wl);
                 seconds += wall_seconds() - t0;
-                if (b2 == b1 + 1) recot(first, u, 1, len, base + b1, "First write in FACIOD");
-                recot(second, u, 1, len, base + b2, "Second write in FACIOD");
+                if (b1 == 1 && b2 == 2) recot(first, u, 1, len, base + b1, "First write in FACIOD");
             }
+            recot(second, u, 1, len, base + b2, "Second write in FACIOD");
         }
     }
     write(unit_numbers::listing, "(/,' CP TIME TAKEN FOR FACTORIZATION = ',1PE12.5,' SEC.')", seconds);
