@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,9 @@
 #include "platform/gui/recent_files.hpp"
 #include "platform/gui/settings_store.hpp"
 #include "shell/alerts.hpp"
+#include "shell/help_pages.hpp"
+#include "shell/help_window.hpp"
+#include "shell/manual_location.hpp"
 #include "shell/output_window_link.hpp"
 #include "shell/update_check.hpp"
 
@@ -28,8 +32,8 @@ namespace kalvor {
 
 namespace {
 
-constexpr const char* kSite = "https://kalvor.invalid";
-constexpr const char* kDefaultUpdateAddress = "https://kalvor.invalid/downloads/updates.txt";
+// No update address is built in: the check says so until the user sets one.
+constexpr const char* kDefaultUpdateAddress = "";
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -57,15 +61,15 @@ void dropWindow(std::vector<std::unique_ptr<T>>& list, T& window) {
 
 }  // namespace
 
-std::string helpPageUrl(const std::string& page) { return std::string(kSite) + "/manual/" + page; }
-
 ApplicationDelegate::ApplicationDelegate(platform::SettingsStore& settings, Alerts& alerts,
                                          DelegateSetup setup)
     : settings_(settings),
       alerts_(alerts),
       dispatcher_(setup.runs, setup.engineDirectory),
       errorLog_(std::make_unique<platform::ErrorLogWindow>()),
-      output_(setup.output) {
+      output_(setup.output),
+      manual_(setup.manualDirectory.empty() ? findManual(setup.engineDirectory)
+                                            : std::optional<std::filesystem::path>(setup.manualDirectory)) {
     settings_.registerDefaults({{kUpdateCheckAddressKey, kDefaultUpdateAddress}});
     kq::ApplicationContext::sharedInstance().setErrorSink(errorLog_->sink());
     if (output_ == nullptr) {
@@ -160,16 +164,9 @@ void ApplicationDelegate::buildActions() {
     addAction("Error Log", {}, [this] { showErrorLog(); });
     addAction("Check for Update...", {}, [this] { checkForUpdate(); });
     addAction("About Kalvor", {}, [this] { showAboutWindow(); });
-    const std::pair<const char*, const char*> help[] = {{"KQ Built-in Functions", "kq-functions.html"},
-                                                        {"KQ Extensions", "kq-extensions.html"},
-                                                        {"KQ Reference Manual", "kq-reference.html"},
-                                                        {"KQ Tutorial", "kq-tutorial.html"},
-                                                        {"Kalvor Reference Manual", "reference.html"},
-                                                        {"Manual Index", "index.html"},
-                                                        {"Examples", "downloads.html"}};
-    for (const auto& [title, page] : help) {
-        const std::string url = helpPageUrl(page);
-        addAction(title, {}, [this, url] { openURLDoc(url); });
+    for (const HelpLink& link : kHelpLinks) {
+        const std::string page = link.page;
+        addAction(link.title, {}, [this, page] { showHelpPage(page); });
     }
     modelActions_ = {action("Run"), action("Stop")};
     outputActions_ = {action("Show Output Window"), action("Use As Reference"),
@@ -203,9 +200,7 @@ void ApplicationDelegate::installMenus(QMainWindow& window) {
     for (const char* name : {"Settings...", "Error Log", "Check for Update...", "About Kalvor"})
         kalvor->addAction(action(name));
     QMenu* help = bar->addMenu(tr("Help"));
-    for (const char* name : {"KQ Built-in Functions", "KQ Extensions", "KQ Reference Manual", "KQ Tutorial",
-                             "Kalvor Reference Manual", "Manual Index", "Examples"})
-        help->addAction(action(name));
+    for (const HelpLink& link : kHelpLinks) help->addAction(action(link.title));
     for (QMenu* menu : {file, model, output, kalvor, help})
         connect(menu, &QMenu::aboutToShow, this, [this] { validateMenus(); });
 }
@@ -426,8 +421,38 @@ void ApplicationDelegate::showErrorLog() {
 }
 
 void ApplicationDelegate::checkForUpdate() {
-    updateCheck_->checkForUpdate(settings_.stringForKey(kUpdateCheckAddressKey),
-                                 helpPageUrl("whats-new.html"));
+    // The what's-new page lies beside the update file.
+    const QString address = settings_.stringForKey(kUpdateCheckAddressKey).trimmed();
+    updateCheck_->checkForUpdate(address,
+                                 QUrl(address).resolved(QUrl("whats-new.html")).toString().toStdString());
+}
+
+void ApplicationDelegate::showHelpPage(const std::string& page) {
+    if (!manual_) {
+        alerts_.alert("The user manual was not found",
+                      "Kalvor looks for it in share/kalvor/manual beside its bin directory.", {"OK"});
+        return;
+    }
+    if (!help_) {
+        help_ = std::make_unique<HelpWindow>(
+            *manual_,
+            [this](const std::string& path) {
+                if (std::filesystem::path(path).extension() == ".kq") {
+                    openKQModelAtPath(path);
+                } else {
+                    openHollerithAtPath(path);
+                }
+            },
+            [this](const std::string& url) { openURLDoc(url); });
+        track(*help_);
+    }
+    if (!help_->showPage(page)) {
+        alerts_.alert("The user manual has no page " + page, manual_->string(), {"OK"});
+        return;
+    }
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
 }
 
 void ApplicationDelegate::openURLDoc(const std::string& url) { alerts_.openURL(url); }

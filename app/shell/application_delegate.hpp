@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,6 +40,7 @@ class SettingsStore;
 namespace kalvor {
 
 class Alerts;
+class HelpWindow;
 class OutputWindowLink;
 class UpdateCheck;
 
@@ -52,6 +54,7 @@ struct DelegateSetup {
     std::shared_ptr<RunDirectory> runs;            // the process's run files
     OutputLink* output = nullptr;                  // none: the delegate makes its own output window
     platform::PrintTarget* printTarget = nullptr;  // of its own window; none: the print dialog
+    std::string manualDirectory;                   // empty: found from engineDirectory
 };
 
 class ApplicationDelegate : public QObject, public ModelOwner, public HollerithOwner {
@@ -86,6 +89,8 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
     void showErrorLog();
     void checkForUpdate();
     void openURLDoc(const std::string& url);
+    // Shows a page of the shipped manual in the help window.
+    void showHelpPage(const std::string& page);
 
     // Asks every model in turn; false when one says Cancel.
     bool applicationShouldTerminate();
@@ -112,6 +117,7 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
     const std::vector<std::unique_ptr<Hollerith>>& hollerithDecks() const { return hollerithDecks_; }
     QWidget* splashWindow() const { return splash_.get(); }
     QWidget* settingsWindow() const { return prefs_.get(); }
+    HelpWindow* helpWindow() const { return help_.get(); }
     // The menu actions by name ("Save", "Run", ...), for the menus and the tests.
     QAction* action(const QString& name) const;
 
@@ -132,6 +138,8 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
     std::unique_ptr<QWidget> splash_;
     std::unique_ptr<QWidget> prefs_;
     std::unique_ptr<UpdateCheck> updateCheck_;
+    std::optional<std::filesystem::path> manual_;
+    std::unique_ptr<HelpWindow> help_;
     std::map<QString, QAction*> actions_;
     std::vector<QAction*> modelActions_;
     std::vector<QAction*> outputActions_;
@@ -141,8 +149,5 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
     QPointer<Hollerith> currentHollerith_;
     std::int64_t selectedMode_ = kModelMode;
 };
-
-// Help pages and the update file.
-std::string helpPageUrl(const std::string& page);
 
 }  // namespace kalvor

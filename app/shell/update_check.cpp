@@ -78,6 +78,12 @@ UpdateCheck::UpdateCheck(Alerts& alerts, double ownVersion, QObject* parent)
 UpdateCheck::~UpdateCheck() = default;
 
 void UpdateCheck::checkForUpdate(const QString& address, const std::string& whatsNewUrl) {
+    if (address.trimmed().isEmpty()) {
+        // Nothing to fetch is not a failure of the check: say what is missing.
+        alerts_.alert(kNoUpdateAddress, kNoUpdateAddressInfo, {"OK"});
+        emit finished();
+        return;
+    }
     const QUrl url(address);
     if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http" && url.scheme() != "file")) {
         alerts_.alert("Update information error", "Update file not found", {"OK"});

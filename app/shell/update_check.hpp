@@ -18,6 +18,10 @@ class Alerts;
 
 inline constexpr qint64 kUpdateFileLimit = 64 * 1024;
 inline constexpr int kUpdateTimeoutMilliseconds = 10000;
+inline constexpr const char* kNoUpdateAddress = "No update address is set";
+inline constexpr const char* kNoUpdateAddressInfo =
+    "Kalvor has no address to look for a newer version at. Set UpdateCheckAddress in Kalvor's "
+    "settings to the address of an updates.txt file.";
 
 enum class UpdateVerdict { kNoUpdateInfo, kSilent, kNewDownload, kUpToDate };
 
@@ -38,7 +42,8 @@ class UpdateCheck : public QObject {
   public:
     UpdateCheck(Alerts& alerts, double ownVersion, QObject* parent = nullptr);
     ~UpdateCheck() override;
-    // Starts a fetch of `address`; the answer comes as an alert when it ends.
+    // Starts a fetch of `address`; the answer comes as an alert when it ends. An empty
+    // address fetches nothing and says that none is set.
     void checkForUpdate(const QString& address, const std::string& whatsNewUrl);
 
   signals:

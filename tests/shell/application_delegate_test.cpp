@@ -15,6 +15,7 @@
 #include "platform/gui/error_log_window.hpp"
 #include "platform/gui/preferences.hpp"
 #include "platform/gui/settings_store.hpp"
+#include "shell/update_check.hpp"
 #include "shell_fixture.hpp"
 
 namespace kalvor {
@@ -171,16 +172,17 @@ TEST_F(DelegateFixture, MenusFollowTheState) {
     }
 }
 
-TEST_F(DelegateFixture, HelpLinksAndSettings) {
-    delegate->action("KQ Tutorial")->trigger();
-    EXPECT_EQ(alerts.urls, std::vector<std::string>{helpPageUrl("kq-tutorial.html")});
+TEST_F(DelegateFixture, EngineSettingAndNoUpdateAddress) {
     settings.setValue(keys::kQIREngineIndex, 1);
     delegate->changeEngineType();
     EXPECT_EQ(kq::ApplicationContext::sharedInstance().engine(), kq::ApplicationContext::kExternalEngine);
     settings.setValue(keys::kQIREngineIndex, 5);
     delegate->changeEngineType();
     EXPECT_EQ(kq::ApplicationContext::sharedInstance().engine(), kq::ApplicationContext::kExternalEngine);
-    EXPECT_FALSE(settings.stringForKey(kUpdateCheckAddressKey).isEmpty());
+    // No address is built in: the check says so rather than failing.
+    EXPECT_TRUE(settings.stringForKey(kUpdateCheckAddressKey).isEmpty());
+    delegate->action("Check for Update...")->trigger();
+    EXPECT_EQ(alerts.alerts, std::vector<std::string>{std::string(kNoUpdateAddress) + " / " + kNoUpdateAddressInfo});
 }
 
 TEST_F(DelegateFixture, SavingIsAtomicUtf8AndRecorded) {

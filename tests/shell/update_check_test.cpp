@@ -77,5 +77,18 @@ TEST(UpdateCheck, FetchesAsynchronouslyFromTheAddress) {
     EXPECT_EQ(alerts.alerts, std::vector<std::string>{"Update information error / Update file not found"});
 }
 
+TEST(UpdateCheck, WithoutAnAddressItSaysThatNoneIsSet) {
+    for (const char* address : {"", "   "}) {
+        SCOPED_TRACE(std::string("address \"") + address + "\"");
+        shelltest::ScriptedAlerts alerts;
+        UpdateCheck check(alerts, 0.1);
+        bool finished = false;
+        QObject::connect(&check, &UpdateCheck::finished, [&] { finished = true; });
+        check.checkForUpdate(address, "x");
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(alerts.alerts, std::vector<std::string>{std::string(kNoUpdateAddress) + " / " + kNoUpdateAddressInfo});
+    }
+}
+
 }  // namespace
 }  // namespace kalvor
