@@ -46,26 +46,51 @@ void load_source_segment(int j) {
 
 namespace {
 
-// Observation segments per work item of a shared-out source.
+// Observation segments per work item of shared-out sources; sources per group (one
+// hand-out to the pool).
 constexpr int kObservationsPerItem = 64;
+constexpr std::size_t kSourcesPerGroup = 32;
 
-// Whether the observation segments i1 .. i2 of the loaded source may be shared out:
-// enough of them, a ground whose fields need no interpolation tables (those keep their
-// working state in common blocks), and no pair across the interface, whose error stop
-// has to come from the first such segment alone.
-bool share_observations(int i1, int i2) {
+// A wire source as the fill uses it: its segment block and its junction terms (the
+// unknowns it feeds and their coefficients), taken from dataj and segj_mod.
+struct junction_term {
+    int row;
+    complex a, b, c;
+};
+struct wire_source {
+    int j;
+    dataj_block data;
+    std::vector<junction_term> terms;
+};
+
+// Loads source segment j and takes it with the junction terms trio left in segj_mod.
+wire_source take_source(int j) {
+    load_source_segment(j);
+    wire_source w{j, dataj, {}};
+    for (int l = 1; l <= segj_mod.jsno; ++l)
+        w.terms.push_back({segj_mod.jco(l), segj_mod.ax(l), segj_mod.bx(l), segj_mod.cx(l)});
+    return w;
+}
+
+// Whether the observation segments i1 .. i2 of the sources may be shared out: enough
+// of them, a ground whose fields need no interpolation tables (those keep their working
+// state in common blocks), and no pair across the interface, whose error stop has to
+// come from the first such pair alone.
+bool share_observations(const std::vector<wire_source>& sources, int i1, int i2) {
     if (i2 - i1 + 1 < 2 * kObservationsPerItem) return false;
     if (gnd.ground_flag != 2) return true;
     if (gnd.ground_type == 2 || gnd.ground_type == 3) return false;
     const auto& md = model_data;
-    for (int i = i1; i <= i2; ++i)
-        if (md.z(i) * dataj.zj < 0.0) return false;
+    for (const wire_source& w : sources)
+        for (int i = i1; i <= i2; ++i)
+            if (md.z(i) * w.data.zj < 0.0) return false;
     return true;
 }
 
-// The column of observation segment i for the source in dataj.
-void cmww_column(int j, int i, int i1, const fill_target& out) {
+// The column of observation segment i for source w, whose block is in dataj.
+void cmww_column(const wire_source& w, int i, int i1, const fill_target& out) {
     const auto& md = model_data;
+    const int j = w.j;
     const complex k = gnd.k_upper;
     efld(md.x(i), md.y(i), md.z(i));
     const double t[3] = {md.cab(i), md.sab(i), md.salp(i)};
@@ -85,27 +110,40 @@ void cmww_column(int j, int i, int i1, const fill_target& out) {
                   (eps_s - eps_m) / (k_m * constn.twopi * eps_s) / k;
         }
     }
-    for (int l = 1; l <= segj_mod.jsno; ++l)
-        out.add(segj_mod.jco(l), i - i1 + 1, tk * segj_mod.ax(l) + ts * segj_mod.bx(l) + tc * segj_mod.cx(l));
+    for (const junction_term& term : w.terms) out.add(term.row, i - i1 + 1, tk * term.a + ts * term.b + tc * term.c);
+}
+
+// The sources, in turn, on observation segments i1 .. i2. Shared out, each work item
+// owns a stripe of columns and takes the sources in turn, so every element takes its
+// terms in the serial order; the calling thread's segment block is then left as the
+// serial fill leaves it (the last source, its fields at the last segment).
+void fill_sources(const std::vector<wire_source>& sources, int i1, int i2, const fill_target& out) {
+    if (sources.empty() || i1 > i2) return;
+    if (!share_observations(sources, i1, i2)) {
+        for (const wire_source& w : sources) {
+            dataj = w.data;
+            for (int i = i1; i <= i2; ++i) cmww_column(w, i, i1, out);
+        }
+        return;
+    }
+    const int items = (i2 - i1 + kObservationsPerItem) / kObservationsPerItem;
+    platform::parallel_for(static_cast<std::size_t>(items), [&](std::size_t item) {
+        const int first = i1 + static_cast<int>(item) * kObservationsPerItem;
+        const int last = std::min(i2, first + kObservationsPerItem - 1);
+        for (const wire_source& w : sources) {
+            dataj = w.data;
+            for (int i = first; i <= last; ++i) cmww_column(w, i, i1, out);
+        }
+    });
+    const auto& md = model_data;
+    dataj = sources.back().data;
+    efld(md.x(i2), md.y(i2), md.z(i2));
 }
 
 }  // namespace
 
 void cmww(int j, int i1, int i2, const fill_target& out) {
-    load_source_segment(j);
-    if (!share_observations(i1, i2)) {
-        for (int i = i1; i <= i2; ++i) cmww_column(j, i, i1, out);
-        return;
-    }
-    // Each observation segment owns its column, and the sources still come one after
-    // the other: every element takes its terms in the serial order.
-    const dataj_block source = dataj;
-    const int items = (i2 - i1 + kObservationsPerItem) / kObservationsPerItem;
-    platform::parallel_for(static_cast<std::size_t>(items), [&](std::size_t item) {
-        dataj = source;
-        const int first = i1 + static_cast<int>(item) * kObservationsPerItem;
-        for (int i = first; i <= std::min(i2, first + kObservationsPerItem - 1); ++i) cmww_column(j, i, i1, out);
-    });
+    fill_sources({take_source(j)}, i1, i2, out);
 }
 
 void symmetry_transform(complex* cm, int nrow, int q, int k_sections, int columns) {
@@ -151,14 +189,21 @@ void cmset(int nrow, complex* cm, int unit) {
         const int p_first = std::max(i1 - np, 1), p_last = i2 - np;
         const int p_col = i1 <= np ? np - i1 + 2 : 1;
         complex* patch_columns = cm + static_cast<std::int64_t>(p_col - 1) * nrow;
+        // Wire sources in groups on the segment columns; the patch columns (others)
+        // source by source beside them.
+        std::vector<wire_source> group;
         for (int j = 1; j <= md.n; ++j) {
             trio(j);
             for (int l = 1; l <= segj_mod.jsno; ++l) {
                 const int s = segj_mod.jco(l);
                 segj_mod.jco(l) = s + ((s - 1) / np) * 2 * mp;
             }
-            if (i1 <= seg_last) cmww(j, i1, seg_last, {cm, nrow, cm, nrow, 1});
+            if (i1 <= seg_last) group.push_back(take_source(j));
             if (p_first <= p_last) cmws(j, p_first, p_last, {patch_columns, nrow, patch_columns, nrow, 1});
+            if (group.size() == kSourcesPerGroup || j == md.n) {
+                fill_sources(group, i1, seg_last, {cm, nrow, cm, nrow, 1});
+                group.clear();
+            }
         }
         if (md.m >= 1) {
             for (int s = 1; s <= k_sections; ++s) {
