@@ -30,7 +30,7 @@ struct Case {
     std::string deck;
 };
 const Case kCases[] = {
-    {"free space, pattern", crossed_wires("", "GN -1\nRP 0 37 73 1000 0 0 5 5\n")},
+    {"free space, loads, pattern", crossed_wires("", "GN -1\nLD 4 1 10 20 50 30\nRP 0 37 73 1000 0 0 5 5\n")},
     {"perfect ground, averaged pattern", crossed_wires("", "GN 1\nRP 0 19 37 1001 0 0 5 10\n")},
     {"finite ground, pattern below the horizon",
      crossed_wires("", "GN 0 0 0 0 13 0.005\nRP 0 37 19 1000 0 0 5 20\n")},
