@@ -46,10 +46,17 @@ void load_source_segment(int j) {
 
 namespace {
 
-// Observation segments per work item of shared-out sources; sources per group (one
-// hand-out to the pool).
-constexpr int kObservationsPerItem = 64;
-constexpr std::size_t kSourcesPerGroup = 32;
+// Work items of shared-out sources: at most 64 observation segments each, at least 4,
+// and two per thread where the columns allow (a column block on file may be narrow).
+int observations_per_item(int columns) {
+    const int threads = static_cast<int>(platform::thread_count());
+    return std::clamp(columns / (2 * threads), 4, 64);
+}
+// Sources per hand-out to the pool: some 65536 fields, at least 32 sources (every
+// hand-out waits for its slowest item, the more so on a busy machine).
+std::size_t sources_per_group(int columns) {
+    return static_cast<std::size_t>(std::clamp(65536 / std::max(columns, 1), 32, 4096));
+}
 
 // A wire source as the fill uses it: its segment block and its junction terms (the
 // unknowns it feeds and their coefficients), taken from dataj and segj_mod.
@@ -77,7 +84,7 @@ wire_source take_source(int j) {
 // state in common blocks), and no pair across the interface, whose error stop has to
 // come from the first such pair alone.
 bool share_observations(const std::vector<wire_source>& sources, int i1, int i2) {
-    if (i2 - i1 + 1 < 2 * kObservationsPerItem) return false;
+    if (i2 - i1 + 1 < 2 * observations_per_item(i2 - i1 + 1)) return false;
     if (gnd.ground_flag != 2) return true;
     if (gnd.ground_type == 2 || gnd.ground_type == 3) return false;
     const auto& md = model_data;
@@ -126,10 +133,11 @@ void fill_sources(const std::vector<wire_source>& sources, int i1, int i2, const
         }
         return;
     }
-    const int items = (i2 - i1 + kObservationsPerItem) / kObservationsPerItem;
+    const int per_item = observations_per_item(i2 - i1 + 1);
+    const int items = (i2 - i1 + per_item) / per_item;
     platform::parallel_for(static_cast<std::size_t>(items), [&](std::size_t item) {
-        const int first = i1 + static_cast<int>(item) * kObservationsPerItem;
-        const int last = std::min(i2, first + kObservationsPerItem - 1);
+        const int first = i1 + static_cast<int>(item) * per_item;
+        const int last = std::min(i2, first + per_item - 1);
         for (const wire_source& w : sources) {
             dataj = w.data;
             for (int i = first; i <= last; ++i) cmww_column(w, i, i1, out);
@@ -200,7 +208,7 @@ void cmset(int nrow, complex* cm, int unit) {
             }
             if (i1 <= seg_last) group.push_back(take_source(j));
             if (p_first <= p_last) cmws(j, p_first, p_last, {patch_columns, nrow, patch_columns, nrow, 1});
-            if (group.size() == kSourcesPerGroup || j == md.n) {
+            if (group.size() == sources_per_group(seg_last - i1 + 1) || j == md.n) {
                 fill_sources(group, i1, seg_last, {cm, nrow, cm, nrow, 1});
                 group.clear();
             }
