@@ -20,6 +20,7 @@
 #include "shell/quit_signals.hpp"
 #include "shell/run_directory.hpp"
 #include "shell/single_instance_lock.hpp"
+#include "views/pattern_colors_qt.hpp"
 
 namespace {
 
@@ -39,10 +40,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(KALVOR_VERSION));
     platform::SettingsStore settings;
     platform::Preferences::RegisterDefaults(settings);
+    kalvor::installPatternColorSettings(settings);  // every plot reads its colours from here
     kalvor::QtAlerts alerts;
 
     const kalvor::SingleInstanceLock lock;
-    if (!lock.acquired()) {
+    if (lock.heldElsewhere()) {
         std::fprintf(stderr, "%s\n", kalvor::kAlreadyRunning);
         alerts.alert(kalvor::kAlreadyRunning, "", {"OK"});
         return 1;
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
         kalvor::ApplicationDelegate delegate(settings, alerts, setup);
         running = &delegate;
         if (!setup.runs) kq::ApplicationContext::sharedInstance().postErrorMessage(problem);
+        if (!lock.acquired()) kq::ApplicationContext::sharedInstance().postErrorMessage(lock.problem());
         QStringList paths;
         for (int i = 1; i < argc; ++i) paths << QString::fromLocal8Bit(argv[i]);
         delegate.applicationDidFinishLaunching(paths);

@@ -12,8 +12,8 @@
 // prints the summary tab's text.
 // Exit status 0 on success, 1 when the file cannot be read or an output not written,
 // 2 on a usage error.
-#include <unistd.h>
 
+#include <QSettings>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,23 +22,27 @@
 #include <memory>
 #include <string>
 
+#include "model/colour_tables.hpp"
 #include "platform/c_locale.hpp"
 #include "platform/gui/bootstrap.hpp"
 #include "platform/gui/page_targets.hpp"
-#include "platform/local_time.hpp"
-#include "results/qir4_context.hpp"
-#include "results/run_summary.hpp"
-#include "solver/solver_entry.hpp"
-#include "model/colour_tables.hpp"
 #include "platform/gui/preferences.hpp"
 #include "platform/gui/print_target.hpp"
 #include "platform/gui/settings_store.hpp"
+#include "platform/local_time.hpp"
+#include "platform/private_directory.hpp"
+#include "platform/regular_file.hpp"
+#include "results/qir4_context.hpp"
+#include "results/run_summary.hpp"
+#include "solver/solver_entry.hpp"
 #include "views/output_window_qt.hpp"
+#include "views/pattern_colors_qt.hpp"
 #include "views/print_pages_qt.hpp"
 
-#include <QSettings>
-
 namespace {
+
+// The longest listing or deck read: a long sweep's listing runs to hundreds of megabytes.
+constexpr std::size_t kMaxInputBytes = std::size_t{1} << 30;
 
 int usage() {
     std::fprintf(stderr,
@@ -166,38 +170,50 @@ int runOutputWindow(const Args& args, const std::string& deck, const std::string
 int main(int argc, char** argv) {
     Args args;
     if (!parse(argc, argv, args)) return usage();
-    std::error_code error;
-    if (std::filesystem::is_directory(args.file, error) || !std::ifstream(args.file)) {
-        std::fprintf(stderr, "kqview: cannot open %s\n", args.file.c_str());
-        return 1;
+    {
+        // Only a regular file of bounded size: a pipe would block and /dev/zero never end.
+        std::string why;
+        if (!platform::isReadableRegularFile(args.file, kMaxInputBytes, why)) {
+            std::fprintf(stderr, "kqview: cannot open %s: %s\n", args.file.c_str(), why.c_str());
+            return 1;
+        }
     }
     // A renderer of files: it needs no display unless one is asked for.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const std::unique_ptr<QApplication> app = platform::makeApplication(argc, argv);
     platform::ScopedCLocale cLocale;
+    // The plots take the registered default colours; the user's settings are never read.
+    kalvor::installPatternColorLookup(
+        [defaults = platform::defaultSettings()](const QString& key) { return defaults.value(key); });
 
+    // Scratch files (a solved deck's listing, the output window's settings) go into a
+    // directory of our own: a fixed name in a shared one could be planted as a link.
+    const bool deck = looksLikeDeck(args.file);
+    std::unique_ptr<platform::ScratchDirectory> scratchDir;
+    if (deck || args.tab != 0 || args.summary) {
+        std::string problem;
+        scratchDir = platform::ScratchDirectory::make(platform::temporaryDirectory(), "kqview-", problem);
+        if (!scratchDir) {
+            std::fprintf(stderr, "kqview: the scratch directory %s\n", problem.c_str());
+            return 1;
+        }
+    }
     std::string listing = args.file;
     std::filesystem::path scratch;
-    if (looksLikeDeck(args.file)) {
+    if (deck) {
         if (args.external) {
             std::fprintf(stderr, "kqview: a deck is solved in process; --external takes a qir42 listing\n");
             return 2;
         }
-        scratch = std::filesystem::temp_directory_path() / ("kqview_" + std::to_string(::getpid()) + ".txt");
+        scratch = std::filesystem::path(scratchDir->path()) / "listing.txt";
         listing = scratch.string();
         const int status = qir2c::dbl::solver_run(args.file.c_str(), listing.c_str(), 1);
         if (status != 0) std::fprintf(stderr, "kqview: the solver ended with status %d\n", status);
     }
 
-    if (args.tab != 0 || args.summary) {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                          ("kqview_" + std::to_string(::getpid()) + "_window");
-        std::filesystem::create_directories(dir, error);
-        const int status = runOutputWindow(args, scratch.empty() ? std::string() : args.file, listing, dir);
-        std::filesystem::remove_all(dir, error);
-        if (!scratch.empty()) std::filesystem::remove(scratch, error);
-        return status;
-    }
+    if (args.tab != 0 || args.summary)
+        return runOutputWindow(args, scratch.empty() ? std::string() : args.file, listing,
+                               scratchDir->path());
 
     const kalvor::GeometryOptions options;
     std::shared_ptr<kalvor::OutputContext> context =
@@ -206,7 +222,6 @@ int main(int argc, char** argv) {
                   listing, "", listing, args.file, {}, options, kalvor::OutputContext::kExternalEngine))
             : std::shared_ptr<kalvor::OutputContext>(
                   kalvor::OutputContext::create(listing, "", listing, args.file, {}, options));
-    if (!scratch.empty()) std::filesystem::remove(scratch, error);
     // A file that is neither (a KQ model, say) parses to nothing: say so rather than
     // draw an empty view.
     if (context->frequencies().empty()) {

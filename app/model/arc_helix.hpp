@@ -28,6 +28,7 @@ class KQArc : public KQWire {
 
     Cards geometryCards() override;
     Cards currentGeometryCards(std::int64_t lastTag) override;
+    bool writesJoinsAsCardEnds() const override { return false; }
 
   protected:
     // The engine the run's deck is for (latched by the run), the in-process one without a run.

@@ -1,8 +1,7 @@
 #pragma once
 // The catalogue of KQ's built-in functions: for each one its name as models spell it,
 // its result type, the selector that binds it to a member of KQModelSystem and its
-// argument prototype. Built-ins whose family is not built yet have no member: calling
-// one is a run-time error, but every name is registered so that models parse.
+// argument prototype.
 
 #include <cstdint>
 #include <string>
@@ -22,7 +21,7 @@ struct BuiltinEntry {
     TypeCode result;
     std::string selector;
     std::vector<std::int16_t> prototype;  // argument codes, terminated by 0
-    Method method;                        // null: not built yet
+    Method method;
     bool controlOnly;                     // entered by control() itself, not into the globals
 };
 

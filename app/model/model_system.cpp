@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "language/runtime_stack.hpp"
 #include "language/symbol.hpp"
 #include "language/symbol_table.hpp"
 #include "model/application_context.hpp"
+#include "model/argument_checks.hpp"
 #include "model/builtin_catalogue.hpp"
+#include "model/card_format.hpp"
 #include "model/coax_type.hpp"
 
 namespace kq {
@@ -97,10 +101,6 @@ KQValue KQModelSystem::perform(const std::string& selector, const ArgList& args,
         runtimeError("function '" + selector + "' is not in the library");
         return KQValue::undefinedValue();
     }
-    if (entry->method == nullptr) {
-        runtimeError("function '" + entry->name + "' is not built yet");
-        return KQValue::undefinedValue();
-    }
     return (this->*(entry->method))(args, prototypes);
 }
 
@@ -179,6 +179,14 @@ KQValue KQModelSystem::useExtendedKernel(const ArgList& args, const Prototypes&)
 }
 
 KQValue KQModelSystem::useQIRRadials(const ArgList& args, const Prototypes&) {
+    if (!finiteArguments(*this, "qirRadials", args, 0, 2)) return intResult(0);
+    // The count fills a five-column field of the GN card.
+    const std::int64_t n = argumentAsInteger(args, 2);
+    if (n < 0 || n > kMaxScreenRadials) {
+        runtimeError("qirRadials: the number of radials must be from 0 to " + std::to_string(kMaxScreenRadials) +
+                     ", not " + std::to_string(n));
+        return intResult(0);
+    }
     QIRRadials& screen = *radialScreen_;
     screen.length = argumentAsReal(args, 0);
     screen.wireRadius = argumentAsReal(args, 1);
@@ -259,13 +267,27 @@ KQValue KQModelSystem::elevationPlotForAzimuthAngle(const ArgList& args, const P
     return intResult(1);
 }
 
+bool KQModelSystem::plotDistanceFits(const char* builtin, double d) const {
+    // The distance is kept in single precision and written as %9.3E: beyond the float
+    // range it would be written as INF.
+    if (std::isfinite(d) && d <= std::numeric_limits<float>::max()) return true;
+    runtimeError(std::string(builtin) + ": the distance must be a finite number of at most " +
+                 cardFormat("%.3E", static_cast<double>(std::numeric_limits<float>::max())) + ", not " +
+                 cardFormat("%g", d));
+    return false;
+}
+
 KQValue KQModelSystem::setAzimuthPlotDistance(const ArgList& args, const Prototypes&) {
-    azimuthPlotDistance_ = static_cast<float>(atLeast(argumentAsReal(args, 0), 0.01));
+    const double d = argumentAsReal(args, 0);
+    if (!plotDistanceFits("setAzimuthPlotDistance", d)) return intResult(0);
+    azimuthPlotDistance_ = static_cast<float>(atLeast(d, 0.01));
     return intResult(1);
 }
 
 KQValue KQModelSystem::setElevationPlotDistance(const ArgList& args, const Prototypes&) {
-    elevationPlotDistance_ = static_cast<float>(atLeast(argumentAsReal(args, 0), 0.01));
+    const double d = argumentAsReal(args, 0);
+    if (!plotDistanceFits("setElevationPlotDistance", d)) return intResult(0);
+    elevationPlotDistance_ = static_cast<float>(atLeast(d, 0.01));
     return intResult(1);
 }
 

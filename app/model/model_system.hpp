@@ -34,6 +34,7 @@ class KQModelSystem : public KQSystem {
     // Bounds that keep a runaway model from exhausting memory while its deck is built.
     static constexpr std::size_t kMaxFrequencies = 100000;
     static constexpr std::int64_t kMaxRadials = 10000;  // over all sets of a model run
+    static constexpr std::int64_t kMaxScreenRadials = 99999;  // the GN card's five columns
 
     KQModelSystem(KQSymbolTable& globals, std::int64_t documentNumber);
 
@@ -278,6 +279,8 @@ class KQModelSystem : public KQSystem {
   private:
     // False, with a run-time error, when n more frequencies would pass the bound.
     bool roomForFrequencies(const char* builtin, std::int64_t n) const;
+    // A plot distance the RP card can carry; otherwise a run-time error naming the built-in.
+    bool plotDistanceFits(const char* builtin, double d) const;
     void setGround(double dielectric, double conductivity, bool freeSpace, bool perfect);
     KQValue attachFeed(const ArgList& args, const char* callName, const KQExcitation& e,
                        std::int64_t segment);

@@ -36,6 +36,7 @@ class KQTaperedWire : public KQWire {
     void setFeedSegment(std::int64_t s) override;
 
     Cards geometryCards() override;
+    bool writesJoinsAsCardEnds() const override { return false; }
 
   private:
     std::string emitGeometry(std::int64_t segments, const Coordinate& a, const Coordinate& b);

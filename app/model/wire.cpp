@@ -92,11 +92,28 @@ Coordinate KQWire::coordAtSegment(std::int64_t k) const {
     return coordAtFraction(static_cast<double>(clamped) / static_cast<double>(segments_));
 }
 
-std::string KQWire::straightWireCard() const { return gwCard(tag_, segments_, end1(), end2(), radius_); }
+void KQWire::joinAtSegmentEnd(std::int64_t k) {
+    if (k > 0 && k < segments_) joinedSegmentEnds_.insert(k);
+}
+
+Cards KQWire::straightWireCards() const {
+    Cards cards;
+    std::int64_t from = 0;
+    Coordinate start = end1();
+    for (const std::int64_t k : joinedSegmentEnds_) {
+        if (k >= segments_) break;  // the count may have changed since the join
+        const Coordinate point = coordAtSegment(k);
+        cards.push_back(gwCard(tag_, k - from, start, point, radius_));
+        from = k;
+        start = point;
+    }
+    cards.push_back(gwCard(tag_, segments_ - from, start, end2(), radius_));
+    return cards;
+}
 
 Cards KQWire::geometryCards() {
     if (tag_ < 1) return {};
-    Cards cards{straightWireCard()};
+    Cards cards = straightWireCards();
     if (auto gm = gmCard()) cards.push_back(*gm);
     return cards;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "model/excitation.hpp"
@@ -64,6 +65,15 @@ class KQWire : public KQModelElement {
     // End point of segment k (k = 0 gives end1).
     Coordinate coordAtSegment(std::int64_t k) const;
 
+    // Another wire starts at the end of segment k (0 < k < segments). A wire that writes
+    // itself as straight GW cards then writes one card per stretch between such points,
+    // all of its tag, so that each point is a card field both wires carry as the same
+    // text: a wire meeting it mid-way would otherwise meet a point the solver computes
+    // from the rounded ends, which can miss a short wire's connection tolerance.
+    void joinAtSegmentEnd(std::int64_t k);
+    // Whether joined points become card ends (the shaped elements write other cards).
+    virtual bool writesJoinsAsCardEnds() const { return true; }
+
     Cards geometryCards() override;
     Cards currentGeometryCards(std::int64_t lastTag) override;
     Cards networkCardsForCurrentExcitation() override;
@@ -76,7 +86,8 @@ class KQWire : public KQModelElement {
     static std::shared_ptr<KQGeometry> vectorTo(const KQGeometry* a, const KQGeometry* b);
 
   protected:
-    std::string straightWireCard() const;
+    // The GW cards of the straight wire: one, or one per stretch between joined points.
+    Cards straightWireCards() const;
     Cards cardsOfLoads(bool insulation) const;
     // Every NT and EX card of a current source leaves one record (the readers look up by tag).
     void recordCurrentSource() const;
@@ -94,6 +105,7 @@ class KQWire : public KQModelElement {
     Coordinate translate_;
     Coordinate rotate_;
     std::int64_t tagForCurrentSource_ = 0;
+    std::set<std::int64_t> joinedSegmentEnds_;
 };
 
 }  // namespace kq

@@ -8,44 +8,48 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include "platform/file_descriptor.hpp"
 
 namespace platform {
 namespace {
 
-// An open descriptor, closed when it goes.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
+const char* kindInWords(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
 
-  private:
-    int fd_;
-};
+bool refuse(FileRefusal* refusal, FileRefusal::Reason reason, std::string kind = {}) {
+    if (refusal != nullptr) *refusal = FileRefusal{reason, std::move(kind)};
+    return false;
+}
 
 // Opens without blocking (a FIFO would wait for a writer) and checks the kind and size.
-bool openChecked(std::size_t cap, std::string& why, const Descriptor& out) {
+bool openChecked(std::size_t cap, std::string& why, const FileDescriptor& out, FileRefusal* refusal) {
+    using Reason = FileRefusal::Reason;
     if (out.get() < 0) {
         why = std::strerror(errno);
-        return false;
+        return refuse(refusal, Reason::cannotOpen);
     }
     struct stat info {};
     if (::fstat(out.get(), &info) != 0) {
         why = std::strerror(errno);
-        return false;
+        return refuse(refusal, Reason::cannotOpen);
     }
     if (!S_ISREG(info.st_mode)) {
         why = S_ISDIR(info.st_mode) ? "Is a directory" : "not a regular file";
-        return false;
+        return refuse(refusal, Reason::notRegular, kindInWords(info.st_mode));
     }
     if (static_cast<unsigned long long>(info.st_size) > cap) {
         why = "larger than " + std::to_string(cap) + " bytes";
-        return false;
+        return refuse(refusal, Reason::tooLarge);
     }
+    if (refusal != nullptr) *refusal = FileRefusal{};
     return true;
 }
 
@@ -55,9 +59,10 @@ int openForReading(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> readRegularFile(const std::string& path, std::size_t cap, std::string& why) {
-    Descriptor fd(openForReading(path));
-    if (!openChecked(cap, why, fd)) return std::nullopt;
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t cap, std::string& why,
+                                           FileRefusal* refusal) {
+    FileDescriptor fd(openForReading(path));
+    if (!openChecked(cap, why, fd, refusal)) return std::nullopt;
     std::string text;
     char buffer[1 << 16];
     for (;;) {
@@ -66,11 +71,13 @@ std::optional<std::string> readRegularFile(const std::string& path, std::size_t 
         if (got < 0) {
             if (errno == EINTR) continue;
             why = std::strerror(errno);
+            refuse(refusal, FileRefusal::Reason::readFailed);
             return std::nullopt;
         }
         // The file may grow while it is read: the cap holds for what is read.
         if (text.size() + static_cast<std::size_t>(got) > cap) {
             why = "larger than " + std::to_string(cap) + " bytes";
+            refuse(refusal, FileRefusal::Reason::tooLarge);
             return std::nullopt;
         }
         text.append(buffer, static_cast<std::size_t>(got));
@@ -78,9 +85,9 @@ std::optional<std::string> readRegularFile(const std::string& path, std::size_t 
     return text;
 }
 
-bool isReadableRegularFile(const std::string& path, std::size_t cap, std::string& why) {
-    Descriptor fd(openForReading(path));
-    return openChecked(cap, why, fd);
+bool isReadableRegularFile(const std::string& path, std::size_t cap, std::string& why, FileRefusal* refusal) {
+    FileDescriptor fd(openForReading(path));
+    return openChecked(cap, why, fd, refusal);
 }
 
 }  // namespace platform

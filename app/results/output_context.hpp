@@ -156,7 +156,8 @@ class OutputContext {
     void parseEfficiency(ListingReader& listing);
 
     // Shared by both engines' readers.
-    void collectFeedpoints(ListingReader& listing);
+    // Rows are read through `prepare` when one is given (an engine's own row marks).
+    void collectFeedpoints(ListingReader& listing, void (*prepare)(std::string& row) = nullptr);
     void collectPatternRows(ListingReader& listing);
     void collectCurrents(ListingReader& listing);
     void readAverageGain(std::string_view text, std::string_view pattern);

@@ -154,10 +154,11 @@ void OutputContext::parseGround(ListingReader& listing) {
     }
 }
 
-void OutputContext::collectFeedpoints(ListingReader& listing) {
+void OutputContext::collectFeedpoints(ListingReader& listing, void (*prepare)(std::string& row)) {
     auto feedpoints = std::make_shared<FeedpointArray>();
     std::string line;
     while (listing.next(line)) {
+        if (prepare != nullptr) prepare(line);
         std::optional<Feedpoint> f = Feedpoint::initWithLine(line, currentFrequency_, exceptions_);
         if (!f) break;
         feedpoints->push_back(*f);

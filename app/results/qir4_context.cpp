@@ -25,6 +25,13 @@ bool readSegmentRange(std::string_view line, std::string_view phrase, std::int64
     return true;
 }
 
+// qir42 writes the input row of a current-slope source (EX 5) with a star between its tag
+// and segment columns, (1X,I5,' *',I4,...): the star only marks the kind of source, and the
+// row reads as any other once it is blanked.
+void blankSourceMark(std::string& row) {
+    if (row.size() > 7 && row[6] == ' ' && row[7] == '*') row[7] = ' ';
+}
+
 }  // namespace
 
 std::unique_ptr<QIR4Context> QIR4Context::create(const std::string& name, const std::string& hollerith,
@@ -79,7 +86,7 @@ void QIR4Context::parseFeedpoint(ListingReader& listing) {
     if (!listing.next(line)) return;
     if (!listing.next(line) || !beginsWith(line, "   TAG   SEG")) return;
     if (!listing.next(line) || !beginsWith(line, "   NO.")) return;
-    collectFeedpoints(listing);
+    collectFeedpoints(listing, blankSourceMark);
 }
 
 void QIR4Context::parseGround(ListingReader& listing) {

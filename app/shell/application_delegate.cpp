@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -22,6 +21,7 @@
 #include "platform/gui/recent_files.hpp"
 #include "platform/gui/settings_store.hpp"
 #include "shell/alerts.hpp"
+#include "shell/document_file.hpp"
 #include "shell/help_pages.hpp"
 #include "shell/help_window.hpp"
 #include "shell/manual_location.hpp"
@@ -39,13 +39,10 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 void post(const std::string& message) { kq::ApplicationContext::sharedInstance().postErrorMessage(message); }
 
-std::string couldNotFind(const std::string& path) {
-    return "Could not find file: " + path + ". File may have moved or have been deleted.";
-}
-
-bool readable(const std::string& path) {
-    QFile file(qs(path));
-    return file.open(QIODevice::ReadOnly);
+// Recent lists and run sources keep full paths, whatever directory we were started in.
+std::string fullPath(const std::string& given) {
+    std::error_code error;
+    return given.empty() ? given : std::filesystem::absolute(given, error).lexically_normal().string();
 }
 
 template <typename T>
@@ -58,6 +55,8 @@ void dropWindow(std::vector<std::unique_ptr<T>>& list, T& window) {
         return;
     }
 }
+
+bool isModelPath(const std::string& path) { return std::filesystem::path(path).extension() == ".kq"; }
 
 }  // namespace
 
@@ -72,6 +71,10 @@ ApplicationDelegate::ApplicationDelegate(platform::SettingsStore& settings, Aler
                                             : std::optional<std::filesystem::path>(setup.manualDirectory)) {
     settings_.registerDefaults({{kUpdateCheckAddressKey, kDefaultUpdateAddress}});
     kq::ApplicationContext::sharedInstance().setErrorSink(errorLog_->sink());
+    settings_.setWriteFailureReport([](const QString& file) {
+        post("The settings could not be written to " + file.toStdString() +
+             "; the recent-file lists and other changed settings will be lost when Kalvor quits.");
+    });
     if (output_ == nullptr) {
         ownOutput_ = std::make_unique<OutputWindowLink>(settings_, alerts_, setup.printTarget);
         output_ = ownOutput_.get();
@@ -114,6 +117,7 @@ ApplicationDelegate::~ApplicationDelegate() {
     kqFiles_.clear();
     hollerithDecks_.clear();
     kq::ApplicationContext::sharedInstance().setErrorSink({});
+    settings_.setWriteFailureReport({});
 }
 
 void ApplicationDelegate::addAction(const QString& name, const QKeySequence& keys, std::function<void()> fn) {
@@ -227,7 +231,8 @@ void ApplicationDelegate::applicationDidFinishLaunching(const QStringList& paths
     for (const QString& path : paths) {
         if (applicationOpenFile(path.toStdString())) {
             opened = true;
-        } else {
+        } else if (!isModelPath(path.toStdString())) {
+            // A model that could not be opened has said why in the error log already.
             std::fprintf(stderr, "Kalvor: %s is not a KQ model (.kq); not opened.\n",
                          path.toLocal8Bit().constData());
         }
@@ -242,24 +247,23 @@ void ApplicationDelegate::applicationDidFinishLaunching(const QStringList& paths
 }
 
 bool ApplicationDelegate::applicationOpenFile(const std::string& path) {
-    if (std::filesystem::path(path).extension() != ".kq") return false;
+    if (!isModelPath(path)) return false;
     return openKQModelAtPath(path) != nullptr;
 }
 
 KQ* ApplicationDelegate::openKQModelAtPath(const std::string& given) {
     removeSplash();
-    // Recent lists and run sources keep full paths, whatever directory we were started in.
-    std::error_code error;
-    const std::string path =
-        given.empty() ? given : std::filesystem::absolute(given, error).lexically_normal().string();
-    if (!readable(path)) {
-        post(couldNotFind(path));
+    const std::string path = fullPath(given);
+    // Read (a regular file, UTF-8, within the cap) before a window is made.
+    std::string problem;
+    const std::optional<std::string> text = readModelText(path, problem);
+    if (!text) {
+        post(problem);
         return nullptr;
     }
     auto document = std::make_unique<KQ>(
         dispatcher_, *this, alerts_, kq::ApplicationContext::sharedInstance().takeDocumentNumber(), false);
-    // A file that is not UTF-8 is refused before a window shows.
-    if (!document->updateFromPath(path)) return nullptr;
+    document->loadText(path, *text);
     document->controller()->setSourcePath(path);
     installMenus(*document);
     track(*document);
@@ -275,18 +279,17 @@ KQ* ApplicationDelegate::openKQModelAtPath(const std::string& given) {
 
 Hollerith* ApplicationDelegate::openHollerithAtPath(const std::string& given) {
     removeSplash();
-    std::error_code error;
-    const std::string path =
-        given.empty() ? given : std::filesystem::absolute(given, error).lexically_normal().string();
-    QFile file(qs(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        post(couldNotFind(path));
+    const std::string path = fullPath(given);
+    std::string problem;
+    const std::optional<std::string> bytes = readDocumentFile(path, kMaxDocumentBytes, problem);
+    if (!bytes) {
+        post(problem);
         return nullptr;
     }
     auto deck = std::make_unique<Hollerith>(dispatcher_, *this, alerts_,
                                             kq::ApplicationContext::sharedInstance().takeDocumentNumber());
     deck->setSourcePath(path);
-    deck->updateFromFile(file.readAll().toStdString(), std::filesystem::path(path).stem().string());
+    deck->updateFromFile(*bytes, std::filesystem::path(path).stem().string());
     track(*deck);
     Hollerith* h = deck.get();
     hollerithDecks_.push_back(std::move(deck));
@@ -380,19 +383,22 @@ void ApplicationDelegate::stopKQ() {
 void ApplicationDelegate::openOutputViewer() { output_->openWindow(); }
 void ApplicationDelegate::print() { output_->printView(); }
 
-void ApplicationDelegate::openQIR4output() {
+void ApplicationDelegate::openListing(bool external) {
     const auto path =
         alerts_.openPanel("", kq::ApplicationContext::sharedInstance().defaultDirectory().value_or(""));
-    if (path) dispatcher_.openListing(*path, true);
+    if (!path) return;
+    // The listing parsers read whatever they are given: a pipe would block them.
+    if (const auto problem = documentFileProblem(*path, kMaxListingBytes)) {
+        post(*problem);
+        return;
+    }
+    dispatcher_.openListing(*path, external);
     validateMenus();
 }
 
-void ApplicationDelegate::openQIR2Coutput() {
-    const auto path =
-        alerts_.openPanel("", kq::ApplicationContext::sharedInstance().defaultDirectory().value_or(""));
-    if (path) dispatcher_.openListing(*path, false);
-    validateMenus();
-}
+void ApplicationDelegate::openQIR4output() { openListing(true); }
+
+void ApplicationDelegate::openQIR2Coutput() { openListing(false); }
 
 void ApplicationDelegate::changeEngineType() {
     dispatcher_.setEngineType(settings_.integerForKey(platform::settings_keys::kQIREngineIndex));

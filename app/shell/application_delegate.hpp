@@ -123,6 +123,7 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
 
   private:
     void buildActions();
+    void openListing(bool external);
     void installMenus(QMainWindow& window);
     void addAction(const QString& name, const QKeySequence& keys, std::function<void()> fn);
     void track(QWidget& window);

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -20,6 +19,7 @@
 
 #include "model/application_context.hpp"
 #include "shell/alerts.hpp"
+#include "shell/document_file.hpp"
 #include "shell/engine_dispatcher.hpp"
 
 namespace kalvor {
@@ -42,14 +42,10 @@ QFont fixedFont(int points) {
 }  // namespace
 
 std::optional<std::string> readModelText(const std::string& path, std::string& problem) {
-    QFile file(qs(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = "Could not find file: " + path + ". File may have moved or have been deleted.";
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
+    const std::optional<std::string> bytes = readDocumentFile(path, kMaxDocumentBytes, problem);
+    if (!bytes) return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
+    const QString text = decoder.decode(QByteArrayView(bytes->data(), static_cast<qsizetype>(bytes->size())));
     if (decoder.hasError()) {
         problem = "The KQ model " + path + " is not UTF-8 text; it was not loaded.";
         return std::nullopt;
@@ -152,13 +148,17 @@ bool KQ::updateFromPath(const std::string& path) {
         post(problem);
         return false;
     }
+    loadText(path, *text);
+    return true;
+}
+
+void KQ::loadText(const std::string& path, const std::string& text) {
     setTitle(std::filesystem::path(path).stem().string());
     setTextFont();
     loading_ = true;
-    textView_->setPlainText(qs(*text));
+    textView_->setPlainText(qs(text));
     loading_ = false;
     dirty_ = false;
-    return true;
 }
 
 std::optional<std::string> KQ::save(bool ask) {

@@ -66,6 +66,8 @@ class KQ : public QMainWindow, public RunHooks {
     void stop() { controller_->stop(); }
     // Loads a model file (UTF-8 text only); false when it was refused.
     bool updateFromPath(const std::string& path);
+    // Shows text already read from `path` (by readModelText) as the loaded model.
+    void loadText(const std::string& path, const std::string& text);
     std::optional<std::string> save(bool ask);
     void saveToHollerith();
     bool windowCanClose();
@@ -107,7 +109,8 @@ class KQ : public QMainWindow, public RunHooks {
     QProgressBar* progressIndicator_;
 };
 
-// Reads a model file: its text when it is UTF-8, none (with the reason) otherwise.
+// Reads a model file: its text when it is a regular file of UTF-8 text within
+// kMaxDocumentBytes, none (with the error-log message) otherwise.
 std::optional<std::string> readModelText(const std::string& path, std::string& problem);
 
 }  // namespace kalvor

@@ -1,26 +1,19 @@
 // The private run directory (see run_directory.hpp).
 #include "shell/run_directory.hpp"
 
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <vector>
 
 namespace kalvor {
 
 namespace {
 
 std::string defaultBase() {
-    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && value[0] == '/' && ::access(value, W_OK | X_OK) == 0) return value;
-    }
-    return "/tmp";
+    const std::string runtime = platform::privateRuntimeDirectory();
+    if (!runtime.empty()) return runtime;
+    const std::string tmp = platform::temporaryDirectory();
+    return ::access(tmp.c_str(), W_OK | X_OK) == 0 ? tmp : "/tmp";
 }
 
 std::string numbered(const std::string& dir, const char* format, std::int64_t n) {
@@ -32,27 +25,20 @@ std::string numbered(const std::string& dir, const char* format, std::int64_t n)
 }  // namespace
 
 std::shared_ptr<RunDirectory> RunDirectory::create(const std::string& base, std::string* problem) {
-    std::string pattern = (base.empty() ? defaultBase() : base) + "/kalvor-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr) {
-        if (problem)
-            *problem = "The run directory " + pattern + " could not be made: " + std::strerror(errno);
+    std::string why;
+    auto directory = platform::ScratchDirectory::make(base.empty() ? defaultBase() : base, "kalvor-", why);
+    if (!directory) {
+        if (problem) *problem = "The run directory " + why;
         return nullptr;
     }
-    // mkdtemp makes it 0700 already; say so explicitly whatever the umask did.
-    ::chmod(buffer.data(), S_IRWXU);
-    return std::make_shared<RunDirectory>(Made{}, std::string(buffer.data()));
+    return std::make_shared<RunDirectory>(Made{}, std::move(directory));
 }
 
-RunDirectory::~RunDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+std::string RunDirectory::deckPath(std::int64_t n) const { return numbered(path(), "qirinput%ld.dat", n); }
+std::string RunDirectory::listingPath(std::int64_t n) const {
+    return numbered(path(), "qiroutput%ld.txt", n);
 }
-
-std::string RunDirectory::deckPath(std::int64_t n) const { return numbered(path_, "qirinput%ld.dat", n); }
-std::string RunDirectory::listingPath(std::int64_t n) const { return numbered(path_, "qiroutput%ld.txt", n); }
-std::string RunDirectory::logPath(std::int64_t n) const { return numbered(path_, "qir4LogOutput%ld", n); }
+std::string RunDirectory::logPath(std::int64_t n) const { return numbered(path(), "qir4LogOutput%ld", n); }
 
 std::optional<std::string> runPathProblem(const std::string& path) {
     if (path.size() > kRunPathLimit)

@@ -1,7 +1,11 @@
 #pragma once
-// One running copy per user: an exclusive flock on "kalvor.lock" in the user's runtime
-// directory (else "kalvor-<uid>.lock" in the temporary directory). The kernel drops the
-// lock when its owner dies, so a crashed copy's lock file is simply taken over.
+// One running copy per user: an exclusive flock on "kalvor.lock" in a directory that only
+// this user can write, so no other user can create, replace or hold the lock. That is the
+// runtime directory ($XDG_RUNTIME_DIR) when it is a directory of this user's that nobody
+// else may write, else "kalvor-lock-<uid>" in the temporary directory, made with mode 0700
+// and refused unless it is a real directory of this user's that nobody else may write.
+// The lock file is opened without following links. The kernel drops the flock when its
+// owner ends, however it ends, so the file a copy leaves behind is simply taken over.
 
 #include <string>
 
@@ -9,20 +13,34 @@ namespace kalvor {
 
 class SingleInstanceLock {
   public:
-    // directory empty: $XDG_RUNTIME_DIR, else the temporary directory.
+    enum class State {
+        acquired,       // this copy holds the lock
+        heldElsewhere,  // a living copy holds it
+        failed,         // no lock could be made; problem() says why
+    };
+
+    // directory empty: chosen from the environment as above. A given directory must
+    // pass the same check.
     explicit SingleInstanceLock(const std::string& directory = {});
     ~SingleInstanceLock();
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // False when another living copy holds the lock.
-    bool acquired() const { return acquired_; }
+    State state() const { return state_; }
+    bool acquired() const { return state_ == State::acquired; }
+    bool heldElsewhere() const { return state_ == State::heldElsewhere; }
+    // The lock file's path (empty when no directory could be chosen).
     const std::string& path() const { return path_; }
+    // failed: the message for the user, naming the lock and the reason.
+    const std::string& problem() const { return problem_; }
 
   private:
+    void fail(const std::string& what, const std::string& why);
+
     std::string path_;
+    std::string problem_;
     int fd_ = -1;
-    bool acquired_ = false;
+    State state_ = State::failed;
 };
 
 }  // namespace kalvor

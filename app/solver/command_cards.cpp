@@ -89,7 +89,10 @@ CardEffect card_gn(RunState& state, const CommandCard& c) {
         s.ground_type = 0;
         return CardEffect::kNext;
     }
-    s.ground_type = c.i[0];
+    // Every type but perfect (1) and Sommerfeld (2) is the reflection-coefficient ground,
+    // which the listing names: settle it here, so that the fill, the sources and the
+    // patterns all work over the ground the listing reports.
+    s.ground_type = c.i[0] == 1 || c.i[0] == 2 ? c.i[0] : 0;
     s.radial_count = c.i[1];
     s.ground_kind = 2;
     s.ground_epsr = c.f[0];

@@ -131,28 +131,34 @@ void GeometryView::draw(platform::PDFConsumer& g, const ViewRect& bounds, bool i
     drawFeedpoints(g);
     drawLoads(g);
     drawCaptions(g, bounds);
+    const platform::PagePoint origin{bounds.x, bounds.y};
+    const std::string amperes = formatText("%.3g A", static_cast<double>(drawnMaxCurrent_));
     switch (currentType_) {
         case kScaledMagnitude:
-            drawCurrentScaleForPower(g, false);
+            drawCurrentScaleForPower(g, false, origin, amperes);
             break;
         case kMagnitude:
+            drawCurrentScaleForPower(g, true, origin, amperes);
+            break;
         case kCurrentGradient:
-            drawCurrentScaleForPower(g, true);
+            drawCurrentScaleForPower(g, true, origin,
+                                     formatText("%.3g A/\u03bb", static_cast<double>(drawnGradientScale_)));
             break;
         case kMagnitudeAndPhase:
         case kMagnitudeAndRelativePhase:
-            drawHSV(g);
+            drawHSV(g, origin);
             break;
         default:
             break;
     }
     if (!isScreen) {
         g.setfont("System", 11.8f, kBlack);
-        if (currentType_ != kPlain) g.show(geometryModeTitle(currentType_), 120, 9);
-        g.show(formatText("Elevation %.0f\u00B0", static_cast<double>(elAngle_)), printWidth_ - 200, 9);
+        const float x = bounds.x, y = bounds.y + 9;
+        if (currentType_ != kPlain) g.show(geometryModeTitle(currentType_), x + 120, y);
+        g.show(formatText("Elevation %.0f\u00B0", static_cast<double>(elAngle_)), x + printWidth_ - 200, y);
         float azimuth = azAngle_ - 270;
         if (azimuth < 0) azimuth += 360;
-        g.show(formatText("Azimuth %.0f\u00B0", static_cast<double>(azimuth)), printWidth_ - 100, 9);
+        g.show(formatText("Azimuth %.0f\u00B0", static_cast<double>(azimuth)), x + printWidth_ - 100, y);
     }
     g.restore();
     needsDisplay_ = false;
@@ -218,6 +224,9 @@ void GeometryView::drawSegments(platform::PDFConsumer& g, std::int64_t mode) {
     std::stable_sort(segments.begin(), segments.end(),
                      [](const GeometryInfo* a, const GeometryInfo* b) { return a->coord.w < b->coord.w; });
     const float gradientScale = 3 * (1e-4f + gradientSum) / (1e-4f + static_cast<float>(segments.size()));
+    drawnGradientScale_ = gradientScale;
+    drawnMaxCurrent_ = 0;
+    for (const GeometryInfo* s : segments) drawnMaxCurrent_ = std::max(drawnMaxCurrent_, s->maxCurrent);
     g.save();
     for (const GeometryInfo* s : segments) {
         const platform::Color color = segmentColor(*s, mode, gradientScale);
@@ -352,8 +361,10 @@ void GeometryView::drawCaptions(platform::PDFConsumer& g, const ViewRect& bounds
     }
 }
 
-void GeometryView::drawCurrentScaleForPower(platform::PDFConsumer& g, bool linear) {
+void GeometryView::drawCurrentScaleForPower(platform::PDFConsumer& g, bool linear, platform::PagePoint origin,
+                                            const std::string& endValue) {
     g.save();
+    g.translate(origin.x, origin.y);
     g.setlinewidth(5);
     for (int k = 0; k <= 252; k += 4) {
         const std::int64_t index =
@@ -372,11 +383,17 @@ void GeometryView::drawCurrentScaleForPower(platform::PDFConsumer& g, bool linea
         g.lineto(0.3f * static_cast<float>(k) + 21, 22);
         g.stroke();
     }
+    // The end values under the bar: 0 under its left end, the last colour's value
+    // ending under its right end.
+    constexpr float kLabelSize = 9, kLeft = 20, kRight = 0.3f * 252 + 21.6f, kBaseline = 3;
+    g.setfont("System", kLabelSize, kBlack);
+    g.show("0", kLeft, kBaseline);
+    g.show(endValue, std::max(kLeft + 12, kRight - g.stringWidth(endValue)), kBaseline);
     g.restore();
 }
 
-void GeometryView::drawHSV(platform::PDFConsumer& g) {
-    if (hsvImage_.width > 0 && hsvImage_.height > 0) g.image(hsvImage_, 8, 7, 75, 75);
+void GeometryView::drawHSV(platform::PDFConsumer& g, platform::PagePoint origin) {
+    if (hsvImage_.width > 0 && hsvImage_.height > 0) g.image(hsvImage_, origin.x + 8, origin.y + 7, 75, 75);
 }
 
 void GeometryView::clearSelection() {

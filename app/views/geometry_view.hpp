@@ -112,8 +112,11 @@ private:
     void drawFeedpoints(platform::PDFConsumer& g);
     void drawLoads(platform::PDFConsumer& g);
     void drawCaptions(platform::PDFConsumer& g, const ViewRect& bounds);
-    void drawCurrentScaleForPower(platform::PDFConsumer& g, bool linear);
-    void drawHSV(platform::PDFConsumer& g);
+    // The colour bar at `origin` (the view's lower left corner), labelled with the values
+    // of its two ends: 0 and `endValue`.
+    void drawCurrentScaleForPower(platform::PDFConsumer& g, bool linear, platform::PagePoint origin,
+                                  const std::string& endValue);
+    void drawHSV(platform::PDFConsumer& g, platform::PagePoint origin);
     void disc(platform::PDFConsumer& g, platform::PagePoint centre, float radius, const platform::Color& fill,
               bool outline);
     void line(platform::PDFConsumer& g, const GeometryCoord& a, const GeometryCoord& b, const platform::Color& color,
@@ -141,6 +144,8 @@ private:
     std::int64_t captionIndex_ = 0;
     std::array<GeometryInfo, 4> unitVectors_{};
     bool needsDisplay_ = true;
+    // Of the last drawing: the largest current and the gradient that takes the last colour.
+    float drawnMaxCurrent_ = 0, drawnGradientScale_ = 0;
 };
 
 // Print layout of the geometry tab: container and footer frames for a page.

@@ -3,14 +3,17 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/gui/page_targets.hpp"
+#include "platform/gui/preferences.hpp"
 #include "platform/gui/print_container.hpp"
 #include "platform/gui/settings_store.hpp"
 #include "platform/local_time.hpp"
@@ -108,14 +111,17 @@ OutputWindow::OutputWindow(platform::SettingsStore& store, CurrentColorTables co
     tabs_.addTab(&scalarTab_, QStringLiteral("Impedance"));
     tabs_.addTab(&buildGeometryPage(), QStringLiteral("Geometry"));
     tabs_.addTab(&buildSummaryPage(), QStringLiteral("Summary"));
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     cards_.setColumnCount(2);
     cards_.setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Card")});
-    cards_.horizontalHeader()->setStretchLastSection(true);
     cards_.verticalHeader()->hide();
     cards_.setEditTriggers(QAbstractItemView::NoEditTriggers);
     cards_.setFocusPolicy(Qt::NoFocus);  // display only: never takes the keyboard
+    // Card columns line up only in a fixed-pitch font, and a card is shown whole.
+    cards_.setFont(QFont(fixed.family(), 12));
+    cards_.setWordWrap(false);
+    cards_.setTextElideMode(Qt::ElideNone);
     tabs_.addTab(&cards_, QStringLiteral("Cards"));
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     listing_.setReadOnly(true);
     listing_.setLineWrapMode(QPlainTextEdit::NoWrap);
     listing_.setFont(QFont(fixed.family(), 12));
@@ -141,6 +147,9 @@ OutputWindow::OutputWindow(platform::SettingsStore& store, CurrentColorTables co
     for (const char* key : {"SmithChartReferenceZ0", "SmithChartSWRCircle", "GeometryDrawRadials",
                             "GeometryDrawDistributedLoads"})
         store_.onKeyChanged(QString::fromLatin1(key), this, [this] { settingsChanged(); });
+    // The plots read their colours at every drawing: a changed colour needs a redraw only.
+    for (int n = 1; n <= platform::kPatternColorCount; ++n)
+        store_.onKeyChanged(platform::patternColorKey(n), this, [this] { patternColorsChanged(); });
 
     output_.changeRadiationPatternScale();
     output_.changeRadiationPatternPolarization();
@@ -191,6 +200,8 @@ QWidget& OutputWindow::buildGeometryPage() {
 
 QWidget& OutputWindow::buildSummaryPage() {
     summaryText_.setReadOnly(true);
+    // A summary line is a row of columns: it scrolls sideways rather than break.
+    summaryText_.setLineWrapMode(QPlainTextEdit::NoWrap);
     summaryText_.setFont(QFont(QFontDatabase::systemFont(QFontDatabase::FixedFont).family(), 12));
     summaryAzimuthPlot_.setMinimumSize(240, 240);
     summaryElevationPlot_.setMinimumSize(240, 240);
@@ -230,6 +241,14 @@ void OutputWindow::settingsChanged() {
     output_.refreshGeometry();
 }
 
+void OutputWindow::patternColorsChanged() {
+    azimuthTab_.changed();
+    elevationTab_.changed();
+    smithTab_.chart().update();
+    summaryAzimuthPlot_.update();
+    summaryElevationPlot_.update();
+}
+
 void OutputWindow::reloadModelList(std::size_t count, std::int64_t selectedIndex, const std::string& text) {
     const QSignalBlocker block(modelList_);
     modelList_.clear();
@@ -241,11 +260,19 @@ void OutputWindow::reloadModelList(std::size_t count, std::int64_t selectedIndex
 void OutputWindow::reloadCards() {
     const std::size_t rows = output_.numberOfCardRows();
     cards_.setRowCount(static_cast<int>(rows));
+    qsizetype longest = 80;  // a card's columns
     for (std::size_t row = 0; row < rows; ++row) {
+        const QString card = qt(output_.cardText(static_cast<std::int64_t>(row)));
+        longest = std::max(longest, card.size());
         cards_.setItem(static_cast<int>(row), 0, new QTableWidgetItem(QString::number(row + 1)));
-        cards_.setItem(static_cast<int>(row), 1,
-                       new QTableWidgetItem(qt(output_.cardText(static_cast<std::int64_t>(row)))));
+        cards_.setItem(static_cast<int>(row), 1, new QTableWidgetItem(card));
     }
+    // Fixed pitch: the widest card and the largest number fix the column widths.
+    const QFontMetrics metrics(cards_.font());
+    constexpr int kPadding = 16;
+    const auto digits = static_cast<qsizetype>(QString::number(std::max<std::size_t>(rows, 1)).size());
+    cards_.setColumnWidth(0, metrics.horizontalAdvance(QString(digits + 1, QLatin1Char('0'))) + kPadding);
+    cards_.setColumnWidth(1, metrics.horizontalAdvance(QString(longest, QLatin1Char('M'))) + kPadding);
 }
 
 void OutputWindow::showReferenceFlag(bool shown) { referenceFlag_.setVisible(shown); }
@@ -299,7 +326,7 @@ void OutputWindow::setGainScale(float scale) {
 void OutputWindow::setGainPolarization(std::int64_t polarization) {
     for (PatternView* view : {&azimuthTab_.view(), &elevationTab_.view(), &summaryAzimuth_, &summaryElevation_})
         view->setGainPolarization(polarization);
-    pattern3dTab_.view().setGainPolarization(polarization);
+    pattern3dTab_.setGainPolarization(polarization);
     azimuthTab_.changed();
     elevationTab_.changed();
     pattern3dTab_.changed();

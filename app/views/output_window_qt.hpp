@@ -72,6 +72,8 @@ public:
     void removeSelectedContext();
     // Re-reads the settings the window depends on (after a change in the store).
     void settingsChanged();
+    // Redraws what shows the pattern colours (after one changed in the store).
+    void patternColorsChanged();
 
     // OutputPresenter
     void reloadModelList(std::size_t count, std::int64_t selectedIndex, const std::string& text) override;
@@ -104,7 +106,10 @@ public:
     const QPlainTextEdit& summaryText() const { return summaryText_; }
     const QPlainTextEdit& listingView() const { return listing_; }
     const QComboBox& modelList() const { return modelList_; }
+    const QTableWidget& cardsTable() const { return cards_; }
     GeometryView& geometryView() { return geometryView_; }
+    ScalarTab& scalarTab() { return scalarTab_; }
+    Pattern3dTab& pattern3dTab() { return pattern3dTab_; }
 
 private:
     QWidget& buildGeometryPage();

@@ -195,12 +195,18 @@ void Pattern3dView::draw(platform::PDFConsumer& g, const ViewRect& bounds, bool 
             g.stroke();
         }
     }
-    const float ox = bounds.x + 0.5f * bounds.width, oy = bounds.y + 0.36f * bounds.height;
+    // Every vertex lies within the unit sphere and the view only turns and tilts it, so
+    // its image stays within s of the centre: centred, the surface keeps inside the frame
+    // at every angle (the clip guards the outline's half line width).
+    const float ox = bounds.x + 0.5f * bounds.width, oy = bounds.y + 0.5f * bounds.height;
     const float s = 0.46f * std::min(bounds.width, bounds.height);
     if (!pattern_ || pattern_->count() <= 10) {
         g.restore();
         return;
     }
+    g.newpath();
+    g.rect(bounds.x, bounds.y, bounds.width, bounds.height);
+    g.clip();
     float maxGain = -999.99f;
     for (const PatternElement& e : pattern_->array())
         maxGain = std::max(maxGain, gainOfPolarization(e.info(), gainPolarization_));

@@ -143,9 +143,16 @@ void PatternView::strokeGrid(platform::PDFConsumer& g, const Transform& t, const
 void PatternView::draw(platform::PDFConsumer& g, const ViewRect& rect, bool isScreen,
                        const PageChoices& choices) {
     g.save();
-    const float half = std::min(rect.width, rect.height) / 2;
-    const Transform t{rect.x + rect.width / 2, rect.y + rect.height / 2,
+    // An embedded plot keeps two info lines above its ring and one below.
+    constexpr float kInfoLine = 11;
+    const float above = isEmbedded_ ? 2 * kInfoLine + 2 : 0, below = isEmbedded_ ? kInfoLine + 1 : 0;
+    const float plotHeight = std::max(0.0f, rect.height - above - below);
+    const float half = std::min(rect.width, plotHeight) / 2;
+    const Transform t{rect.x + rect.width / 2, rect.y + below + plotHeight / 2,
                       (!isScreen && isEmbedded_ ? 0.92f : 0.9f) * half};
+    const float top = rect.y + rect.height, left = rect.x + 2;
+    const InfoPlaces info = isEmbedded_ ? InfoPlaces{{left, rect.y + 3}, {left, top - 2 * kInfoLine}, {left, top - kInfoLine + 1}}
+                                        : InfoPlaces{t.map(-1, -1), t.map(-1, 0.96f), t.map(-1, 1.03f)};
     if (isScreen) {
         g.setRGB(kWhite);
         g.newpath();
@@ -172,7 +179,7 @@ void PatternView::draw(platform::PDFConsumer& g, const ViewRect& rect, bool isSc
             g.show(formatText("%ld", static_cast<long>(rings_[i])), p.x, p.y);
         }
     }
-    drawPattern(g, t);
+    drawPattern(g, t, info);
     g.restore();
 }
 
@@ -198,7 +205,7 @@ void PatternView::plotGain(platform::PDFConsumer& g, const Transform& t, const R
     }
 }
 
-void PatternView::drawPattern(platform::PDFConsumer& g, const Transform& t) {
+void PatternView::drawPattern(platform::PDFConsumer& g, const Transform& t, const InfoPlaces& info) {
     const std::size_t n = patterns_.size();
     if (n == 0) return;
     std::vector<PatternPtr> listed;
@@ -237,17 +244,13 @@ void PatternView::drawPattern(platform::PDFConsumer& g, const Transform& t) {
     }
     g.setdash({});
     g.setfont("System", 9, kBlack);
-    const platform::PagePoint bottom = t.map(-1, -1);
     if (maxGain > -999)
-        g.show(formatText("0 dB = %.2f dBi", static_cast<double>(maxGain)), bottom.x, bottom.y);
+        g.show(formatText("0 dB = %.2f dBi", static_cast<double>(maxGain)), info.gain.x, info.gain.y);
     else
-        g.show("No data.", bottom.x, bottom.y);
-    if (directivity_ > -0.5) {
-        const platform::PagePoint p = t.map(-1, 0.96f);
-        g.show(formatText("Directivity = %.2f dB", directivity_), p.x, p.y);
-    }
-    const platform::PagePoint top = t.map(-1, 1.03f);
-    g.show("Polarization = " + polarizationName(polarizationSetting_), top.x, top.y);
+        g.show("No data.", info.gain.x, info.gain.y);
+    if (directivity_ > -0.5)
+        g.show(formatText("Directivity = %.2f dB", directivity_), info.directivity.x, info.directivity.y);
+    g.show("Polarization = " + polarizationName(polarizationSetting_), info.polarization.x, info.polarization.y);
     if (frame_.width > 450 && aux_ != nullptr) {
         std::vector<PatternCaption> captions =
             makeCaptions(n, references_.empty() ? PatternPtr{} : references_.front(),

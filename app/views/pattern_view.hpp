@@ -68,7 +68,12 @@ class PatternView {
     void createGrids();
     void strokeGrid(platform::PDFConsumer& g, const Transform& t, const std::vector<float>& circles,
                     const std::vector<Spoke>& spokes, float width, const platform::Color& color);
-    void drawPattern(platform::PDFConsumer& g, const Transform& t);
+    // Where the three info lines go: plot points on a full plot, bands above and below
+    // the ring on an embedded one (its small scale would crowd them onto the ring).
+    struct InfoPlaces {
+        platform::PagePoint gain, directivity, polarization;
+    };
+    void drawPattern(platform::PDFConsumer& g, const Transform& t, const InfoPlaces& info);
     void plotGain(platform::PDFConsumer& g, const Transform& t, const RadiationPattern& pattern, int field,
                   float maxGain) const;
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/print_footer.hpp"
 #include "views/pattern3d_view.hpp"
@@ -31,8 +32,12 @@ class PrintPage {
     virtual bool footerShowsOutput() const { return true; }
     // The views in print mode, in page coordinates (y up).
     virtual void drawContents(platform::PDFConsumer& g) = 0;
+    // Pages of the job: 1, unless the contents run on.
+    virtual int pageCount() const { return 1; }
+    // What runs on to page `page` (1 ... pageCount() - 1).
+    virtual void drawContinuation(platform::PDFConsumer&, int /*page*/) {}
 
-    // One whole page (set up before): contents and footer between beginpage and endpage.
+    // Every page (set up before): contents and footer between beginpage and endpage.
     void draw(platform::PDFConsumer& g, const platform::PrintChoices* output, const std::tm& localTime);
 };
 
@@ -70,8 +75,15 @@ class PatternPage : public PrintPage {
     PageChoices choices_;
 };
 
+// The summary: both small plots above the summary text on the first page; text that
+// does not fit under them continues on further pages, and a line wider than the text
+// box wraps at a blank (indented), so nothing of it is cut.
 class SummaryPage : public PrintPage {
   public:
+    static constexpr float kFontSize = 13, kLineHeight = 15;
+    // The fixed-pitch font's advance, as a fraction of its size.
+    static constexpr float kAdvance = 0.6021f;
+
     SummaryPage(const PatternView& azimuth, const PatternView& elevation, std::string text)
         : azimuth_(azimuth), elevation_(elevation), text_(std::move(text)) {}
     void setText(std::string text) { text_ = std::move(text); }
@@ -80,11 +92,25 @@ class SummaryPage : public PrintPage {
     ViewRect footerFrame() const override { return {}; }
     bool footerShowsOutput() const override { return false; }
     void drawContents(platform::PDFConsumer& g) override;
+    int pageCount() const override;
+    void drawContinuation(platform::PDFConsumer& g, int page) override;
+
+    // The text as printed lines: each line of at most `columns` characters.
+    static std::vector<std::string> wrapLines(const std::string& text, std::size_t columns);
+    // The text box of a continuation page.
+    ViewRect continuationBox() const;
+    // The printed lines of the text (after the set-up).
+    const std::vector<std::string>& lines() const { return lines_; }
 
   private:
+    // How many printed lines a text box holds.
+    static std::size_t linesIn(const ViewRect& box);
+    void drawLines(platform::PDFConsumer& g, const ViewRect& box, std::size_t first) const;
+
     const PatternView& azimuth_;
     const PatternView& elevation_;
     std::string text_;
+    std::vector<std::string> lines_;
     std::optional<PatternView> azimuthCopy_, elevationCopy_;
     SummaryPrintFrames frames_{};
     PageChoices choices_;

@@ -30,9 +30,11 @@ class TabPrintContainer : public platform::PrintContainer {
         return true;
     }
     Page& page() { return page_; }
+    int pageCount() const override { return page_.pageCount(); }
 
   protected:
     void drawContents(platform::PDFConsumer& g) const override { page_.drawContents(g); }
+    void drawContinuation(platform::PDFConsumer& g, int page) const override { page_.drawContinuation(g, page); }
 
   private:
     mutable Page page_;  // drawing refreshes the print copies' tables and captions

@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <cmath>
+#include <utility>
 
 #include "views/feedpoint_menu_widget.hpp"
 
@@ -64,7 +66,7 @@ ScalarTab::ScalarTab(std::function<void()> beep, QWidget* parent) : QWidget(pare
     // Qt's scroll value 0 is the top of the chart; the view's fraction 0 is its bottom.
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         const int maximum = scroll_->verticalScrollBar()->maximum();
-        if (maximum > 0)
+        if (maximum > 0 && !scrollingToView_)
             view_.setScrollOffset(1.0f - static_cast<float>(value) / static_cast<float>(maximum));
     });
 }
@@ -105,16 +107,24 @@ void ScalarTab::syncMenus() {
 }
 
 void ScalarTab::scrollToView() {
+    // The scroll area moves the chart on the bar's valueChanged, so that signal must
+    // pass; only our own handler leaves the fraction as it is.
     QScrollBar* bar = scroll_->verticalScrollBar();
-    const QSignalBlocker blocker(*bar);
-    bar->setValue(static_cast<int>((1.0f - view_.scrollOffset()) * static_cast<float>(bar->maximum())));
+    const bool wasScrolling = std::exchange(scrollingToView_, true);
+    bar->setValue(static_cast<int>(std::lround((1.0f - view_.scrollOffset()) * static_cast<float>(bar->maximum()))));
+    scrollingToView_ = wasScrolling;
 }
 
 bool ScalarTab::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
         const QSize visible = scroll_->viewport()->size();
         const auto tall = static_cast<float>(visible.height()) * ScalarView::kContentToVisible;
-        chart_->resize(visible.width(), static_cast<int>(tall));
+        {
+            // The new range may clamp the bar's value: the fraction stays the view's.
+            const bool wasScrolling = std::exchange(scrollingToView_, true);
+            chart_->resize(visible.width(), static_cast<int>(tall));
+            scrollingToView_ = wasScrolling;
+        }
         scrollToView();
     }
     return QWidget::eventFilter(watched, event);

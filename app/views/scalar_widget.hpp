@@ -39,6 +39,7 @@ class ScalarTab : public QWidget {
     QCheckBox* interpolate_;
     QScrollArea* scroll_;
     SceneWidget *chart_, *strip_;
+    bool scrollingToView_ = false;  // the bar follows the view's fraction, not the reverse
 };
 
 }  // namespace kalvor

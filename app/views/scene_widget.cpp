@@ -18,11 +18,20 @@ void SceneWidget::paintEvent(QPaintEvent*) {
 }
 
 void SceneWidget::mousePressEvent(QMouseEvent* event) {
+    lastDragPosition_ = event->position();
     if (!click_) return QWidget::mousePressEvent(event);
     const QPointF p = event->position();
     // Qt counts y from the top; the scenes count it from the bottom.
     if (click_(static_cast<float>(p.x()), static_cast<float>(height() - p.y()))) update();
     QWidget::mousePressEvent(event);
+}
+
+void SceneWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!drag_ || !(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
+    const QPointF p = event->position();
+    const QPointF step = p - lastDragPosition_;
+    lastDragPosition_ = p;
+    drag_(static_cast<float>(step.x()), static_cast<float>(-step.y()));
 }
 
 }  // namespace kalvor

@@ -1,7 +1,11 @@
 // The command-card handlers: see command_cards.hpp.
 #include "qir42/control/command_cards.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "qir42/common/edit_format.hpp"
@@ -25,6 +29,29 @@ void refuse_with_ngf(const char* format) {
         write(kListing, format);
         stop();
     }
+}
+
+// One card can ask for work without end; the frequencies of a sweep and the points of one
+// pattern or near-field request are bounded far beyond real work, so a careless card ends
+// with its card error before any computation instead of writing the listing for hours.
+constexpr std::int64_t kMaxFrequencies = 100'000;
+constexpr std::int64_t kMaxRequestPoints = 10'000'000;
+
+// The points of a grid of the given counts: a count not above 0 asks for none. The
+// product is taken in 64 bits and saturated.
+std::int64_t point_count(std::initializer_list<int> counts) {
+    std::int64_t points = 1;
+    for (const int c : counts)
+        if (__builtin_mul_overflow(points, std::max(c, 0), &points)) points = INT64_MAX;
+    return points;
+}
+
+void check_count(const char* routine, const command_card& c, const char* what, std::int64_t count,
+                 std::int64_t limit) {
+    if (count <= limit) return;
+    write_line(kListing, std::string(" ") + routine + ": ERROR IN " + c.mnemonic + " COMMAND - " + what + " " +
+                             std::to_string(count) + " IS BEYOND THE LIMIT " + std::to_string(limit));
+    stop();
 }
 
 void grow_sources() {
@@ -316,6 +343,7 @@ void near_params(const command_card& c) {
 
 // NE, NH -> a grid near-field request.
 void rsetnf(const command_card& c, run_state& s) {
+    check_count("RSETNF", c, "POINT COUNT", point_count({c.i2, c.i3, c.i4}), kMaxRequestPoints);
     nfdat.near_field = c.mnemonic == "NE" ? 0 : 1;
     multiple_frequency_note(s);
     near_params(c);
@@ -328,6 +356,7 @@ void rsetnf(const command_card& c, run_state& s) {
 
 // LE, LH -> a line near-field request; consecutive line cards keep their running sums.
 void rsetnl(const command_card& c, run_state& s) {
+    check_count("RSETNL", c, "POINT COUNT", point_count({c.i2}), kMaxRequestPoints);
     nfdat.near_field = c.mnemonic == "LE" ? 0 : 1;
     if (s.pendingaction != pending::near_line || c.i1 == -1) {
         nfdat.line_sum_e = 0.0;
@@ -342,6 +371,7 @@ void rsetnl(const command_card& c, run_state& s) {
 
 // RP -> the radiation-pattern request.
 void rsetrp(const command_card& c, run_state& s) {
+    check_count("RSETRP", c, "POINT COUNT", point_count({c.i2, c.i3}), kMaxRequestPoints);
     auto& r = rpdat;
     r.theta_count = c.i2 == 0 ? 1 : c.i2;
     r.phi_count = c.i3 == 0 ? 1 : c.i3;
@@ -388,6 +418,7 @@ void rsetxq(const command_card& c, run_state& s) {
 // FR -> the frequency request.
 void rsetfr(const command_card& c, run_state& s) {
     refuse_with_ngf("(/,' RSETFR: ERROR - FR COMMAND IS NOT ALLOWED WITH N.G.F.')");
+    check_count("RSETFR", c, "FREQUENCY COUNT", c.i2, kMaxFrequencies);
     frqdat.freqstart = c.f1;
     frqdat.freqstep = c.f2;
     frqdat.freqkind = c.i1;

@@ -3,8 +3,7 @@
 // The run loop reaches every one of them through this interface and never by name, so
 // that the loop's order of calls and the arguments it passes can be recorded by a test
 // stand-in without running any numerics. real_neighbours() is the executable's set: it
-// calls each routine that is built and, for one that is not built yet, writes a clear
-// line on the listing and stops the run. The matrix cm, the pivots ip and the currents
+// calls the routine each entry stands for. The matrix cm, the pivots ip and the currents
 // cur travel in their modules (cmarray, crnt_mod) as they do between the real routines.
 #pragma once
 

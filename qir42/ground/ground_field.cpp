@@ -1,6 +1,8 @@
 // GN2 ground field evaluation: see ground_field.hpp.
 #include "qir42/ground/ground_field.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "qir42/common/edit_format.hpp"
@@ -193,6 +195,67 @@ GroundField direct_grid1() {
 // The fits, or where they cannot serve, the subtracted integral itself.
 GroundField fit_or_direct(int& ireg) { return conductive_near_surface() ? direct_grid1() : fitls(ireg); }
 
+// Within about two cells of grid 1 of the image the remainder the grid holds still bends
+// faster than any interpolation over its nodes can follow: the self and neighbour terms
+// of a wire low over the ground, which decide its impedance, took errors of one to two
+// per cent of the ground's share there (a sloping wire's reactance moved by an ohm). So
+// close to the image the subtracted integral answers, blended into the grid over the
+// last half cell.
+constexpr double kIntegralOnlyCells = 2.0;
+constexpr double kIntegralReachCells = 2.5;
+
+GroundField grid_or_integral() {
+    const auto& n = gnrzz;
+    const double s = n.zup + n.depth;
+    const double cells = std::sqrt(n.rho * n.rho + s * s) / gridy.drh[0];
+    if (cells >= kIntegralReachCells || n.depth > gridy.zpe[0]) return intreg();
+    const GroundField exact = direct_grid1();
+    if (cells <= kIntegralOnlyCells) return exact;
+    const GroundField grid = intreg();
+    const double w = (std::cos(sp(3.1415927f) * (cells - kIntegralOnlyCells) /
+                               (kIntegralReachCells - kIntegralOnlyCells)) +
+                      1.0) /
+                     2.0;
+    GroundField out;
+    for (int c = 0; c < 5; ++c) out[c] = grid[c] + w * (exact[c] - grid[c]);
+    return out;
+}
+
+// Grid m's values at a point given in cells from its first node (rho, zz, zp): the
+// cubic through the four nodes around the point in each direction (the last four at an
+// edge). Grid 1 holds the remainder close to the interface, where it bends within a
+// cell: over the same nodes the cubic is five to ten times closer to the integrals
+// than a linear blend of the cell's corners.
+GroundField cubic_in_cell(int m, const std::array<double, 3>& cells) {
+    const auto& g = gridy;
+    const int count[3] = {g.nrh[m], g.nzz[m], g.nzp[m]};
+    double w[3][4];
+    int first[3];
+    for (int d = 0; d < 3; ++d) {
+        first[d] = std::clamp(static_cast<int>(std::floor(cells[d])) - 1, 0, count[d] - 4);
+        const double t = cells[d] - first[d];
+        w[d][0] = -(t - 1) * (t - 2) * (t - 3) / 6;
+        w[d][1] = t * (t - 2) * (t - 3) / 2;
+        w[d][2] = -t * (t - 1) * (t - 3) / 2;
+        w[d][3] = t * (t - 1) * (t - 2) / 6;
+    }
+    GroundField v{};
+    for (int c = 0; c < 5; ++c) {
+        const auto& a = g.values[c];
+        complex sum = 0.0;
+        for (int l = 0; l < 4; ++l) {
+            for (int j = 0; j < 4; ++j) {
+                const int row = g.indx[m] + first[0] + count[0] * ((first[1] + j) + count[1] * (first[2] + l));
+                complex line = 0.0;
+                for (int i = 0; i < 4; ++i) line += w[0][i] * a[row + i];
+                sum += w[1][j] * w[2][l] * line;
+            }
+        }
+        v[c] = sum;
+    }
+    return v;
+}
+
 [[noreturn]] void out_of_grid() {
     write(unit_numbers::listing, "(' INTRPD: ERROR - POINT OUT OF GRID; RHO,ZZ,AZP=',3E12.5)", gnrzz.rho,
           gnrzz.zup, gnrzz.depth);
@@ -228,6 +291,10 @@ GroundField intrpd(int k) {
     const int base = g.indx[m] + i - 1 + g.nrh[m] * ((j - 1) + g.nzz[m] * (l - 1));
     const int sj = g.nrh[m], sl = g.nrh[m] * g.nzz[m];
     GroundField v{};
+    if (k == 1) {
+        v = cubic_in_cell(m, {(rho - g.rh1[m]) / g.drh[m], dz / g.dzz[m], dd / g.dzp[m]});
+        return grid1_field(v);
+    }
     for (int c = 0; c < 5; ++c) {
         const auto& a = g.values[c];
         v[c] = (z1 * (y1 * (x1 * a[base] + x0 * a[base + 1]) +
@@ -236,7 +303,6 @@ GroundField intrpd(int k) {
                       y0 * (x1 * a[base + sl + sj] + x0 * a[base + sl + sj + 1]))) /
                g.dvol[m];
     }
-    if (k == 1) return grid1_field(v);
     const auto& n = gnrzz;
     const double s = zup + depth;
     const double r = std::sqrt(rho * rho + s * s);
@@ -323,7 +389,7 @@ GroundField trxfld(int& ireg) {
     const auto& r = gregon;
     if (gnd.ground_type == 3) return intreg();
     if (n.rho > r.grid_rho_max || n.zup > r.grid_rho_max) return fit_or_direct(ireg);
-    const GroundField grid = intreg();
+    const GroundField grid = grid_or_integral();
     if ((n.rho < r.grid_blend_start && n.zup < r.grid_blend_start) || n.depth > r.shallow_depth_max)
         return grid;
     const double m = std::max(n.rho, n.zup);

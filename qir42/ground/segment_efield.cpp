@@ -17,11 +17,6 @@ namespace {
 
 complex* results() { return &dataj.exk; }
 
-[[noreturn]] void sommerfeld_not_available() {
-    write_line(unit_numbers::listing, " EFLD: ERROR - SOMMERFELD GROUND FIELDS ARE NOT AVAILABLE");
-    stop();
-}
-
 }  // namespace
 
 void efldsg(double dx, double dy, double dz, double cab, double sab, double salp, double s, double b,
@@ -59,14 +54,12 @@ void rctran(double xi, double yi, double zi, double xj, double yj, double zj, co
 }
 
 void efld(double xi, double yi, double zi) {
-    // GN2 and GN3 hook: the segment field over a Sommerfeld ground (qir42/fields).
+    // Over a Sommerfeld ground (GN 2, GN 3) the segment field carries the ground's share.
     if (gnd.ground_flag == 2 && (gnd.ground_type == 2 || gnd.ground_type == 3))
         return efld_sommerfeld(xi, yi, zi);
     const double dx = xi - dataj.xj, dy = yi - dataj.yj, dz = zi - dataj.zj;
     const bool ground = gnd.ground_flag == 2;
-    const bool sommerfeld = gnd.ground_type == 2 || gnd.ground_type == 3;
     if (ground && zi * dataj.zj < 0.0) {
-        if (sommerfeld) sommerfeld_not_available();
         write_line(unit_numbers::listing, " EFLD: ERROR - MUST USE SOMMERFELD FOR INTERACTION");
         write_line(unit_numbers::listing, " ACROSS THE INTERFACE");
         write(unit_numbers::listing, "(1P6E12.5)", dataj.xj, dataj.yj, dataj.zj, xi, yi, zi);
@@ -82,7 +75,6 @@ void efld(double xi, double yi, double zi) {
         eta = gnd.eta_ground;
         zrat = gnd.k_ground / gnd.k_upper;
     }
-    if (ground && sommerfeld) sommerfeld_not_available();
     complex* out = results();
     efldsg(dx, dy, dz, dataj.cabj, dataj.sabj, dataj.salpj, dataj.s, dataj.b, dataj.zload, k, eta, dataj.kj,
            dataj.end1, dataj.end2, out);

@@ -1,6 +1,6 @@
 // Electric field of the current on one wire segment: free space, perfect ground and a
-// finite ground by reflection coefficients (with the radial-wire screen). The
-// Sommerfeld grounds are not evaluated here: a field asked for over them stops.
+// finite ground by reflection coefficients (with the radial-wire screen); over the
+// Sommerfeld grounds it hands the field to the Sommerfeld segment field.
 #pragma once
 
 #include "qir42/common/array.hpp"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "qir42/common/edit_format.hpp"
@@ -213,6 +212,13 @@ int walk_junctions() {
     const int n = md.n;
     // Ends visited by the current walk, marked with the walk's number.
     std::vector<int> visited(2 * static_cast<std::size_t>(n) + 2, 0);
+    // Ends of a ring already walked from its lowest segment: a walk from any other of its
+    // ends would follow the same links and give up at the first lower segment, so a ring
+    // of many coincident ends is walked once, not once per end.
+    std::vector<char> walked(2 * static_cast<std::size_t>(n) + 2, 0);
+    const auto end_index = [](int entry) {
+        return 2 * static_cast<std::size_t>(std::abs(entry)) + (entry > 0 ? 1u : 0u);
+    };
     int walk = 0;
     int largest = 0;
     int junctions = 0;
@@ -220,6 +226,7 @@ int walk_junctions() {
         for (int start_end = 1; start_end <= 2; ++start_end) {
             const int code = code_of(j, start_end);
             if (code == 0 || code == j || code > 80000) continue;
+            if (walked[2 * static_cast<std::size_t>(j) + static_cast<std::size_t>(start_end - 1)]) continue;
             ++walk;
             int q = 1;
             sj.jco(1) = start_end == 1 ? -j : j;
@@ -256,6 +263,7 @@ int walk_junctions() {
                 end = next_end;
             }
             if (!closed) continue;
+            for (int e = 1; e <= q; ++e) walked[end_index(sj.jco(e))] = 1;
             const point3 average{sum.x / q, sum.y / q, sum.z / q};
             for (int e = 1; e <= q; ++e) {
                 const int entry = sj.jco(e);
@@ -298,6 +306,11 @@ void conect(int ground_flag, int check_control) {
     if (md.m > 0)
         write(unit_numbers::listing, "(3X,'TOTAL PATCHES USED=',I5,6X,'NO. PATCHES IN A SYMMETRIC CELL=',I5)",
               md.m, md.mp);
+    if (md.n + md.m == 0) {
+        write(unit_numbers::listing, "(/,' CONECT: ERROR - THE STRUCTURE IS EMPTY (NO SEGMENT AND NO PATCH);',"
+                                     "' NOTHING WAS SOLVED')");
+        stop();
+    }
     const std::int64_t cell = static_cast<std::int64_t>(md.np) + md.mp;
     const std::int64_t sections = cell == 0 ? 0 : (static_cast<std::int64_t>(md.n) + md.m) / cell;
     if (sections != 1) {
@@ -308,7 +321,7 @@ void conect(int ground_flag, int check_control) {
             write(unit_numbers::listing, "(' STRUCTURE HAS',I4,' FOLD ROTATIONAL SYMMETRY',/)",
                   static_cast<long long>(sections));
         } else {
-            stop();  // no symmetry and not one cell: an empty structure ends the run here
+            stop();  // no symmetry and not one cell
         }
     }
 
@@ -331,206 +344,6 @@ void conect(int ground_flag, int check_control) {
         if (check_control == 1 && (error != 0 || warning != 0)) stop();
     }
     if (largest >= 1 && sj.nsjmax < 2 * largest - 1) alloc_segj(2 * largest - 1);
-}
-
-namespace {
-
-// Calls check(i, j) for the pairs that segxct could report, in the order (i, j), i < j.
-// segxct rejects a pair whose centres lie farther apart than both sqrt(1.2) (La + Lb)
-// and ra + rb, so no pair it reports has centres farther apart than the reach
-// max(sqrt(1.2) 2 Lmax, 2 rmax). The centres are filed in cells of that size; a
-// segment's partners lie in the 27 cells around its own. Where no cell size is usable
-// (coordinates or lengths not finite) every pair is checked.
-template <class F>
-void for_each_near_pair(F&& check) {
-    const int n = md.n;
-    std::vector<point3> centre(static_cast<std::size_t>(n) + 1);
-    double longest = 0.0;
-    double thickest = 0.0;
-    bool finite = true;
-    for (int i = 1; i <= n; ++i) {
-        const point3 a = end_of(i, 1);
-        const point3 b = end_of(i, 2);
-        centre[static_cast<std::size_t>(i)] = {0.5 * (a.x + b.x), 0.5 * (a.y + b.y), 0.5 * (a.z + b.z)};
-        const double len = length_of(i);
-        finite = finite && std::isfinite(len) && std::isfinite(md.bi(i));
-        longest = std::max(longest, len);
-        thickest = std::max(thickest, std::fabs(md.bi(i)));
-    }
-    double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
-    for (int i = 1; finite && i <= n; ++i) {
-        const point3& c = centre[static_cast<std::size_t>(i)];
-        const double v[3] = {c.x, c.y, c.z};
-        for (int a = 0; a < 3; ++a) {
-            finite = finite && std::isfinite(v[a]);
-            if (i == 1 || v[a] < low[a]) low[a] = v[a];
-            if (i == 1 || v[a] > high[a]) high[a] = v[a];
-        }
-    }
-    // Generous against rounding, and at most about 1e9 cells along an axis: larger cells
-    // only add pairs to look at, never skip one.
-    const double spread = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
-    const double cell =
-        std::max({std::sqrt(sp(1.2f)) * 2.0 * longest, 2.0 * thickest, spread * 1.0e-9}) * (1.0 + 1.0e-6);
-    finite = finite && std::isfinite(cell) && cell > 0.0;
-    if (!finite) {
-        for (int i = 1; i < n; ++i)
-            for (int j = i + 1; j <= n; ++j) check(i, j);
-        return;
-    }
-    const auto index = [cell, &low](double v, int axis) {
-        return static_cast<std::int64_t>(std::floor((v - low[axis]) / cell));
-    };
-    const auto key = [](std::int64_t a, std::int64_t b, std::int64_t c) {
-        return static_cast<std::uint64_t>(a) * 0x9E3779B97F4A7C15ull ^
-               (static_cast<std::uint64_t>(b) * 0xC2B2AE3D27D4EB4Full +
-                (static_cast<std::uint64_t>(c) << 21));
-    };
-    std::unordered_map<std::uint64_t, std::vector<int>> cells;
-    for (int i = 1; i <= n; ++i) {
-        const point3& c = centre[static_cast<std::size_t>(i)];
-        cells[key(index(c.x, 0), index(c.y, 1), index(c.z, 2))].push_back(i);
-    }
-    std::vector<int> partners;
-    for (int i = 1; i < n; ++i) {
-        const point3& c = centre[static_cast<std::size_t>(i)];
-        const std::int64_t ix = index(c.x, 0), iy = index(c.y, 1), iz = index(c.z, 2);
-        partners.clear();
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy)
-                for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                    const auto it = cells.find(key(ix + dx, iy + dy, iz + dz));
-                    if (it == cells.end()) continue;
-                    for (const int j : it->second)
-                        if (j > i) partners.push_back(j);
-                }
-        // Cells that share a key give a partner twice.
-        std::sort(partners.begin(), partners.end());
-        partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
-        for (const int j : partners) check(i, j);
-    }
-}
-
-}  // namespace
-
-void segchk(int& error, int& warning) {
-    error = 0;
-    warning = 0;
-    for_each_near_pair([&error, &warning](int i, int j) {
-        const point3 a1 = end_of(i, 1);
-        const point3 a2 = end_of(i, 2);
-        {
-            int kind = 0, c1 = 0, c2 = 0;
-            segxct(a1, a2, end_of(j, 1), end_of(j, 2), md.bi(i), md.bi(j), kind, c1, c2);
-            switch (kind) {
-                case 1:
-                    write(unit_numbers::listing,
-                          "(/,' SEGCHK: ERROR - SEGMENTS',I4,' AND',I4,' ARE PARALLEL',' AND OVERLAPPING')",
-                          i, j);
-                    error = 1;
-                    break;
-                case 2:
-                    write(unit_numbers::listing,
-                          "(/,' SEGCHK: WARNING - SEGMENTS',I4,' AND',I4,' ARE',       ' PARALLEL AND "
-                          "SEPARATED BY LESS THAN THE SUM OF THEIR RADII')",
-                          i, j);
-                    warning = 1;
-                    break;
-                case 3:
-                    write(unit_numbers::listing,
-                          "(/,' SEGCHK: ERROR - SEGMENTS',I4,' AND',I4,' INTERSECT',   ' AT A MIDPOINT')", i,
-                          j);
-                    error = 1;
-                    break;
-                case 4:
-                    write(unit_numbers::listing,
-                          "(/,' SEGCHK: WARNING - SEGMENTS',I4,' AND',I4,' CROSS AT A',' MIDPOINT WITH "
-                          "SEPARATION LESS THAN THE SUM OF THEIR RADII')",
-                          i, j);
-                    warning = 1;
-                    break;
-                default:
-                    break;
-            }
-            const char* centre =
-                "(/,' SEGCHK: WARNING - THE CENTER OF SEGMENT',I4,' IS',     ' WITHIN THE VOLUME OF "
-                "SEGMENT',I4)";
-            if (c1 != 0) {
-                write(unit_numbers::listing, centre, i, j);
-                warning = 1;
-            }
-            if (c2 != 0) {
-                write(unit_numbers::listing, centre, j, i);
-                warning = 1;
-            }
-        }
-    });
-}
-
-void segxct(const point3& a1, const point3& a2, const point3& b1, const point3& b2, double ra, double rb,
-            int& kind, int& c1, int& c2) {
-    kind = 0;
-    c1 = 0;
-    c2 = 0;
-    const point3 da{a2.x - a1.x, a2.y - a1.y, a2.z - a1.z};
-    const point3 db{b2.x - b1.x, b2.y - b1.y, b2.z - b1.z};
-    const double la = std::sqrt(da.x * da.x + da.y * da.y + da.z * da.z);
-    const double lb = std::sqrt(db.x * db.x + db.y * db.y + db.z * db.z);
-    const double cx = 0.5 * (a1.x + a2.x - b1.x - b2.x);
-    const double cy = 0.5 * (a1.y + a2.y - b1.y - b2.y);
-    const double cz = 0.5 * (a1.z + a2.z - b1.z - b2.z);
-    const double d2 = cx * cx + cy * cy + cz * cz;
-    const double rsum2 = (ra + rb) * (ra + rb);
-    if (sp(1.2f) * (la + lb) * (la + lb) < d2 && rsum2 < d2) return;
-    const point3 ua{da.x / la, da.y / la, da.z / la};
-    const point3 ub{db.x / lb, db.y / lb, db.z / lb};
-    const double t = sp(0.001f) * std::min(la, lb);
-    const double c = ua.x * ub.x + ua.y * ub.y + ua.z * ub.z;
-    const point3 w{a1.x - b1.x, a1.y - b1.y, a1.z - b1.z};
-    const double pa = w.x * ua.x + w.y * ua.y + w.z * ua.z;
-    const double pb = w.x * ub.x + w.y * ub.y + w.z * ub.z;
-    const double w2 = w.x * w.x + w.y * w.y + w.z * w.z;
-    const double sine2 = 1.0 - c * c;
-    if (sine2 < sp(1.0e-6f)) {
-        const bool overlap = c > 0 ? (t - la <= pa && pa <= lb - t) : (t - (la + lb) <= pa && pa <= -t);
-        if (overlap) {
-            const double e2 = w2 - pb * pb;
-            if (e2 < t * t) {
-                kind = 1;
-            } else if (e2 < rsum2) {
-                kind = 2;
-            }
-        }
-    } else {
-        const double sa = (pb * c - pa) / sine2;
-        const double sb = (pb - pa * c) / sine2;
-        const bool near = -t <= sa && sa <= la + t && -t <= sb && sb <= lb + t;
-        const bool inside = (t <= sa && sa <= la - t) || (t <= sb && sb <= lb - t);
-        if (near && inside) {
-            const double ex = w.x + sa * ua.x - sb * ub.x;
-            const double ey = w.y + sa * ua.y - sb * ub.y;
-            const double ez = w.z + sa * ua.z - sb * ub.z;
-            const double e2 = ex * ex + ey * ey + ez * ez;
-            if (e2 < t * t) {
-                kind = 3;
-            } else if (e2 < rsum2) {
-                kind = 4;
-            }
-        }
-    }
-    // Centre of A against the volume of B, and the reverse.
-    const point3 ca{a1.x + 0.5 * da.x, a1.y + 0.5 * da.y, a1.z + 0.5 * da.z};
-    const double s1 = pb + c * la / 2.0;
-    if (0.0 < s1 && s1 < lb) {
-        const double ax = ca.x - b1.x, ay = ca.y - b1.y, az = ca.z - b1.z;
-        if (ax * ax + ay * ay + az * az - s1 * s1 < rb * rb) c1 = 1;
-    }
-    const point3 cb{b1.x + 0.5 * db.x, b1.y + 0.5 * db.y, b1.z + 0.5 * db.z};
-    const double s2 = c * lb / 2.0 - pa;
-    if (0.0 < s2 && s2 < la) {
-        const double bx = cb.x - a1.x, by = cb.y - a1.y, bz = cb.z - a1.z;
-        if (bx * bx + by * by + bz * bz - s2 * s2 < ra * ra) c2 = 1;
-    }
 }
 
 }  // namespace qir42

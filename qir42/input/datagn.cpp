@@ -336,6 +336,12 @@ void patch_table() {
 }
 
 void end_of_section(const geometry_card& c, const section_state& s) {
+    if (md.n > max_segments) {
+        write(unit_numbers::listing,
+              "(' DATAGN: ERROR - THE STRUCTURE HAS',I11,' SEGMENTS, MORE THAN THE LIMIT OF',I6,' SEGMENTS')",
+              md.n, max_segments);
+        stop();
+    }
     if (md.n1 + md.m1 == 0) {
         conect(c.i1, c.i2);
     } else {

@@ -68,7 +68,11 @@ std::uint64_t segment_end_index::key_of(std::int64_t a, std::int64_t b, std::int
 
 void segment_end_index::file(int segment, int end) {
     const end_point p = end_of(segment, end);
-    cells_[key_of(cell_of(p.x, 0), cell_of(p.y, 1), cell_of(p.z, 2))].push_back(2 * segment + (end - 1));
+    // Each cell keeps its entries in increasing order, so that a search can take them in
+    // cyclic order from any segment without looking at all of them.
+    std::vector<int>& cell = cells_[key_of(cell_of(p.x, 0), cell_of(p.y, 1), cell_of(p.z, 2))];
+    const int entry = 2 * segment + (end - 1);
+    cell.insert(std::upper_bound(cell.begin(), cell.end(), entry), entry);
 }
 
 void segment_end_index::moved(int segment, int end) {
@@ -96,22 +100,31 @@ int segment_end_index::first_link(int j, int end, double t) const {
     const std::int64_t cx = cell_of(p.x, 0), cy = cell_of(p.y, 1), cz = cell_of(p.z, 2);
     int best_offset = n_;  // cyclic distance from j: 1 .. n - 1
     int best_end = 0;
+    // The entries of a cell in cyclic order from j: those of segments after j, then those
+    // before it; the first within tolerance is the cell's answer, and none after an
+    // answer already found elsewhere can better it.
+    const auto search = [&](std::vector<int>::const_iterator from, std::vector<int>::const_iterator to) {
+        for (auto it = from; it != to; ++it) {
+            const int k = *it / 2;
+            const int e = *it % 2 + 1;
+            const int offset = (k - j + n_) % n_;
+            if (offset > best_offset || (offset == best_offset && e >= best_end)) return true;
+            if (taxicab(p, end_of(k, e)) <= t) {
+                best_offset = offset;
+                best_end = e;
+                return true;
+            }
+        }
+        return false;
+    };
     for (std::int64_t dx = -1; dx <= 1; ++dx) {
         for (std::int64_t dy = -1; dy <= 1; ++dy) {
             for (std::int64_t dz = -1; dz <= 1; ++dz) {
                 const auto it = cells_.find(key_of(cx + dx, cy + dy, cz + dz));
                 if (it == cells_.end()) continue;
-                for (const int entry : it->second) {
-                    const int k = entry / 2;
-                    const int e = entry % 2 + 1;
-                    if (k == j) continue;
-                    const int offset = (k - j + n_) % n_;
-                    if (offset > best_offset || (offset == best_offset && e >= best_end)) continue;
-                    if (taxicab(p, end_of(k, e)) <= t) {
-                        best_offset = offset;
-                        best_end = e;
-                    }
-                }
+                const std::vector<int>& cell = it->second;
+                const auto after = std::lower_bound(cell.begin(), cell.end(), 2 * (j + 1));
+                if (!search(after, cell.end())) search(cell.begin(), std::lower_bound(cell.begin(), after, 2 * j));
             }
         }
     }

@@ -12,6 +12,9 @@
 
 namespace qir42 {
 
+// The most segments a structure may have: end codes above it name surface patches.
+inline constexpr int max_segments = 80000;
+
 struct point3 {
     double x = 0, y = 0, z = 0;
 };

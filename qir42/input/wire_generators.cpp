@@ -171,7 +171,9 @@ void arcqir(int tag, int count, double arc_radius, double first_angle, double la
             double wire_radius) {
     const int first = enter_generator(count);
     if (count <= 0) return;
-    if (std::fabs(last_angle - first_angle) >= 360.0) {
+    // A full circle is the commonest arc there is: 360 degrees pass, with a little slack
+    // for the rounding of card values; a span that is not a number does not.
+    if (!(std::fabs(last_angle - first_angle) < 360.00001)) {
         write(unit_numbers::listing, "(' ARCQIR: ERROR - ARC ANGLE EXCEEDS 360. DEGREES')");
         stop();
     }

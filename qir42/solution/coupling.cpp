@@ -2,6 +2,8 @@
 #include "qir42/solution/coupling.hpp"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/sp.hpp"
@@ -20,11 +22,15 @@ namespace {
 
 constexpr int kListing = unit_numbers::listing;
 
-bool is_network_port(int seg) {
-    const auto& nd = network_def;
-    for (int j = 1; j <= nd.nonet; ++j)
-        if (nd.iseg1(j) == seg || nd.iseg2(j) == seg) return true;
-    return false;
+// The current that flows into segment `seg` from its drive: the structure's current
+// there and, when the segment is a driven network port, the current the networks draw
+// through the same terminals.
+complex port_current(const array1<complex>& currents, int seg) {
+    const auto& ns = network_sol;
+    complex i = currents(seg);
+    for (int q = 1; q <= ns.ntveq; ++q)
+        if (ns.ntveqa(q) == seg) i += ns.rhnt(ns.netsolmax + 1 - q);
+    return i;
 }
 
 }  // namespace
@@ -37,18 +43,10 @@ void yscmat(int is1, int is2, complex& y11, complex& y21, complex& y12, complex&
         stop();
     }
     const bool networks = nd.nonet > 0;
-    if (networks) {
-        // A port driven through the coupling request would need the network solution
-        // to treat it as a driven connection point, which it takes from the source table.
-        if (is_network_port(is1) || is_network_port(is2)) {
-            write_line(kListing, " YSCMAT: ERROR - COUPLING SEGMENTS MAY NOT BE NETWORK PORTS");
-            stop();
-        }
-        // The network arrays are sized by netwk; a CP card before any excitation finds them absent.
-        alloc_network_sol(source_mod.ncursorc + 2 * nd.nonet);
-    }
+    // A CP card before any excitation finds the network arrays not yet sized by netwk.
+    if (networks) alloc_network_sol(source_mod.ncursorc + 2 * nd.nonet);
     const int keep_print = netcx.netprintoff;
-    const int keep_nvsor = nd.nvsor, keep_ncsor = nd.ncsor;
+    const int keep_ncsor = nd.ncsor;
     complex y[2][2];
     const int segs[2] = {is1, is2};
     for (int d = 0; d < 2; ++d) {
@@ -57,20 +55,26 @@ void yscmat(int is1, int is2, complex& y11, complex& y21, complex& y12, complex&
         if (networks) {
             netcx.currentsvalid = 0;
             netcx.netprintoff = 0;
-            nd.nvsor = 0;  // the drive is in the right-hand side; no source counts as a port
-            nd.ncsor = 0;
+            // Both segments are sources of the network equations, the driven one at 1 V and
+            // the other short-circuited at 0 V, so a port of a network at either segment
+            // sees the same voltage as the segment.
+            std::vector<std::pair<int, complex>> drive = {{segs[d], 1.0}};
+            if (is1 != is2) drive.emplace_back(segs[1 - d], 0.0);
+            set_network_voltage_sources(drive);
+            nd.ncsor = 0;  // the table's current sources are not among the two ports
             netsol(work, 0);
+            y[0][d] = port_current(work, is1);
+            y[1][d] = port_current(work, is2);
         } else {
             solgf(work.data());
             cabc(work);
+            y[0][d] = work(is1);
+            y[1][d] = work(is2);
         }
-        y[0][d] = work(is1);
-        y[1][d] = work(is2);
     }
     if (networks) {
         netcx.netprintoff = keep_print;
         netcx.currentsvalid = 0;  // the next excitation forms the network equations again
-        nd.nvsor = keep_nvsor;
         nd.ncsor = keep_ncsor;
     }
     y11 = y[0][0];

@@ -1,7 +1,6 @@
 // Right-hand side of the moment equations from the EX source table: applied-field
-// voltage sources with the optional end-cap correction (VC card). Plane waves, current
-// elements and EX type 5 sources are not built in this version: a table that holds
-// them stops with a clear line.
+// voltage sources with the optional end-cap correction (VC card), plane waves, current
+// elements and EX type 5 sources.
 #pragma once
 
 #include "qir42/common/array.hpp"

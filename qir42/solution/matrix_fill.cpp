@@ -2,6 +2,7 @@
 #include "qir42/solution/matrix_fill.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/dispatch.hpp"
@@ -40,6 +41,18 @@ void load_source_segment(int j) {
     const int q = juncq_mod.ipqend(j);
     dataj.end1 = (q == 1 || q == 3) ? 160000 : md.icon1(j);
     dataj.end2 = (q == 2 || q == 3) ? 160000 : md.icon2(j);
+}
+
+// A segment lying in a perfect ground plane: every field it sees and every field it
+// makes is cancelled by the images, so its equation reads 0 = 0. Its current is then
+// whatever the ground plane carries beneath it, and the structure's other currents are
+// those without it; the equation is replaced by "no current at its centre" (constant
+// and cosine parts of the basis), so the wire carries none, as over a real conductor.
+bool lies_in_perfect_ground_plane(int j) {
+    if (gnd.ground_flag != 2 || gnd.ground_type != 1) return false;
+    const auto& md = model_data;
+    const double rise = std::abs(0.5 * md.si(j) * md.salp(j));
+    return std::abs(md.z(j)) + rise <= 0.001 * md.si(j);
 }
 
 }  // namespace
@@ -102,7 +115,7 @@ void cmww_column(const wire_source& w, int i, int i1, const fill_target& out) {
     efld(md.x(i), md.y(i), md.z(i));
     const double t[3] = {md.cab(i), md.sab(i), md.salp(i)};
     complex tk = (dataj.exk * t[0] + dataj.eyk * t[1] + dataj.ezk * t[2]) / k;
-    const complex ts = (dataj.exs * t[0] + dataj.eys * t[1] + dataj.ezs * t[2]) / k;
+    complex ts = (dataj.exs * t[0] + dataj.eys * t[1] + dataj.ezs * t[2]) / k;
     complex tc = (dataj.exc * t[0] + dataj.eyc * t[1] + dataj.ezc * t[2]) / k;
     if (i == j) {
         if (zload_sheath.nload > 0 || zload_sheath.nlodf > 0) tk -= dataj.zload;
@@ -115,6 +128,11 @@ void cmww_column(const wire_source& w, int i, int i1, const fill_target& out) {
             const complex xk = crnt_mod.xks(j);
             tc -= xk * xk * std::log(zload_sheath.brins(j) / md.bi(j)) * complex(0.0, 1.0) * eta_m *
                   (eps_s - eps_m) / (k_m * constn.twopi * eps_s) / k;
+        }
+        if (lies_in_perfect_ground_plane(j)) {
+            tk = 1.0;
+            ts = 0.0;
+            tc = 1.0;
         }
     }
     for (const junction_term& term : w.terms) out.add(term.row, i - i1 + 1, tk * term.a + ts * term.b + tc * term.c);

@@ -175,6 +175,16 @@ void netsol(array1<complex>& cur, int iflag) {
     for (int k = 1; k <= ns.nteq; ++k) ns.rhnt(k) *= md.si(ns.nteqa(k));
 }
 
+void set_network_voltage_sources(const std::vector<std::pair<int, complex>>& sources) {
+    network_def.nvsor = 0;
+    source_voltages().clear();
+    for (const auto& [segment, volts] : sources) {
+        ++network_def.nvsor;
+        source_mod.nvsora(network_def.nvsor) = segment;
+        source_voltages().push_back(volts);
+    }
+}
+
 void netwk(array1<complex>& cur) {
     auto& sm = source_mod;
     auto& nd = network_def;
@@ -196,14 +206,10 @@ void netwk(array1<complex>& cur) {
     }
     const bool networks = nd.ncsor > 0 || nd.nonet > 0;
     if (networks) {
-        nd.nvsor = 0;
-        source_voltages().clear();
-        for (int s = 1; s <= sm.nsorc; ++s) {
-            if (sm.isortp(s) != 1) continue;
-            ++nd.nvsor;
-            sm.nvsora(nd.nvsor) = segment_of(s);
-            source_voltages().emplace_back(sm.psor2(s), sm.psor3(s));
-        }
+        std::vector<std::pair<int, complex>> voltage_sources;
+        for (int s = 1; s <= sm.nsorc; ++s)
+            if (sm.isortp(s) == 1) voltage_sources.emplace_back(segment_of(s), complex(sm.psor2(s), sm.psor3(s)));
+        set_network_voltage_sources(voltage_sources);
         netsol(cur, netcx.currentsvalid);
         const bool print = netcx.netprintoff != 1;
         if (print && ns.neteq > 0) {

@@ -9,6 +9,7 @@
 #include "qir42/common/stop.hpp"
 #include "qir42/data/common_blocks.hpp"
 #include "qir42/data/work_modules.hpp"
+#include "qir42/solution/scratch_space.hpp"
 
 namespace qir42 {
 namespace {
@@ -80,9 +81,7 @@ void build_ssx(int nrow, int ncol, int ipsym) {
     }
 }
 
-}  // namespace
-
-void fblock(int nrow, int ncol, std::int64_t limit, std::int64_t reserve, int ipsym) {
+void plan_storage(int nrow, int ncol, std::int64_t limit, std::int64_t reserve, int ipsym) {
     const std::int64_t avail = limit - reserve;
     const std::int64_t whole = static_cast<std::int64_t>(nrow) * ncol;
     matpar.cols_per_block = nrow;
@@ -142,6 +141,14 @@ void fblock(int nrow, int ncol, std::int64_t limit, std::int64_t reserve, int ip
         matpar.IMAT = static_cast<std::int64_t>(nrow) * sb.per_block;
     }
     build_ssx(nrow, ncol, ipsym);
+}
+
+}  // namespace
+
+void fblock(int nrow, int ncol, std::int64_t limit, std::int64_t reserve, int ipsym) {
+    plan_storage(nrow, ncol, limit, reserve, ipsym);
+    // Before anything is written: a matrix whose files the disk cannot hold is refused.
+    if (matpar.ICASE >= 3) check_scratch_room("FBLOCK", scratch_bytes_needed(nrow, ncol), working_directory_free_bytes());
 }
 
 void fbngf(int neq, int neq2, std::int64_t limit, int& ib11, int& ic11, int& id11, int& work_start) {
@@ -208,6 +215,8 @@ void fbngf(int neq, int neq2, std::int64_t limit, int& ib11, int& ic11, int& id1
               "'R/C IN LAST BLOCK =',I3)",
               matpar.new_blocks, matpar.new_per_block, matpar.new_last_block);
     }
+    if (matpar.ICASX > 1)
+        check_scratch_room("FBNGF", ngf_scratch_bytes_needed(neq, neq2), working_directory_free_bytes());
 }
 
 }  // namespace qir42

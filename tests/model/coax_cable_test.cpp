@@ -252,6 +252,64 @@ TEST(CoaxCable, AShieldRunsBetweenTwoStubs) {
     }
 }
 
+// Field j (0: tag, 1: segments, 2..8: the ends and the radius) of a GW card.
+std::string gwField(const std::string& card, std::size_t j) {
+    const std::size_t from = j == 0 ? 2 : j == 1 ? 5 : 10 + 10 * (j - 2);
+    const std::size_t width = j == 0 ? 3 : j == 1 ? 5 : 10;
+    return card.substr(from, width);
+}
+
+// A stub that starts mid-way along an element starts on a card end of the element: the
+// element is written as one card per stretch, and both wires carry the point as the same
+// text, whatever the rounding of the fields. The stubs stay 2 rs long unless the element's
+// or the shield's segments are so long that their connection tolerance (a thousandth of
+// a segment) would reach past the first stub segment.
+TEST(CoaxCable, StubsStartOnCardEndsOfTheElementsAndOutlastTheirTolerance) {
+    struct Case {
+        std::int64_t segments;  // of both elements
+        double x2;              // of the second element
+        double stub;            // expected stub length
+    };
+    const double rs = 0.0039;
+    const Case cases[] = {
+        {21, -10.3, 2 * rs},                     // the 2 rs of the cable
+        {3, -10.3, 14 * 0.001 * 10.6 / 3},       // 3.5 m element segments
+        {21, -400.3, 14 * 0.001 * 400.0 / 33},   // 12 m shield segments
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.segments);
+        ModelRun run;
+        run.call("freespace");
+        const KQValue a = run.wire(-0.3, -5.3, 10.1, -0.3, 5.3, 10.1, 0.001, c.segments);
+        const KQValue b = run.wire(c.x2, -5.3, 10.1, c.x2, 5.3, 10.1, 0.001, c.segments);
+        run.call("voltageFeed", {a, num(1), num(0)});
+        ASSERT_EQ(run.call("coaxWithShield", {a, b, constant(run, "RG213")}).integerValue(), 1);
+        const auto wires = madeWires(run, 2);
+        ASSERT_EQ(wires.size(), 3u);
+        EXPECT_NEAR(wires[0]->length(), c.stub, 1e-9);
+        EXPECT_NEAR(wires[2]->length(), c.stub, 1e-9);
+        const std::vector<std::string> gw = cardsNamed(run, "GW");
+        ASSERT_EQ(gw.size(), 7u);  // two cards per element, stub, shield, stub
+        const std::int64_t centre = (c.segments + 1) / 2;
+        for (std::size_t element = 0; element < 2; ++element) {
+            const std::string& first = gw[2 * element];
+            const std::string& second = gw[2 * element + 1];
+            EXPECT_EQ(gwField(first, 0), gwField(second, 0));
+            EXPECT_EQ(std::stol(gwField(first, 1)), centre);
+            EXPECT_EQ(std::stol(gwField(second, 1)), c.segments - centre);
+            for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(gwField(first, 5 + k), gwField(second, 2 + k));
+        }
+        const std::string& stub1 = gw[4];
+        const std::string& stub2 = gw[6];
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(gwField(stub1, 2 + k), gwField(gw[0], 5 + k));  // starts where a's cards meet
+            EXPECT_EQ(gwField(stub2, 5 + k), gwField(gw[2], 5 + k));  // ends where b's cards meet
+            EXPECT_EQ(gwField(stub1, 5 + k), gwField(gw[5], 2 + k));  // the shield's ends
+            EXPECT_EQ(gwField(stub2, 2 + k), gwField(gw[5], 5 + k));
+        }
+    }
+}
+
 TEST(CoaxCable, ATwinleadRunsItsTwoConductorsFromStubsAtBothFeeds) {
     ModelRun run;
     const TwoWires w = twoWires(run);

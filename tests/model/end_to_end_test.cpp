@@ -86,5 +86,39 @@ TEST(EndToEnd, DriverReportsRunTimeErrorsAndWritesNoDeck) {
     std::filesystem::remove(output);
 }
 
+// Settings the cards cannot carry stop the model run before its deck is written.
+TEST(EndToEnd, DriverRefusesScreenAndDistanceTheCardsCannotCarry) {
+    struct Case {
+        const char* call;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"qirRadials(10, 0.001, -5);", "qirRadials: the number of radials must be from 0 to 99999, not -5"},
+        {"qirRadials(1e300 * 1e300 - 1e300 * 1e300, 0.001, 16);", "qirRadials: argument 1 is not a finite number"},
+        {"setAzimuthPlotDistance(1e300 * 1e300);", "setAzimuthPlotDistance: the distance must be a finite number"},
+        {"setElevationPlotDistance(1e39);", "setElevationPlotDistance: the distance must be a finite number"},
+    };
+    const std::string source = scratchPath("refused_setting.kq");
+    const std::string deck = scratchPath("refused_setting.deck");
+    const std::string output = scratchPath("refused_setting.out");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        std::filesystem::remove(deck);
+        std::ofstream(source) << "model(\"refused\") {\n    element w;\n    averageGround();\n"
+                                 "    w = wire(0, 0, 1, 0, 0, 11, 0.001, 21);\n    voltageFeed(w, 1, 0);\n    "
+                              << c.call << "\n}\n";
+        const std::string command = std::string(KALVOR_BIN) + "/kq --deck '" + deck + "' --run '" + source +
+                                    "' > '" + output + "' 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2) << readText(output);
+        EXPECT_NE(readText(output).find(std::string("runtime error: ") + c.error), std::string::npos)
+            << readText(output);
+        EXPECT_FALSE(std::filesystem::exists(deck));
+    }
+    std::filesystem::remove(source);
+    std::filesystem::remove(output);
+}
+
 }  // namespace
 }  // namespace kq

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "model_run.hpp"
 
@@ -160,6 +163,46 @@ TEST(Settings, OptionFlagsModelNameAndAuxiliaryHeights) {
     EXPECT_DOUBLE_EQ(run.system->farFieldDisplacement(), 1000.5);
     run.system->resetFarFieldDisplacement();
     EXPECT_DOUBLE_EQ(run.system->farFieldDisplacement(), 1000.0);
+}
+
+TEST(Settings, ScreenAndDistanceTheCardsCannotCarryAreRunTimeErrors) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* builtin;
+        std::vector<KQValue> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"qirRadials", {num(10), num(0.001), whole(-5)}, "qirRadials: the number of radials must be from 0 to 99999, not -5"},
+        {"qirRadials", {num(10), num(0.001), whole(100000)},
+         "qirRadials: the number of radials must be from 0 to 99999, not 100000"},
+        {"qirRadials", {num(nan), num(0.001), whole(16)}, "qirRadials: argument 1 is not a finite number"},
+        {"qirRadials", {num(10), num(-inf), whole(16)}, "qirRadials: argument 2 is not a finite number"},
+        {"setAzimuthPlotDistance", {num(inf)},
+         "setAzimuthPlotDistance: the distance must be a finite number of at most 3.403E+38, not inf"},
+        {"setAzimuthPlotDistance", {num(nan)},
+         "setAzimuthPlotDistance: the distance must be a finite number of at most 3.403E+38, not nan"},
+        {"setElevationPlotDistance", {num(1e39)},
+         "setElevationPlotDistance: the distance must be a finite number of at most 3.403E+38, not 1e+39"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        ModelRun run;
+        EXPECT_EQ(run.call(c.builtin, c.args).integerValue(), 0);
+        EXPECT_EQ(run.stack->errors(), std::vector<std::string>{c.error});
+        EXPECT_FALSE(run.system->radialScreen()->useQIRRadials.load());
+        EXPECT_FLOAT_EQ(run.system->azimuthPlotDistance(), 5000.0f);
+        EXPECT_FLOAT_EQ(run.system->elevationPlotDistance(), 5000.0f);
+    }
+    // The edges that still fit: no radials, and the largest distance a float holds.
+    ModelRun run;
+    EXPECT_EQ(run.call("qirRadials", {num(10), num(0.001), whole(0)}).integerValue(), 0);
+    EXPECT_EQ(run.call("qirRadials", {num(10), num(0.001), whole(99999)}).integerValue(), 0);
+    EXPECT_EQ(run.call("setElevationPlotDistance", {num(std::numeric_limits<float>::max())}).integerValue(), 1);
+    EXPECT_TRUE(run.stack->errors().empty()) << ::testing::PrintToString(run.stack->errors());
+    EXPECT_EQ(run.system->radialScreen()->n, 99999);
+    EXPECT_FLOAT_EQ(run.system->elevationPlotDistance(), std::numeric_limits<float>::max());
 }
 
 TEST(Settings, EachLibraryKeepsItsOwnRadialScreen) {

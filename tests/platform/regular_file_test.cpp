@@ -34,31 +34,40 @@ class RegularFile : public testing::Test {
 };
 
 TEST_F(RegularFile, ReadsOnlyRegularFilesUpToTheCap) {
+    using Reason = platform::FileRefusal::Reason;
     struct Case {
         const char* what;
         std::string path;
         std::size_t cap;
         const char* why;  // empty: read
+        platform::FileRefusal::Reason reason;
+        const char* kind;
     } cases[] = {
-        {"regular file", dir_ + "/ten.txt", 10, ""},
-        {"over the cap", dir_ + "/ten.txt", 9, "larger than 9 bytes"},
-        {"directory", dir_, 100, "Is a directory"},
-        {"endless device", "/dev/zero", 100, "not a regular file"},
-        {"pipe without writer", dir_ + "/fifo", 100, "not a regular file"},
-        {"missing", dir_ + "/missing.txt", 100, "No such file or directory"},
+        {"regular file", dir_ + "/ten.txt", 10, "", Reason::none, ""},
+        {"over the cap", dir_ + "/ten.txt", 9, "larger than 9 bytes", Reason::tooLarge, ""},
+        {"directory", dir_, 100, "Is a directory", Reason::notRegular, "a directory"},
+        {"endless device", "/dev/zero", 100, "not a regular file", Reason::notRegular, "a character device"},
+        {"pipe without writer", dir_ + "/fifo", 100, "not a regular file", Reason::notRegular,
+         "a named pipe (FIFO)"},
+        {"missing", dir_ + "/missing.txt", 100, "No such file or directory", Reason::cannotOpen, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string why;
-        const auto text = platform::readRegularFile(c.path, c.cap, why);
+        platform::FileRefusal refusal{Reason::readFailed, "stale"};
+        const auto text = platform::readRegularFile(c.path, c.cap, why, &refusal);
         EXPECT_EQ(text.has_value(), std::string(c.why).empty());
         if (text) {
             EXPECT_EQ(*text, "0123456789");
         }
         EXPECT_EQ(why, c.why);
+        EXPECT_EQ(refusal.reason, c.reason);
+        EXPECT_EQ(refusal.kind, c.kind);
         std::string checked;
-        EXPECT_EQ(platform::isReadableRegularFile(c.path, c.cap, checked), text.has_value());
+        platform::FileRefusal checkedRefusal;
+        EXPECT_EQ(platform::isReadableRegularFile(c.path, c.cap, checked, &checkedRefusal), text.has_value());
         EXPECT_EQ(checked, c.why);
+        EXPECT_EQ(checkedRefusal.reason, c.reason);
     }
 }
 

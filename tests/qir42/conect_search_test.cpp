@@ -2,8 +2,11 @@
 // on random structures with many near-coincident ends of differing tolerances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,29 +91,79 @@ TEST(ConectSearch, IndexedSearchFindsTheSameLinksAsTheScan) {
     }
 }
 
+// Each kind of finding lists its first 100 pairs, in pair order, and counts the rest in
+// one line; structures large enough to be checked on several threads list the same.
 TEST(ConectSearch, PairCheckReportsWhatEveryPairWouldReport) {
+    const char* const kinds[] = {"ARE PARALLEL AND OVERLAPPING", "ARE PARALLEL AND SEPARATED",
+                                 "INTERSECT AT A MIDPOINT", "CROSS AT A MIDPOINT", "THE CENTER OF SEGMENT"};
+    const char* const rests[] = {"MORE PAIRS OF SEGMENTS ARE PARALLEL AND OVERLAPPING",
+                                 "MORE PAIRS OF SEGMENTS ARE PARALLEL AND SEPARATED",
+                                 "MORE PAIRS OF SEGMENTS INTERSECT AT A MIDPOINT",
+                                 "MORE PAIRS OF SEGMENTS CROSS AT A MIDPOINT",
+                                 "MORE SEGMENT CENTERS LIE WITHIN THE VOLUME"};
+    struct finding {
+        int kind, a, b;
+        bool operator==(const finding&) const = default;
+    };
     std::mt19937 rng(7);
-    for (int trial = 0; trial < 10; ++trial) {
-        random_structure(rng, 150, 0.5, trial % 2 == 1 ? 1.0e7 : 0.0);
-        int expected_lines = 0;
+    bool some_kind_capped = false;
+    for (int trial = 0; trial < 12; ++trial) {
+        random_structure(rng, trial < 10 ? 150 : 2500, 0.5, trial % 2 == 1 ? 1.0e7 : 0.0);
+        long expected[5] = {};
+        std::vector<finding> expected_lines;
+        const auto note = [&](int kind, int a, int b) {
+            if (++expected[kind] <= 100) expected_lines.push_back({kind, a, b});
+        };
         for (int i = 1; i < md.n; ++i) {
             for (int j = i + 1; j <= md.n; ++j) {
                 int kind = 0, c1 = 0, c2 = 0;
                 segxct({md.x(i), md.y(i), md.z(i)}, {md2.x2(i), md2.y2(i), md2.z2(i)},
                        {md.x(j), md.y(j), md.z(j)}, {md2.x2(j), md2.y2(j), md2.z2(j)}, md.bi(i), md.bi(j),
                        kind, c1, c2);
-                expected_lines += (kind != 0) + c1 + c2;
+                if (kind != 0) note(kind - 1, i, j);
+                if (c1 != 0) note(4, i, j);
+                if (c2 != 0) note(4, j, i);
             }
         }
         int error = 0, warning = 0;
         const auto out = testing::capture_listing([&] { segchk(error, warning); });
-        int lines = 0;
-        for (std::size_t p = out.listing.find("SEGCHK"); p != std::string::npos;
-             p = out.listing.find("SEGCHK", p + 1))
-            ++lines;
-        EXPECT_EQ(lines, expected_lines) << "trial " << trial;
-        EXPECT_GT(expected_lines, 0);
+        long rest[5] = {};
+        std::vector<finding> lines;
+        std::istringstream in(out.listing);
+        for (std::string line; std::getline(in, line);) {
+            for (int k = 0; k < 5; ++k) {
+                if (line.find(rests[k]) != std::string::npos) {
+                    rest[k] = std::stol(line.substr(line.find('-') + 1));
+                    break;
+                }
+                if (line.find(kinds[k]) != std::string::npos) {
+                    // The two segment numbers (I4 fields, which meet the text at 4 digits).
+                    finding f{k, 0, 0};
+                    int* number = &f.a;
+                    for (std::size_t c = line.find("SEGMENT"); c < line.size() && number != nullptr; ++c) {
+                        if (!std::isdigit(static_cast<unsigned char>(line[c]))) continue;
+                        std::size_t used = 0;
+                        *number = std::stoi(line.substr(c), &used);
+                        c += used;
+                        number = number == &f.a ? &f.b : nullptr;
+                    }
+                    lines.push_back(f);
+                    break;
+                }
+            }
+        }
+        EXPECT_TRUE(lines == expected_lines) << "trial " << trial;
+        long total = 0;
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(rest[k], std::max(expected[k] - 100, 0L)) << "trial " << trial << " kind " << k;
+            some_kind_capped = some_kind_capped || expected[k] > 100;
+            total += expected[k];
+        }
+        EXPECT_GT(total, 0);
+        EXPECT_EQ(error != 0, expected[0] + expected[2] > 0) << "trial " << trial;
+        EXPECT_EQ(warning != 0, expected[1] + expected[3] + expected[4] > 0) << "trial " << trial;
     }
+    EXPECT_TRUE(some_kind_capped);
 }
 
 }  // namespace

@@ -106,6 +106,26 @@ TEST(Arc, QuarterCircleInTwoSegments) {
     EXPECT_FALSE(almost.stopped);
 }
 
+// A loop is an arc of a full turn: up to 360 degrees (and a hair more for rounding) pass,
+// and the ends of the turn meet as one junction.
+TEST(Arc, FullCircleClosesTheLoop) {
+    struct Case {
+        const char* span;
+        bool closes;
+    } cases[] = {{"0 360", true}, {"90 450", true}, {"0 -360", true}, {"0 360.000005", true}, {"0 360.0001", false}};
+    for (const Case& c : cases) {
+        const auto run = run_geometry(std::string("GA 1 8 1 ") + c.span + " .001\nGE\n");
+        EXPECT_EQ(run.stopped, !c.closes) << c.span;
+        if (!c.closes) {
+            EXPECT_TRUE(contains(run.listing, " ARCQIR: ERROR - ARC ANGLE EXCEEDS 360. DEGREES")) << c.span;
+            continue;
+        }
+        ASSERT_EQ(md.n, 8) << c.span;
+        EXPECT_EQ(md.icon1(1), 8) << c.span;
+        EXPECT_EQ(md.icon2(8), 1) << c.span;
+    }
+}
+
 TEST(Helix, LeftHandedMirrorsYAndCylinderRisesLinearly) {
     fresh_section();
     testing::capture_listing([] { helix(0, 2.0, 1.0, 0.1, 0.1, 0.001, 0.001, 16, 1); });

@@ -115,7 +115,9 @@ TEST(GeometryFaults, ErrorsOfTheSectionAndItsGenerators) {
          " REFLEC: GEOMETRY DATA ERROR - SEGMENT    1 LIES IN PLANE OF SYMMETRY\n"},
         {"patch in the mirror plane", "SP 0 0 0 0 0 90 0 1\nGX 1 010\nGE\n",
          " REFLEC: GEOMETRY DATA ERROR - PATCH   1 LIES IN PLANE OF SYMMETRY\n"},
-        {"arc of 360 degrees", "GA 1 8 1 0 360 .001\nGE\n",
+        {"arc beyond 360 degrees", "GA 1 8 1 0 360.001 .001\nGE\n",
+         " ARCQIR: ERROR - ARC ANGLE EXCEEDS 360. DEGREES\n"},
+        {"arc beyond 360 degrees backwards", "GA 1 8 1 10 -350.01 .001\nGE\n",
          " ARCQIR: ERROR - ARC ANGLE EXCEEDS 360. DEGREES\n"},
         {"tapered start longer than the wire", "GW 1 0 0 0 0 0 0 1 0\nGC 2 0 1 .001 .001 1 .1\nGE\n",
          " RDLSOL: ERROR - ILLEGAL STARTING SEGMENT LENGTH\n"},
@@ -136,7 +138,15 @@ TEST(GeometryFaults, ErrorsOfTheSectionAndItsGenerators) {
          "GW 1 1 0 0 0 0 0 1 .001\nGW 2 1 0 0 0.5 0 0 1.5 .001\nGE 0 0\n",
          "\n SEGCHK: ERROR - SEGMENTS   1 AND   2 ARE PARALLEL AND OVERLAPPING\n"},
         {"an empty structure", "GE\n",
-         "   TOTAL SEGMENTS USED=    0     NO. SEG. IN A SYMMETRIC CELL=    0     SYMMETRY FLAG=  0\n"},
+         "   TOTAL SEGMENTS USED=    0     NO. SEG. IN A SYMMETRIC CELL=    0     SYMMETRY FLAG=  0\n\n"
+         " CONECT: ERROR - THE STRUCTURE IS EMPTY (NO SEGMENT AND NO PATCH); NOTHING WAS SOLVED\n"},
+        {"an empty structure over ground and mirrored", "GX 1 110\nGE 1\n",
+         " CONECT: ERROR - THE STRUCTURE IS EMPTY (NO SEGMENT AND NO PATCH); NOTHING WAS SOLVED\n"},
+        // End codes above 80000 name patches: one segment more is refused, however made.
+        {"one wire of more segments than the limit", "GW 1 80001 0 0 0 0 0 1000 .001\nGE\n",
+         " DATAGN: ERROR - THE STRUCTURE HAS      80001 SEGMENTS, MORE THAN THE LIMIT OF 80000 SEGMENTS\n"},
+        {"copies of more segments than the limit", "GW 1 40001 0 0 0 0 0 1000 .001\nGM 1 1 0 0 0 1 0 0\nGE\n",
+         " DATAGN: ERROR - THE STRUCTURE HAS      80002 SEGMENTS, MORE THAN THE LIMIT OF 80000 SEGMENTS\n"},
     };
     expect_faults(std::begin(cases), std::end(cases));
 }

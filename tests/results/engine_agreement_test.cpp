@@ -90,9 +90,11 @@ TEST(EngineAgreement, InputImpedanceOfTheSameDeck) {
 // coefficient and the Sommerfeld ground alike. Both engines model that end the same way (no
 // charge is left at the foot), and the charges at the junctions of a sloping wire, whose
 // segments see their images at different angles, cancel in the image as in the direct
-// field; so the engines agree as closely as they do for elevated wires. (Over the Sommerfeld
-// ground the sloping wire's ground correction near zero height still differs by a few
-// percent between the engines' tables, as it does for a wire lowered onto the ground.)
+// field; so the engines agree as closely as they do for elevated wires. Over the
+// Sommerfeld ground the sloping wire's low segments see their neighbours' images within a
+// few hundredths of a wavelength, where only the integral itself is accurate enough: qir42
+// then agrees with the in-process solver, and with its own GN 3 tables, whose integrals
+// are computed another way, down to a free end a few wire radii above the ground.
 TEST(EngineAgreement, AWireStandingOnAFiniteGroundHasTheSameImpedanceInBothEngines) {
     if (!fs::exists(KALVOR_BIN "/qir42") || !fs::exists(KALVOR_BIN "/qir2c"))
         GTEST_SKIP() << "engines not built";
@@ -106,11 +108,17 @@ TEST(EngineAgreement, AWireStandingOnAFiniteGroundHasTheSameImpedanceInBothEngin
         const char* name;
         const char* wire;
         const char* ground;
+        double tolerance;     // between the engines
+        double gn3Tolerance;  // qir42's GN 2 against its GN 3 (0: not compared)
     };
     const Case cases[] = {
-        {"upright_reflection", "GW 1 10 0 0 0 0 0 5 0.01", "GN 0 0 0 0 13 0.005"},
-        {"upright_sommerfeld", "GW 1 10 0 0 0 0 0 5 0.01", "GN 2 0 0 0 13 0.005"},
-        {"sloping_reflection", "GW 1 10 0 0 0 5 0 1 0.01", "GN 0 0 0 0 13 0.005"},
+        {"upright_reflection", "GW 1 10 0 0 0 0 0 5 0.01", "GN 0 0 0 0 13 0.005", 0.01, 0},
+        {"upright_sommerfeld", "GW 1 10 0 0 0 0 0 5 0.01", "GN 2 0 0 0 13 0.005", 0.001, 0.002},
+        {"sloping_reflection", "GW 1 10 0 0 0 5 0 1 0.01", "GN 0 0 0 0 13 0.005", 0.01, 0},
+        {"sloping_sommerfeld", "GW 1 10 0 0 0 5 0 1 0.01", "GN 2 0 0 0 13 0.005", 0.005, 0.002},
+        {"sloping_steeper_sommerfeld", "GW 1 10 0 0 0 5 0 2 0.01", "GN 2 0 0 0 13 0.005", 0.005, 0.002},
+        // A thin wire whose free end is 5 mm above the ground (0.0002 wavelengths).
+        {"sloping_thin_to_the_ground", "GW 1 10 0 0 0 5 0 0.1 0.001", "GN 2 0 0 0 13 0.005", 0.005, 0.002},
     };
     for (const Case& c : cases) {
         std::string deck = fixture;
@@ -119,9 +127,59 @@ TEST(EngineAgreement, AWireStandingOnAFiniteGroundHasTheSameImpedanceInBothEngin
         const auto external = viaQir42(s, c.name, deck);
         const auto inProcess = viaQir2c(s, c.name, deck);
         ASSERT_GT(std::abs(inProcess), 1.0) << c.name;
-        EXPECT_LT(relative(external, inProcess), 0.01)
+        EXPECT_LT(relative(external, inProcess), c.tolerance)
             << c.name << " qir42 " << external << " qir2c " << inProcess;
+        if (c.gn3Tolerance > 0) {
+            std::string halfSpaces = deck;
+            halfSpaces.replace(halfSpaces.find("GN 2"), 4, "GN 3");
+            const auto gn3 = viaQir42(s, std::string(c.name) + "_gn3", halfSpaces);
+            EXPECT_LT(relative(external, gn3), c.gn3Tolerance) << c.name << " GN 2 " << external << " GN 3 " << gn3;
+        }
     }
+}
+
+TEST(EngineAgreement, AWireLyingInAPerfectGroundPlaneCarriesNoCurrent) {
+    if (!fs::exists(KALVOR_BIN "/qir42") || !fs::exists(KALVOR_BIN "/qir2c")) GTEST_SKIP() << "engines not built";
+    Scratch s;
+    const std::string dipole = "CM dipole over a wire on the ground\nCE\nGW 1 9 -0.25 0 0.3 0.25 0 0.3 0.001\n";
+    const std::string inPlane = "GW 2 9 -0.5 0.2 0 0.5 0.2 0 0.001\n";
+    const auto deck = [&](const std::string& wires, const char* ge, const char* gn) {
+        return dipole + wires + "GE " + ge + "\n" + gn + "\nFR 0 1 0 0 299.8 0\nEX 0 1 5 0 1 0\nXQ\nEN\n";
+    };
+    const auto alone42 = viaQir42(s, "alone", deck("", "-1", "GN 1"));
+    const auto alone2c = viaQir2c(s, "alone", deck("", "-1", "GN 1"));
+    ASSERT_GT(std::abs(alone2c), 1.0);
+    struct Case {
+        const char* name;
+        const char* ge;
+        const char* gn;
+    };
+    const Case cases[] = {{"unconnected", "-1", "GN 1"},
+                          {"no_ground_flag", "0", "GN 1"},
+                          {"radials_named", "-1", "GN 1 60 0"}};
+    for (const Case& c : cases) {
+        const auto external = viaQir42(s, c.name, deck(inPlane, c.ge, c.gn));
+        const auto inProcess = viaQir2c(s, c.name, deck(inPlane, c.ge, c.gn));
+        EXPECT_LT(relative(external, alone42), 1e-6) << c.name << " qir42 " << external << " alone " << alone42;
+        EXPECT_LT(relative(inProcess, alone2c), 1e-6) << c.name << " qir2c " << inProcess << " alone " << alone2c;
+        EXPECT_LT(relative(external, inProcess), 0.005) << c.name;
+    }
+    // Joined to the ground at both ends, the segment would be its own image: refused.
+    const std::string joined = deck(inPlane, "1", "GN 1");
+    const std::string deckPath = write(s.dir / "joined.deck", joined);
+    const std::string command = "cd '" + s.dir.string() + "' && printf 'joined.deck\\njoined.q42\\n' | '" KALVOR_BIN
+                                "/qir42' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream q42(s.dir / "joined.q42");
+    const std::string external((std::istreambuf_iterator<char>(q42)), std::istreambuf_iterator<char>());
+    EXPECT_NE(external.find("SEGMENT   10 LIES IN GROUND PLANE"), std::string::npos) << external;
+    EXPECT_NE(std::system(("'" KALVOR_BIN "/qir2c' '" + deckPath + "' '" + (s.dir / "joined.qir2c").string() +
+                           "' > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    std::ifstream q2c(s.dir / "joined.qir2c");
+    const std::string inProcess((std::istreambuf_iterator<char>(q2c)), std::istreambuf_iterator<char>());
+    EXPECT_NE(inProcess.find("SEGMENT 10 LIES IN GROUND PLANE"), std::string::npos) << inProcess;
 }
 
 TEST(EngineAgreement, Qir42RepeatedAndOutOfCoreStructuresSolveAsThePlainOnes) {

@@ -19,8 +19,10 @@ TEST(ExternalListing, SweepOfTwoFrequencies) {
     EXPECT_EQ(c->frequencies(), (std::vector<double>{7.0, 7.1f}));
     ASSERT_EQ(c->arrayOfFeedpoints().size(), 2u);
     for (const FeedpointArrayPtr& table : c->arrayOfFeedpoints()) {
-        ASSERT_EQ(table->size(), 1u);  // the " *" row of a network point ends the table
+        ASSERT_EQ(table->size(), 2u);  // the " *" row is a current-slope source's
         EXPECT_EQ(table->front().info()->segment, 3);
+        EXPECT_EQ(table->back().info()->tag, 2);
+        EXPECT_EQ(table->back().info()->segment, 7);
     }
     EXPECT_DOUBLE_EQ(c->arrayOfFeedpoints()[1]->front().info()->zi, -8.75);
     // Structure: straight wires, the helix from its phrase, the arc from its own layout.
@@ -54,6 +56,36 @@ TEST(ExternalListing, SweepOfTwoFrequencies) {
     ASSERT_EQ(c->currentGroups().size(), 1u);
     EXPECT_EQ(c->currentGroups()[0].size(), 5u);
     EXPECT_EQ(c->geometryElements().size(), 5u);
+}
+
+// A listing qir42 wrote for a voltage source and a current-slope source (EX 5) on two
+// monopoles: the slope source's row, marked with a star, is a feedpoint like the other.
+TEST(ExternalListing, ACurrentSlopeSourceRowIsAFeedpoint) {
+    const auto c = QIR4Context::create("ex5", "", fixturePath("qir42_slope_source.txt"), "ex5.deck", {}, {},
+                                       OutputContext::kExternalEngine);
+    ASSERT_EQ(c->arrayOfFeedpoints().size(), 1u);
+    const FeedpointArray& table = *c->arrayOfFeedpoints()[0];
+    ASSERT_EQ(table.size(), 2u);
+    const FeedpointInfo* voltage = table[0].info();
+    EXPECT_EQ(voltage->tag, 1);
+    EXPECT_EQ(voltage->segment, 5);
+    EXPECT_DOUBLE_EQ(voltage->zr, -38.5593);
+    const FeedpointInfo* slope = table[1].info();
+    EXPECT_EQ(slope->tag, 2);
+    EXPECT_EQ(slope->segment, 10);
+    EXPECT_DOUBLE_EQ(slope->vr, 0.5);
+    EXPECT_DOUBLE_EQ(slope->vi, 0.5);
+    EXPECT_DOUBLE_EQ(slope->zr, 36.304);
+    EXPECT_DOUBLE_EQ(slope->zi, 10.6251);
+    EXPECT_DOUBLE_EQ(slope->power, 6.34298e-3);
+    EXPECT_FALSE(slope->currentSource);
+    EXPECT_NEAR(slope->frequency, 299.79, 0.01);
+    // A star anywhere else is no mark: such a row still ends the table.
+    std::string text = testing::readFile(fixturePath("qir42_slope_source.txt"));
+    const std::size_t row = text.find("     2 *  10");
+    ASSERT_NE(row, std::string::npos);
+    text.replace(row, 12, "     2  * 10");
+    EXPECT_EQ(parseExternal(text)->arrayOfFeedpoints()[0]->size(), 1u);
 }
 
 TEST(ExternalListing, TheSameTextReadAsAnInProcessListingFindsNoneOfItsTables) {

@@ -29,8 +29,10 @@ TEST(KqlistingDriver, PrintsFrequenciesFeedpointsPatternsAndSummary) {
     EXPECT_EQ(run(fixtures + "qir42_sweep.txt --external"),
               "frequency 7 MHz\n"
               "feedpoint tag 1 segment 3 R 35.25 X -12.5\n"
+              "feedpoint tag 2 segment 7 R 35.25 X -12.5\n"
               "frequency 7.1 MHz\n"
               "feedpoint tag 1 segment 3 R 36 X -8.75\n"
+              "feedpoint tag 2 segment 7 R 36 X -8.75\n"
               "pattern 7 MHz points 10 max gain 5.50 dBi\n"
               "pattern 7.1 MHz points 10 max gain 5.60 dBi\n"
               "efficiency 94.00 %\n"
@@ -44,6 +46,29 @@ TEST(KqlistingDriver, PrintsFrequenciesFeedpointsPatternsAndSummary) {
     EXPECT_NE(run(fixtures).find("cannot open"), std::string::npos);  // a directory
     // A device that never ends is refused, not read for ever.
     EXPECT_EQ(run("/dev/zero"), "kqlisting: cannot open /dev/zero: not a regular file\n");
+}
+
+// A current-slope source (EX 5) solved by qir42 now: its starred input row is read beside
+// the voltage source's, from the listing just written as from the one kept as a fixture.
+TEST(KqlistingDriver, ReadsTheCurrentSlopeSourceRowOfAQir42Run) {
+    const std::string bin = std::string(KALVOR_BIN);
+    for (const char* tool : {"kqlisting", "qir42"})
+        if (!std::filesystem::exists(bin + "/" + tool)) GTEST_SKIP() << tool << " not built";
+    const std::string fixtures = std::string(KALVOR_FIXTURES) + "/results/";
+    const std::string dir = ::testing::TempDir() + "kqlisting_ex5_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(fixtures + "qir42_slope_source.deck", dir + "/ex5.deck",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string solve = "cd '" + dir + "' && printf 'ex5.deck\\nex5.txt\\n' | '" + bin + "/qir42' >/dev/null";
+    ASSERT_EQ(std::system(solve.c_str()), 0);
+    const std::string feedpoints =
+        "feedpoint tag 1 segment 5 R -38.5593 X 168.948\n"
+        "feedpoint tag 2 segment 10 R 36.304 X 10.6251\n";
+    for (const std::string& listing : {dir + "/ex5.txt", fixtures + "qir42_slope_source.txt"}) {
+        SCOPED_TRACE(listing);
+        EXPECT_NE(run(listing + " --external").find(feedpoints), std::string::npos) << run(listing + " --external");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ namespace kalvor::testing {
 
 inline std::string fixturePath(const std::string& name) {
     return std::string(KALVOR_FIXTURES) + "/results/" + name;
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline std::string writeTempFile(std::string_view text) {

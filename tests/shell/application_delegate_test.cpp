@@ -3,9 +3,13 @@
 #include "shell/application_delegate.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -126,6 +130,150 @@ TEST_F(DelegateFixture, ModelsAreReadAsUtf8) {
     EXPECT_EQ(delegate->openKQModelAtPath(bad), nullptr);
     EXPECT_EQ(delegate->kqFiles().size(), 1u);
     EXPECT_NE(logText().find("is not UTF-8 text"), std::string::npos);
+    // On the command line: that one message, not a second, different one on stderr.
+    settings.setValue(keys::kRecentKQFiles, QStringList{});
+    testing::internal::CaptureStderr();
+    delegate->applicationDidFinishLaunching({QString::fromStdString(bad)});
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stderrText.find("not a KQ model"), std::string::npos) << stderrText;
+    EXPECT_EQ(delegate->kqFiles().size(), 1u);
+}
+
+TEST_F(DelegateFixture, OnlyRegularFilesOpenWhicheverWayTheyAreAskedFor) {
+    namespace fs = std::filesystem;
+    // A named pipe that is opened blocks for good: end the test instead of hanging it.
+    ::alarm(60);
+    const fs::path d = dir.path();
+    ASSERT_EQ(::mkfifo((d / "pipe.kq").c_str(), 0600), 0);
+    fs::create_directory(d / "folder.kq");
+    fs::create_symlink(d / "pipe.kq", d / "pipe-link.kq");
+    fs::create_symlink(d / "folder.kq", d / "folder-link.kq");
+    fs::create_symlink("/dev/zero", d / "zero-link.kq");
+    struct File {
+        const char* what;
+        std::string path;
+        const char* says;  // after "Could not open file: <path>. "
+    } files[] = {
+        {"named pipe", (d / "pipe.kq").string(), "It is a named pipe (FIFO), not a regular file."},
+        {"directory", (d / "folder.kq").string(), "It is a directory."},
+        {"endless device", "/dev/zero", "It is a character device, not a regular file."},
+        {"link to a named pipe", (d / "pipe-link.kq").string(),
+         "It is a named pipe (FIFO), not a regular file."},
+        {"link to a directory", (d / "folder-link.kq").string(), "It is a directory."},
+        {"link to an endless device", (d / "zero-link.kq").string(),
+         "It is a character device, not a regular file."},
+    };
+    // A window with the menus, so the recent-file menus can be chosen from.
+    KQ* window = delegate->openKQModelAtPath(model("m.kq", "// m\n"));
+    ASSERT_NE(window, nullptr);
+    const auto chooseRecent = [&](const char* menuTitle, const char* key, const std::string& path) {
+        settings.setValue(key, QStringList{QString::fromStdString(path)});
+        for (QMenu* menu : window->menuBar()->findChildren<QMenu*>()) {
+            if (menu->title() != menuTitle) continue;
+            emit menu->aboutToShow();
+            ASSERT_FALSE(menu->actions().isEmpty());
+            menu->actions().front()->trigger();
+        }
+    };
+    struct Way {
+        const char* how;
+        std::function<void(const std::string&)> open;
+    } ways[] = {
+        {"command line",
+         [&](const std::string& p) {
+             settings.setValue(keys::kRecentKQFiles, QStringList{});  // else the first recent opens instead
+             delegate->applicationDidFinishLaunching({QString::fromStdString(p)});
+         }},
+        {"first recent model at start-up",
+         [&](const std::string& p) {
+             settings.setValue(keys::kRecentKQFiles, QStringList{QString::fromStdString(p)});
+             delegate->applicationDidFinishLaunching({});
+         }},
+        {"Open Previous Models",
+         [&](const std::string& p) {
+             settings.setValue(keys::kRecentKQFiles, QStringList{QString::fromStdString(p)});
+             delegate->action("Open Previous Models")->trigger();
+         }},
+        {"model open panel",
+         [&](const std::string& p) {
+             alerts.openPath = p;
+             delegate->action("Open Model...")->trigger();
+         }},
+        {"recent model menu",
+         [&](const std::string& p) { chooseRecent("Open Recent Model", keys::kRecentKQFiles, p); }},
+        {"deck open panel",
+         [&](const std::string& p) {
+             alerts.openPath = p;
+             delegate->action("Open Deck...")->trigger();
+         }},
+        {"recent deck menu",
+         [&](const std::string& p) { chooseRecent("Open Recent Deck", keys::kRecentHollerithDecks, p); }},
+        {"QIR-4 listing panel",
+         [&](const std::string& p) {
+             alerts.openPath = p;
+             delegate->action("Open QIR-4 Listing...")->trigger();
+         }},
+        {"QIR-2C listing panel",
+         [&](const std::string& p) {
+             alerts.openPath = p;
+             delegate->action("Open QIR-2C Listing...")->trigger();
+         }},
+    };
+    for (const Way& way : ways) {
+        for (const File& file : files) {
+            // The command line takes only names ending in .kq.
+            if (std::string(way.how) == "command line" && !std::string(file.path).ends_with(".kq")) continue;
+            SCOPED_TRACE(std::string(way.how) + ": " + file.what);
+            delegate->errorLog().clearError();
+            way.open(file.path);
+            EXPECT_EQ(delegate->kqFiles().size(), 1u);
+            EXPECT_TRUE(delegate->hollerithDecks().empty());
+            EXPECT_TRUE(output.filed.empty());
+            EXPECT_EQ(logText(), "Could not open file: " + file.path + ". " + file.says + "\n");
+        }
+    }
+    ::alarm(0);
+}
+
+TEST_F(DelegateFixture, ModelsAndDecksOverTheCompilersCapAreRefused) {
+    namespace fs = std::filesystem;
+    const std::string big = model("big.kq", "");
+    fs::resize_file(big, (std::size_t{16} << 20) + 1);  // sparse: costs no disk
+    const std::string says = "Could not open file: " + big +
+                             ". It is larger than 16777216 bytes (16 MB), the most Kalvor reads.\n";
+    EXPECT_EQ(delegate->openKQModelAtPath(big), nullptr);
+    EXPECT_EQ(logText(), says);
+    delegate->errorLog().clearError();
+    EXPECT_EQ(delegate->openHollerithAtPath(big), nullptr);
+    EXPECT_EQ(logText(), says);
+    // At the cap itself a deck still opens.
+    fs::resize_file(big, std::size_t{16} << 20);
+    EXPECT_NE(delegate->openHollerithAtPath(big), nullptr);
+}
+
+TEST_F(DelegateFixture, SettingsThatCannotBeWrittenAreReportedOnce) {
+    // A settings file below a plain file cannot be made, whoever runs the test.
+    shelltest::writeFile(dir.path() / "blocker", "");
+    platform::SettingsStore unwritable{std::make_unique<QSettings>(
+        (dir.path() / "blocker" / "settings.ini").string().c_str(), QSettings::IniFormat)};
+    platform::Preferences::RegisterDefaults(unwritable);
+    DelegateSetup setup;
+    setup.engineDirectory = engineDir.str();
+    setup.runs = RunDirectory::create(base.str());
+    setup.output = &output;
+    delegate.reset();  // first: going, it takes the error log with it
+    delegate = std::make_unique<ApplicationDelegate>(unwritable, alerts, setup);
+    const std::string a = model("a.kq", "// a\n"), b = model("b.kq", "// b\n");
+    ASSERT_NE(delegate->openKQModelAtPath(a), nullptr);
+    ASSERT_NE(delegate->openKQModelAtPath(b), nullptr);
+    const std::string message =
+        "The settings could not be written to " + (dir.path() / "blocker" / "settings.ini").string() +
+        "; the recent-file lists and other changed settings will be lost when Kalvor quits.\n";
+    EXPECT_EQ(logText(), message);
+    // Until quit the lists live on in memory.
+    EXPECT_EQ(unwritable.stringListForKey(keys::kRecentKQFiles),
+              (QStringList{QString::fromStdString(b), QString::fromStdString(a)}));
+    delegate.reset();
 }
 
 TEST_F(DelegateFixture, DocumentNumbersAndWindowPlaces) {

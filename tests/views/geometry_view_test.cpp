@@ -293,6 +293,54 @@ TEST(GeometryView, PhaseModesDrawTheHueWheelAndMagnitudeModesTheBar) {
     }
 }
 
+// The colour bar is labelled with the values of its two ends (0, and the largest current
+// or the gradient that takes the last colour), and it and its labels sit in the view's
+// frame, also when the frame is raised above a printed footer.
+TEST(GeometryView, TheColourBarShowsTheValuesOfItsEnds) {
+    Tables tables;
+    WireArray wire = wireAlongZ(1, 1, 3);
+    const float gradients[] = {1, 2, 3};  // three times their mean: 6
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+        wire[i]->info()->maxCurrent = 0.0117f;
+        wire[i]->info()->currentGradient = gradients[i];
+    }
+    const struct {
+        std::int64_t mode;
+        const char* end;  // none: no bar
+    } cases[] = {{GeometryView::kScaledMagnitude, "0.0117 A"},
+                 {GeometryView::kMagnitude, "0.0117 A"},
+                 {GeometryView::kCurrentGradient, "6 A/\u03bb"},
+                 {GeometryView::kPlain, nullptr},
+                 {GeometryView::kMagnitudeAndPhase, nullptr}};
+    for (const auto& c : cases)
+        for (const kalvor::ViewRect frame : {kalvor::ViewRect{0, 0, 400, 400}, kalvor::ViewRect{0, 40, 400, 400}}) {
+            GeometryView view(tables.spans());
+            view.updateWithArray({wire}, {}, {}, {}, {}, nullptr);
+            view.refreshCurrents(c.mode, 0, 0, 1, {});
+            Drawn d;
+            view.draw(d.g, frame, frame.y == 0);
+            const auto bar = strokesOfWidth(d.sink, 5.0f);
+            EXPECT_EQ(d.sink.hasText("0"), c.end != nullptr) << c.mode;
+            if (c.end == nullptr) continue;
+            ASSERT_FALSE(bar.empty()) << c.mode;
+            const float barLeft = bar.front()->path[0].points[0].x, barRight = bar.back()->path[0].points[1].x;
+            const float barY = bar.front()->path[0].points[0].y;
+            EXPECT_GE(barY - 2.5f, frame.y) << c.mode;
+            for (const auto* op : d.sink.ofKind(RecordedOp::Kind::Text)) {
+                if (op->text == "0") {
+                    EXPECT_NEAR(op->at.x, barLeft, 3) << c.mode;
+                } else if (op->text == c.end) {
+                    EXPECT_NEAR(op->at.x + d.sink.textWidth(op->text, op->font), barRight, 3) << c.mode;
+                } else {
+                    continue;
+                }
+                EXPECT_GE(op->at.y, frame.y) << op->text;
+                EXPECT_LT(op->at.y + op->font.size, barY - 2.5f) << op->text;  // under the bar
+            }
+            EXPECT_TRUE(d.sink.hasText(c.end)) << c.mode;
+        }
+}
+
 TEST(HueWheel, CentreIsDarkAndRimTakesTheHueOfItsAngle) {
     Tables tables;
     const platform::Image wheel = kalvor::hueWheelImage(tables.magnitudeAndPhase);

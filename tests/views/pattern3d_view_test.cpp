@@ -137,7 +137,7 @@ TEST(Pattern3dView, FacetsArePaintedBackToFront) {
     RecordingSink sink;
     draw(view, sink);
     // Each facet is known by its four projected corners; its depth key is the sum of theirs.
-    const float ox = 0.5f * 600.0f, oy = 0.36f * 600.0f, s = 0.46f * 600.0f;
+    const float ox = 0.5f * 600.0f, oy = 0.5f * 600.0f, s = 0.46f * 600.0f;
     std::map<std::tuple<long, long, long, long>, float> keys;
     const auto id = [](float x, float y) { return std::lround(x * 64) * 1000003 + std::lround(y * 64); };
     for (int i = 0; i < 90; ++i)
@@ -169,6 +169,44 @@ TEST(Pattern3dView, FacetsArePaintedBackToFront) {
     }
     EXPECT_EQ(painted, 90u * 120u);  // every facet, the nearest ones included
     EXPECT_TRUE(sink.hasText("Max gain = 0.00 dBi"));
+}
+
+float isotropic(float, float) { return 0; }
+float upperLobe(float theta, float) { return theta < 90 ? 0.0f : -40.0f; }
+
+// Every facet of the surface lies inside the view's frame, whatever the frame's shape,
+// place and the viewing azimuth, on screen and on paper (where the footer and the
+// azimuth caption lie below the frame).
+TEST(Pattern3dView, TheSurfaceStaysInsideItsFrameAtEveryAngle) {
+    const struct {
+        kalvor::ViewRect frame;
+        bool screen;
+    } cases[] = {{{0, 0, 600, 600}, true},
+                 {{0, 28, 600, 600}, false},  // the printed page's frame
+                 {{20, 10, 800, 300}, true},
+                 {{5, 40, 250, 700}, false}};
+    float (*const gains[])(float, float) = {isotropic, upperLobe};
+    for (const auto& c : cases)
+        for (auto gain : gains)
+            for (int angle : {0, 40, 95, 180, 265, 330}) {
+                Pattern3dView view;
+                view.setAngle(static_cast<float>(angle));
+                view.setPattern(viewtest::makePattern(sphere(gain)));
+                RecordingSink sink;
+                platform::PDFConsumer g(sink, 900, 800);
+                view.draw(g, c.frame, c.screen, {});
+                const kalvor::ViewRect& f = c.frame;
+                std::size_t corners = 0;
+                for (const auto* op : sink.ofKind(RecordedOp::Kind::Fill))
+                    for (const auto& sub : op->path)
+                        for (const auto& p : sub.points) {
+                            ++corners;
+                            ASSERT_TRUE(p.x >= f.x && p.x <= f.x + f.width && p.y >= f.y && p.y <= f.y + f.height)
+                                << f.x << "," << f.y << " " << f.width << "x" << f.height << " angle " << angle
+                                << ": corner at " << p.x << "," << p.y;
+                        }
+                EXPECT_GT(corners, 4000u);
+            }
 }
 
 TEST(Pattern3dView, PrintFramesAndCaption) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "view_fixtures.hpp"
 
@@ -198,6 +200,67 @@ TEST(PatternView, EmbeddedPlotHasNoRingLabelsOrCaptions) {
     view.draw(g, {0, 0, 298, 313}, false, {});
     EXPECT_FALSE(sink.hasText("-13"));
     EXPECT_TRUE(aux.captions().empty());
+}
+
+// The small plots of the summary tab: their three info lines lie apart from each other
+// and off the plot's ring, on screen and on paper, whatever the plot's shape.
+TEST(PatternView, EmbeddedInfoLinesClearEachOtherAndTheRing) {
+    const struct {
+        kalvor::ViewRect rect;
+        bool screen;
+    } cases[] = {{{0, 0, 240, 240}, true},
+                 {{0, 0, 360, 240}, true},
+                 {{0, 0, 240, 330}, true},
+                 {{299, 312, 298, 313}, false}};  // the printed summary's elevation plot
+    for (const auto& c : cases) {
+        PatternView view(c.rect, false);
+        view.setIsEmbedded(true);
+        view.updatePatternWithArray(cuts(1), {}, {});
+        view.setDirectivity(2.15);
+        RecordingSink sink;
+        platform::PDFConsumer g(sink, 600, 700);
+        view.draw(g, c.rect, c.screen, {});
+        // The ring is the outermost grid stroke: its bounding box gives centre and radius.
+        float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+        for (const auto* op : sink.ofKind(RecordedOp::Kind::Stroke)) {
+            if (std::fabs(op->stroke.lineWidth - 0.45f) > 1e-4f) continue;
+            for (const auto& sub : op->path)
+                for (const auto& p : sub.points) {
+                    left = std::min(left, p.x), right = std::max(right, p.x);
+                    bottom = std::min(bottom, p.y), top = std::max(top, p.y);
+                }
+        }
+        const float cx = (left + right) / 2, cy = (bottom + top) / 2, r = (right - left) / 2;
+        struct Box {
+            std::string text;
+            float x0, y0, x1, y1;
+        };
+        std::vector<Box> boxes;
+        for (const auto* op : sink.ofKind(RecordedOp::Kind::Text)) {
+            const float ascent = 0.75f * op->font.size, descent = 0.25f * op->font.size;
+            boxes.push_back({op->text, op->at.x, op->at.y - descent, op->at.x + sink.textWidth(op->text, op->font),
+                             op->at.y + ascent});
+        }
+        ASSERT_EQ(boxes.size(), 3u) << c.rect.width << "x" << c.rect.height;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const Box& b = boxes[i];
+            const std::string where =
+                b.text + " in " + std::to_string(c.rect.width) + "x" + std::to_string(c.rect.height);
+            EXPECT_TRUE(b.x0 >= c.rect.x && b.x1 <= c.rect.x + c.rect.width && b.y0 >= c.rect.y &&
+                        b.y1 <= c.rect.y + c.rect.height)
+                << where;
+            const float dx = std::max({b.x0 - cx, 0.0f, cx - b.x1}), dy = std::max({b.y0 - cy, 0.0f, cy - b.y1});
+            const float nearest = std::hypot(dx, dy);
+            const float farthest = std::hypot(std::max(std::fabs(b.x0 - cx), std::fabs(b.x1 - cx)),
+                                              std::max(std::fabs(b.y0 - cy), std::fabs(b.y1 - cy)));
+            EXPECT_TRUE(nearest > r + 0.5f || farthest < r - 0.5f) << where << " crosses the ring";
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box& o = boxes[j];
+                EXPECT_TRUE(b.x1 <= o.x0 || o.x1 <= b.x0 || b.y1 <= o.y0 || o.y1 <= b.y0)
+                    << where << " overlaps " << o.text;
+            }
+        }
+    }
 }
 
 TEST(PatternView, ColoursComeFromTheSettingsAtEachCall) {

@@ -111,4 +111,61 @@ TEST(PrintPages, PatternAnd3dPagesCarryCaptionsAndAngle) {
     EXPECT_FALSE(summarySink.hasText("x"));    // and no footer
 }
 
+TEST(PrintPages, SummaryLinesWrapAtABlankOutsideParentheses) {
+    const struct {
+        const char* text;
+        std::size_t columns;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"short line\n\nnext", 20, {"short line", "", "next"}},
+        {"Feedpoint(1) - Z: (61.502 - i 48.626)    I: (0.0100 + i 0.0079)     VSWR(Zo=50 \u03a9): 2.4:1",
+         40,
+         {"Feedpoint(1) - Z: (61.502 - i 48.626)", "    I: (0.0100 + i 0.0079)",
+          "    VSWR(Zo=50 \u03a9): 2.4:1"}},
+        // Inside parentheses only when nothing else fits; within a word when nothing does.
+        {"(a b c d e f g h i j)", 12, {"(a b c d e f", "    g h i j)"}},
+        {"abcdefghijklmnopqrstuvwxyz", 12, {"abcdefghijkl", "    mnopqrst", "    uvwxyz"}},
+        {"  indented words stay indented", 16, {"  indented words", "    stay", "    indented"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kalvor::SummaryPage::wrapLines(c.text, c.columns), c.lines) << c.text;
+    }
+}
+
+// A sweep's summary holds more lines than the box under the plots: every line is printed
+// whole, on the first page and the pages after it, and none runs past the text box.
+TEST(PrintPages, ALongSummaryContinuesOnFurtherPages) {
+    std::string text = "---------  2026-12-27 07:12  ---- (qir2c) -----\nAntenna is in free space.\n";
+    for (int i = 0; i < 31; ++i) text += kalvor::formatText("Frequency %.3f MHz\n", 270.0 + 2 * i);
+    for (int i = 0; i < 31; ++i)
+        text += kalvor::formatText(
+            "Feedpoint(1) - Z: (%.3f - i %.3f)    I: (0.0100 + i 0.0079)     VSWR(Zo=50 \u03a9): %.1f:1\n",
+            61.5 + i, 48.6 - i, 2.4 + 0.1 * i);
+    kalvor::PatternView azimuth({0, 0, 600, 600}, false), elevation({0, 0, 600, 600}, true);
+    kalvor::SummaryPage summary(azimuth, elevation, text);
+    RecordingSink sink;
+    print(summary, sink, {true, false, false, ""});
+    const auto pages = sink.ofKind(RecordedOp::Kind::BeginPage);
+    EXPECT_EQ(static_cast<int>(pages.size()), summary.pageCount());
+    ASSERT_GE(pages.size(), 2u);
+    std::string printed;
+    const kalvor::ViewRect box = summary.continuationBox();
+    for (const auto* op : sink.ofKind(RecordedOp::Kind::Text)) {
+        if (op->font.name != "DejaVu Sans Mono") continue;
+        printed += op->text + "\n";
+        EXPECT_LE(op->at.x + sink.textWidth(op->text, op->font), box.x + box.width) << op->text;
+        EXPECT_GE(op->at.y - 4, box.y) << op->text;
+        EXPECT_LE(op->at.y + op->font.size, box.y + box.height) << op->text;
+    }
+    for (int i = 0; i < 31; ++i) {
+        EXPECT_NE(printed.find(kalvor::formatText("Frequency %.3f MHz\n", 270.0 + 2 * i)), std::string::npos) << i;
+        EXPECT_NE(printed.find(kalvor::formatText("VSWR(Zo=50 \u03a9): %.1f:1\n", 2.4 + 0.1 * i)), std::string::npos)
+            << i;
+    }
+    // Rejoined, the printed lines are the text: nothing dropped, nothing added.
+    std::string rejoined;
+    for (const std::string& line : summary.lines()) rejoined += line + "\n";
+    EXPECT_EQ(printed, rejoined);
+}
+
 }  // namespace

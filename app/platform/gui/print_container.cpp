@@ -37,9 +37,13 @@ void PrintContainer::setFrame(float width, float height) {
 }
 
 void PrintContainer::drawContents(PDFConsumer&) const {}
+void PrintContainer::drawContinuation(PDFConsumer&, int) const {}
 
-void PrintContainer::paint(PDFConsumer& g, const std::tm& localTime) const {
-    drawContents(g);
+void PrintContainer::paint(PDFConsumer& g, const std::tm& localTime, int page) const {
+    if (page == 0)
+        drawContents(g);
+    else
+        drawContinuation(g, page);
     if (!footer_) return;
     g.save();
     g.translate(footer_->x(), footer_->y());
@@ -65,7 +69,12 @@ bool PrintContainer::printContainer(const PrintInfo& info) {
     painter.setWindow(QRect(0, 0, painter.viewport().width(), painter.viewport().height()));
     QPainterSink sink(painter, width_, height_, k * scale);
     PDFConsumer g(sink, width_, height_);
-    paint(g, localTimeNow());
+    const std::tm now = localTimeNow();
+    const int pages = std::max(1, pageCount());
+    for (int p = 0; p < pages; ++p) {
+        if (p > 0 && !device->newPage()) break;
+        paint(g, now, p);
+    }
     painter.end();
     info.target->finish();
     return true;

@@ -67,12 +67,16 @@ class PrintContainer {
     float width() const { return width_; }
     float height() const { return height_; }
 
-    // The printed page: the views in print mode, then the footer in its frame.
-    void paint(PDFConsumer& g, const std::tm& localTime) const;
+    // Pages of one job: 1, unless the contents run on (a long text continues on more).
+    virtual int pageCount() const { return 1; }
+    // Printed page `page` (from 0): the contents in print mode, then the footer in its frame.
+    void paint(PDFConsumer& g, const std::tm& localTime, int page = 0) const;
 
   protected:
     // The tab's views, in container coordinates (y-up, origin bottom left), not on screen.
     virtual void drawContents(PDFConsumer& g) const;
+    // What runs on to page `page` (1 ... pageCount() - 1), in the same coordinates.
+    virtual void drawContinuation(PDFConsumer& g, int page) const;
     const PrintChoices* output() const { return output_; }
 
   private:

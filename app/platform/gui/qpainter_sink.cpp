@@ -146,18 +146,21 @@ QFont QPainterSink::qtFont(const FontSpec& spec) const {
     if (style.contains(QLatin1String("Italic"), Qt::CaseInsensitive) ||
         style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive))
         font.setItalic(true);
-    // Qt turns point sizes into user units with the device's resolution; the facade's
-    // sizes are already user units (points of the page), so undo that conversion.
+    // The font is made in device units at its true size for this device (texts are drawn
+    // unscaled): Qt shares its font engines between devices by pixel size, and an
+    // engine made for paper under a scaled painter (a point size of a tenth, say) would
+    // hand that point size to every screen font of the same pixel size: menus and
+    // combo boxes then draw their labels in it, too small to see.
     const QPaintDevice* device = painter_.device();
     const double dpi = device != nullptr && device->logicalDpiY() > 0 ? device->logicalDpiY() : 72.0;
-    font.setPointSizeF(std::max(0.5, static_cast<double>(spec.size) * 72.0 / dpi));
+    font.setPointSizeF(std::max(0.5, static_cast<double>(spec.size) * k_ * 72.0 / dpi));
     return font;
 }
 
 void QPainterSink::drawText(std::string_view utf8, PagePoint origin, const FontSpec& spec) {
     if (utf8.empty() || spec.size <= 0) return;
     const QPointF at = toDevice(origin);
-    painter_.setWorldTransform(QTransform(k_, 0, 0, k_, at.x(), at.y()));
+    painter_.setWorldTransform(QTransform::fromTranslate(at.x(), at.y()));
     painter_.setFont(qtFont(spec));
     painter_.setPen(toQColor(spec.color));
     painter_.drawText(QPointF(0, 0), fromUtf8(utf8));
@@ -173,7 +176,7 @@ void QPainterSink::drawImage(const Image& image, PagePoint at, float width, floa
 float QPainterSink::textWidth(std::string_view utf8, const FontSpec& spec) const {
     if (spec.size <= 0) return 0;
     const QFontMetricsF metrics(qtFont(spec), painter_.device());
-    return static_cast<float>(metrics.horizontalAdvance(fromUtf8(utf8)));
+    return static_cast<float>(metrics.horizontalAdvance(fromUtf8(utf8)) / k_);
 }
 
 }  // namespace platform

@@ -85,14 +85,27 @@ QMetaObject::Connection SettingsStore::onKeyChanged(const QString& key, const QO
 
 void SettingsStore::setValue(const QString& key, const QVariant& value) {
     settings_->setValue(key, value);
+    writeThrough();
     emit changed(key);
 }
 
 void SettingsStore::removeValue(const QString& key) {
     settings_->remove(key);
+    writeThrough();
     emit changed(key);
 }
 
-void SettingsStore::sync() { settings_->sync(); }
+void SettingsStore::sync() { writeThrough(); }
+
+void SettingsStore::setWriteFailureReport(std::function<void(const QString& fileName)> report) {
+    writeFailureReport_ = std::move(report);
+}
+
+void SettingsStore::writeThrough() {
+    settings_->sync();
+    if (settings_->status() == QSettings::NoError || writeFailureReported_ || !writeFailureReport_) return;
+    writeFailureReported_ = true;
+    writeFailureReport_(settings_->fileName());
+}
 
 }  // namespace platform

@@ -43,9 +43,14 @@ class SettingsStore : public QObject {
     QMetaObject::Connection onKeyChanged(const QString& key, const QObject* context,
                                          std::function<void()> onChange);
 
+    // Each write goes to disk at once, so a store that cannot be written is found out
+    // while the user can still be told.
     void setValue(const QString& key, const QVariant& value);
     void removeValue(const QString& key);
     void sync();
+    // Called with the settings file's name the first time a write fails (an unwritable
+    // home directory, a full disk); the values live on in memory until quit.
+    void setWriteFailureReport(std::function<void(const QString& fileName)> report);
 
     QSettings& settings() { return *settings_; }
 
@@ -53,8 +58,12 @@ class SettingsStore : public QObject {
     void changed(const QString& key);
 
   private:
+    void writeThrough();
+
     std::unique_ptr<QSettings> settings_;
     QVariantMap defaults_;
+    std::function<void(const QString&)> writeFailureReport_;
+    bool writeFailureReported_ = false;
 };
 
 // Reads a settings value as an integer the way the store does (bools and "true" as 1).

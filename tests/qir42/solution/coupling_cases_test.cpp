@@ -1,7 +1,8 @@
 // Maximum coupling: two parallel dipoles are reciprocal (Y12 = Y21), with and without a
 // network elsewhere on the structure; the gain's two forms about c = 0.01; couplings
 // outside 0 .. 1 refused; no coupling printed as -999.99 dB; the network arrays sized
-// when a CP request comes before any excitation; the first-end current of yamit2.
+// when a CP request comes before any excitation; coupling between network ports; the
+// first-end current of yamit2.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "qir42/data/work_modules.hpp"
 #include "qir42/solution/coupling.hpp"
 #include "qir42/solution/end_current.hpp"
+#include "qir42/solution/network_solution.hpp"
 #include "scratch_directory.hpp"
 
 namespace qir42 {
@@ -30,6 +32,7 @@ class DipolePair : public ::testing::Test {
   protected:
     void SetUp() override {
         testing::build_structure(kPair, false);
+        alloc_source_dat(200);  // as the main program does at the start of a structure
         testing::set_loads({});
         testing::set_sheaths({});
         network_def.nonet = 0;
@@ -84,6 +87,66 @@ TEST_F(DipolePair, NetworkElsewhereKeepsReciprocityAndIsSizedFirst) {
     nd.nonet = 0;
     yscmat(11, 32, b11, b21, b12, b22);
     EXPECT_GT(std::abs(y21 - b21), 1e-3 * std::abs(b21));  // the network does couple in
+}
+
+// Two dipoles fed at their centres (segments 11 and 32) by lines from two one-segment
+// source wires (segments 43 and 44), the CP segments being the lines' source ends.
+class FedDipolePair : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The source wires stand far from everything, so all coupling runs through the lines.
+        testing::build_structure({kPair[0], kPair[1], {3, 1, 0.0, 300.0, -0.01, 0.0, 300.0, 0.01, 0.001},
+                                  {4, 1, 0.0, -300.0, -0.01, 0.0, -300.0, 0.01, 0.001}},
+                                 false);
+        alloc_source_dat(200);
+        testing::set_loads({});
+        testing::set_sheaths({});
+        source_mod.nsorc = 0;
+        source_mod.ncursorc = 0;
+        testing::fill_and_factor(RunSettings{});
+    }
+    void TearDown() override { network_def.nonet = 0; }
+    void lines(double z0_first, double z0_second) {
+        auto& nd = network_def;
+        alloc_network_def(2);
+        nd.nonet = 2;
+        const double z0[2] = {z0_first, z0_second}, length[2] = {0.3, 0.2};
+        const int ends[2][2] = {{43, 11}, {44, 32}};
+        for (int k = 1; k <= 2; ++k) {
+            nd.iseg1(k) = ends[k - 1][0];
+            nd.iseg2(k) = ends[k - 1][1];
+            nd.netyp(k) = z0[k - 1] >= 0.0 ? 2 : 3;
+            nd.tlzch(k) = std::abs(z0[k - 1]);
+            nd.tllen(k) = length[k - 1];
+            nd.tlyt1(k) = nd.tlyt2(k) = 0.0;
+        }
+        settlx();
+    }
+    testing::ScratchDirectory dir;
+    testing::ListingCapture listing;
+};
+
+TEST_F(FedDipolePair, PortsAreReciprocalAndACrossedLineTurnsTheTransferRound) {
+    lines(50.0, 75.0);
+    netcx.netprintoff = 1;
+    complex y11, y21, y12, y22;
+    yscmat(43, 44, y11, y21, y12, y22);
+    EXPECT_EQ(netcx.netprintoff, 1);    // kept for the excitations that follow
+    EXPECT_EQ(netcx.currentsvalid, 0);  // which form the network equations again
+    // The structure's own current at a source wire is tiny: the admittance is the line's.
+    EXPECT_GT(y11.real(), 1e-3) << y11;
+    EXPECT_GT(y22.real(), 1e-3) << y22;
+    EXPECT_LT(std::abs(y12 - y21), 0.01 * std::abs(y21)) << y12 << " " << y21;
+    // Crossing the second line's ends negates the voltage at its port: the transfer
+    // admittances change sign, the self admittances stay (up to the few parts in a
+    // million that the source wires couple directly across 300 m).
+    lines(50.0, -75.0);
+    complex c11, c21, c12, c22;
+    yscmat(43, 44, c11, c21, c12, c22);
+    EXPECT_LT(std::abs(c11 - y11), 1e-5 * std::abs(y11));
+    EXPECT_LT(std::abs(c22 - y22), 1e-5 * std::abs(y22));
+    EXPECT_LT(std::abs(c21 + y21), 1e-5 * std::abs(y21));
+    EXPECT_LT(std::abs(c12 + y12), 1e-5 * std::abs(y12));
 }
 
 TEST(Coupling, GainFormsAndLimits) {

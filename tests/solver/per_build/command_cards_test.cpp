@@ -99,6 +99,17 @@ TEST(CommandCards, GroundCards) {
     Commands radials("GN 0 16 0 0 13 0.005 5 0.002\n");
     EXPECT_EQ(radials.s().radial_count, 16);
     EXPECT_EQ(static_cast<double>(radials.s().screen_length), 5.0);
+    // Types other than perfect and Sommerfeld are the reflection-coefficient ground.
+    for (const char* card : {"GN 3 0 0 0 13 0.005\n", "GN 9 0 0 0 13 0.005\n", "GN -4 0 0 0 13 0.005\n"}) {
+        Commands other(card);
+        EXPECT_EQ(other.s().ground_kind, 2) << card;
+        EXPECT_EQ(other.s().ground_type, 0) << card;
+    }
+    Commands sommerfeld("GN 2 0 0 0 13 0.005\n");
+    EXPECT_EQ(sommerfeld.s().ground_type, 2);
+    Commands other_screen("GN 3 16 0 0 13 0.005 5 0.002\n");
+    EXPECT_EQ(other_screen.s().radial_count, 16);  // a screen goes with this ground
+    EXPECT_EQ(static_cast<double>(other_screen.s().screen_wire_radius), 0.002);
     Commands free_space("GN 1 0 0 0 13 0.005\nGN -1\n");
     EXPECT_EQ(free_space.s().ground_kind, 1);
     EXPECT_EQ(free_space.s().ground_type, 0);

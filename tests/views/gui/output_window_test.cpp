@@ -5,13 +5,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QFontInfo>
+#include <QImage>
+#include <QMenu>
 #include <QSettings>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/gui/preferences.hpp"
 #include "platform/gui/settings_store.hpp"
+#include "views/pattern_colors_qt.hpp"
 #include "model/colour_tables.hpp"
 #include "results/run_summary.hpp"
 #include "solver/solver_entry.hpp"
@@ -103,6 +110,61 @@ TEST(OutputWindow, AFiledRunFillsTheTabsAndTheSummary) {
     EXPECT_EQ(w.window->output().numberOfItems(), 1u);
 }
 
+// Cards and summary lines are rows of columns: a fixed-pitch font, whole cards, and a
+// summary line that stays one line however narrow the window.
+TEST(OutputWindow, CardsAndSummaryLinesStayWholeInAFixedPitchFont) {
+    Window w;
+    w.window->resize(420, 600);
+    w.window->show();
+    w.file();
+    const QTableWidget& cards = w.window->cardsTable();
+    ASSERT_GT(cards.rowCount(), 3);
+    const QFontMetrics metrics(cards.font());
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiii")), metrics.horizontalAdvance(QStringLiteral("MMMM")));
+    for (int row = 0; row < cards.rowCount(); ++row) {
+        const QString card = cards.item(row, 1)->text();
+        EXPECT_LE(metrics.horizontalAdvance(card), cards.columnWidth(1)) << card.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(cards.item(row, 0)->text()), cards.columnWidth(0));
+    }
+    const QTextDocument& summary = *w.window->summaryText().document();
+    bool found = false;
+    for (QTextBlock block = summary.begin(); block.isValid(); block = block.next()) {
+        if (!block.text().contains(QStringLiteral("VSWR(Zo="))) continue;
+        found = true;
+        EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+    }
+    EXPECT_TRUE(found);
+}
+
+int pixelsOf(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.red() - colour.red()) < 8 && std::abs(c.green() - colour.green()) < 8 &&
+                     std::abs(c.blue() - colour.blue()) < 8;
+        }
+    return count;
+}
+
+// The window's plots read their colours from its settings store: a colour the user
+// changes there is what the open window draws.
+TEST(OutputWindow, APatternColourChangedInTheSettingsShowsInTheOpenWindow) {
+    Window w;
+    kalvor::installPatternColorSettings(w.store);
+    w.window->resize(700, 760);
+    w.window->show();
+    w.file();
+    w.window->selectTab(kalvor::OutputTab::kAzimuth);
+    const QColor green = QColor::fromRgbF(0, 0.53f, 0), violet = QColor::fromRgbF(0.5f, 0, 0.75f);
+    EXPECT_GT(pixelsOf(w.window->grab().toImage(), green), 40);
+    platform::Preferences::setPatternColor(w.store, 1, {0.5f, 0, 0.75f, 1});
+    const QImage changed = w.window->grab().toImage();
+    EXPECT_GT(pixelsOf(changed, violet), 40);
+    EXPECT_EQ(pixelsOf(changed, green), 0);
+    kalvor::installPatternColorLookup(nullptr);
+}
+
 TEST(OutputWindow, EveryTabPrintsAPdfAndTheListingAsksFirst) {
     Window w;
     w.store.setValue(QStringLiteral("PrintingDrawFooter"), 1);
@@ -149,6 +211,32 @@ TEST(OutputWindow, PrintingWithoutAWindowOrAModelPostsItsMessages) {
     ASSERT_EQ(w.errors.size(), 2u);
     EXPECT_EQ(w.errors[1], "There is no antenna model present in the output window.");
     EXPECT_EQ(w.pdfSize(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Printing draws texts on a 720 dpi page; the screen's menus and combo boxes must draw
+// their labels as before (Qt's menu style sizes a label by QFontInfo of its font, so a
+// font engine left behind for paper with a tiny point size blanked every label).
+TEST(OutputWindow, PrintingAnyTabLeavesMenuLabelsAsTheyWere) {
+    Window w;
+    w.answerYes = true;
+    w.window->show();
+    w.file();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Quit"));
+    menu.addAction(QStringLiteral("Open Recent"));
+    const QImage before = menu.grab().toImage();
+    const double pointSize = QFontInfo(menu.font()).pointSizeF();
+    for (int tab = 1; tab <= 9; ++tab) {
+        w.window->selectTab(static_cast<kalvor::OutputTab>(tab));
+        w.window->output().printView();
+        EXPECT_DOUBLE_EQ(QFontInfo(menu.font()).pointSizeF(), pointSize) << "tab " << tab;
+        EXPECT_TRUE(menu.grab().toImage() == before) << "tab " << tab;
+    }
+    EXPECT_TRUE(w.errors.empty());
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
+#include <ctime>
 
 #include "platform/gui/page_targets.hpp"
+#include "platform/gui/print_container.hpp"
 #include "view_fixtures.hpp"
 #include "views/print_pages_qt.hpp"
 
@@ -88,6 +90,43 @@ TEST(RendererProbe, SurfaceFacetsInRampColours) {
             if (c.red() < 20 && c.green() > 60 && std::abs(c.blue() - 0.7 * c.green()) < 20) ++ramp;
         }
     EXPECT_GT(ramp, 2000);
+}
+
+bool rampColour(const QColor& c) { return c.red() < 20 && c.green() > 40 && std::abs(c.blue() - 0.7 * c.green()) < 25; }
+
+// Surface pixels outside the rectangle [x0, x1) x [y0, y1) (Qt's rows, from the top).
+int rampPixelsOutside(const QImage& image, int x0, int y0, int x1, int y1) {
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((x < x0 || x >= x1 || y < y0 || y >= y1) && rampColour(QColor(image.pixel(x, y)))) ++outside;
+    return outside;
+}
+
+TEST(RendererProbe, SurfaceStaysInsideItsFrameOnScreenAndOnPaper) {
+    for (int angle : {0, 70, 200}) {
+        kalvor::Pattern3dView view;
+        view.setContrast(1.5f);  // builds the green ramp
+        view.setAngle(static_cast<float>(angle));
+        view.setPattern(sphere());
+        const QImage screen = platform::renderImage(
+            700, 700, [&](platform::PDFConsumer& g) { view.draw(g, {50, 50, 600, 600}, true, {}); });
+        EXPECT_GT(rampPixelsOutside(screen, 0, 0, 0, 0), 100000) << angle;  // it is drawn
+        EXPECT_EQ(rampPixelsOutside(screen, 50, 50, 650, 650), 0) << angle;
+
+        // The printed page: nothing of the surface in the caption strip or the footer below it.
+        kalvor::Pattern3dContainer page(view);
+        const viewtest::FixedChoices choices(false, false, true, "test.kq");
+        platform::PrintInfo info;
+        ASSERT_TRUE(page.setUpWithPrintInfo(info, &choices));
+        const auto width = static_cast<int>(page.width()), height = static_cast<int>(page.height());
+        const QImage paper = platform::renderImage(width, height, [&](platform::PDFConsumer& g) {
+            page.paint(g, std::tm{});
+        });
+        const auto frame = kalvor::pattern3dPrintFrames(true).view;
+        const int top = height - static_cast<int>(frame.y + frame.height);
+        EXPECT_EQ(rampPixelsOutside(paper, 0, top, width, height - static_cast<int>(frame.y)), 0) << angle;
+    }
 }
 
 TEST(RendererProbe, ScalarDotInItsColour) {

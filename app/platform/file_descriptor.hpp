@@ -1,0 +1,23 @@
+#pragma once
+// An open POSIX file descriptor, closed when it goes: the one owner of a descriptor that
+// a file check or a lock opens, so that no early return leaks it.
+
+#include <unistd.h>
+
+namespace platform {
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+}  // namespace platform
