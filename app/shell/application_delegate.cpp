@@ -3,15 +3,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
-#include <QLabel>
-#include <QMainWindow>
+#include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScreen>
+#include <QMetaObject>
+#include <QThread>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <cstdio>
 #include <filesystem>
 
@@ -20,12 +17,14 @@
 #include "platform/gui/preferences.hpp"
 #include "platform/gui/recent_files.hpp"
 #include "platform/gui/settings_store.hpp"
+#include "shell/about_window.hpp"
 #include "shell/alerts.hpp"
 #include "shell/document_file.hpp"
 #include "shell/help_pages.hpp"
 #include "shell/help_window.hpp"
 #include "shell/manual_location.hpp"
 #include "shell/output_window_link.hpp"
+#include "shell/settings_window.hpp"
 #include "shell/update_check.hpp"
 
 namespace kalvor {
@@ -43,6 +42,27 @@ void post(const std::string& message) { kq::ApplicationContext::sharedInstance()
 std::string fullPath(const std::string& given) {
     std::error_code error;
     return given.empty() ? given : std::filesystem::absolute(given, error).lexically_normal().string();
+}
+
+// The platform's key for a standard command; where the platform names none (as on a
+// desktop without a theme), the one Linux applications use.
+QKeySequence standardKey(QKeySequence::StandardKey key, const char* fallback) {
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
+    return bindings.isEmpty() ? QKeySequence(QString::fromLatin1(fallback)) : bindings.front();
+}
+
+// A menu bar of its own for a window that is not a main window, above its layout.
+QMenuBar& addMenuBar(QWidget& window) {
+    auto* bar = new QMenuBar(&window);  // the window owns it
+    if (QLayout* layout = window.layout()) layout->setMenuBar(bar);
+    return *bar;
+}
+
+// The Edit menu's commands go to the text that has the keyboard focus (model source,
+// output and listing views, a card's edit field, the error log); anything else ignores them.
+void toFocusedText(const char* slot) {
+    if (QWidget* focused = QApplication::focusWidget())
+        QMetaObject::invokeMethod(focused, slot, Qt::DirectConnection);
 }
 
 template <typename T>
@@ -87,38 +107,38 @@ ApplicationDelegate::ApplicationDelegate(platform::SettingsStore& settings, Aler
     updateCheck_ = std::make_unique<UpdateCheck>(alerts_, QStringLiteral(KALVOR_VERSION).toDouble());
     buildActions();
 
-    splash_ = std::make_unique<QWidget>(nullptr, Qt::Window);
-    splash_->setWindowTitle(tr("About Kalvor"));
-    auto* about = new QVBoxLayout(splash_.get());
-    about->addWidget(new QLabel(tr("Kalvor"), splash_.get()));
-    about->addWidget(new QLabel(QStringLiteral(KALVOR_VERSION), splash_.get()));
-
-    prefs_ = std::make_unique<QWidget>(nullptr, Qt::Window);
-    prefs_->setWindowTitle(tr("Kalvor Settings"));
-    auto* prefsLayout = new QVBoxLayout(prefs_.get());
-    auto* engines = new QButtonGroup(prefs_.get());
-    const QString names[] = {tr("qir2c (in-process solver)"), tr("qir42 (external solver)")};
-    for (int row = 0; row < 2; ++row) {
-        auto* button = new QRadioButton(names[row], prefs_.get());
-        engines->addButton(button, row);
-        prefsLayout->addWidget(button);
-    }
-    if (QAbstractButton* chosen = engines->button(
-            static_cast<int>(settings_.integerForKey(platform::settings_keys::kQIREngineIndex) == 1 ? 1 : 0)))
-        chosen->setChecked(true);
-    connect(engines, &QButtonGroup::idClicked, this, [this](int row) {
-        settings_.setValue(platform::settings_keys::kQIREngineIndex, row);
-        changeEngineType();
+    splash_ = std::make_unique<AboutWindow>();
+    prefs_ = std::make_unique<SettingsWindow>(settings_, [this] { changeEngineType(); });
+    // The views read the pattern colours as they draw: a changed colour needs a redraw of
+    // whatever shows one. The other settings the windows follow themselves.
+    connect(&settings_, &platform::SettingsStore::changed, this, [](const QString& key) {
+        if (!key.startsWith(QLatin1String("PatternColor"))) return;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible()) continue;
+            window->update();
+            for (QWidget* child : window->findChildren<QWidget*>()) child->update();
+        }
     });
+    if (ownOutput_) {
+        installMenus(addMenuBar(ownOutput_->window()));
+        track(ownOutput_->window());
+    }
+    installMenus(addMenuBar(*errorLog_));
+    track(*errorLog_);
 }
 
 ApplicationDelegate::~ApplicationDelegate() {
     for (auto& kq : kqFiles_) kq->stopAndWait();
     kqFiles_.clear();
     hollerithDecks_.clear();
+    // Windows closed or quit from their own events went with deleteLater: go now, before
+    // what they refer to.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     kq::ApplicationContext::sharedInstance().setErrorSink({});
     settings_.setWriteFailureReport({});
 }
+
+QWidget* ApplicationDelegate::splashWindow() const { return splash_.get(); }
 
 void ApplicationDelegate::addAction(const QString& name, const QKeySequence& keys, std::function<void()> fn) {
     auto* action = new QAction(name, this);
@@ -133,20 +153,36 @@ QAction* ApplicationDelegate::action(const QString& name) const {
 }
 
 void ApplicationDelegate::buildActions() {
-    addAction("New", QKeySequence::New, [this] { newKQModel(); });
-    addAction("Open Model...", QKeySequence::Open, [this] { openKQModel(); });
+    addAction("New", standardKey(QKeySequence::New, "Ctrl+N"), [this] { newKQModel(); });
+    addAction("Open Model...", standardKey(QKeySequence::Open, "Ctrl+O"), [this] { openKQModel(); });
     addAction("Open Deck...", QKeySequence("Ctrl+Shift+O"), [this] { openHollerith(); });
     addAction("Open Previous Models", {}, [this] { openKQWindows(); });
-    addAction("Save", QKeySequence::Save, [this] { save(); });
+    addAction("Save", standardKey(QKeySequence::Save, "Ctrl+S"), [this] { save(); });
     addAction("Save As...", QKeySequence("Ctrl+Shift+S"), [this] { saveAs(); });
     addAction("Write Deck...", QKeySequence("Ctrl+Shift+W"), [this] { saveHollerith(); });
     addAction("Open QIR-4 Listing...", {}, [this] { openQIR4output(); });
     addAction("Open QIR-2C Listing...", {}, [this] { openQIR2Coutput(); });
-    addAction("Print...", QKeySequence::Print, [this] { print(); });
-    addAction("Quit", QKeySequence::Quit, [this] { quit(); });
+    addAction("Print...", standardKey(QKeySequence::Print, "Ctrl+P"), [this] { print(); });
+    addAction("Close Window", standardKey(QKeySequence::Close, "Ctrl+W"), [] {
+        if (QWidget* window = QApplication::activeWindow()) window->close();
+    });
+    addAction("Quit", standardKey(QKeySequence::Quit, "Ctrl+Q"), [this] { quit(); });
+    addAction("Undo", standardKey(QKeySequence::Undo, "Ctrl+Z"), [] { toFocusedText("undo"); });
+    addAction("Redo", standardKey(QKeySequence::Redo, "Ctrl+Shift+Z"), [] { toFocusedText("redo"); });
+    addAction("Cut", standardKey(QKeySequence::Cut, "Ctrl+X"), [] { toFocusedText("cut"); });
+    addAction("Copy", standardKey(QKeySequence::Copy, "Ctrl+C"), [] { toFocusedText("copy"); });
+    addAction("Paste", standardKey(QKeySequence::Paste, "Ctrl+V"), [] { toFocusedText("paste"); });
+    addAction("Select All", standardKey(QKeySequence::SelectAll, "Ctrl+A"), [] { toFocusedText("selectAll"); });
     addAction("Run", QKeySequence("Ctrl+R"), [this] { executeKQ(); });
     addAction("Stop", QKeySequence("Ctrl+."), [this] { stopKQ(); });
-    addAction("Show Output Window", QKeySequence("Ctrl+Shift+R"), [this] { openOutputViewer(); });
+    addAction("Animate", {}, [this] { validateMenus(); });
+    action("Animate")->setCheckable(true);
+    action("Animate")->setChecked(true);
+    addAction("Output Viewer", QKeySequence("Ctrl+Shift+R"), [this] { openOutputViewer(); });
+    addAction("Minimize", QKeySequence("Ctrl+M"), [] {
+        if (QWidget* window = QApplication::activeWindow()) window->showMinimized();
+    });
+    addAction("Remove Output", {}, [this] { removeOutput(); });
     addAction("Use As Reference", {}, [this] {
         action("Use Previous Run As Reference")->setChecked(false);
         action("Use As Reference")->setChecked(true);
@@ -164,7 +200,7 @@ void ApplicationDelegate::buildActions() {
     });
     action("Use As Reference")->setCheckable(true);
     action("Use Previous Run As Reference")->setCheckable(true);
-    addAction("Settings...", QKeySequence::Preferences, [this] { showPrefs(); });
+    addAction("Settings...", standardKey(QKeySequence::Preferences, "Ctrl+,"), [this] { showPrefs(); });
     addAction("Error Log", {}, [this] { showErrorLog(); });
     addAction("Check for Update...", {}, [this] { checkForUpdate(); });
     addAction("About Kalvor", {}, [this] { showAboutWindow(); });
@@ -173,14 +209,13 @@ void ApplicationDelegate::buildActions() {
         addAction(link.title, {}, [this, page] { showHelpPage(page); });
     }
     modelActions_ = {action("Run"), action("Stop")};
-    outputActions_ = {action("Show Output Window"), action("Use As Reference"),
-                      action("Use Previous Run As Reference"), action("Remove Reference")};
+    outputActions_ = {action("Use As Reference"), action("Use Previous Run As Reference"),
+                      action("Remove Reference"), action("Remove Output")};
     validateMenus();
 }
 
-void ApplicationDelegate::installMenus(QMainWindow& window) {
-    QMenuBar* bar = window.menuBar();
-    QMenu* file = bar->addMenu(tr("File"));
+void ApplicationDelegate::installMenus(QMenuBar& bar) {
+    QMenu* file = bar.addMenu(tr("&File"));
     for (const char* name : {"New", "Open Model...", "Open Deck..."}) file->addAction(action(name));
     QMenu* recentModels = file->addMenu(tr("Open Recent Model"));
     QMenu* recentDecks = file->addMenu(tr("Open Recent Deck"));
@@ -193,20 +228,63 @@ void ApplicationDelegate::installMenus(QMainWindow& window) {
         settings_, [this](const QString& p) { openHollerithAtPath(p.toStdString()); });
     decks->setParent(recentDecks);
     decks->awakeFromNib(recentDecks);
-    for (const char* name : {"Open Previous Models", "Save", "Save As...", "Write Deck...",
-                             "Open QIR-4 Listing...", "Open QIR-2C Listing...", "Print...", "Quit"})
-        file->addAction(action(name));
-    QMenu* model = bar->addMenu(tr("Model"));
+    file->addAction(action("Open Previous Models"));
+    file->addSeparator();
+    for (const char* name : {"Close Window", "Save", "Save As...", "Write Deck..."}) file->addAction(action(name));
+    file->addSeparator();
+    for (const char* name : {"Open QIR-4 Listing...", "Open QIR-2C Listing..."}) file->addAction(action(name));
+    file->addSeparator();
+    file->addAction(action("Print..."));
+    file->addSeparator();
+    file->addAction(action("Quit"));
+    QMenu* edit = bar.addMenu(tr("&Edit"));
+    for (const char* name : {"Undo", "Redo"}) edit->addAction(action(name));
+    edit->addSeparator();
+    for (const char* name : {"Cut", "Copy", "Paste", "Select All"}) edit->addAction(action(name));
+    edit->addSeparator();
+    edit->addAction(action("Settings..."));
+    QMenu* model = bar.addMenu(tr("&Model"));
     for (QAction* a : modelActions_) model->addAction(a);
-    QMenu* output = bar->addMenu(tr("Output"));
-    for (QAction* a : outputActions_) output->addAction(a);
-    QMenu* kalvor = bar->addMenu(tr("Kalvor"));
-    for (const char* name : {"Settings...", "Error Log", "Check for Update...", "About Kalvor"})
-        kalvor->addAction(action(name));
-    QMenu* help = bar->addMenu(tr("Help"));
+    model->addSeparator();
+    model->addAction(action("Animate"));
+    QMenu* output = bar.addMenu(tr("&Output"));
+    for (const char* name : {"Use As Reference", "Use Previous Run As Reference", "Remove Reference"})
+        output->addAction(action(name));
+    output->addSeparator();
+    output->addAction(action("Remove Output"));
+    QMenu* window = bar.addMenu(tr("&Window"));
+    fillWindowMenu(*window);
+    connect(window, &QMenu::aboutToShow, this, [this, window] { fillWindowMenu(*window); });
+    QMenu* help = bar.addMenu(tr("&Help"));
     for (const HelpLink& link : kHelpLinks) help->addAction(action(link.title));
-    for (QMenu* menu : {file, model, output, kalvor, help})
+    help->addSeparator();
+    for (const char* name : {"Check for Update...", "About Kalvor"}) help->addAction(action(name));
+    for (QMenu* menu : {file, edit, model, output, window, help})
         connect(menu, &QMenu::aboutToShow, this, [this] { validateMenus(); });
+}
+
+void ApplicationDelegate::fillWindowMenu(QMenu& menu) {
+    menu.clear();  // deletes only the document items, which the menu owns
+    menu.addAction(action("Minimize"));
+    menu.addSeparator();
+    menu.addAction(action("Output Viewer"));
+    menu.addAction(action("Error Log"));
+    std::vector<QWidget*> documents;
+    for (const auto& kq : kqFiles_) documents.push_back(kq.get());
+    for (const auto& deck : hollerithDecks_) documents.push_back(deck.get());
+    if (!documents.empty()) menu.addSeparator();
+    for (QWidget* document : documents) {
+        QAction* item = menu.addAction(document->windowTitle());
+        item->setCheckable(true);
+        item->setChecked(document == QApplication::activeWindow());
+        const QPointer<QWidget> target(document);
+        connect(item, &QAction::triggered, this, [target] {
+            if (!target) return;
+            target->showNormal();
+            target->raise();
+            target->activateWindow();
+        });
+    }
 }
 
 void ApplicationDelegate::track(QWidget& window) {
@@ -224,6 +302,8 @@ void ApplicationDelegate::validateMenus() {
     for (QAction* a : modelActions_) a->setEnabled(modelMode && currentKQ_);
     for (QAction* a : outputActions_) a->setEnabled(output_->hasModel());
 }
+
+bool ApplicationDelegate::animateProgress() const { return action("Animate")->isChecked(); }
 
 void ApplicationDelegate::applicationDidFinishLaunching(const QStringList& paths) {
     dispatcher_.setEngineType(settings_.integerForKey(platform::settings_keys::kQIREngineIndex));
@@ -265,7 +345,7 @@ KQ* ApplicationDelegate::openKQModelAtPath(const std::string& given) {
         dispatcher_, *this, alerts_, kq::ApplicationContext::sharedInstance().takeDocumentNumber(), false);
     document->loadText(path, *text);
     document->controller()->setSourcePath(path);
-    installMenus(*document);
+    installMenus(*document->menuBar());
     track(*document);
     KQ* kq = document.get();
     kqFiles_.push_back(std::move(document));
@@ -290,6 +370,7 @@ Hollerith* ApplicationDelegate::openHollerithAtPath(const std::string& given) {
                                             kq::ApplicationContext::sharedInstance().takeDocumentNumber());
     deck->setSourcePath(path);
     deck->updateFromFile(*bytes, std::filesystem::path(path).stem().string());
+    installMenus(addMenuBar(*deck));
     track(*deck);
     Hollerith* h = deck.get();
     hollerithDecks_.push_back(std::move(deck));
@@ -306,7 +387,7 @@ KQ* ApplicationDelegate::newKQModel() {
     auto document = std::make_unique<KQ>(dispatcher_, *this, alerts_,
                                          kq::ApplicationContext::sharedInstance().takeDocumentNumber(), true);
     document->controller()->setSourcePath(document->title());
-    installMenus(*document);
+    installMenus(*document->menuBar());
     track(*document);
     KQ* kq = document.get();
     kqFiles_.push_back(std::move(document));
@@ -405,19 +486,13 @@ void ApplicationDelegate::changeEngineType() {
 }
 
 void ApplicationDelegate::showPrefs() {
+    prefs_->reload();
     prefs_->show();
     prefs_->raise();
     prefs_->activateWindow();
 }
 
-void ApplicationDelegate::showAboutWindow() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        splash_->adjustSize();
-        splash_->move(screen->geometry().center() - splash_->rect().center());
-    }
-    splash_->show();
-    splash_->raise();
-}
+void ApplicationDelegate::showAboutWindow() { splash_->showCentred(); }
 
 void ApplicationDelegate::removeSplash() { splash_->hide(); }
 
@@ -450,6 +525,7 @@ void ApplicationDelegate::showHelpPage(const std::string& page) {
                 }
             },
             [this](const std::string& url) { openURLDoc(url); });
+        installMenus(addMenuBar(*help_));
         track(*help_);
     }
     if (!help_->showPage(page)) {
@@ -473,12 +549,29 @@ bool ApplicationDelegate::applicationShouldTerminate() {
 bool ApplicationDelegate::quit() {
     if (!applicationShouldTerminate()) return false;
     for (auto& kq : kqFiles_) kq->stopAndWait();
-    kqFiles_.clear();
-    hollerithDecks_.clear();
+    // Quit usually comes from a window's own menu or shortcut, which is still handling the
+    // event: the windows are hidden now and deleted once that event has returned.
+    const auto handOver = [](auto& list) {
+        for (auto& window : list) {
+            window->hide();
+            window.release()->deleteLater();
+        }
+        list.clear();
+    };
+    handOver(kqFiles_);
+    handOver(hollerithDecks_);
     currentKQ_ = nullptr;
     currentHollerith_ = nullptr;
-    QCoreApplication::quit();
+    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+    // Leave every event loop now (the models have been asked, nothing may ask again); with
+    // no loop running there is nothing to leave, and exit() would end the next one at once.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
     return true;
+}
+
+void ApplicationDelegate::removeOutput() {
+    output_->removeSelectedContext();
+    validateMenus();
 }
 
 void ApplicationDelegate::kqBecameKey(KQ& document) {

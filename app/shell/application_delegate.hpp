@@ -8,8 +8,9 @@
 //
 // It owns the engine dispatcher (and with it the private run directory), the error log,
 // the output window (unless one is handed in) and every document window; a closed window
-// is deleted on the main thread after its run has ended. All of it runs on the main
-// thread.
+// is deleted on the main thread after its run has ended, and never from inside the event
+// that reached it (a window goes with deleteLater, so its menu's click returns first).
+// Every top-level window carries the same menu bar. All of it runs on the main thread.
 
 #include <QObject>
 #include <QPointer>
@@ -25,8 +26,8 @@
 #include "shell/model_document.hpp"
 
 class QAction;
-class QMainWindow;
 class QMenu;
+class QMenuBar;
 class QWidget;
 
 namespace platform {
@@ -39,9 +40,11 @@ class SettingsStore;
 
 namespace kalvor {
 
+class AboutWindow;
 class Alerts;
 class HelpWindow;
 class OutputWindowLink;
+class SettingsWindow;
 class UpdateCheck;
 
 inline constexpr std::int64_t kDeckMode = 0;
@@ -94,8 +97,11 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
 
     // Asks every model in turn; false when one says Cancel.
     bool applicationShouldTerminate();
-    // The Quit path: ask, stop every run, close every window, leave the event loop.
+    // The Quit path: ask, stop every run, hide every window and hand it to the event loop
+    // for deletion, leave the event loop with status 0.
     bool quit();
+    // Removes the run selected in the output window.
+    void removeOutput();
 
     void validateMenus();
 
@@ -104,6 +110,7 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
     void kqClosing(KQ& document) override;
     std::optional<std::string> saveModel(KQ& document) override;
     void stateChanged() override { validateMenus(); }
+    bool animateProgress() const override;
     void hollerithBecameKey(Hollerith& deck) override;
     void hollerithClosing(Hollerith& deck) override;
 
@@ -115,8 +122,8 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
     std::int64_t selectedMode() const { return selectedMode_; }
     const std::vector<std::unique_ptr<KQ>>& kqFiles() const { return kqFiles_; }
     const std::vector<std::unique_ptr<Hollerith>>& hollerithDecks() const { return hollerithDecks_; }
-    QWidget* splashWindow() const { return splash_.get(); }
-    QWidget* settingsWindow() const { return prefs_.get(); }
+    QWidget* splashWindow() const;
+    SettingsWindow* settingsWindow() const { return prefs_.get(); }
     HelpWindow* helpWindow() const { return help_.get(); }
     // The menu actions by name ("Save", "Run", ...), for the menus and the tests.
     QAction* action(const QString& name) const;
@@ -124,7 +131,9 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
   private:
     void buildActions();
     void openListing(bool external);
-    void installMenus(QMainWindow& window);
+    void installMenus(QMenuBar& bar);
+    // The Window menu: its fixed items, then one item per open document.
+    void fillWindowMenu(QMenu& menu);
     void addAction(const QString& name, const QKeySequence& keys, std::function<void()> fn);
     void track(QWidget& window);
 
@@ -136,8 +145,8 @@ class ApplicationDelegate : public QObject, public ModelOwner, public HollerithO
     OutputLink* output_;
     std::unique_ptr<platform::RecentKQ> recentKQ_;
     std::unique_ptr<platform::RecentHollerith> recentHollerith_;
-    std::unique_ptr<QWidget> splash_;
-    std::unique_ptr<QWidget> prefs_;
+    std::unique_ptr<AboutWindow> splash_;
+    std::unique_ptr<SettingsWindow> prefs_;
     std::unique_ptr<UpdateCheck> updateCheck_;
     std::optional<std::filesystem::path> manual_;
     std::unique_ptr<HelpWindow> help_;

@@ -20,12 +20,15 @@
 #include "model/model_system.hpp"
 #include "shell/alerts.hpp"
 #include "shell/engine_dispatcher.hpp"
+#include "shell/external_engine.hpp"
+#include "shell/listing_errors.hpp"
 
 namespace kalvor {
 
 namespace {
 
 enum Column { kIndex = 0, kCard = 1, kIgnore = 2, kNote = 3 };
+constexpr int kCardColumns = 80;
 
 void post(const std::string& message) { kq::ApplicationContext::sharedInstance().postErrorMessage(message); }
 
@@ -86,29 +89,42 @@ Hollerith::Hollerith(EngineDispatcher& dispatcher, HollerithOwner& owner, Alerts
       documentNumber_(documentNumber) {
     auto* layout = new QVBoxLayout(this);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    positionText_ = new QLabel(this);
+    const QFontMetrics metrics(fixed);
+    // A whole card: 80 columns and a little room, in the fixed-pitch font.
+    const int cardWidth = metrics.horizontalAdvance(QString(kCardColumns, QLatin1Char('M'))) + 24;
+    positionRow_ = new QWidget(this);
+    positionText_ = new QLabel(positionRow_);
+    positionText_->setFont(fixed);
+    positionRow_->setFixedHeight(positionText_->sizeHint().height());
     scale_ = new ColumnScale(this);
-    editField_ = new QLineEdit(this);
+    editField_ = new EditField(this);
     editField_->setFont(fixed);
     editField_->setEnabled(false);
+    editField_->setMinimumWidth(cardWidth);
     scale_->setGrid(static_cast<float>(QFontMetricsF(fixed).horizontalAdvance(QChar('0'))));
     table_ = new QTableWidget(0, 4, this);
     table_->setHorizontalHeaderLabels({tr("#"), tr("Card"), tr("Ignore"), tr("Note")});
-    table_->horizontalHeader()->setSectionResizeMode(kCard, QHeaderView::Stretch);
+    table_->verticalHeader()->hide();  // the first column numbers the cards
     table_->setFont(fixed);
+    table_->setTextElideMode(Qt::ElideNone);
+    table_->setWordWrap(false);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setColumnWidth(kIndex, metrics.horizontalAdvance(QStringLiteral("00000")) + 12);
+    table_->setColumnWidth(kCard, cardWidth);
+    table_->setColumnWidth(kIgnore, metrics.horizontalAdvance(QStringLiteral("Ignore")) + 16);
     auto* buttons = new QHBoxLayout;
     auto* add = new QPushButton(tr("Add Card"), this);
     auto* remove = new QPushButton(tr("Remove Card"), this);
     auto* options = new QPushButton(tr("Options..."), this);
     auto* run = new QPushButton(tr("Run"), this);
     for (QPushButton* b : {add, remove, options, run}) buttons->addWidget(b);
-    layout->addWidget(positionText_);
+    layout->addWidget(positionRow_);
     layout->addWidget(scale_);
     layout->addWidget(editField_);
     layout->addWidget(table_);
     layout->addLayout(buttons);
     outputControl_ = new OutputControl(this);
-    resize(760, 560);
+    resize(table_->columnWidth(kIndex) + cardWidth + table_->columnWidth(kIgnore) + 200, 600);
 
     connect(add, &QPushButton::clicked, this, [this] { addHollerithCard(); });
     connect(remove, &QPushButton::clicked, this, [this] { removeHollerithCard(); });
@@ -121,11 +137,15 @@ Hollerith::Hollerith(EngineDispatcher& dispatcher, HollerithOwner& owner, Alerts
         cards_[static_cast<std::size_t>(row)].note = table_->item(row, column)->text().toStdString();
     });
     connect(editField_, &QLineEdit::editingFinished, this, [this] { endCardEdit(); });
-    connect(editField_, &QLineEdit::cursorPositionChanged, this,
-            [this](int, int column) { positionText_->setText(QString::number(column + 1)); });
+    connect(editField_, &QLineEdit::cursorPositionChanged, this, [this](int, int column) { selecting(column); });
 }
 
-Hollerith::~Hollerith() = default;
+Hollerith::~Hollerith() {
+    // Going, the window closes and its edit field loses the focus, which would end a card
+    // edit on cards that are already gone: the fields stop talking to us first.
+    disconnect(editField_, nullptr, this, nullptr);
+    disconnect(table_, nullptr, this, nullptr);
+}
 
 void Hollerith::reloadTable() {
     filling_ = true;
@@ -187,15 +207,19 @@ std::optional<std::int64_t> Hollerith::runButtonPushed() {
     const std::string listing = runs->listingPath(documentNumber_);
     if (!writeDeckToPath(deck)) return std::nullopt;
     const std::string source = sourcePath_.value_or(windowTitle().toStdString());
-    const EngineRun run =
-        dispatcher_.runQIREngine(deck, listing, source, outputControl_->isQuadPrecision(),
-                                 kq::ApplicationContext::sharedInstance().engine(), documentNumber_, nullptr);
+    const std::int64_t engine = kq::ApplicationContext::sharedInstance().engine();
+    const EngineRun run = dispatcher_.runQIREngine(deck, listing, source, outputControl_->isQuadPrecision(),
+                                                   engine, documentNumber_, nullptr);
     if (run.status != 0) {
         post("The QIR engine returned an error with code = " + std::to_string(run.status) +
              ". Possible errors are wire elements that touches z=0 or a geometry element that has been "
-             "reflected upon itself.");
+             "reflected upon itself." +
+             (run.status == kEngineMissing ? std::string() : listingErrorText(readListingErrors(listing))));
         return run.status;
     }
+    const CleanRunReport report = reportCleanRun(listing, engine == kq::ApplicationContext::kExternalEngine);
+    if (!report.message.empty()) post(report.message);
+    if (!report.hasResult) return run.status;
     const auto system = std::dynamic_pointer_cast<kq::KQModelSystem>(
         kq::ApplicationContext::sharedInstance().currentKQSystem());
     dispatcher_.displayQIROutput(source, deck, listing, source, {}, true,
@@ -216,6 +240,7 @@ void Hollerith::addHollerithCard() {
     editField_->setEnabled(true);
     editField_->clear();
     editField_->setFocus();
+    selecting(0);
 }
 
 void Hollerith::removeHollerithCard() {
@@ -233,6 +258,7 @@ void Hollerith::cellChosen(int row, int column) {
         editField_->setEnabled(true);
         editField_->setText(QString::fromStdString(card.image));
         editField_->setFocus();
+        selecting(editField_->cursorPosition());
     } else if (column == kIgnore) {
         card.setIgnore(card.ignore ? "" : "*");
         reloadTable();
@@ -243,6 +269,17 @@ void Hollerith::setCardText(int row, const std::string& text) {
     cellChosen(row, kCard);
     editField_->setText(QString::fromStdString(text));
     endCardEdit();
+}
+
+void Hollerith::selecting(int column) {
+    const QString number = QString::number(column + 1);
+    if (positionText_->text() == number && positionText_->isVisible()) return;
+    positionText_->setText(number);
+    positionText_->adjustSize();
+    // Over the cursor: the field's cursor position, taken into the row's coordinates.
+    const int x = editField_->mapTo(this, QPoint(editField_->cursorX(), 0)).x() - positionRow_->x();
+    positionText_->move(std::max(0, x - 1), 0);
+    positionText_->show();
 }
 
 void Hollerith::endCardEdit() {

@@ -5,6 +5,7 @@
 // the engine dispatcher, with the precision chosen in its run-options sheet.
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -13,7 +14,6 @@
 #include "shell/hollerith_deck.hpp"
 
 class QLabel;
-class QLineEdit;
 class QRadioButton;
 class QTableWidget;
 
@@ -47,6 +47,15 @@ class ColumnScale : public QWidget {
     float grid_ = kDefaultGrid;
 };
 
+// The single-line editor of a card's text; it tells where its cursor is drawn, so the
+// column number above it can stand over the cursor.
+class EditField : public QLineEdit {
+  public:
+    explicit EditField(QWidget* parent) : QLineEdit(parent) {}
+    // The cursor's x in the field's own coordinates.
+    int cursorX() const { return cursorRect().center().x(); }
+};
+
 // The run-options sheet; runs take only its precision.
 class OutputControl : public QDialog {
   public:
@@ -70,6 +79,11 @@ class Hollerith : public QWidget {
     void setSourcePath(const std::string& path) { sourcePath_ = path; }
     QTableWidget* table() const { return table_; }
     OutputControl* outputControl() const { return outputControl_; }
+    EditField* editField() const { return editField_; }
+    QLabel* positionText() const { return positionText_; }
+    // The cursor's column (from 0) was chosen: the position field shows it plus one,
+    // standing over the cursor.
+    void selecting(int column);
 
     void updateFromFile(const std::string& bytes, const std::string& name);
     bool writeDeckToPath(const std::string& path);
@@ -100,8 +114,9 @@ class Hollerith : public QWidget {
     int selectedRow_ = 0;
     bool filling_ = false;
     QTableWidget* table_;
-    QLineEdit* editField_;
+    EditField* editField_;
     ColumnScale* scale_;
+    QWidget* positionRow_;  // the position field moves freely inside it
     QLabel* positionText_;
     OutputControl* outputControl_;
 };

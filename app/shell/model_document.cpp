@@ -13,6 +13,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTabWidget>
+#include <QTextBlockFormat>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -28,6 +30,7 @@ namespace {
 
 constexpr int kBaseX = 120;
 constexpr int kBaseY = 80;
+constexpr int kListingPrefix = 7;  // " %04ld  " and " >>>>  "
 
 void post(const std::string& message) { kq::ApplicationContext::sharedInstance().postErrorMessage(message); }
 
@@ -77,9 +80,12 @@ KQ::KQ(EngineDispatcher& dispatcher, ModelOwner& owner, Alerts& alerts, std::int
     textView_ = new QPlainTextEdit(tabs_);
     outputView_ = new QPlainTextEdit(tabs_);
     outputView_->setReadOnly(true);
-    listView_ = new QPlainTextEdit(tabs_);
+    outputView_->setFont(fixedFont(12));
+    listView_ = new QTextEdit(tabs_);
     listView_->setReadOnly(true);
+    listView_->setAcceptRichText(false);
     cardsTable_ = new QListWidget(tabs_);
+    cardsTable_->setFont(fixedFont(12));
     tabs_->addTab(textView_, tr("Model"));
     tabs_->addTab(outputView_, tr("Output"));
     tabs_->addTab(listView_, tr("Listing"));
@@ -245,6 +251,15 @@ void KQ::reloadCards() {
 void KQ::outputListing(const SourceListing& listing) {
     listView_->setFont(fixedFont(12));
     listView_->setPlainText(qs(listing.text));
+    // Every listed line starts with a number (" 0012  ") or an error mark (" >>>>  ") of
+    // the same width: a line wrapped by the view goes on to the right of that column.
+    const qreal column = QFontMetricsF(listView_->font()).horizontalAdvance(QString(kListingPrefix, QLatin1Char('0')));
+    QTextBlockFormat hanging;
+    hanging.setLeftMargin(column);
+    hanging.setTextIndent(-column);
+    QTextCursor all(listView_->document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(hanging);
     // Offsets are bytes of the UTF-8 text; the editor counts characters.
     const auto at = [&](std::size_t offset) {
         return static_cast<int>(qs(listing.text.substr(0, offset)).size());
@@ -262,8 +277,10 @@ void KQ::outputListing(const SourceListing& listing) {
 void KQ::makeListingViewVisible() { tabs_->setCurrentIndex(kListingTab); }
 
 void KQ::setProgress(bool running) {
-    progressIndicator_->setRange(0, running ? 0 : 1);
-    progressIndicator_->setValue(0);
+    // A range of 0 to 0 is the moving busy bar; still, a run shows as a full bar.
+    const bool moving = running && owner_.animateProgress();
+    progressIndicator_->setRange(0, moving ? 0 : 1);
+    progressIndicator_->setValue(running && !moving ? 1 : 0);
 }
 
 void KQ::displayStop(bool shown) {

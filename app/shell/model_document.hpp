@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class QTextEdit;
 
 namespace kalvor {
 
@@ -36,6 +37,8 @@ class ModelOwner {
     virtual std::optional<std::string> saveModel(KQ& document) = 0;
     // Menus are validated again after any change of state.
     virtual void stateChanged() = 0;
+    // Whether the busy indicator moves during a run (the Model menu's Animate item).
+    virtual bool animateProgress() const = 0;
 };
 
 class KQ : public QMainWindow, public RunHooks {
@@ -56,7 +59,7 @@ class KQ : public QMainWindow, public RunHooks {
     std::string text() const;
     void setText(const std::string& text);  // as typed: marks the document changed
     QPlainTextEdit* outputView() const { return outputView_; }
-    QPlainTextEdit* listView() const { return listView_; }
+    QTextEdit* listView() const { return listView_; }
     QListWidget* cardsTable() const { return cardsTable_; }
     QTabWidget* tabs() const { return tabs_; }
     QPushButton* runButton() const { return runButton_; }
@@ -100,7 +103,7 @@ class KQ : public QMainWindow, public RunHooks {
     bool dirty_ = false;
     bool loading_ = false;
     QPlainTextEdit* textView_;
-    QPlainTextEdit* listView_;
+    QTextEdit* listView_;  // blocks with a hanging indent: wrapped lines clear the numbers
     QPlainTextEdit* outputView_;
     QListWidget* cardsTable_;
     QTabWidget* tabs_;

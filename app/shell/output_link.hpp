@@ -1,6 +1,6 @@
 #pragma once
 // What the shell asks of the output window: file a finished run, file an opened listing,
-// bring the window up, print its current tab, and say whether it holds a run. The
+// bring the window up, print its current tab, remove a run, and say whether it holds one. The
 // dispatcher and the menus reach the window only through this, so tests put a recorder
 // in its place.
 
@@ -30,6 +30,8 @@ class OutputLink {
     virtual void useAsReference() = 0;
     virtual void usePreviousRunAsReference() = 0;
     virtual void removeCurrentReference() = 0;
+    // Removes the run selected in the window's list (the shown one when none is selected).
+    virtual void removeSelectedContext() = 0;
 };
 
 }  // namespace kalvor

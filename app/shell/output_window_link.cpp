@@ -4,6 +4,8 @@
 #include <QApplication>
 
 #include "model/application_context.hpp"
+#include "platform/gui/preferences.hpp"
+#include "platform/gui/settings_store.hpp"
 #include "shell/alerts.hpp"
 
 namespace kalvor {
@@ -32,6 +34,13 @@ OutputWindowLink::OutputWindowLink(platform::SettingsStore& settings, Alerts& al
         settings,
         CurrentColorTables{context.currentMagnitudeColors(), context.currentMagnitudeAndPhaseColors()},
         std::move(services));
+    // The summary's feedpoint lines give the VSWR against the reference impedance: a new Z0
+    // shows the displayed run again, so they are computed against it.
+    settings.onKeyChanged(QString::fromLatin1(platform::settings_keys::kSmithChartReferenceZ0), window_.get(),
+                          [this] {
+                              Output& shown = output();
+                              if (shown.defaultContextIndex() >= 0) shown.displayContext(shown.defaultContextIndex());
+                          });
 }
 
 OutputWindowLink::~OutputWindowLink() = default;

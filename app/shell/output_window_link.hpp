@@ -44,6 +44,7 @@ class OutputWindowLink : public OutputLink {
     void useAsReference() override { output().useAsReference(); }
     void usePreviousRunAsReference() override { output().usePreviousRunAsReference(); }
     void removeCurrentReference() override { output().removeCurrentReference(); }
+    void removeSelectedContext() override { window_->removeSelectedContext(); }
 
   private:
     std::unique_ptr<platform::PrintDialogTarget> dialog_;

@@ -15,6 +15,7 @@
 #include "platform/gui/main_thread.hpp"
 #include "shell/engine_dispatcher.hpp"
 #include "shell/external_engine.hpp"
+#include "shell/listing_errors.hpp"
 
 namespace kalvor {
 
@@ -96,6 +97,8 @@ void KQBase::runInSeparateThread() {
     std::string source;
     onMain([&source](RunHooks& h) { source = h.listingInput(); }, true);
     runWorkFlowCompile(true, true, true, true, source);
+    // A Stop the user gave is no failure: one quiet line where the model prints.
+    if (stopFlag_.load()) onMain([](RunHooks& h) { h.appendToOutputView("Run stopped.\n"); }, true);
     onMain([](RunHooks& h) { h.runFinished(); }, true);
     finishRun();
 }
@@ -232,14 +235,22 @@ void KQBase::dispatchEngine() {
     const EngineRun run =
         dispatcher_.runQIREngine(inputPath_, outputPath_, stack_->sourcePath(), system_->useQuadPrecision(),
                                  engine_, documentNumber_, &stopFlag_);
+    // The engine ended because the user stopped it: nothing to report or file.
+    if (run.status != 0 && stopFlag_.load()) return;
     if (run.status == kEngineMissing) {
         post("QIR engine not found");
         return;
     }
     if (run.status != 0) {
-        post("Engine returned error code: " + std::to_string(run.status));
+        // The reason is in the listing, which lives in the private run directory.
+        post("Engine returned error code: " + std::to_string(run.status) +
+             listingErrorText(readListingErrors(outputPath_)));
         return;
     }
+    const CleanRunReport report =
+        reportCleanRun(outputPath_, engine_ == kq::ApplicationContext::kExternalEngine);
+    if (!report.message.empty()) post(report.message);
+    if (!report.hasResult) return;
     // The record and the output window are the main thread's: the figures come back by value.
     kq::QIRInformation figures = qirResults_;
     std::vector<kq::FeedpointInfo> points;

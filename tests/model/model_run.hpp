@@ -6,6 +6,7 @@
 // can be compared with expected decks.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <initializer_list>
@@ -91,8 +92,10 @@ inline std::string fixture(const std::string& name) {
     return std::string(KALVOR_FIXTURES) + "/model/" + name;
 }
 
+// A scratch file of this test process: suites of several checkouts may run at once on one
+// machine, and two processes writing one name would read each other's decks.
 inline std::string scratchPath(const std::string& name) {
-    return ::testing::TempDir() + "kalvor_model_" + name;
+    return ::testing::TempDir() + "kalvor_model_" + std::to_string(::getpid()) + "_" + name;
 }
 
 }  // namespace kq::testing

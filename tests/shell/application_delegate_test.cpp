@@ -59,9 +59,7 @@ struct DelegateFixture : ::testing::Test {
         return std::make_unique<ApplicationDelegate>(settings, alerts, setup);
     }
     std::string model(const std::string& name, const std::string& text) {
-        const std::string path = (dir.path() / name).string();
-        shelltest::writeFile(path, text);
-        return path;
+        return shelltest::writeIn(dir, name, text);
     }
     std::string logText() {
         shelltest::serveEvents();
@@ -370,7 +368,8 @@ TEST_F(DelegateFixture, RunFromTheMenuAndTheBusyAlert) {
     ASSERT_TRUE(waitIdle(*kq));
     shelltest::serveEvents();
     EXPECT_TRUE(kq->runButton()->isEnabled());
-    EXPECT_NE(logText().find("Engine returned error code: 15"), std::string::npos);
+    EXPECT_EQ(logText().find("Engine returned error code"), std::string::npos);
+    EXPECT_EQ(kq->outputView()->toPlainText(), "Run stopped.\n");
 }
 
 TEST_F(DelegateFixture, AnUntitledRunAsksToSaveAndRunsAnyway) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Kalvor without a screen: opens the model named on its command line (which becomes the
 # first of "RecentKQ Files"), refuses a second copy, quits on SIGTERM and SIGINT with
-# status 0, leaves no run directory behind and refuses a deck named on its command line.
+# status 0 and no Qt warning, leaves no run directory behind and refuses a deck named on
+# its command line.
 set -u
 kalvor=$1
 model=$(realpath "$2")
@@ -41,6 +42,7 @@ grep -q "Kalvor 3 is already running." "$work/second.out" || fail "second copy g
 kill -TERM "$pid"
 await "$pid" SIGTERM
 [ "$status" -eq 0 ] || fail "status $status after SIGTERM"
+grep -q "QObject:" "$work/first.out" && fail "Qt warned while quitting on SIGTERM"
 compgen -G "$XDG_RUNTIME_DIR/kalvor-*" >/dev/null && fail "run directory left behind"
 grep -F "RecentKQ%20Files=$model" "$XDG_CONFIG_HOME/Kalvor/Kalvor.conf" >/dev/null ||
   fail "model not first in RecentKQ Files: $(cat "$XDG_CONFIG_HOME/Kalvor/Kalvor.conf")"
@@ -54,6 +56,7 @@ done
 kill -INT "$pid"
 await "$pid" SIGINT
 [ "$status" -eq 0 ] || fail "status $status after SIGINT"
+grep -q "QObject:" "$work/third.out" && fail "Qt warned while quitting on SIGINT"
 grep -q "examples.deck is not a KQ model" "$work/third.out" || fail "a deck was not refused on standard error"
 compgen -G "$XDG_RUNTIME_DIR/kalvor-*" >/dev/null && fail "run directory left behind after SIGINT"
 echo "smoke passed"

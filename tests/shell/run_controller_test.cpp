@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "model/application_context.hpp"
 #include "platform/gui/preferences.hpp"
 #include "platform/gui/settings_store.hpp"
 #include "platform/large_stack_thread.hpp"
+#include "shell/deck_document.hpp"
 #include "shell/engine_dispatcher.hpp"
 #include "shell/output_window_link.hpp"
 #include "shell_fixture.hpp"
@@ -84,6 +86,15 @@ struct RunFixture : ::testing::Test {
         return base;
     }
     FakeHooks& hooksOf(std::size_t i) { return *hooks[i]; }
+    // A failed run: one error-log entry holding every part, nothing filed; the log is
+    // emptied for the next case.
+    void expectOneFailure(const std::vector<std::string>& parts) {
+        const std::vector<std::string> messages = log.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        for (const std::string& part : parts) EXPECT_NE(messages[0].find(part), std::string::npos) << part;
+        EXPECT_TRUE(output.filed.empty());
+        log.clear();
+    }
 
     // A model run on its own thread, as Run starts it; the main thread serves it meanwhile.
     static bool runOnThread(const std::shared_ptr<KQBase>& base,
@@ -258,7 +269,7 @@ TEST_F(RunFixture, StoppedBeforeTheModelRunWritesNoDeck) {
     EXPECT_TRUE(output.filed.empty());
 }
 
-TEST_F(RunFixture, StopEndsALongSolveWithStatus15) {
+TEST_F(RunFixture, StopEndsALongSolveQuietly) {
     const std::string text =
         "model(\"long\") { element d; freespace(); setFrequency(14.2);\n"
         "  d = wire(0, -50, 10, 0, 50, 10, 0.001, 3000); voltageFeed(d, 1, 0); }\n";
@@ -270,7 +281,10 @@ TEST_F(RunFixture, StopEndsALongSolveWithStatus15) {
         base->stop();
     }));
     shelltest::serveEvents();
-    EXPECT_TRUE(log.containsPart("Engine returned error code: 15"));
+    EXPECT_EQ(dispatcher.runInfo()->errorCode(), 15);
+    // The user's Stop is no failure: no error entry, one quiet line where the model prints.
+    EXPECT_TRUE(log.messages().empty());
+    EXPECT_EQ(hooksOf(0).output, "Run stopped.\n");
     EXPECT_TRUE(output.filed.empty());
 }
 
@@ -375,6 +389,82 @@ TEST_F(RunFixture, RunReachesItsOwnDocumentOnly) {
     ASSERT_TRUE(runOnThread(loud));
     EXPECT_EQ(hooksOf(1).output, "hello\n");
     EXPECT_EQ(hooksOf(0).output, "");
+}
+
+
+// A wire through a perfect ground, run by the real engines: the in-process solver refuses
+// it with status -1, qir42 stops on an error and still exits 0. The user reads the
+// solvers' own words in the error log, and qir42's unfinished listing is not filed.
+TEST_F(RunFixture, AModelThroughTheGroundFailsInTheSolversOwnWords) {
+    const std::string text =
+        "model(\"crossing\") { element d; perfectGround(); setFrequency(14.2);\n"
+        "  d = wire(0, 0, -2, 0, 0, 8, 0.001, 21); voltageFeed(d, 1, 0); }\n";
+    EngineDispatcher engines(runs, KALVOR_BIN);  // the real qir42 beside the product
+    engines.setOutput(&output);
+    struct Case {
+        const char* name;
+        std::int64_t engine;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"qir2c", kq::ApplicationContext::kInProcessEngine,
+         {"Engine returned error code: -1", "GROUND ERROR -- SEGMENT 1 LIES BELOW THE GROUND SURFACE;",
+          "WIRES IN THE GROUND CANNOT BE MODELLED BY THIS SOLVER"}},
+        {"qir42", kq::ApplicationContext::kExternalEngine,
+         {"qir42 ended with status 0 on an error; the run has no result to show:",
+          "EFLD: ERROR - MUST USE SOMMERFELD FOR INTERACTION"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kq::ApplicationContext::sharedInstance().setEngineType(c.engine);
+        auto base = std::make_shared<KQBase>(engines, kq::ApplicationContext::sharedInstance().takeDocumentNumber());
+        base->setSourcePath((models.path() / "crossing.kq").string());
+        FakeHooks window(text);
+        base->attachHooks(&window);
+        ASSERT_TRUE(runOnThread(base));
+        shelltest::serveEvents();
+        base->detachHooks();
+        expectOneFailure(c.logged);
+    }
+}
+
+
+struct NoOwner : HollerithOwner {
+    void hollerithBecameKey(Hollerith&) override {}
+    void hollerithClosing(Hollerith&) override {}
+};
+
+// The same wire as a card deck, run from the deck editor.
+TEST_F(RunFixture, ADeckThroughTheGroundFailsInTheSolversOwnWords) {
+    const std::string deckText =
+        "CM crossing\nCE\nGW  1   21  0.000000  0.000000  -2.00000  0.000000  0.000000  8.000000  0.001000\n"
+        "GE -1\nFR  0    1    0    0  14.20000  0.000000\nGN  1\nEX  0    1   11    1  1.000000  0.000000\nXQ\nEN\n";
+    EngineDispatcher engines(runs, KALVOR_BIN);
+    engines.setOutput(&output);
+    NoOwner owner;
+    shelltest::ScriptedAlerts alerts;
+    struct Case {
+        const char* name;
+        std::int64_t engine;
+        std::optional<std::int64_t> status;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"qir2c", kq::ApplicationContext::kInProcessEngine, -1,
+         {"The QIR engine returned an error with code = -1.", "GROUND ERROR -- SEGMENT 1 LIES BELOW"}},
+        {"qir42", kq::ApplicationContext::kExternalEngine, 0,
+         {"qir42 ended with status 0 on an error", "EFLD: ERROR - MUST USE SOMMERFELD FOR INTERACTION"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kq::ApplicationContext::sharedInstance().setEngineType(c.engine);
+        Hollerith deck(engines, owner, alerts, kq::ApplicationContext::sharedInstance().takeDocumentNumber());
+        deck.setSourcePath((models.path() / "crossing.deck").string());
+        deck.updateFromFile(deckText, "crossing");
+        EXPECT_EQ(deck.runButtonPushed(), c.status);
+        shelltest::serveEvents();
+        expectOneFailure(c.logged);
+    }
 }
 
 }  // namespace

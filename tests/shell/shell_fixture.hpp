@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -55,6 +58,20 @@ inline void writeFile(const fs::path& path, const std::string& text) {
     out << text;
 }
 
+// Writes `text` as the file `name` in `dir`; its path.
+inline std::string writeIn(const TempDir& dir, const std::string& name, const std::string& text) {
+    const std::string path = (dir.path() / name).string();
+    writeFile(path, text);
+    return path;
+}
+
+// The menu of a menu bar by its title, without the mnemonic mark.
+inline QMenu* menuNamed(QMenuBar& bar, const QString& title) {
+    for (QAction* a : bar.actions())
+        if (a->menu() && a->text().remove(QLatin1Char('&')) == title) return a->menu();
+    return nullptr;
+}
+
 // Serves the event loop (and so the run threads' main-thread calls) until `done`; a
 // watchdog fails the test instead of hanging it.
 inline bool waitUntil(const std::function<bool()>& done, int seconds = 300) {
@@ -90,6 +107,10 @@ class ErrorLogRecorder {
     std::vector<std::string> messages() const {
         std::lock_guard lock(mutex_);
         return messages_;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        messages_.clear();
     }
     std::size_t count(const std::string& text) const {
         std::size_t n = 0;
@@ -156,11 +177,13 @@ class RecordingOutput : public kalvor::OutputLink {
     void useAsReference() override {}
     void usePreviousRunAsReference() override {}
     void removeCurrentReference() override {}
+    void removeSelectedContext() override { ++removed; }
 
     std::vector<Filed> filed;
     float rotation = -1;
     int opened = 0;
     int printed = 0;
+    int removed = 0;
 };
 
 // Alerts answered from a script; every question is recorded.
