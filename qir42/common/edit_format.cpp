@@ -8,6 +8,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "qir42/common/stop_request.hpp"
+
 namespace qir42 {
 
 namespace {
@@ -488,10 +490,13 @@ const std::vector<item>& parsed(std::string_view format) {
 }  // namespace
 
 void write_format(text_output& out, std::string_view format, const edit_args& args) {
+    // Every printing loop writes lines: a stop signal is noticed within one line.
+    poll_stop_request();
     writer(out, args.values()).run(parsed(format));
 }
 
 void write_line(int unit, std::string_view text) {
+    poll_stop_request();
     text_output& out = units().output(unit);
     out.put(text);
     out.end_line();

@@ -1,6 +1,7 @@
 // Sequential unformatted and direct-access record files.
 #include "qir42/common/record_file.hpp"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -35,6 +36,14 @@ std::uint32_t get_length(const unsigned char in[4]) {
 std::unique_ptr<sequential_file> sequential_file::open(const std::string& path, file_mode mode) {
     std::FILE* f = std::fopen(path.c_str(), mode_string(mode));
     if (f == nullptr && mode == file_mode::read_write) f = std::fopen(path.c_str(), "w+b");
+    if (f == nullptr) return nullptr;
+    auto file = std::unique_ptr<sequential_file>(new sequential_file());
+    file->file_.reset(f);
+    return file;
+}
+
+std::unique_ptr<sequential_file> sequential_file::adopt(int fd) {
+    std::FILE* f = ::fdopen(fd, "w+b");
     if (f == nullptr) return nullptr;
     auto file = std::unique_ptr<sequential_file>(new sequential_file());
     file->file_.reset(f);
@@ -164,6 +173,16 @@ int direct_file::read_record(std::int64_t number, void* data, std::size_t bytes)
 }
 
 void direct_file::flush() { std::fflush(file_.get()); }
+
+bool finite_reals(const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t at = 0; at + sizeof(double) <= bytes; at += sizeof(double)) {
+        double v;
+        std::memcpy(&v, p + at, sizeof v);
+        if (!std::isfinite(v)) return false;
+    }
+    return true;
+}
 
 bool record_reader::get_bytes(void* data, std::size_t n) {
     if (n > remaining()) return false;

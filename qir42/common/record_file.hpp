@@ -34,6 +34,8 @@ class sequential_file {
   public:
     // Null when the file cannot be opened. write truncates, read_write keeps the data.
     static std::unique_ptr<sequential_file> open(const std::string& path, file_mode mode);
+    // Takes over a descriptor open for reading and writing (null when it cannot).
+    static std::unique_ptr<sequential_file> adopt(int fd);
 
     bool write_record(const void* data, std::size_t bytes);
     int read_record(std::vector<std::byte>& record);
@@ -68,6 +70,14 @@ class direct_file {
     std::unique_ptr<std::FILE, detail::file_closer> file_;
     std::size_t record_length_ = 0;
 };
+
+// Whether bytes bytes at data, taken as 8-byte reals (complex values are pairs of them),
+// are all finite: a table or matrix read from a file with an Inf or NaN in it is damaged,
+// since every field computed from it would be NaN.
+bool finite_reals(const void* data, std::size_t bytes);
+inline bool finite_reals(const std::vector<std::byte>& record) {
+    return finite_reals(record.data(), record.size());
+}
 
 // Builds one record from values in memory order and reads them back in the same order.
 class record_writer {

@@ -25,6 +25,14 @@ class stop_run : public std::exception {
     std::string text_;
 };
 
+// A stop that must end the program with a non-zero exit status (a scratch file that
+// failed, a plot file that cannot be opened).
+class failed_run : public stop_run {
+  public:
+    explicit failed_run(std::string text) : stop_run(std::move(text)) {}
+    int exit_status() const override { return 1; }
+};
+
 [[noreturn]] inline void stop(std::string_view text = {}) { throw stop_run(std::string(text)); }
 
 }  // namespace qir42

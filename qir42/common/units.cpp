@@ -1,13 +1,37 @@
 // qir42's unit registry and its text units.
 #include "qir42/common/units.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
 namespace qir42 {
 
-std::unique_ptr<text_output> text_output::to_file(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
+std::unique_ptr<text_output> text_output::to_file(const std::string& path, bool no_links) {
+    std::FILE* f = nullptr;
+    if (!no_links) {
+        f = std::fopen(path.c_str(), "w");
+    } else {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) return nullptr;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            errno = EINVAL;
+            return nullptr;
+        }
+        // Truncated only now that it is known to be a regular file of its own.
+        if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0 || (f = ::fdopen(fd, "w")) == nullptr) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return nullptr;
+        }
+    }
     if (f == nullptr) return nullptr;
     std::unique_ptr<text_output> out(new text_output());
     out->file_ = f;
@@ -80,9 +104,9 @@ unit_registry& unit_registry::instance() {
     return registry;
 }
 
-bool unit_registry::open_output_file(int unit, const std::string& path) {
+bool unit_registry::open_output_file(int unit, const std::string& path, bool no_links) {
     close(unit);
-    auto out = text_output::to_file(path);
+    auto out = text_output::to_file(path, no_links);
     if (!out) return false;
     outputs_[unit] = std::move(out);
     return true;

@@ -36,7 +36,10 @@ constexpr int plot = 22;
 // A formatted output unit: whole lines go to a file or to memory.
 class text_output {
   public:
-    static std::unique_ptr<text_output> to_file(const std::string& path);  // null when it cannot open
+    // Null when it cannot open (errno says why). no_links: a symbolic link or anything
+    // but a regular file under the name is refused (errno ELOOP or EINVAL), and a FIFO
+    // never blocks the open.
+    static std::unique_ptr<text_output> to_file(const std::string& path, bool no_links = false);
     static std::unique_ptr<text_output> to_memory();
     static std::unique_ptr<text_output> to_stdout();
     ~text_output();
@@ -78,7 +81,7 @@ class unit_registry {
   public:
     static unit_registry& instance();
 
-    bool open_output_file(int unit, const std::string& path);
+    bool open_output_file(int unit, const std::string& path, bool no_links = false);
     void open_output_memory(int unit);
     bool open_input_file(int unit, const std::string& path);
     void open_input_text(int unit, std::string text);

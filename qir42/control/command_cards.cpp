@@ -2,13 +2,16 @@
 #include "qir42/control/command_cards.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
 #include "qir42/common/edit_format.hpp"
+#include "qir42/common/run_files.hpp"
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/data/common_blocks.hpp"
@@ -307,8 +310,20 @@ void rsetpl(const command_card& c, run_state& s) {
     // structure's PL of the same name would otherwise truncate the blocks written so far.
     static std::string open_path;
     if (units().is_open(unit_numbers::plot) && path == open_path) return;
-    if (!units().open_output_file(unit_numbers::plot, path))
-        throw failed_run("qir42: cannot open the plot file " + path);
+    // The plot file never takes the place of another file of the run, and is never
+    // opened through a link (one planted in a shared directory would aim it elsewhere).
+    const std::string kind = own_file_kind(path);
+    if (!kind.empty() && kind != "the plot file")
+        throw failed_run("qir42: the plot file may not be called " + path + ": that is " + kind + " of the run");
+    if (is_protected_run_file(path))
+        throw failed_run("qir42: the plot file may not be called " + path + ": that is the run's deck or listing");
+    if (!units().open_output_file(unit_numbers::plot, path, true)) {
+        const int error = errno;
+        const std::string why = error == ELOOP    ? "it is a symbolic link"
+                                : error == EINVAL ? "it is not a regular file"
+                                                  : std::strerror(error);
+        throw failed_run("qir42: cannot open the plot file " + path + ": " + why);
+    }
     open_path = path;
 }
 

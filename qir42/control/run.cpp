@@ -6,6 +6,8 @@
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/run_until_stop.hpp"
+#include "qir42/common/stop_request.hpp"
+#include "qir42/common/working_directory_lock.hpp"
 #include "qir42/control/getiof.hpp"
 #include "qir42/control/run_loop.hpp"
 #include "qir42/data/common_blocks.hpp"
@@ -69,6 +71,21 @@ int run(std::FILE* in, std::FILE* out, neighbour_services& services) {
     });
 }
 
-int run() { return run(stdin, stdout, real_neighbours()); }
+int run() {
+    install_stop_signals();
+    // Held from before the first file of the directory is opened until the process ends:
+    // every scratch, table, plot and NGF file of the directory is then this run's alone.
+    working_directory_lock lock;
+    const int waited = run_until_stop([&] {
+        const bool held = lock.acquire(".", [] {
+            std::fputs("qir42: another qir42 run is working in this directory; waiting for it to end\n", stderr);
+        });
+        if (!held)
+            std::fputs("qir42: cannot lock the working directory; a second run here would share its files\n",
+                       stderr);
+    });
+    if (waited != 0) return waited;
+    return run(stdin, stdout, real_neighbours());
+}
 
 }  // namespace qir42

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "qir42/common/sp.hpp"
+#include "qir42/common/stop_request.hpp"
 #include "qir42/data/common_blocks.hpp"
 #include "qir42/data/ehground_tables.hpp"
 #include "qir42/data/gn3_blocks.hpp"
@@ -137,6 +138,7 @@ void sehtablect(int i, int j) {
         const double zp = e.zppta(i, j, izp);
         for (int izz = 1; izz <= e.nzza(i, j); ++izz) {
             const double zz = e.zzpta(i, j, izz);
+            poll_stop_request();  // a table takes seconds to build
             for (int irh = 1; irh <= e.nrha(i, j); ++irh) {
                 const double rho = evaluation_radius(e.rhpta(i, j, irh), zz, zp);
                 complex f[10], t[12];
@@ -174,6 +176,7 @@ void sehtabletbc(int i, int j) {
         const double zp = e.zppta(i, j, izp);
         for (int izz = 1; izz <= e.nzza(i, j); ++izz) {
             const double zz = e.zzpta(i, j, izz);
+            poll_stop_request();
             for (int irh = 1; irh <= nrh; ++irh) {
                 const double grid_rho = e.rhpta(i, j, irh);
                 const double rho = evaluation_radius(grid_rho, zz, zp);

@@ -260,6 +260,8 @@ gn3_read_status read_gn3_group(sequential_file& file, int& code) {
     {
         const gn3_read_status s = inner(file, rec, count * sizeof(complex));
         if (s != gn3_read_status::ok) return s;
+        // One Inf among the values would make every field interpolated near it NaN.
+        if (!finite_reals(rec)) return gn3_read_status::damaged;
         g.values.resize(count);
         record_reader(rec).get_bytes(g.values.data(), rec.size());
     }

@@ -206,14 +206,17 @@ int gndread(sequential_file& file, complex epsc, complex& file_epsc) {
                 r.get((*target)[k][0]);
                 r.get((*target)[k][1]);
                 r.get(counts[k]);
+                if (!finite((*target)[k][0]) || !finite((*target)[k][1])) return 1;
             }
         }
-        if (!read_exact(file, rec, 48)) return 1;
+        // Every real of the file is checked finite: one Inf in a fit coefficient or a
+        // grid value would make every field over the ground NaN.
+        if (!read_exact(file, rec, 48) || !finite_reals(rec)) return 1;
         {
             record_reader r(rec);
             for (double& v : t.regions[i]) r.get(v);
         }
-        if (!read_exact(file, rec, 80)) return 1;
+        if (!read_exact(file, rec, 80) || !finite_reals(rec)) return 1;
         {
             record_reader r(rec);
             for (double& v : t.header.hdr_param) r.get(v);
@@ -228,12 +231,13 @@ int gndread(sequential_file& file, complex epsc, complex& file_epsc) {
             t.nfun1[i] + t.nfun2[i] < 1)
             return 1;
         for (int j = 0; j < t.nfun1[i] + t.nfun2[i]; ++j) {
-            if (!read_exact(file, rec, 80)) return 1;
+            if (!read_exact(file, rec, 80) || !finite_reals(rec)) return 1;
             record_reader r(rec);
             for (int comp = 0; comp < 5; ++comp) r.get(t.coefficients[comp][i][j]);
         }
     }
-    if (!read_exact(file, rec, 232)) return 1;
+    // Record 3: the permittivity and seven triples of reals before the integers.
+    if (!read_exact(file, rec, 232) || !finite_reals(rec.data(), 16 + 7 * 3 * 8)) return 1;
     {
         record_reader r(rec);
         r.get(t.grid_epsc);
@@ -257,7 +261,7 @@ int gndread(sequential_file& file, complex epsc, complex& file_epsc) {
     }
     if (total > kGridCapacity) return 1;
     for (int comp = 0; comp < 5; ++comp) {
-        if (!read_exact(file, rec, sizeof(complex) * total)) return 1;
+        if (!read_exact(file, rec, sizeof(complex) * total) || !finite_reals(rec)) return 1;
         t.values[comp].resize(total);
         record_reader r(rec);
         r.get_bytes(t.values[comp].data(), sizeof(complex) * total);

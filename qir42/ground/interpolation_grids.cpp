@@ -7,6 +7,7 @@
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
+#include "qir42/common/stop_request.hpp"
 #include "qir42/data/gn2_blocks.hpp"
 #include "qir42/ground/least_squares_fit.hpp"
 #include "qir42/ground/sommerfeld_integrals.hpp"
@@ -76,7 +77,8 @@ void somtrp(complex epsc, double elgnd) {
     int position = 0;
     for (int k = 0; k < 3; ++k) {
         for (int l = 1; l <= g.nzp[k]; ++l)
-            for (int j = 1; j <= g.nzz[k]; ++j)
+            for (int j = 1; j <= g.nzz[k]; ++j) {
+                poll_stop_request();  // the grids take a while over a conductive ground
                 for (int i = 1; i <= g.nrh[k]; ++i) {
                     const double rho = g.rh1[k] + (i - 1) * g.drh[k];
                     const double zup = g.zz1[k] + (j - 1) * g.dzz[k];
@@ -93,6 +95,7 @@ void somtrp(complex epsc, double elgnd) {
                     const int at = position + i - 1 + g.nrh[k] * ((j - 1) + g.nzz[k] * (l - 1));
                     for (int c = 0; c < 5; ++c) g.values[c][at] = e[c] / x;
                 }
+            }
         position += g.npts[k];
     }
     const double seconds = processor_seconds() - t0;

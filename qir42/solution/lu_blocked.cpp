@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "platform/dispatch.hpp"
+#include "qir42/common/stop_request.hpp"
 #include "qir42/solution/lu_column.hpp"
 #include "qir42/solution/lu_kernels.hpp"
 
@@ -88,6 +89,7 @@ void factor_panel(int m, int n, View v, std::int32_t* piv, int level, int first_
         return;
     }
     for (int j = 0; j < n; j += width) {
+        poll_stop_request();
         const int w = std::min(width, n - j);
         factor_panel(m - j, w, View{v.at(j, j), v.ld}, piv + j, level + 1, first_step + j, routine);
         // Steps j .. j+w-1 relative to row j: apply them left and right of the panel.

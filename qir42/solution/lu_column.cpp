@@ -6,6 +6,7 @@
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
+#include "qir42/common/stop_request.hpp"
 
 namespace qir42 {
 
@@ -39,6 +40,7 @@ void factr_columns(int n, complex* a, std::int32_t* ip, int ndim) {
     std::vector<complex> d(n);
     auto at = [&](int i, int j) -> complex& { return a[i + static_cast<std::ptrdiff_t>(j) * ndim]; };
     for (int r = 0; r < n; ++r) {
+        poll_stop_request();
         for (int k = 0; k < n; ++k) d[k] = at(k, r);
         for (int i = 0; i < r; ++i) {
             std::swap(d[i], d[ip[i] - 1]);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/dispatch.hpp"
+#include "qir42/common/stop_request.hpp"
 
 namespace qir42::lu_kernels {
 namespace {
@@ -170,6 +171,7 @@ void gemm_tile(MicroKernel micro, int m, int n, int k, const complex* a, int lda
 void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,
                 int ldc) {
     if (m <= 0 || n <= 0 || k <= 0) return;
+    poll_stop_request();  // on the run's thread, before the work is shared out
     const MicroKernel micro = chosen() == Path::Avx2 ? micro_avx2 : micro_plain;
     const int row_tiles = (m + kRows - 1) / kRows;
     const int col_tiles = (n + kStripe - 1) / kStripe;

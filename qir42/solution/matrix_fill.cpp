@@ -8,6 +8,7 @@
 #include "platform/dispatch.hpp"
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
+#include "qir42/common/stop_request.hpp"
 #include "qir42/data/common_blocks.hpp"
 #include "qir42/data/data_modules.hpp"
 #include "qir42/data/segment_field_blocks.hpp"
@@ -219,6 +220,7 @@ void cmset(int nrow, complex* cm, int unit) {
         // source by source beside them.
         std::vector<wire_source> group;
         for (int j = 1; j <= md.n; ++j) {
+            poll_stop_request();  // one source segment's column takes well under a second
             trio(j);
             for (int l = 1; l <= segj_mod.jsno; ++l) {
                 const int s = segj_mod.jco(l);

@@ -109,13 +109,16 @@ bool read_pass(sequential_file& f, bool wide_imat, int print_flag, const std::st
             seg.emplace_back();
             if (!read_exact(f, seg.back(), bytes)) return false;
         }
-        if (h.nload > 0 && !read_exact(f, loads, 16 * n)) return false;
-        if (h.nins > 0 && !read_exact(f, sheaths, 24 * n)) return false;
+        // The reals of the geometry, loads and sheaths (the integer records aside).
+        for (int r = 0; r < 3; ++r)
+            if (!finite_reals(seg[r])) return false;
+        if (h.nload > 0 && !(read_exact(f, loads, 16 * n) && finite_reals(loads))) return false;
+        if (h.nins > 0 && !(read_exact(f, sheaths, 24 * n) && finite_reals(sheaths))) return false;
     }
     if (m > 0) {
         for (std::int64_t bytes : {24 * m, 24 * m, 16 * m, 16 * m, 8 * m}) {
             pat.emplace_back();
-            if (!read_exact(f, pat.back(), bytes)) return false;
+            if (!(read_exact(f, pat.back(), bytes) && finite_reals(pat.back()))) return false;
         }
     }
     ngf::plan_record plan{};
@@ -202,7 +205,7 @@ bool read_pass(sequential_file& f, bool wide_imat, int print_flag, const std::st
         gndino3(f, epsc);
     }
 
-    if (k > 1 && !read_exact(f, r, ngf::kComplexBytes * k * k)) return false;
+    if (k > 1 && !(read_exact(f, r, ngf::kComplexBytes * k * k) && finite_reals(r))) return false;
     alloc_smat(static_cast<int>(k));
     if (k > 1) std::memcpy(static_cast<void*>(symmetry_mod.ssx.data()), r.data(), r.size());
     if (!read_exact(f, r, 4 * neq + ngf::kCommentBytes)) return false;
@@ -234,12 +237,14 @@ bool read_pass(sequential_file& f, bool wide_imat, int print_flag, const std::st
     complex* cm = ca.cm.data();
     if (plan.icase <= 2) {
         if (f.read_record_into(cm, static_cast<std::size_t>(bytes)) != 0) return false;
+        if (!finite_reals(cm, static_cast<std::size_t>(bytes))) return false;
     } else {
         const char* trace = plan.icase == 4 ? "Write for ICASE=4 in GFIL" : "Write for ICASE=5 in GFIL";
         daclose(unit_numbers::matrix_scratch, true);
         daopen(unit_numbers::matrix_scratch, "TAPE11.QIR", "unknown", "", mr.numbers);
         for (std::int64_t rec = 1; rec <= mr.count; ++rec) {
             if (f.read_record_into(cm, static_cast<std::size_t>(bytes)) != 0) return false;
+            if (!finite_reals(cm, static_cast<std::size_t>(bytes))) return false;
             recot(cm, unit_numbers::matrix_scratch, 1, mr.numbers, rec, trace);
         }
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qir42/common/edit_format.hpp"
+#include "qir42/common/stop_request.hpp"
 
 namespace qir42 {
 namespace {
@@ -43,6 +44,15 @@ std::map<int, std::unique_ptr<ScratchFile>>& open_files() {
         write_line(u, std::string(" TRACE - ") + trace);
     }
     throw failed_run(writing ? "scratch file write failed" : "scratch file read failed");
+}
+
+// A name under which no scratch file may be opened: stops the run as a failure.
+[[noreturn]] void refuse_scratch(const std::string& name, bool link) {
+    const char* why = link ? "IS A SYMBOLIC LINK" : "IS NOT A REGULAR FILE";
+    for (int u : {unit_numbers::standard_output, unit_numbers::listing})
+        write_line(u, " DAOPEN: ERROR - SCRATCH FILE " + name + " " + why + "; IT IS LEFT AS IT IS");
+    throw failed_run("qir42: the scratch file " + name + (link ? " is a symbolic link" : " is not a regular file") +
+                     ": nothing was written to it");
 }
 
 // The physical records [first, first + count) that hold a(i1 .. i2) of logical record l.
@@ -78,11 +88,17 @@ void daopen(int unit, const std::string& name, const std::string& /*status*/,
     auto f = std::make_unique<ScratchFile>();
     f->path = name;
     f->slot_numbers = std::min(n, kPhysicalMax);
-    f->fd = ::open(name.c_str(), O_RDWR | O_CREAT, 0644);
+    // Never through a link (one planted in a shared directory would have the matrix
+    // overwrite its target), and never blocking on a FIFO that stands under the name.
+    f->fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (f->fd < 0 && errno == ELOOP) refuse_scratch(name, true);
     if (f->fd < 0) transfer_error(true, unit, 0, 0, 0, 0, ("open " + name).c_str());
-    // The slots of an earlier run of this file are not ours: nothing counts as written.
+    // A FIFO (anyone may make one) would take the blocks and give none back; a device
+    // is left to be what it is (a full one fails the first transfer).
     struct stat st {};
-    if (::fstat(f->fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(f->fd, 0) != 0)
+    if (::fstat(f->fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) refuse_scratch(name, false);
+    // The slots of an earlier run of this file are not ours: nothing counts as written.
+    if (S_ISREG(st.st_mode) && ::ftruncate(f->fd, 0) != 0)
         transfer_error(true, unit, 0, 0, 0, 0, ("truncate " + name).c_str());
     open_files()[unit] = std::move(f);
 }
@@ -96,6 +112,7 @@ void daclose(int unit, bool remove) {
 }
 
 void recot(const complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, const char* trace) {
+    poll_stop_request();
     ScratchFile* f = file_of(unit);
     if (f == nullptr) transfer_error(true, unit, l, 0, i1, i2, trace);
     const Span s = span_of(unit, i1, i2, l, *f);
@@ -117,6 +134,7 @@ void recot(const complex* a, int unit, std::int64_t i1, std::int64_t i2, std::in
 }
 
 void recin(complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, const char* trace) {
+    poll_stop_request();
     ScratchFile* f = file_of(unit);
     if (f == nullptr) transfer_error(false, unit, l, 0, i1, i2, trace);
     const Span s = span_of(unit, i1, i2, l, *f);

@@ -23,13 +23,6 @@ struct rstruc_block {
 };
 inline rstruc_block rstruc;
 
-// A stop that must end the program with a non-zero exit status (scratch-file failure).
-class failed_run : public stop_run {
-  public:
-    explicit failed_run(std::string text) : stop_run(std::move(text)) {}
-    int exit_status() const override { return 1; }
-};
-
 // Opens `name` on `unit` for logical records of n complex numbers (status "unknown":
 // created when missing). disposition is not used.
 void daopen(int unit, const std::string& name, const std::string& status, const std::string& disposition,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "../solution/listing_capture.hpp"
 #include "../solution/scratch_directory.hpp"
@@ -180,6 +181,15 @@ TEST_F(Gn2TableFile, DamagedFilesAreRecomputedWithTheSameResult) {
         std::memcpy(b.data() + offset, &value, 4);
         return b;
     };
+    auto with_real_at = [&](std::size_t offset, double value) {
+        std::vector<char> b = bytes;
+        std::memcpy(b.data() + offset, &value, 8);
+        return b;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    // Record 1 (4 + 20 + 4 bytes), then region 1: 2a and 2b (68 each), 2c (56), 2d (88),
+    // 2e (16), and its first coefficient record, whose data start 4 bytes in.
+    const std::size_t region = 28, first_coefficient = region + 68 + 68 + 56 + 88 + 16 + 4;
     const std::vector<std::vector<char>> damaged = {
         std::vector<char>(bytes.begin(), bytes.begin() + bytes.size() / 2),
         std::vector<char>(bytes.begin(), bytes.end() - 3),
@@ -187,6 +197,9 @@ TEST_F(Gn2TableFile, DamagedFilesAreRecomputedWithTheSameResult) {
         with_int_at(4, 1000),     // nreg
         with_int_at(4, -1),       // nreg
         with_int_at(0, 1 << 30),  // a record length beyond the file
+        with_real_at(first_coefficient, inf),                                    // a fit coefficient
+        with_real_at(region + 68 + 68 + 4, std::numeric_limits<double>::quiet_NaN()),  // a region limit
+        with_real_at(bytes.size() - 4 - 8, -inf),                                // the last grid value
     };
     for (std::size_t k = 0; k < damaged.size(); ++k) {
         {

@@ -315,6 +315,9 @@ TEST_F(Gn3TableFile, ForeignAndDamagedFilesAreNeverTrusted) {
         {"table out of range", 3, 4, 5, " GNDINO3: Error reading file"},
         {"type of a regular family-a table", 3 + 13, 20, 3, " GNDINO3: Error reading file"},
         {"T6 type disagreeing with T1", 3 + 5, 12, 2, " GNDINO3: Error reading file"},
+        // The high word of the first value of table 11 (after T1 .. T12): an exponent of
+        // all ones, so Inf or NaN.
+        {"a value that is not finite", 3 + 12, 4, 0x7FF00000, " GNDINO3: Error reading file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

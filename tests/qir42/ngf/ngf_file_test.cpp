@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 #include "ngf_decks.hpp"
@@ -131,6 +132,12 @@ TEST(NgfFile, DamagedAndForeignFilesEndWithTheReadErrorAndExitZero) {
         return file_of(r);
     };
     auto set_int = [](std::string& record, int at, std::int32_t v) { std::memcpy(&record[at], &v, 4); };
+    auto with_real = [&](std::size_t record, std::size_t at, double v) {
+        std::vector<std::string> r = records;
+        std::memcpy(&r[record][at], &v, 8);
+        return file_of(r);
+    };
+    const double inf = std::numeric_limits<double>::infinity();
     struct damaged {
         const char* name;
         std::string bytes;
@@ -157,6 +164,9 @@ TEST(NgfFile, DamagedAndForeignFilesEndWithTheReadErrorAndExitZero) {
              std::memcpy(&r[6][28], &imat, 8);
              return file_of(r);
          }()},
+        {"inf_in_a_segment_centre", with_real(1, 8, inf)},
+        {"nan_in_a_segment_length", with_real(2, 0, std::numeric_limits<double>::quiet_NaN())},
+        {"inf_in_the_matrix", with_real(8, 16 * 7, -inf)},
         {"pivots_short",
          [&] {
              std::vector<std::string> r = records;

@@ -1,7 +1,10 @@
 // The NGF writer and reader in process: records too long for their 4-byte length are
 // refused before anything is written, a failed write leaves an earlier file as it was,
 // and a file whose counts ask for huge arrays is refused before any of them is claimed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -67,10 +70,19 @@ TEST(NgfWriter, ARecordTooLongForItsLengthIsRefusedBeforeAnythingIsWritten) {
 TEST(NgfWriter, AFailedWriteLeavesTheEarlierFileAsItWas) {
     testing::ScratchDirectory dir;
     std::ofstream("NGF.QIR") << "an earlier file";
-    // The temporary file cannot be made: a directory holds its name.
-    std::filesystem::create_directory("NGF.QIR.tmp" + std::to_string(::getpid()));
+    // The temporary file cannot be made: the process has no descriptor left (which holds
+    // for root too, unlike a directory without write permission).
     plan_structure(1, 1, 1, 1, 1);
+    const int lowest_free = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(lowest_free, 0);
+    ::close(lowest_free);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit none = limit;
+    none.rlim_cur = static_cast<rlim_t>(lowest_free);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
     const auto out = testing::capture_listing([] { gfout("NGF.QIR"); });
+    ::setrlimit(RLIMIT_NOFILE, &limit);
     EXPECT_TRUE(out.stopped);
     EXPECT_EQ(out.listing, " GFOUT: ERROR WRITING N.G.F. FILE NGF.QIR\n");
     EXPECT_EQ(contents("NGF.QIR"), "an earlier file");

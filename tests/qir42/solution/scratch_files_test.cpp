@@ -1,15 +1,23 @@
 // Scratch files: the split of logical into physical records, partial records, slots
-// never written, a full disk, and the working-directory lock.
+// never written, a full disk, names that are links or FIFOs, and the working-directory
+// lock.
 #include "qir42/solution/scratch_files.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "listing_capture.hpp"
 #include "qir42/common/run_until_stop.hpp"
+#include "qir42/common/stop_request.hpp"
 #include "qir42/common/working_directory_lock.hpp"
 
 namespace qir42 {
@@ -113,6 +121,64 @@ TEST(WorkingDirectoryLock, SecondRunWaits) {
     EXPECT_TRUE(again.held());
     EXPECT_TRUE(std::filesystem::is_empty(dir));  // no lock file
     std::filesystem::remove_all(dir);
+}
+
+// acquire tells once that it waits, takes the lock when it is freed, and a stop signal
+// during the wait ends it with the run's stop.
+TEST(WorkingDirectoryLock, AcquireSaysItWaitsAndAStopSignalEndsTheWait) {
+    const std::filesystem::path dir = scratch_path("lockwait");
+    std::filesystem::create_directories(dir);
+    install_stop_signals();
+    {
+        auto first = std::make_unique<working_directory_lock>(dir.string());
+        int told = 0;
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            first.reset();
+        });
+        working_directory_lock second;
+        EXPECT_TRUE(second.acquire(dir.string(), [&] { ++told; }));
+        release.join();
+        EXPECT_TRUE(second.held());
+        EXPECT_EQ(told, 1);
+    }
+    {
+        working_directory_lock first(dir.string());
+        std::thread stopper([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::kill(::getpid(), SIGTERM);
+        });
+        working_directory_lock second;
+        try {
+            second.acquire(dir.string(), nullptr);
+            ADD_FAILURE() << "the wait did not end";
+        } catch (const run_stopped& s) {
+            EXPECT_EQ(s.exit_status(), 128 + SIGTERM);
+        }
+        stopper.join();
+        EXPECT_FALSE(second.held());
+        poll_stop_request();  // delivered once: no second stop
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A link or a FIFO under a scratch name is refused and left as it was.
+TEST(ScratchFiles, LinksAndFifosUnderTheNameAreRefused) {
+    const std::string victim = scratch_path("victim"), link = scratch_path("link"), fifo = scratch_path("fifo");
+    std::ofstream(victim) << "victim";
+    std::filesystem::create_symlink(victim, link);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    testing::ListingCapture listing;
+    for (const std::string& name : {link, fifo}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(daopen(11, name, "unknown", "", 100), failed_run);
+        EXPECT_NE(units().memory_text(unit_numbers::listing).find(" DAOPEN: ERROR - SCRATCH FILE " + name),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(std::filesystem::file_size(victim), 6u);
+    for (const std::string& name : {victim, link, fifo}) std::filesystem::remove(name);
 }
 
 }  // namespace
