@@ -8,6 +8,7 @@
 #include "qir42/data/common_blocks.hpp"
 #include "qir42/data/data_modules.hpp"
 #include "qir42/data/work_modules.hpp"
+#include "qir42/solution/wall_clock.hpp"
 
 namespace qir42 {
 namespace {
@@ -149,18 +150,18 @@ void command_loop::fill_and_factor() {
               fill, factor);
     };
     if (matpar.ICASX == 0) {
-        const double t0 = cpu_seconds();
+        const double t0 = wall_seconds();
         svc_.cmset(ca.neq);
-        const double t1 = cpu_seconds();
+        const double t1 = wall_seconds();
         svc_.factrs(netcx.cellequations, ca.neq);
-        const double t2 = cpu_seconds();
+        const double t2 = wall_seconds();
         timing(t1 - t0, t2 - t1);
     } else if (ca.neq2 != 0) {
-        const double t0 = cpu_seconds();
+        const double t0 = wall_seconds();
         svc_.cmngf(ca.ib11, ca.ic11, ca.id11, ca.neq, ca.neq2);
-        const double t1 = cpu_seconds();
+        const double t1 = wall_seconds();
         svc_.facgf(ca.ib11, ca.ic11, ca.id11, fourth_part_, ca.neq, ca.neq2);
-        const double t2 = cpu_seconds();
+        const double t2 = wall_seconds();
         timing(t1 - t0, t2 - t1);
     }
 }

@@ -1,5 +1,7 @@
 // The common data block through which a source segment is handed to the segment
-// field routines (efld, hsfld) and their nine results handed back.
+// field routines (efld, hsfld) and their nine results handed back. One per thread, so
+// that the fill can hand one source to several threads, each taking its own observation
+// points.
 #pragma once
 
 #include "qir42/common/array.hpp"
@@ -15,6 +17,6 @@ struct dataj_block {
     double cabj = 0, sabj = 0, salpj = 0;                 // axis direction cosines
     int end1 = 0, end2 = 0;  // end codes: 0 free, > 80000 point charge, else joined
 };
-inline dataj_block dataj;
+inline thread_local dataj_block dataj;
 
 }  // namespace qir42

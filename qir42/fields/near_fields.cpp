@@ -1,7 +1,13 @@
 // Near fields: see near_fields.hpp.
 #include "qir42/fields/near_fields.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <vector>
+
+#include "platform/dispatch.hpp"
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/sp.hpp"
@@ -79,6 +85,60 @@ void field_at(const double p[3], complex f[3]) {
         nefld(p[0], p[1], p[2], f[0], f[1], f[2]);
     }
 }
+
+// Whether the fields of `points` may be worked out on several threads: no Sommerfeld
+// ground (its interpolation keeps working state in common blocks), and over a ground no
+// point on the other side of the interface from a segment or patch, whose error stop
+// has to come from the first such point alone.
+bool share_points(const std::vector<std::array<double, 3>>& points) {
+    if (points.size() < 2) return false;
+    if (gnd.ground_flag != 2) return true;
+    if (gnd.ground_type == 2 || gnd.ground_type == 3) return false;
+    const auto& md = model_data;
+    bool source_above = false, source_below = false, point_above = false, point_below = false;
+    for (int i = 1; i <= md.n; ++i) (md.z(i) > 0.0 ? source_above : source_below) |= md.z(i) != 0.0;
+    for (int j = 1; j <= md.m; ++j) {
+        const double z = md.z(md.ld + 1 - j);
+        (z > 0.0 ? source_above : source_below) |= z != 0.0;
+    }
+    for (const auto& p : points) (p[2] > 0.0 ? point_above : point_below) |= p[2] != 0.0;
+    return !(source_above && point_below) && !(source_below && point_above);
+}
+
+// The near fields of a request, gathered a block of points at a time and worked out
+// over the thread pool, each point as field_at gives it alone; `use` then takes the
+// points and their fields in the request's order.
+class PointFields {
+  public:
+    using Use = std::function<void(const double p[3], const complex f[3])>;
+    explicit PointFields(Use use) : use_(std::move(use)) {}
+    ~PointFields() = default;
+    PointFields(const PointFields&) = delete;
+    PointFields& operator=(const PointFields&) = delete;
+
+    void add(const double p[3]) {
+        points_.push_back({p[0], p[1], p[2]});
+        if (points_.size() == kBlock) flush();
+    }
+    // Works out and hands on the points gathered so far.
+    void flush() {
+        fields_.assign(points_.size(), {});
+        const auto one = [&](std::size_t i) { field_at(points_[i].data(), fields_[i].data()); };
+        if (share_points(points_)) {
+            platform::parallel_for(points_.size(), one);
+        } else {
+            for (std::size_t i = 0; i < points_.size(); ++i) one(i);
+        }
+        for (std::size_t i = 0; i < points_.size(); ++i) use_(points_[i].data(), fields_[i].data());
+        points_.clear();
+    }
+
+  private:
+    static constexpr std::size_t kBlock = 4096;
+    Use use_;
+    std::vector<std::array<double, 3>> points_;
+    std::vector<std::array<complex, 3>> fields_;
+};
 
 }  // namespace
 
@@ -163,6 +223,7 @@ void nfpat() {
     }
     const double* q = nf.near_params;
     const double dtr = constn.degtorad;
+    PointFields fields(point_line);
     double c3 = q[2];
     for (int k = 1; k <= nf.near_count[2]; ++k, c3 += q[5]) {
         double c2 = q[1];
@@ -176,12 +237,11 @@ void nfpat() {
                     p[1] = c1 * std::sin(th) * std::sin(ph);
                     p[2] = c1 * std::cos(th);
                 }
-                complex f[3];
-                field_at(p, f);
-                point_line(p, f);
+                fields.add(p);
             }
         }
     }
+    fields.flush();
 }
 
 void line_unit_vectors(const double s[3], double a[3], double t1[3], double t2[3]) {
@@ -229,17 +289,21 @@ void nfline() {
           "'/M',3X,'DEGREES')",
           unit, unit, unit);
     complex sum = 0.0;
-    double p[3] = {q[0], q[1], q[2]};
-    for (int i = 1; i <= count; ++i) {
-        complex f[3];
-        field_at(p, f);
+    int i = 0;
+    PointFields fields([&](const double p[3], const complex f[3]) {
+        ++i;
         const complex r[3] = {f[0] * a[0] + f[1] * a[1] + f[2] * a[2],
                               f[0] * t1[0] + f[1] * t1[1] + f[2] * t1[2],
                               f[0] * t2[0] + f[1] * t2[1] + f[2] * t2[2]};
         point_line(p, r);
         sum += (i == 1 || i == count ? 0.5 : 1.0) * r[0];
+    });
+    double p[3] = {q[0], q[1], q[2]};
+    for (int k = 1; k <= count; ++k) {
+        fields.add(p);
         for (int c = 0; c < 3; ++c) p[c] += s[c];
     }
+    fields.flush();
     const complex integral = count < 2 ? complex(0.0) : h * sum;
     complex& total = magnetic ? nf.line_sum_h : nf.line_sum_e;
     total += integral;

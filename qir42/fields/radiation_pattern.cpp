@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
+
+#include "platform/dispatch.hpp"
 
 #include "qir42/common/array.hpp"
 #include "qir42/common/edit_format.hpp"
@@ -157,6 +160,58 @@ void print_normalized(const array1<double>& gain, std::int64_t count, double lar
     }
 }
 
+// The far fields of a space-wave pattern, worked out ahead of the listing a block of
+// phi rows at a time, the directions shared over the thread pool. Each value is what
+// ffld gives for its direction on its own, with the angles accumulated as the listing
+// loop accumulates them, so the listing is the same at any thread count.
+class FarFieldsAhead {
+  public:
+    FarFieldsAhead(std::int64_t tcount, std::int64_t pcount) : tcount_(tcount) {
+        const auto& rp = rpdat;
+        double theta = rp.theta_first;
+        for (std::int64_t kt = 1; kt <= tcount; ++kt, theta += rp.theta_step) thetas_.push_back(theta);
+        double phi = rp.phi_first;
+        for (std::int64_t kp = 1; kp <= pcount; ++kp, phi += rp.phi_step) phis_.push_back(phi);
+        rows_ = std::max<std::int64_t>(1, kBlockPoints / tcount);
+    }
+
+    // The fields in direction (kt, kp), both 1-based; the phi rows come in order.
+    void get(std::int64_t kt, std::int64_t kp, complex& eth, complex& eph) {
+        if (kp < first_ || kp >= first_ + rows_ || eth_.empty()) fill(kp);
+        const std::size_t at = static_cast<std::size_t>((kp - first_) * tcount_ + kt - 1);
+        eth = eth_[at];
+        eph = eph_[at];
+    }
+
+  private:
+    static constexpr std::int64_t kBlockPoints = 1 << 15;
+    static constexpr std::int64_t kPointsPerItem = 16;
+
+    void fill(std::int64_t kp) {
+        first_ = kp;
+        const std::int64_t rows = std::min<std::int64_t>(rows_, static_cast<std::int64_t>(phis_.size()) - kp + 1);
+        const std::int64_t points = rows * tcount_;
+        eth_.assign(static_cast<std::size_t>(points), complex(0.0));
+        eph_.assign(static_cast<std::size_t>(points), complex(0.0));
+        const double dtr = constn.degtorad;
+        const std::size_t items = static_cast<std::size_t>((points + kPointsPerItem - 1) / kPointsPerItem);
+        platform::parallel_for(items, [&](std::size_t item) {
+            const std::int64_t p0 = static_cast<std::int64_t>(item) * kPointsPerItem;
+            for (std::int64_t p = p0; p < std::min(points, p0 + kPointsPerItem); ++p) {
+                const double theta = thetas_[static_cast<std::size_t>(p % tcount_)];
+                const double phi = phis_[static_cast<std::size_t>(kp - 1 + p / tcount_)];
+                ffld(theta * dtr, phi * dtr, eth_[static_cast<std::size_t>(p)], eph_[static_cast<std::size_t>(p)]);
+            }
+        });
+    }
+
+    std::int64_t tcount_;
+    std::int64_t rows_ = 1;
+    std::int64_t first_ = 0;
+    std::vector<double> thetas_, phis_;
+    std::vector<complex> eth_, eph_;
+};
+
 }  // namespace
 
 Polarisation polarisation(double eth_mag, double eth_phase_deg, double eph_mag, double eph_phase_deg) {
@@ -213,6 +268,7 @@ void rdpat(double pin, double pnls, double ploss) {
     const bool average = rp.average_mode != 0 && !ground_wave;
     double sum = 0.0;
     std::int64_t index = 0;
+    FarFieldsAhead ahead(ground_wave ? 1 : tcount, ground_wave ? 0 : pcount);
     double phi = rp.phi_first;
     for (std::int64_t kp = 1; kp <= pcount; ++kp, phi += rp.phi_step) {
         double theta = rp.theta_first;
@@ -237,7 +293,7 @@ void rdpat(double pin, double pnls, double ploss) {
                 continue;
             }
             complex eth, eph;
-            ffld(theta * dtr, phi * dtr, eth, eph);
+            ahead.get(kt, kp, eth, eph);
             const bool lower = std::abs(theta) > 90.0;
             const complex eta = (ground && lower) ? gnd.eta_ground : gnd.eta_upper;
             const double gp = f.plane_wave ? f.g : guarded(f.g, eta.real());

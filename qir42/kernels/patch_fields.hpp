@@ -16,7 +16,8 @@ struct datap_block {
     double t2x = 0, t2y = 0, t2z = 0;
     int pass = 1;  // 1 direct, 2 image (unere only)
 };
-inline datap_block datap;
+// One per thread, as the segment block: near-field points are shared out over threads.
+inline thread_local datap_block datap;
 
 void unere(double xi, double yi, double zi);
 void hintg(double xi, double yi, double zi);

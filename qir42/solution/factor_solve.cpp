@@ -17,7 +17,6 @@
 #include "qir42/solution/factor_solve.hpp"
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 #include "qir42/common/edit_format.hpp"
@@ -30,11 +29,10 @@
 #include "qir42/solution/lu_kernels.hpp"
 #include "qir42/solution/ngf_partition.hpp"
 #include "qir42/solution/scratch_files.hpp"
+#include "qir42/solution/wall_clock.hpp"
 
 namespace qir42 {
 namespace {
-
-double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 int block_width(int b, int nb, int wb, int wl) { return b == nb ? wl : wb; }
 
@@ -116,21 +114,24 @@ void faciod(complex* a, int r, int k, std::int32_t* ip, int nb, int wb, int wl, 
         const std::int64_t base = static_cast<std::int64_t>(s) * nb;
         if (nb == 1) {
             recin(first, u, 1, len, base + 1, "First read in FACIOD");
-            const double t0 = cpu_seconds();
+            const double t0 = wall_seconds();
             factor_block(first, r, 0, wl, sx);
-            seconds += cpu_seconds() - t0;
+            seconds += wall_seconds() - t0;
             recot(first, u, 1, len, base + 1, "First write in FACIOD");
         }
-        for (int b1 = 1; b1 < nb; ++b1) {
-            recin(first, u, 1, len, base + b1, "First read in FACIOD");
-            for (int b2 = b1 + 1; b2 <= nb; ++b2) {
-                recin(second, u, 1, len, base + b2, "Second read in FACIOD");
-                const double t0 = cpu_seconds();
+        // Block by block (b2), each taking the work of every earlier block in turn: the
+        // same steps in the same order for every element as pair by pair, with each
+        // block written once instead of once per earlier block.
+        for (int b2 = 2; b2 <= nb; ++b2) {
+            recin(second, u, 1, len, base + b2, "Second read in FACIOD");
+            for (int b1 = 1; b1 < b2; ++b1) {
+                recin(first, u, 1, len, base + b1, "First read in FACIOD");
+                const double t0 = wall_seconds();
                 lfactr(a, r, b1, b2, sx, nb, wb, wl);
-                seconds += cpu_seconds() - t0;
-                if (b2 == b1 + 1) recot(first, u, 1, len, base + b1, "First write in FACIOD");
-                recot(second, u, 1, len, base + b2, "Second write in FACIOD");
+                seconds += wall_seconds() - t0;
+                if (b1 == 1 && b2 == 2) recot(first, u, 1, len, base + b1, "First write in FACIOD");
             }
+            recot(second, u, 1, len, base + b2, "Second write in FACIOD");
         }
     }
     write(unit_numbers::listing, "(/,' CP TIME TAKEN FOR FACTORIZATION = ',1PE12.5,' SEC.')", seconds);

@@ -23,8 +23,10 @@
 #include "qir42/solution/lu_blocked.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
+#include "platform/dispatch.hpp"
 #include "qir42/common/stop_request.hpp"
 #include "qir42/solution/lu_column.hpp"
 #include "qir42/solution/lu_kernels.hpp"
@@ -71,13 +73,6 @@ void factor_columns(int m, int n, View v, std::int32_t* piv, int first_step, con
     }
 }
 
-// Interchanges rows r and piv[r] for r = 0 .. count-1 in columns [j0, j1).
-void swap_rows(View v, const std::int32_t* piv, int count, int j0, int j1) {
-    for (int r = 0; r < count; ++r)
-        if (piv[r] != r)
-            for (int j = j0; j < j1; ++j) std::swap(v(r, j), v(piv[r], j));
-}
-
 // Panel widths, outermost first; below the last the panel is factored column by column.
 constexpr int kWidths[] = {kPanelWidth, kInnerWidth};
 constexpr int kLevels = 2;
@@ -99,8 +94,8 @@ void factor_panel(int m, int n, View v, std::int32_t* piv, int level, int first_
         factor_panel(m - j, w, View{v.at(j, j), v.ld}, piv + j, level + 1, first_step + j, routine);
         // Steps j .. j+w-1 relative to row j: apply them left and right of the panel.
         const View below{v.at(j, 0), v.ld};
-        swap_rows(below, piv + j, w, 0, j);
-        swap_rows(below, piv + j, w, j + w, n);
+        lu_kernels::swap_rows(below.a, below.ld, piv + j, w, 0, j);
+        lu_kernels::swap_rows(below.a, below.ld, piv + j, w, j + w, n);
         for (int r = j; r < j + w; ++r) piv[r] += j;
         if (j + w < n) {
             lu_kernels::trsm_unit_lower(w, n - j - w, v.at(j, j), v.ld, v.at(j, j + w), v.ld);
@@ -108,6 +103,32 @@ void factor_panel(int m, int n, View v, std::int32_t* piv, int level, int first_
                                    v.at(j + w, j + w), v.ld);
         }
     }
+}
+
+constexpr int kColumnsPerItem = 32;
+
+// fn(item) for the items of kColumnsPerItem columns of an n x n matrix: over the pool
+// when the matrix is large enough to be worth it.
+void for_column_items(int n, const std::function<void(std::size_t)>& fn) {
+    const std::size_t items = static_cast<std::size_t>((n + kColumnsPerItem - 1) / kColumnsPerItem);
+    if (n < 256) {
+        for (std::size_t i = 0; i < items; ++i) fn(i);
+        return;
+    }
+    platform::parallel_for(items, fn);
+}
+
+// In-place transpose: item b swaps the pairs (i, j), (j, i) with j in its columns and
+// i > j, so that every pair belongs to one item.
+void transpose(int n, View v) {
+    for_column_items(n, [&](std::size_t item) {
+        const int j0 = static_cast<int>(item) * kColumnsPerItem;
+        const int j1 = std::min(n, j0 + kColumnsPerItem);
+        for (int i0 = j0; i0 < n; i0 += kColumnsPerItem)
+            for (int j = j0; j < j1; ++j)
+                for (int i = std::max(i0, j + 1); i < std::min(n, i0 + kColumnsPerItem); ++i)
+                    std::swap(v(i, j), v(j, i));
+    });
 }
 
 }  // namespace
@@ -120,14 +141,19 @@ void lu_detail::factor_panel(int m, int n, complex* a, int lda, std::int32_t* pi
 void factr(int n, complex* a, std::int32_t* ip, int ndim) {
     if (n <= 0) return;
     const View v{a, ndim};
-    for (int j = 1; j < n; ++j)
-        for (int i = 0; i < j; ++i) std::swap(v(i, j), v(j, i));
+    transpose(n, v);
     // 0-based interchange sequence during the factorisation.
     factor_panel(n, n, v, ip, 0, 0, "FACTR");
     // Undo, on each L column i, the interchanges of the steps after i (last first).
-    for (int r = n - 1; r >= 1; --r)
-        if (ip[r] != r)
-            for (int i = 0; i < r; ++i) std::swap(v(r, i), v(ip[r], i));
+    const auto undo = [&](std::size_t item) {
+        const int i0 = static_cast<int>(item) * kColumnsPerItem;
+        for (int i = i0; i < std::min(n, i0 + kColumnsPerItem); ++i) {
+            complex* col = v.at(0, i);
+            for (int r = n - 1; r > i; --r)
+                if (ip[r] != r) std::swap(col[r], col[ip[r]]);
+        }
+    };
+    for_column_items(n, undo);
     for (int r = 0; r < n; ++r) ip[r] += 1;
 }
 

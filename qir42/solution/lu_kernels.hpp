@@ -1,5 +1,11 @@
 // Dense complex kernels of the blocked LU. Every matrix is column-major, given by a
 // pointer to its first element, its sizes and its leading dimension.
+//
+// Each element is computed by one fixed sequence of operations, whatever the kernel
+// path and the number of threads: the vector path does lane by lane what the plain
+// path does one element at a time (separate products and sums, no fused
+// multiply-add), and the work is shared out by whole elements. The factors are
+// therefore the same bits on every machine and at every thread count.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +14,27 @@
 
 namespace qir42::lu_kernels {
 
-// C(m x n) -= A(m x k) * B(k x n). 8 m n k real flops. Packs A and B into split
-// real/imaginary panels and runs a register-blocked micro-kernel; columns of C are
-// shared out over threads in stripes, and every element is summed in the same order
-// whatever the number of threads.
+// C(m x n) -= A(m x k) * B(k x n). 8 m n k real flops. The depth is taken in slices
+// of 128: within a slice each element's products are summed in depth order from
+// zero, and the sum is subtracted from C. Shared over the thread pool by tiles of C.
 void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,
                 int ldc);
 
 // B(m x n) := L^-1 B with L the unit lower triangle of the m x m matrix at l.
-// 4 m^2 n real flops.
+// 4 m^2 n real flops. Columns of B are shared over the pool.
 void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ldb);
+
+// Row interchanges r <-> piv[r] for r = 0 .. count-1 in order, on columns [j0, j1) of
+// the matrix at a; columns are shared over the pool.
+void swap_rows(complex* a, int lda, const std::int32_t* piv, int count, int j0, int j1);
+
+// Which inner loops the kernels use: the best the processor offers (the default), or
+// a given one, for the tests that check every path gives the same bits and for the
+// benchmarks. Returns false (and changes nothing) when the processor lacks it. Not for
+// use while a factorisation runs.
+enum class Path { Best, Avx2, Plain };
+bool use_path(Path which);
+// The path in use: "avx2" or "plain".
+const char* path_name();
 
 }  // namespace qir42::lu_kernels

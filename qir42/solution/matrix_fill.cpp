@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/dispatch.hpp"
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/common/stop_request.hpp"
@@ -57,38 +58,119 @@ bool lies_in_perfect_ground_plane(int j) {
 
 }  // namespace
 
-void cmww(int j, int i1, int i2, const fill_target& out) {
-    const auto& md = model_data;
+namespace {
+
+// Work items of shared-out sources: at most 64 observation segments each, at least 4,
+// and two per thread where the columns allow (a column block on file may be narrow).
+int observations_per_item(int columns) {
+    const int threads = static_cast<int>(platform::thread_count());
+    return std::clamp(columns / (2 * threads), 4, 64);
+}
+// Sources per hand-out to the pool: some 65536 fields, at least 32 sources (every
+// hand-out waits for its slowest item, the more so on a busy machine).
+std::size_t sources_per_group(int columns) {
+    return static_cast<std::size_t>(std::clamp(65536 / std::max(columns, 1), 32, 4096));
+}
+
+// A wire source as the fill uses it: its segment block and its junction terms (the
+// unknowns it feeds and their coefficients), taken from dataj and segj_mod.
+struct junction_term {
+    int row;
+    complex a, b, c;
+};
+struct wire_source {
+    int j;
+    dataj_block data;
+    std::vector<junction_term> terms;
+};
+
+// Loads source segment j and takes it with the junction terms trio left in segj_mod.
+wire_source take_source(int j) {
     load_source_segment(j);
+    wire_source w{j, dataj, {}};
+    for (int l = 1; l <= segj_mod.jsno; ++l)
+        w.terms.push_back({segj_mod.jco(l), segj_mod.ax(l), segj_mod.bx(l), segj_mod.cx(l)});
+    return w;
+}
+
+// Whether the observation segments i1 .. i2 of the sources may be shared out: enough
+// of them, a ground whose fields need no interpolation tables (those keep their working
+// state in common blocks), and no pair across the interface, whose error stop has to
+// come from the first such pair alone.
+bool share_observations(const std::vector<wire_source>& sources, int i1, int i2) {
+    if (i2 - i1 + 1 < 2 * observations_per_item(i2 - i1 + 1)) return false;
+    if (gnd.ground_flag != 2) return true;
+    if (gnd.ground_type == 2 || gnd.ground_type == 3) return false;
+    const auto& md = model_data;
+    for (const wire_source& w : sources)
+        for (int i = i1; i <= i2; ++i)
+            if (md.z(i) * w.data.zj < 0.0) return false;
+    return true;
+}
+
+// The column of observation segment i for source w, whose block is in dataj.
+void cmww_column(const wire_source& w, int i, int i1, const fill_target& out) {
+    const auto& md = model_data;
+    const int j = w.j;
     const complex k = gnd.k_upper;
-    for (int i = i1; i <= i2; ++i) {
-        efld(md.x(i), md.y(i), md.z(i));
-        const double t[3] = {md.cab(i), md.sab(i), md.salp(i)};
-        complex tk = (dataj.exk * t[0] + dataj.eyk * t[1] + dataj.ezk * t[2]) / k;
-        complex ts = (dataj.exs * t[0] + dataj.eys * t[1] + dataj.ezs * t[2]) / k;
-        complex tc = (dataj.exc * t[0] + dataj.eyc * t[1] + dataj.ezc * t[2]) / k;
-        if (i == j) {
-            if (zload_sheath.nload > 0 || zload_sheath.nlodf > 0) tk -= dataj.zload;
-            if (has_sheaths() && zload_sheath.brins(j) > 0.0) {
-                const bool upper = md.z(j) >= 0.0;
-                const complex eta_m = upper ? gnd.eta_upper : gnd.eta_ground;
-                const complex eps_m = upper ? gnd.eps_upper : gnd.eps_ground;
-                const complex k_m = upper ? gnd.k_upper : gnd.k_ground;
-                const complex eps_s = zload_sheath.ceins(j);
-                const complex xk = crnt_mod.xks(j);
-                tc -= xk * xk * std::log(zload_sheath.brins(j) / md.bi(j)) * complex(0.0, 1.0) * eta_m *
-                      (eps_s - eps_m) / (k_m * constn.twopi * eps_s) / k;
-            }
-            if (lies_in_perfect_ground_plane(j)) {
-                tk = 1.0;
-                ts = 0.0;
-                tc = 1.0;
-            }
+    efld(md.x(i), md.y(i), md.z(i));
+    const double t[3] = {md.cab(i), md.sab(i), md.salp(i)};
+    complex tk = (dataj.exk * t[0] + dataj.eyk * t[1] + dataj.ezk * t[2]) / k;
+    complex ts = (dataj.exs * t[0] + dataj.eys * t[1] + dataj.ezs * t[2]) / k;
+    complex tc = (dataj.exc * t[0] + dataj.eyc * t[1] + dataj.ezc * t[2]) / k;
+    if (i == j) {
+        if (zload_sheath.nload > 0 || zload_sheath.nlodf > 0) tk -= dataj.zload;
+        if (has_sheaths() && zload_sheath.brins(j) > 0.0) {
+            const bool upper = md.z(j) >= 0.0;
+            const complex eta_m = upper ? gnd.eta_upper : gnd.eta_ground;
+            const complex eps_m = upper ? gnd.eps_upper : gnd.eps_ground;
+            const complex k_m = upper ? gnd.k_upper : gnd.k_ground;
+            const complex eps_s = zload_sheath.ceins(j);
+            const complex xk = crnt_mod.xks(j);
+            tc -= xk * xk * std::log(zload_sheath.brins(j) / md.bi(j)) * complex(0.0, 1.0) * eta_m *
+                  (eps_s - eps_m) / (k_m * constn.twopi * eps_s) / k;
         }
-        for (int l = 1; l <= segj_mod.jsno; ++l)
-            out.add(segj_mod.jco(l), i - i1 + 1,
-                    tk * segj_mod.ax(l) + ts * segj_mod.bx(l) + tc * segj_mod.cx(l));
+        if (lies_in_perfect_ground_plane(j)) {
+            tk = 1.0;
+            ts = 0.0;
+            tc = 1.0;
+        }
     }
+    for (const junction_term& term : w.terms) out.add(term.row, i - i1 + 1, tk * term.a + ts * term.b + tc * term.c);
+}
+
+// The sources, in turn, on observation segments i1 .. i2. Shared out, each work item
+// owns a stripe of columns and takes the sources in turn, so every element takes its
+// terms in the serial order; the calling thread's segment block is then left as the
+// serial fill leaves it (the last source, its fields at the last segment).
+void fill_sources(const std::vector<wire_source>& sources, int i1, int i2, const fill_target& out) {
+    if (sources.empty() || i1 > i2) return;
+    if (!share_observations(sources, i1, i2)) {
+        for (const wire_source& w : sources) {
+            dataj = w.data;
+            for (int i = i1; i <= i2; ++i) cmww_column(w, i, i1, out);
+        }
+        return;
+    }
+    const int per_item = observations_per_item(i2 - i1 + 1);
+    const int items = (i2 - i1 + per_item) / per_item;
+    platform::parallel_for(static_cast<std::size_t>(items), [&](std::size_t item) {
+        const int first = i1 + static_cast<int>(item) * per_item;
+        const int last = std::min(i2, first + per_item - 1);
+        for (const wire_source& w : sources) {
+            dataj = w.data;
+            for (int i = first; i <= last; ++i) cmww_column(w, i, i1, out);
+        }
+    });
+    const auto& md = model_data;
+    dataj = sources.back().data;
+    efld(md.x(i2), md.y(i2), md.z(i2));
+}
+
+}  // namespace
+
+void cmww(int j, int i1, int i2, const fill_target& out) {
+    fill_sources({take_source(j)}, i1, i2, out);
 }
 
 void symmetry_transform(complex* cm, int nrow, int q, int k_sections, int columns) {
@@ -134,6 +216,9 @@ void cmset(int nrow, complex* cm, int unit) {
         const int p_first = std::max(i1 - np, 1), p_last = i2 - np;
         const int p_col = i1 <= np ? np - i1 + 2 : 1;
         complex* patch_columns = cm + static_cast<std::int64_t>(p_col - 1) * nrow;
+        // Wire sources in groups on the segment columns; the patch columns (others)
+        // source by source beside them.
+        std::vector<wire_source> group;
         for (int j = 1; j <= md.n; ++j) {
             poll_stop_request();  // one source segment's column takes well under a second
             trio(j);
@@ -141,8 +226,12 @@ void cmset(int nrow, complex* cm, int unit) {
                 const int s = segj_mod.jco(l);
                 segj_mod.jco(l) = s + ((s - 1) / np) * 2 * mp;
             }
-            if (i1 <= seg_last) cmww(j, i1, seg_last, {cm, nrow, cm, nrow, 1});
+            if (i1 <= seg_last) group.push_back(take_source(j));
             if (p_first <= p_last) cmws(j, p_first, p_last, {patch_columns, nrow, patch_columns, nrow, 1});
+            if (group.size() == sources_per_group(seg_last - i1 + 1) || j == md.n) {
+                fill_sources(group, i1, seg_last, {cm, nrow, cm, nrow, 1});
+                group.clear();
+            }
         }
         if (md.m >= 1) {
             for (int s = 1; s <= k_sections; ++s) {

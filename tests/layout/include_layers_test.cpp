@@ -1,5 +1,6 @@
 // The folders of app/ and qir42/ form stacks: a folder may include its own headers and
-// those of the folders below it, never one above it (nor a sibling of its own layer).
+// those of the folders below it, never one above it (nor a sibling of its own layer);
+// app/platform lies beneath both stacks.
 // This test reads every `#include "..."` of app/, qir42/, tools/ and bench/ and names
 // each include that points up. The stacks are written here once; the README's layout
 // section shows the same order. tests/ may include anything.
@@ -30,6 +31,9 @@ const std::vector<std::vector<std::string>> kQir42Layers = {
     {"qir42/common"}, {"qir42/data"},   {"qir42/numerics"}, {"qir42/kernels"}, {"qir42/ground"},
     {"qir42/solution"}, {"qir42/fields"}, {"qir42/input"},    {"qir42/control"},
 };
+// Beneath both stacks: the platform layer's headless half (the thread pool the two
+// solvers' dense kernels share), which qir42 may include as well.
+const std::string kSharedBase = "app/platform";
 // Above both stacks: the two entry points and the drivers and benchmarks, which may use
 // anything below them.
 constexpr int kTop = 1000;
@@ -94,7 +98,8 @@ std::vector<std::string> upwardIncludes(const fs::path& root) {
                 if (!target) continue;  // a system or generated header
                 const std::optional<Position> to = positionOf(*target);
                 if (!to || to->folder == from->folder) continue;
-                const bool crossesStacks = to->stack != from->stack && from->stack != 2;
+                const bool crossesStacks =
+                    to->stack != from->stack && from->stack != 2 && to->folder != kSharedBase;
                 const bool up = to->stack == from->stack && to->layer >= from->layer;
                 if (crossesStacks || up) {
                     const char* relation = crossesStacks                ? " is outside the stack of "
@@ -133,7 +138,7 @@ TEST(IncludeLayers, ACheckOfAScratchTreeNamesEachUpwardInclude) {
     put("qir42/common/g.hpp", "#pragma once\n");
     put("qir42/data/h.hpp", "#include \"qir42/common/g.hpp\"\n#include <vector>\n");
     put("qir42/common/i.cpp", "#include \"qir42/data/h.hpp\"\n");  // up
-    put("qir42/data/j.cpp", "#include \"platform/a.hpp\"\n");       // other stack
+    put("qir42/data/j.cpp", "#include \"model/b.hpp\"\n#include \"platform/a.hpp\"\n");  // other stack; base
     put("tools/k.cpp", "#include \"qir42/data/h.hpp\"\n#include \"results/c.hpp\"\n");  // top: fine
     std::vector<std::string> faults = upwardIncludes(root);
     std::sort(faults.begin(), faults.end());
@@ -142,7 +147,7 @@ TEST(IncludeLayers, ACheckOfAScratchTreeNamesEachUpwardInclude) {
         "app/model/d.cpp: #include \"results/c.hpp\" (app/results stands above app/model)",
         "app/solver/e.cpp: #include \"language/f.hpp\" (app/language is a sibling of app/solver)",
         "qir42/common/i.cpp: #include \"qir42/data/h.hpp\" (qir42/data stands above qir42/common)",
-        "qir42/data/j.cpp: #include \"platform/a.hpp\" (app/platform is outside the stack of qir42/data)",
+        "qir42/data/j.cpp: #include \"model/b.hpp\" (app/model is outside the stack of qir42/data)",
     };
     EXPECT_EQ(faults, expected);
 }

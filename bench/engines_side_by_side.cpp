@@ -1,0 +1,272 @@
+// The two engines side by side in one run, printed as one table: whole runs of a long
+// wire of 1000, 2000 and 3000 segments through qir2c and qir42 (each its own process,
+// wall time), qir42 out of core (MX 500) against in core at 3000 segments, a 181 x 361
+// radiation pattern of the 1000-segment wire through both (the run with the pattern
+// less the run without), and both LUs against LAPACK zgetrf of OpenBLAS at N = 1000,
+// 2000, 3000 on one thread and on all. Every timing is the least of --repeat runs
+// (default 3), since the machine may be busy with other work; the kernel paths that
+// ran and the load average are printed with the table.
+//
+// Usage: bench_engines_side_by_side [--repeat N] [--quick] [--lu]
+//   --quick: up to 2000 only; --lu: the LU rows only
+#define QIR2C_EXTENDED 0
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lu_entries.hpp"
+#include "platform/dispatch.hpp"
+#include "qir42/solution/lu_blocked.hpp"
+#include "qir42/solution/lu_kernels.hpp"
+#include "solver/lu_update_kernel.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double now_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double least_seconds(int repeat, const std::function<void()>& prepare, const std::function<void()>& fn) {
+    double best = 1e300;
+    for (int r = 0; r < repeat; ++r) {
+        prepare();
+        const double t0 = now_seconds();
+        fn();
+        best = std::min(best, now_seconds() - t0);
+    }
+    return best;
+}
+
+std::string load_average() {
+    std::ifstream in("/proc/loadavg");
+    std::string one;
+    in >> one;
+    return one.empty() ? "unknown" : one;
+}
+
+std::string cpu_name() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+    return "unknown";
+}
+
+int all_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+struct Row {
+    std::string what;
+    double figure;
+    std::string unit, aim;
+};
+
+// --- whole runs, each engine in a process of its own ------------------------------------
+
+std::string sibling(const char* name) {
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return name;
+    const std::string path(self, static_cast<std::size_t>(length));
+    return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+// A straight wire of `segments` segments, a little under half a wavelength per 20
+// segments, fed at its middle; `extra` goes before GE (MX) and `execution` after FR.
+std::string wire_deck(int segments, const std::string& extra, const std::string& execution) {
+    char card[160];
+    const double half = 0.0125 * segments;
+    std::snprintf(card, sizeof card, "GW 1 %d 0 0 %.4f 0 0 %.4f 0.001\n", segments, -half, half);
+    return "CM long wire\nCE\n" + std::string(card) + extra + "GE 0\nEX 0 1 " + std::to_string(segments / 2 + 1) +
+           " 0 1. 0.\nFR 0 1 0 0 299.8 0\n" + execution + "EN\n";
+}
+
+// Wall time of one run of `program` in a fresh directory holding the deck; qir42 reads
+// the deck and listing names from standard input.
+double run_engine(bool external, const std::string& deck_text) {
+    const fs::path dir = fs::temp_directory_path() / ("kalvor_engines_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "run.deck") << deck_text;
+    const std::string program = sibling(external ? "qir42" : "qir2c");
+    std::string deck = (dir / "run.deck").string(), listing = (dir / "run.lst").string();
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    if (!external) {
+        argv.push_back(deck.data());
+        argv.push_back(listing.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string names = (dir / "names").string();
+    std::ofstream(names) << "run.deck\nrun.lst\n";
+    posix_spawn_file_actions_addopen(&actions, 0, names.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    const double t0 = now_seconds();
+    pid_t pid = 0;
+    double seconds = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            seconds = now_seconds() - t0;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return seconds;
+}
+
+double least_run(int repeat, bool external, const std::string& deck) {
+    double best = 1e300;
+    for (int r = 0; r < repeat; ++r) {
+        const double s = run_engine(external, deck);
+        if (s < 0) return -1;  // the run failed: shown as a negative figure
+        best = std::min(best, s);
+    }
+    return best;
+}
+
+// --- LU ----------------------------------------------------------------------------------
+
+std::vector<std::complex<double>> random_matrix(int n) {
+    std::mt19937 gen(42);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::vector<std::complex<double>> a(static_cast<std::size_t>(n) * n);
+    for (auto& v : a) v = {u(gen), u(gen)};
+    return a;
+}
+
+template <class Factor>
+double lu_seconds(int n, int repeat, Factor factor) {
+    const auto original = random_matrix(n);
+    std::vector<std::complex<double>> a;
+    std::vector<int> piv(static_cast<std::size_t>(n));
+    return least_seconds(
+        repeat, [&] { a = original; }, [&] { factor(a, piv); });
+}
+
+double qir2c_lu(int n, int threads, int repeat) {
+    platform::set_thread_count(static_cast<std::size_t>(threads));
+    return lu_seconds(n, repeat,
+                      [n](auto& a, auto& piv) { qir2c::dbl::lu_factor(n, a.data(), piv.data(), n, nullptr); });
+}
+
+double qir42_lu(int n, int threads, int repeat) {
+    platform::set_thread_count(static_cast<std::size_t>(threads));
+    return lu_seconds(n, repeat, [n](auto& a, auto& piv) {
+        qir42::factr(n, a.data(), reinterpret_cast<std::int32_t*>(piv.data()), n);
+    });
+}
+
+double zgetrf(int n, int threads, int repeat) {
+#if KALVOR_HAVE_OPENBLAS
+    openblas_set_num_threads(threads);
+    const double seconds = lu_seconds(n, repeat, [n](auto& a, auto& piv) {
+        int info = 0;
+        zgetrf_(&n, &n, a.data(), &n, piv.data(), &info);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let OpenBLAS's threads sleep
+    return seconds;
+#else
+    (void)n, (void)threads, (void)repeat;
+    return 0;
+#endif
+}
+
+const char* qir2c_path_name() {
+    for (auto [which, name] : {std::pair{qir2c::dbl::LuKernels::Avx512, "avx512"},
+                               std::pair{qir2c::dbl::LuKernels::Avx2, "avx2"}})
+        if (qir2c::dbl::lu_use_kernels(which)) {
+            qir2c::dbl::lu_use_kernels(qir2c::dbl::LuKernels::Best);
+            return name;
+        }
+    return "scalar";
+}
+
+char* text(const char* format, int a, int b = 0) {
+    static char buffer[128];
+    std::snprintf(buffer, sizeof buffer, format, a, b);
+    return buffer;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int repeat = 3;
+    bool quick = false, lu_only = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
+        if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+        if (std::strcmp(argv[i], "--lu") == 0) lu_only = true;
+    }
+    const int all = all_threads();
+    const std::string load_before = load_average();
+    const std::vector<int> sizes = quick ? std::vector<int>{1000, 2000} : std::vector<int>{1000, 2000, 3000};
+    std::vector<Row> rows;
+    std::fprintf(stderr, "measuring (threads: %d, least of %d runs)...\n", all, repeat);
+
+    for (const int n : lu_only ? std::vector<int>{} : sizes) {
+        const std::string deck = wire_deck(n, "", "XQ\n");
+        const double ours = least_run(repeat, false, deck), theirs = least_run(repeat, true, deck);
+        rows.push_back({text("whole run, wire of %d segments: qir2c", n), ours, "s", ""});
+        rows.push_back({text("whole run, wire of %d segments: qir42", n), theirs, "s", ""});
+        rows.push_back({text("whole run, wire of %d segments: qir42 / qir2c", n), theirs / ours, "ratio",
+                        n >= 2000 ? "<= 1.5" : ""});
+    }
+    if (!lu_only) {
+        const int n = sizes.back();
+        const double in_core = least_run(repeat, true, wire_deck(n, "", "XQ\n"));
+        const double on_file = least_run(repeat, true, wire_deck(n, "MX 500\n", "XQ\n"));
+        rows.push_back({text("qir42 wire of %d segments, out of core (MX 500)", n), on_file, "s", ""});
+        rows.push_back({text("qir42 wire of %d segments: out of core / in core", n), on_file / in_core, "ratio",
+                        "<= 1.5"});
+    }
+    if (!lu_only) {
+        const std::string plain = wire_deck(1000, "", "XQ\n");
+        const std::string pattern = wire_deck(1000, "", "XQ\nRP 0 181 361 1000 0. 0. 1. 1.\n");
+        const double ours = least_run(repeat, false, pattern) - least_run(repeat, false, plain);
+        const double theirs = least_run(repeat, true, pattern) - least_run(repeat, true, plain);
+        rows.push_back({"pattern 181 x 361, wire of 1000 segments: qir2c", ours, "s", ""});
+        rows.push_back({"pattern 181 x 361, wire of 1000 segments: qir42", theirs, "s", ""});
+        rows.push_back({"pattern 181 x 361: qir42 / qir2c", theirs / ours, "ratio", "<= 1.5"});
+    }
+    // OpenBLAS last: its threads spin for a while after each call.
+    for (const int n : sizes) {
+        for (const int threads : {1, all}) {
+            const double a = qir2c_lu(n, threads, repeat), b = qir42_lu(n, threads, repeat);
+            const double z = zgetrf(n, threads, repeat);
+            const char* aim2c = n >= 2000 ? "<= 1.1" : "<= 1.5";
+            rows.push_back({text("LU N=%d threads=%d: zgetrf", n, threads), z, "s", ""});
+            rows.push_back({text("LU N=%d threads=%d: qir2c / zgetrf", n, threads), a / z, "ratio", aim2c});
+            rows.push_back({text("LU N=%d threads=%d: qir42 / zgetrf", n, threads), b / z, "ratio", "<= 1.5"});
+        }
+    }
+    platform::set_thread_count(static_cast<std::size_t>(all));
+
+    std::printf("\nmachine: %s, %d threads; LU kernel paths: qir2c %s, qir42 %s\n", cpu_name().c_str(), all,
+                qir2c_path_name(), qir42::lu_kernels::path_name());
+    std::printf("\n%-58s %12s  %-6s %s\n", "figure", "value", "unit", "aim");
+    std::printf("%s\n", std::string(88, '-').c_str());
+    for (const Row& r : rows)
+        std::printf("%-58s %12.3f  %-6s %s\n", r.what.c_str(), r.figure, r.unit.c_str(), r.aim.c_str());
+    std::printf("load average before: %s, after: %s (other work on the machine slows the figures)\n",
+                load_before.c_str(), load_average().c_str());
+    return 0;
+}

@@ -1,0 +1,85 @@
+// A run's listing is the same at 1, 3 and all threads and through every LU kernel path
+// the processor has (time lines aside): structures large enough for the factorisation
+// and the pattern to be shared out, in core and on scratch files, in free space and
+// over grounds whose far field takes the reflected and transmitted terms; near fields
+// on grids and lines, and a near-field request whose points below the ground end the
+// run with the error of the first such point.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "deck_harness.hpp"
+#include "platform/dispatch.hpp"
+#include "qir42/control/neighbours.hpp"
+#include "qir42/solution/lu_kernels.hpp"
+
+namespace qir42::testing {
+namespace {
+
+// Two crossed wires of 150 segments each, fed at the first one's middle; `cards` go
+// between GE and EN.
+std::string crossed_wires(const std::string& geometry_extra, const std::string& cards) {
+    return "CM crossed wires\nCE\nGW 1 151 0 0 0.1 0 0 3.1 0.001\nGW 2 150 -1.5 0.2 1.6 1.5 0.2 1.6 0.001\n" +
+           geometry_extra + "GE 1\nEX 0 1 76 0 1.0 0.0\nFR 0 1 0 0 150.0 0\n" + cards + "EN\n";
+}
+
+struct Case {
+    const char* name;
+    std::string deck;
+};
+const Case kCases[] = {
+    {"free space, loads, pattern", crossed_wires("", "GN -1\nLD 4 1 10 20 50 30\nRP 0 37 73 1000 0 0 5 5\n")},
+    {"perfect ground, averaged pattern", crossed_wires("", "GN 1\nRP 0 19 37 1001 0 0 5 10\n")},
+    {"finite ground, pattern below the horizon",
+     crossed_wires("", "GN 0 0 0 0 13 0.005\nRP 0 37 19 1000 0 0 5 20\n")},
+    {"matrix on scratch files", crossed_wires("MX 120\n", "GN 1\nXQ\n")},
+    {"near fields in free space", crossed_wires("", "GN -1\nNE 0 9 9 5 -2 -2 0.5 0.5 0.5 0.5\nNH 0 9 9 5 -2 -2 0.5 0.5 0.5 0.5\n")},
+    {"near fields over a finite ground, grid and line",
+     crossed_wires("", "GN 0 0 0 0 13 0.005\nNE 1 7 5 9 2 10 0 1 20 40\nLE 0 300 0 0 -1 0.5 2 0.3 6 1\n"
+                       "LH 0 300 0 0 -1 0.5 2 0.3 6 1\n")},
+    {"near fields with points on both sides of a ground (serial, stops)",
+     crossed_wires("", "GN 0 0 0 0 13 0.005\nNE 0 5 5 5 -1 -1 -1 0.5 0.5 0.5\n")},
+};
+
+// The listing without the lines that give times.
+std::string without_time_lines(const std::string& listing) {
+    std::istringstream in(listing);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("TIME") == std::string::npos && line.find("FILL=") == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
+class ThreadCount : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        lu_kernels::use_path(lu_kernels::Path::Best);
+        platform::set_thread_count(std::thread::hardware_concurrency());
+    }
+};
+
+TEST_F(ThreadCount, ListingsAreTheSameAtEveryThreadCountAndKernelPath) {
+    const std::size_t all = std::max(1u, std::thread::hardware_concurrency());
+    for (const Case& c : kCases) {
+        lu_kernels::use_path(lu_kernels::Path::Plain);
+        platform::set_thread_count(1);
+        const deck_result first = run_deck_text(c.deck, real_neighbours());
+        const std::string reference = without_time_lines(first.listing);
+        ASSERT_NE(reference.find("CURRENTS AND LOCATION"), std::string::npos) << c.name;
+        for (lu_kernels::Path path : {lu_kernels::Path::Plain, lu_kernels::Path::Avx2}) {
+            if (!lu_kernels::use_path(path)) continue;
+            for (std::size_t threads : {std::size_t{1}, std::size_t{3}, all}) {
+                platform::set_thread_count(threads);
+                const deck_result r = run_deck_text(c.deck, real_neighbours());
+                EXPECT_EQ(r.status, first.status);
+                EXPECT_TRUE(without_time_lines(r.listing) == reference)
+                    << c.name << ", path " << lu_kernels::path_name() << ", " << threads << " threads";
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qir42::testing
