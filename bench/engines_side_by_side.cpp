@@ -35,32 +35,15 @@
 #include "qir42/solution/lu_blocked.hpp"
 #include "qir42/solution/lu_kernels.hpp"
 #include "solver/lu_update_kernel.hpp"
+#include "wall_timing.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-double now_seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double least_seconds(int repeat, const std::function<void()>& prepare, const std::function<void()>& fn) {
-    double best = 1e300;
-    for (int r = 0; r < repeat; ++r) {
-        prepare();
-        const double t0 = now_seconds();
-        fn();
-        best = std::min(best, now_seconds() - t0);
-    }
-    return best;
-}
-
-std::string load_average() {
-    std::ifstream in("/proc/loadavg");
-    std::string one;
-    in >> one;
-    return one.empty() ? "unknown" : one;
-}
+using bench::least_seconds;
+using bench::load_average;
+using bench::now_seconds;
 
 std::string cpu_name() {
     std::ifstream in("/proc/cpuinfo");

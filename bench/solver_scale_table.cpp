@@ -40,32 +40,13 @@
 #include "solver/solver_entry.hpp"
 #include "solver_array_deck.hpp"
 #include "solver_structure_cards.hpp"
+#include "wall_timing.hpp"
 
 namespace {
 
-double now_seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The least wall time of `repeat` calls of fn (prepare runs untimed before each).
-double least_seconds(int repeat, const std::function<void()>& prepare, const std::function<void()>& fn) {
-    double best = 1e300;
-    for (int r = 0; r < repeat; ++r) {
-        prepare();
-        const double t0 = now_seconds();
-        fn();
-        best = std::min(best, now_seconds() - t0);
-    }
-    return best;
-}
-
-// The one-minute load average of the machine, as text.
-std::string load_average() {
-    std::ifstream in("/proc/loadavg");
-    std::string one;
-    in >> one;
-    return one.empty() ? "unknown" : one;
-}
+using bench::least_seconds;
+using bench::load_average;
+using bench::now_seconds;
 
 int all_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
