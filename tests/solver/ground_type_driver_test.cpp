@@ -26,7 +26,7 @@ std::string deck(const std::string& ground_card) {
 }
 
 // The listing without the lines that are bound to differ: the echo of the GN card and the
-// run time.
+// fill, factor and run times.
 std::string comparable(const std::string& listing) {
     std::string kept;
     std::size_t at = 0;
@@ -34,7 +34,8 @@ std::string comparable(const std::string& listing) {
         std::size_t end = listing.find('\n', at);
         end = end == std::string::npos ? listing.size() : end + 1;
         const std::string_view line(listing.data() + at, end - at);
-        if (line.find(" GN ") == std::string_view::npos && line.find("RUN TIME") == std::string_view::npos)
+        if (line.find(" GN ") == std::string_view::npos && line.find("RUN TIME") == std::string_view::npos &&
+            line.find("FILL=") == std::string_view::npos)
             kept.append(line);
         at = end;
     }

@@ -68,6 +68,11 @@ TEST(NgfWriter, ARecordTooLongForItsLengthIsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST(NgfWriter, AFailedWriteLeavesTheEarlierFileAsItWas) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime opens files of its own while the stop unwinds (to check an
+    // object's type, to symbolize); with no descriptor left it reports faults that are not.
+    GTEST_SKIP() << "needs every descriptor taken, which the sanitizer runtime cannot run with";
+#endif
     testing::ScratchDirectory dir;
     std::ofstream("NGF.QIR") << "an earlier file";
     // The temporary file cannot be made: the process has no descriptor left (which holds
