@@ -56,10 +56,6 @@ bool lies_in_perfect_ground_plane(int j) {
     return std::abs(md.z(j)) + rise <= 0.001 * md.si(j);
 }
 
-}  // namespace
-
-namespace {
-
 // Work items of shared-out sources: at most 64 observation segments each, at least 4,
 // and two per thread where the columns allow (a column block on file may be narrow).
 int observations_per_item(int columns) {
