@@ -115,6 +115,35 @@ void planShield(KQWire& e1, KQWire& e2, const KQCoaxType& coax, const CoaxCableP
     plan.segment2 = p2.segment;
 }
 
+// A twin-lead conductor on the line from `from` to `to`, with the element points its two
+// stubs start at.
+struct ConductorLine {
+    Coordinate from, to, stub1, stub2;
+};
+
+// The count of segments no shorter than `shortest` for a wire `length` long: kLineSegments,
+// or the largest odd count (at least 1) that fits.
+std::int64_t segmentsNoShorterThan(double length, double shortest) {
+    if (!(shortest > 0) || length >= static_cast<double>(kLineSegments) * shortest) return kLineSegments;
+    const auto fit = static_cast<std::int64_t>(std::floor(length / shortest));
+    return std::max<std::int64_t>(1, fit % 2 == 0 ? fit - 1 : fit);
+}
+
+// How far out from the element a twin-lead stub meets its conductor, in feed-segment
+// lengths. A stub that meets the conductor close to the element runs back over the fed
+// segment at an acute angle to it, and there neither engine's currents carry the power fed
+// in (the far field of a lossless cable fell 6 to 13% short with the stubs at 45 degrees,
+// 1 to 5% at 63 degrees); at this reach the stub leaves the element at about 76 degrees.
+constexpr double kStubReach = 2.0;
+
+// The two conductors run `separation` apart, each from beside one element's feed segment to
+// beside the other's, and a one-segment stub joins each end of each feed segment to its
+// conductor. Each conductor starts kStubReach feed-segment lengths out from its element (a
+// third of the run where that is shorter), so that the stubs leave the feed segments nearly
+// square, and is cut into kLineSegments, fewer where they would be shorter than
+// kMinLengthToRadius radii of the thickest of these wires or than a kMaxNeighbourRatio-th
+// of the longer feed segment. Both conductors start equally far out, so their segments lie
+// side by side.
 void planTwinlead(KQWire& e1, KQWire& e2, const KQCoaxType& coax, const CoaxCableParams& p, Plan& plan) {
     struct Feed {
         Coordinate a, b, m, h;
@@ -137,16 +166,26 @@ void planTwinlead(KQWire& e1, KQWire& e2, const KQCoaxType& coax, const CoaxCabl
     const double rc = coax.conductorRadius();
     const bool at1 = digit(p.end1, 4) != 0;
     const bool at2 = digit(p.end2, 4) != 0;
-    KQGeometry first(subtractCoord(f1.h, f1.m), subtractCoord(f2.h, f2.m));
-    first.shortenEndsBy(f1.length / 2);
-    plan.wires.push_back({first.end1(), first.end2(), rc, kLineSegments});
-    if (at1) plan.wires.push_back({f1.a, first.end1(), std::sqrt(e1.radius() * rc), 3});
-    if (at2) plan.wires.push_back({f2.a, first.end2(), std::sqrt(e2.radius() * rc), 3});
-    KQGeometry second(addCoord(f1.m, f1.h), addCoord(f2.m, f2.h));
-    second.shortenEndsBy(f2.length / 2);
-    plan.wires.push_back({second.end1(), second.end2(), rc, kLineSegments});
-    if (at1) plan.wires.push_back({f1.b, second.end1(), std::sqrt(e1.radius() * rc), 3});
-    if (at2) plan.wires.push_back({f2.b, second.end2(), std::sqrt(e2.radius() * rc), 3});
+    const ConductorLine lines[2] = {
+        {subtractCoord(f1.h, f1.m), subtractCoord(f2.h, f2.m), f1.a, f2.a},
+        {addCoord(f1.m, f1.h), addCoord(f2.m, f2.h), f1.b, f2.b},
+    };
+    const double r1 = std::sqrt(e1.radius() * rc);
+    const double r2 = std::sqrt(e2.radius() * rc);
+    const double shortest = std::max(kMinLengthToRadius * std::max({rc, r1, r2}),
+                                     std::max(f1.length, f2.length) / kMaxNeighbourRatio);
+    const double run = std::min(distanceBetweenCoord(lines[0].from, lines[0].to),
+                                distanceBetweenCoord(lines[1].from, lines[1].to));
+    const double reach1 = std::min(kStubReach * f1.length, run / 3);
+    const double reach2 = std::min(kStubReach * f2.length, run / 3);
+    for (const ConductorLine& c : lines) {
+        const Coordinate along = scaleCoordToLength(subtractCoord(c.from, c.to), 1.0);
+        const Coordinate start = addCoord(c.from, scaleCoord(along, reach1));
+        const Coordinate end = subtractCoord(scaleCoord(along, reach2), c.to);
+        plan.wires.push_back({start, end, rc, segmentsNoShorterThan(distanceBetweenCoord(start, end), shortest)});
+        if (at1) plan.wires.push_back({c.stub1, start, r1, 1});
+        if (at2) plan.wires.push_back({c.stub2, end, r2, 1});
+    }
     for (const auto& [wire, joined] : {std::pair<KQWire*, bool>{&e1, at1}, {&e2, at2}}) {
         if (!joined) continue;
         plan.joins.push_back({wire, wire->feedSegment() - 1});

@@ -322,20 +322,21 @@ TEST(CoaxCable, ATwinleadRunsItsTwoConductorsFromStubsAtBothFeeds) {
     EXPECT_EQ(run.call("twinlead", {w.a, w.b, constant(run, "Generic450ohm")}).integerValue(), 1);
     const auto wires = madeWires(run, 2);
     ASSERT_EQ(wires.size(), 6u);
-    const std::vector<std::int64_t> segments{33, 3, 3, 33, 3, 3};
+    const std::vector<std::int64_t> segments{33, 1, 1, 33, 1, 1};
     for (std::size_t i = 0; i < wires.size(); ++i) EXPECT_EQ(wires[i]->segments(), segments[i]) << i;
     const double rc = 0.00051;
     EXPECT_DOUBLE_EQ(wires[0]->radius(), rc);
     EXPECT_DOUBLE_EQ(wires[1]->radius(), std::sqrt(0.001 * rc));
-    // The conductors lie 0.02 m apart, centred on the feed segments, shortened by half a
-    // feed segment at each end; each stub joins a feed segment end to a conductor end.
-    const double half = 10.0 / 21 / 2;
+    // The conductors lie 0.02 m apart, centred on the feed segments, starting two feed
+    // segments out from each element, so that the stubs leave the feed segments nearly
+    // square; each stub joins a feed segment end to a conductor end.
+    const double out = 2 * 10.0 / 21;
     const Coordinate a1 = a->coordAtSegment(10), b1 = a->coordAtSegment(11);
     const Coordinate a2 = b->coordAtSegment(10), b2 = b->coordAtSegment(11);
-    expectNear(wires[0]->end1(), {half, 0, 5 - 0.01});
-    expectNear(wires[0]->end2(), {10 - half, 0, 5 - 0.01});
-    expectNear(wires[3]->end1(), {half, 0, 5 + 0.01});
-    expectNear(wires[3]->end2(), {10 - half, 0, 5 + 0.01});
+    expectNear(wires[0]->end1(), {out, 0, 5 - 0.01});
+    expectNear(wires[0]->end2(), {10 - out, 0, 5 - 0.01});
+    expectNear(wires[3]->end1(), {out, 0, 5 + 0.01});
+    expectNear(wires[3]->end2(), {10 - out, 0, 5 + 0.01});
     expectNear(wires[1]->end1(), a1);
     expectNear(wires[1]->end2(), wires[0]->end1());
     expectNear(wires[2]->end1(), a2);
