@@ -258,8 +258,11 @@ TEST(CableConnection, EndFedShieldsJoinTheEndsTheirCodesName) {
               "ends", kShieldSolvedChargesTolerance);
 }
 
-// The twin-lead stubs are a few millimetres of three segments beside the elements' feed
-// segments; only the engines with the same junction charges are compared.
+// Each twin-lead conductor meets each fed segment at a three-wire junction, two at every
+// feed, where the junction-charge models part by up to about 10% on the coarsest elements
+// (stubs of three short segments meeting the conductors at 45 degrees gave up to 28%).
+constexpr double kTwinleadSolvedChargesTolerance = 0.12;
+
 TEST(CableConnection, TwinleadConductorsJoinBothFeedSegments) {
     solveRows({
                   {kTwinlead, "Wireman551", 10, 21, false, 4, 4},
@@ -274,7 +277,7 @@ TEST(CableConnection, TwinleadConductorsJoinBothFeedSegments) {
                   {kTerminatedTwinlead, "Generic600ohm", 10, 3, false, 4, 4},
                   {kTwinlead, "JSC1318", 1, 21, true, 4, 4},
               },
-              "twinlead", 0);
+              "twinlead", kTwinleadSolvedChargesTolerance);
 }
 
 // Two collinear half-wave dipoles 200 m apart (ten wavelengths end to end: their coupling
