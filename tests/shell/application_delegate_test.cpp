@@ -28,9 +28,7 @@ namespace {
 using shelltest::TempDir;
 namespace keys = platform::settings_keys;
 
-const std::string kLongModel =
-    "model(\"long\") { element d; freespace(); setFrequency(14.2);\n"
-    "  d = wire(0, -50, 10, 0, 50, 10, 0.001, 3000); voltageFeed(d, 1, 0); }\n";
+using shelltest::kLongModel;
 
 struct DelegateFixture : ::testing::Test {
     TempDir dir, engineDir, base;

@@ -72,9 +72,7 @@ bool clickMenuItem(QMenu& menu, const QString& item) {
     return true;
 }
 
-const std::string kLongModel =
-    "model(\"long\") { element d; freespace(); setFrequency(14.2);\n"
-    "  d = wire(0, -50, 10, 0, 50, 10, 0.001, 3000); voltageFeed(d, 1, 0); }\n";
+using shelltest::kLongModel;
 
 struct QuitFixture : ::testing::Test {
     TempDir dir, engineDir, base;

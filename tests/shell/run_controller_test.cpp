@@ -270,10 +270,7 @@ TEST_F(RunFixture, StoppedBeforeTheModelRunWritesNoDeck) {
 }
 
 TEST_F(RunFixture, StopEndsALongSolveQuietly) {
-    const std::string text =
-        "model(\"long\") { element d; freespace(); setFrequency(14.2);\n"
-        "  d = wire(0, -50, 10, 0, 50, 10, 0.001, 3000); voltageFeed(d, 1, 0); }\n";
-    const auto base = document(text);
+    const auto base = document(shelltest::kLongModel);
     const std::string listing = runs->listingPath(base->documentNumber());
     ASSERT_TRUE(runOnThread(base, [&] {
         // The solver has opened its listing: it is solving now.

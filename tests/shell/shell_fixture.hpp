@@ -28,6 +28,11 @@ namespace shelltest {
 
 namespace fs = std::filesystem;
 
+// A model whose solve takes long enough (a 3000-segment wire) to stop it or quit during it.
+inline const std::string kLongModel =
+    "model(\"long\") { element d; freespace(); setFrequency(14.2);\n"
+    "  d = wire(0, -50, 10, 0, 50, 10, 0.001, 3000); voltageFeed(d, 1, 0); }\n";
+
 class TempDir {
   public:
     TempDir() {

@@ -26,14 +26,6 @@ std::string out_of_core_wire(int segments, int mx) {
            std::to_string(segments / 2) + " 0 1.0 0.0\nFR 0 1 0 0 299.8 0\nXQ 0\nEN\n";
 }
 
-// The first row of the ANTENNA INPUT PARAMETERS table.
-std::string input_row(const std::string& listing) {
-    const std::size_t heading = listing.find("- - - ANTENNA INPUT PARAMETERS - - -");
-    if (heading == std::string::npos) return {};
-    const std::size_t row = listing.find("\n     1 ", heading);
-    if (row == std::string::npos) return {};
-    return listing.substr(row + 1, listing.find('\n', row + 1) - row - 1);
-}
 
 int scratch_files_in(const executable_dir& dir) {
     int n = 0;
@@ -48,7 +40,7 @@ TEST(ConcurrentRuns, TwoOutOfCoreRunsInOneDirectoryEachGiveTheirResultAlone) {
     executable_dir dir;
     dir.put("wire.deck", out_of_core_wire(600, 200));
     ASSERT_EQ(dir.run("wire.deck\nalone.lst\n").status, 0);
-    const std::string alone = input_row(dir.get("alone.lst"));
+    const std::string alone = first_input_row(dir.get("alone.lst"));
     ASSERT_FALSE(alone.empty()) << dir.get("alone.lst");
     ASSERT_NE(dir.get("alone.lst").find("MATRIX FILE STORAGE"), std::string::npos) << "not out of core";
     ASSERT_EQ(alone.find("NaN"), std::string::npos);
@@ -57,8 +49,8 @@ TEST(ConcurrentRuns, TwoOutOfCoreRunsInOneDirectoryEachGiveTheirResultAlone) {
     background_run second(dir, "wire.deck\nsecond.lst\n", "second");
     EXPECT_EQ(first.wait(), 0) << first.err();
     EXPECT_EQ(second.wait(), 0) << second.err();
-    EXPECT_EQ(input_row(dir.get("first.lst")), alone);
-    EXPECT_EQ(input_row(dir.get("second.lst")), alone);
+    EXPECT_EQ(first_input_row(dir.get("first.lst")), alone);
+    EXPECT_EQ(first_input_row(dir.get("second.lst")), alone);
     EXPECT_EQ(scratch_files_in(dir), 0);
 }
 
@@ -76,7 +68,7 @@ TEST(ConcurrentRuns, ARunThatFindsTheDirectoryLockedSaysSoAndOpensNothingWhileIt
     EXPECT_EQ(dir.get("waiting.out"), "");  // not even the first prompt
     holder.reset();
     EXPECT_EQ(waiting.wait(), 0) << waiting.err();
-    EXPECT_FALSE(input_row(dir.get("waiting.lst")).empty());
+    EXPECT_FALSE(first_input_row(dir.get("waiting.lst")).empty());
 }
 
 TEST(ConcurrentRuns, AStopSignalEndsTheRunInOrderAndLeavesNoScratchFile) {

@@ -60,6 +60,15 @@ class executable_dir {
     std::filesystem::path dir_;
 };
 
+// The first row of a listing's ANTENNA INPUT PARAMETERS table.
+inline std::string first_input_row(const std::string& listing) {
+    const std::size_t heading = listing.find("- - - ANTENNA INPUT PARAMETERS - - -");
+    if (heading == std::string::npos) return {};
+    const std::size_t row = listing.find("\n     1 ", heading);
+    if (row == std::string::npos) return {};
+    return listing.substr(row + 1, listing.find('\n', row + 1) - row - 1);
+}
+
 inline std::string dipole_deck() { return read_file(KALVOR_FIXTURES "/qir42/dipole21.deck"); }
 
 }  // namespace qir42::testing

@@ -36,13 +36,6 @@ std::string ground_deck(int gn, const std::string& ground_text = "", const std::
            "\nFR 0 1 0 0 299.8 0\nEX 0 1 11 0 1 0\nXQ\nEN\n";
 }
 
-std::string input_row(const std::string& listing) {
-    const std::size_t heading = listing.find("- - - ANTENNA INPUT PARAMETERS - - -");
-    if (heading == std::string::npos) return {};
-    const std::size_t row = listing.find("\n     1 ", heading);
-    if (row == std::string::npos) return {};
-    return listing.substr(row + 1, listing.find('\n', row + 1) - row - 1);
-}
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -79,7 +72,7 @@ TEST(RunFiles, RefusedNamesSayWhyAndTheNextNameIsTaken) {
         EXPECT_TRUE(has(r.err, std::string("qir42: ") + (c.listing ? "listing" : "deck") +
                                    " name refused (attempt 1 of 21): " + c.name + ": " + c.reason))
             << r.err;
-        EXPECT_FALSE(input_row(dir.get("out.lst")).empty());
+        EXPECT_FALSE(first_input_row(dir.get("out.lst")).empty());
         EXPECT_EQ(dir.get("d.deck"), kDeck);
         if (c.listing && std::string(c.name).find(".QIR") != std::string::npos) {
             EXPECT_FALSE(dir.exists(c.name));
@@ -95,7 +88,7 @@ TEST(RunFiles, OwnNamesElsewhereAreOrdinaryListings) {
     const process_result r = dir.run("d.deck\nsub/TAPE11.QIR\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_FALSE(input_row(dir.get("sub/TAPE11.QIR")).empty());
+    EXPECT_FALSE(first_input_row(dir.get("sub/TAPE11.QIR")).empty());
 }
 
 // Files planted in the run's directory: links under the names the run writes, and files
@@ -244,14 +237,14 @@ TEST(RunFiles, OneValueThatIsNotFiniteDamagesTheFile) {
         EXPECT_TRUE(has(second, c.message)) << second;
         EXPECT_EQ(second.find("NaN"), std::string::npos);
         if (c.recomputed) {
-            EXPECT_EQ(input_row(second), input_row(first));
-            EXPECT_FALSE(input_row(second).empty());
+            EXPECT_EQ(first_input_row(second), first_input_row(first));
+            EXPECT_FALSE(first_input_row(second).empty());
             // Rewritten whole: a third run reads it without a word.
             const std::string third = run_listing(dir, "third", c.second_deck);
             EXPECT_FALSE(has(third, "GNDINO")) << third;
-            EXPECT_EQ(input_row(third), input_row(first));
+            EXPECT_EQ(first_input_row(third), first_input_row(first));
         } else {
-            EXPECT_EQ(input_row(second), "");
+            EXPECT_EQ(first_input_row(second), "");
         }
     }
 }
