@@ -81,7 +81,9 @@ void build_ssx(int nrow, int ncol, int ipsym) {
     }
 }
 
-void plan_storage(int nrow, int ncol, std::int64_t limit, std::int64_t reserve, int ipsym) {
+}  // namespace
+
+void plan_matrix_storage(int nrow, int ncol, std::int64_t limit, std::int64_t reserve, int ipsym) {
     const std::int64_t avail = limit - reserve;
     const std::int64_t whole = static_cast<std::int64_t>(nrow) * ncol;
     matpar.cols_per_block = nrow;
@@ -143,10 +145,8 @@ void plan_storage(int nrow, int ncol, std::int64_t limit, std::int64_t reserve, 
     build_ssx(nrow, ncol, ipsym);
 }
 
-}  // namespace
-
 void fblock(int nrow, int ncol, std::int64_t limit, std::int64_t reserve, int ipsym) {
-    plan_storage(nrow, ncol, limit, reserve, ipsym);
+    plan_matrix_storage(nrow, ncol, limit, reserve, ipsym);
     // Before anything is written: a matrix whose files the disk cannot hold is refused.
     if (matpar.ICASE >= 3) check_scratch_room("FBLOCK", scratch_bytes_needed(nrow, ncol), working_directory_free_bytes());
 }

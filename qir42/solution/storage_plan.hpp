@@ -14,7 +14,12 @@
 namespace qir42 {
 
 // nrow: unknowns per symmetric section; ncol: all unknowns; limit: iresrv; reserve:
-// elements kept free for a later NGF; ipsym < 0 rotational symmetry.
+// elements kept free for a later NGF; ipsym < 0 rotational symmetry. The plan alone,
+// whatever the disk holds.
+void plan_matrix_storage(int nrow, int ncol, std::int64_t limit, std::int64_t reserve, int ipsym);
+
+// The plan, then, for a matrix on scratch files, the check that the working
+// directory's disk can hold them.
 void fblock(int nrow, int ncol, std::int64_t limit, std::int64_t reserve, int ipsym);
 
 // neq: unknowns of the stored structure; neq2: new unknowns; outputs: 1-based positions

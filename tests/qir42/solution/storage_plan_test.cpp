@@ -93,7 +93,9 @@ TEST(StoragePlan, CasesAndBlocking) {
     for (const Case& c : cases) {
         testing::ListingCapture listing;
         matpar = {};
-        fblock(c.nrow, c.ncol, c.limit, c.reserve, c.ipsym);
+        // The plan alone: the 50000-unknown case needs 40 GB of scratch files, and
+        // whether the disk of the machine running the test holds them is not the point.
+        plan_matrix_storage(c.nrow, c.ncol, c.limit, c.reserve, c.ipsym);
         EXPECT_EQ(matpar.ICASE, c.icase) << c.nrow << " " << c.limit;
         EXPECT_EQ(matpar.IMAT, c.imat) << c.nrow << " " << c.limit;
         EXPECT_EQ(matpar.file_blocks, c.blocks) << c.nrow;
