@@ -1,13 +1,19 @@
 // Dense complex kernels of the blocked LU: see lu_kernels.hpp.
 //
-// gemm_minus: C is cut into tiles of kRows x kStripe elements, one work item each;
+// gemm_minus: C is cut into tiles of kRows rows by a stripe of columns, one work item
+// each, the stripes as wide as the number of threads allows;
 // within an item, outermost first:
-//     depth in slices of kDepth       B slice packed: kDepth x kStripe
-//       A slice packed: kRows x kDepth
-//         micro-tiles                 C tile -= A micro-panel * B micro-panel
-// The packed panels hold real and imaginary parts apart, so that the vector path
-// takes four rows of one column in one register. Both paths compute, per element of a
-// slice, s = 0; s += (ar br - ai bi, ar bi + ai br) in depth order; C -= s.
+//     depth in slices of kDepth       A slice packed: kRows x kDepth
+//       micro-panels of kNr columns   B micro-panel packed: kDepth x kNr
+//         micro-tiles of kMr rows     C micro-tile -= A micro-panel * B micro-panel
+// The packed A holds real and imaginary parts apart, so that the vector path takes
+// four rows of one column in one register; the packed B holds every number four times
+// over (real part x4, imaginary part x4), so that the vector path reads it with plain
+// loads: a broadcast from memory costs this processor family more than a load, and
+// the micro-tile is bound by the number of operations it issues, not by its products.
+// The B micro-panel (kDepth x kNr x 64 bytes) stays in the first-level cache while the
+// micro-tiles walk down the A slice. Both paths compute, per element of a slice,
+// s = 0; s += (ar br - ai bi, ar bi + ai br) in depth order; C -= s.
 #include "qir42/solution/lu_kernels.hpp"
 
 #include <immintrin.h>
@@ -27,7 +33,8 @@ constexpr int kMr = 4;       // rows of a micro-tile (one vector of four doubles
 constexpr int kNr = 4;       // columns of a micro-tile
 constexpr int kDepth = 128;  // depth slice: fixes the summation order, do not change
 constexpr int kRows = 192;   // rows of C per work item (multiple of kMr)
-constexpr int kStripe = 96;  // columns of C per work item (multiple of kNr)
+constexpr int kItemsPerThread = 4;  // work items per thread, for an even share at the end
+constexpr int kBWidth = 8;   // doubles per number of the packed B: real part x4, imaginary part x4
 constexpr double kParallelFlops = 1 << 22;  // below this a call runs on the calling thread alone
 
 bool has_avx2() { return __builtin_cpu_supports("avx2"); }
@@ -64,18 +71,53 @@ void pack_a(int m, int k, const complex* a, int lda, double* out) {
     }
 }
 
-// Packed B: for each micro-panel of kNr columns, for each p: kNr real parts then kNr
-// imaginary parts. Columns beyond n are zero.
-void pack_b(int k, int n, const complex* b, int ldb, double* out) {
-    for (int j0 = 0; j0 < n; j0 += kNr) {
-        const int cols = std::min(kNr, n - j0);
+// Packed B micro-panel of `cols` (at most kNr) columns: for each p, for each of the kNr
+// columns, the real part four times then the imaginary part four times. Columns beyond
+// `cols` are zero.
+void pack_b(int k, int cols, const complex* b, int ldb, double* out) {
+    for (int p = 0; p < k; ++p) {
+        for (int j = 0; j < kNr; ++j) {
+            const complex v = j < cols ? b[p + static_cast<std::ptrdiff_t>(j) * ldb] : complex(0.0);
+            std::fill_n(out, 4, v.real());
+            std::fill_n(out + 4, 4, v.imag());
+            out += kBWidth;
+        }
+    }
+}
+
+// pack_a and pack_b with vector moves; the same packed numbers.
+__attribute__((target("avx2"))) void pack_a_avx2(int m, int k, const complex* a, int lda, double* out) {
+    const int full = m / kMr;
+    for (int p = 0; p < k; ++p) {
+        const double* col = reinterpret_cast<const double*>(a + static_cast<std::ptrdiff_t>(p) * lda);
+        for (int t = 0; t < full; ++t) {
+            double* dst = out + 2 * kMr * (static_cast<std::ptrdiff_t>(t) * k + p);
+            const __m256d c01 = _mm256_loadu_pd(col + 2 * kMr * t);      // r0 i0 r1 i1
+            const __m256d c23 = _mm256_loadu_pd(col + 2 * kMr * t + 4);  // r2 i2 r3 i3
+            const __m256d lo = _mm256_permute2f128_pd(c01, c23, 0x20);  // r0 i0 r2 i2
+            const __m256d hi = _mm256_permute2f128_pd(c01, c23, 0x31);  // r1 i1 r3 i3
+            _mm256_storeu_pd(dst, _mm256_unpacklo_pd(lo, hi));
+            _mm256_storeu_pd(dst + kMr, _mm256_unpackhi_pd(lo, hi));
+        }
+    }
+    if (full * kMr < m) {
+        const int done = full * kMr;
+        pack_a(m - done, k, a + done, lda, out + 2 * kMr * static_cast<std::ptrdiff_t>(full) * k);
+    }
+}
+
+__attribute__((target("avx2"))) void pack_b_avx2(int k, int cols, const complex* b, int ldb, double* out) {
+    if (cols < kNr) {
+        pack_b(k, cols, b, ldb, out);
+        return;
+    }
+    for (int j = 0; j < kNr; ++j) {
+        const double* col = reinterpret_cast<const double*>(b + static_cast<std::ptrdiff_t>(j) * ldb);
+        double* dst = out + kBWidth * j;
         for (int p = 0; p < k; ++p) {
-            for (int j = 0; j < kNr; ++j) {
-                const complex v = j < cols ? b[p + static_cast<std::ptrdiff_t>(j0 + j) * ldb] : complex(0.0);
-                out[j] = v.real();
-                out[kNr + j] = v.imag();
-            }
-            out += 2 * kNr;
+            _mm256_store_pd(dst, _mm256_broadcast_sd(col + 2 * p));
+            _mm256_store_pd(dst + 4, _mm256_broadcast_sd(col + 2 * p + 1));
+            dst += kBWidth * kNr;
         }
     }
 }
@@ -95,12 +137,12 @@ void micro_plain(int k, const double* ap, const double* bp, complex* c, int ldc,
     for (int p = 0; p < k; ++p) {
         const double* ar = ap + 2 * kMr * p;
         const double* ai = ar + kMr;
-        const double* br = bp + 2 * kNr * p;
-        const double* bi = br + kNr;
         for (int j = 0; j < kNr; ++j) {
+            const double br = bp[kBWidth * (kNr * p + j)];
+            const double bi = bp[kBWidth * (kNr * p + j) + 4];
             for (int i = 0; i < kMr; ++i) {
-                re[j][i] += ar[i] * br[j] - ai[i] * bi[j];
-                im[j][i] += ar[i] * bi[j] + ai[i] * br[j];
+                re[j][i] += ar[i] * br - ai[i] * bi;
+                im[j][i] += ar[i] * bi + ai[i] * br;
             }
         }
     }
@@ -111,56 +153,80 @@ void micro_plain(int k, const double* ap, const double* bp, complex* c, int ldc,
 // products and sums stay separate, as in the plain path.
 __attribute__((target("avx2"))) void micro_avx2(int k, const double* ap, const double* bp, complex* c, int ldc,
                                                 int rows, int cols) {
-    __m256d re0 = _mm256_setzero_pd(), re1 = re0, re2 = re0, re3 = re0;
-    __m256d im0 = re0, im1 = re0, im2 = re0, im3 = re0;
-    for (int p = 0; p < k; ++p) {
-        const __m256d ar = _mm256_loadu_pd(ap + 2 * kMr * p);
-        const __m256d ai = _mm256_loadu_pd(ap + 2 * kMr * p + kMr);
-        const double* b = bp + 2 * kNr * p;
-        __m256d br = _mm256_broadcast_sd(b + 0), bi = _mm256_broadcast_sd(b + kNr + 0);
-        re0 = _mm256_add_pd(re0, _mm256_sub_pd(_mm256_mul_pd(ar, br), _mm256_mul_pd(ai, bi)));
-        im0 = _mm256_add_pd(im0, _mm256_add_pd(_mm256_mul_pd(ar, bi), _mm256_mul_pd(ai, br)));
-        br = _mm256_broadcast_sd(b + 1), bi = _mm256_broadcast_sd(b + kNr + 1);
-        re1 = _mm256_add_pd(re1, _mm256_sub_pd(_mm256_mul_pd(ar, br), _mm256_mul_pd(ai, bi)));
-        im1 = _mm256_add_pd(im1, _mm256_add_pd(_mm256_mul_pd(ar, bi), _mm256_mul_pd(ai, br)));
-        br = _mm256_broadcast_sd(b + 2), bi = _mm256_broadcast_sd(b + kNr + 2);
-        re2 = _mm256_add_pd(re2, _mm256_sub_pd(_mm256_mul_pd(ar, br), _mm256_mul_pd(ai, bi)));
-        im2 = _mm256_add_pd(im2, _mm256_add_pd(_mm256_mul_pd(ar, bi), _mm256_mul_pd(ai, br)));
-        br = _mm256_broadcast_sd(b + 3), bi = _mm256_broadcast_sd(b + kNr + 3);
-        re3 = _mm256_add_pd(re3, _mm256_sub_pd(_mm256_mul_pd(ar, br), _mm256_mul_pd(ai, bi)));
-        im3 = _mm256_add_pd(im3, _mm256_add_pd(_mm256_mul_pd(ar, bi), _mm256_mul_pd(ai, br)));
+    // The micro-tiles walk down kNr columns of C: ask early for the ones two tiles on
+    // (prefetches never fault, past the end of the matrix included).
+#pragma GCC unroll 8
+    for (int j = 0; j < kNr; ++j) {
+        const char* next = reinterpret_cast<const char*>(c + 2 * kMr + static_cast<std::ptrdiff_t>(j) * ldc);
+        _mm_prefetch(next, _MM_HINT_T0);
+        _mm_prefetch(next + 63, _MM_HINT_T0);
     }
-    double re[kNr][kMr], im[kNr][kMr];
-    _mm256_storeu_pd(re[0], re0);
-    _mm256_storeu_pd(re[1], re1);
-    _mm256_storeu_pd(re[2], re2);
-    _mm256_storeu_pd(re[3], re3);
-    _mm256_storeu_pd(im[0], im0);
-    _mm256_storeu_pd(im[1], im1);
-    _mm256_storeu_pd(im[2], im2);
-    _mm256_storeu_pd(im[3], im3);
-    subtract_tile(re, im, c, ldc, rows, cols);
+    __m256d re[kNr], im[kNr];
+#pragma GCC unroll 8
+    for (int j = 0; j < kNr; ++j) re[j] = im[j] = _mm256_setzero_pd();
+    for (int p = 0; p < k; ++p) {
+        const __m256d ar = _mm256_load_pd(ap + 2 * kMr * p);
+        const __m256d ai = _mm256_load_pd(ap + 2 * kMr * p + kMr);
+        const double* b = bp + kBWidth * kNr * p;
+#pragma GCC unroll 8
+        for (int j = 0; j < kNr; ++j) {
+            const __m256d br = _mm256_load_pd(b + kBWidth * j), bi = _mm256_load_pd(b + kBWidth * j + 4);
+            re[j] = _mm256_add_pd(re[j], _mm256_sub_pd(_mm256_mul_pd(ar, br), _mm256_mul_pd(ai, bi)));
+            im[j] = _mm256_add_pd(im[j], _mm256_add_pd(_mm256_mul_pd(ar, bi), _mm256_mul_pd(ai, br)));
+        }
+    }
+    if (rows == kMr && cols == kNr) {
+        // Interleave each column's sums back into complex numbers and subtract them.
+#pragma GCC unroll 8
+        for (int j = 0; j < kNr; ++j) {
+            double* col = reinterpret_cast<double*>(c + static_cast<std::ptrdiff_t>(j) * ldc);
+            const __m256d lo = _mm256_unpacklo_pd(re[j], im[j]);  // r0 i0 r2 i2
+            const __m256d hi = _mm256_unpackhi_pd(re[j], im[j]);  // r1 i1 r3 i3
+            _mm256_storeu_pd(col, _mm256_sub_pd(_mm256_loadu_pd(col), _mm256_permute2f128_pd(lo, hi, 0x20)));
+            _mm256_storeu_pd(col + 4,
+                             _mm256_sub_pd(_mm256_loadu_pd(col + 4), _mm256_permute2f128_pd(lo, hi, 0x31)));
+        }
+        return;
+    }
+    double re_out[kNr][kMr], im_out[kNr][kMr];
+#pragma GCC unroll 8
+    for (int j = 0; j < kNr; ++j) {
+        _mm256_storeu_pd(re_out[j], re[j]);
+        _mm256_storeu_pd(im_out[j], im[j]);
+    }
+    subtract_tile(re_out, im_out, c, ldc, rows, cols);
 }
 
-using MicroKernel = void (*)(int, const double*, const double*, complex*, int, int, int);
+// The inner loops of one kernel path.
+struct Kernels {
+    void (*pack_a)(int m, int k, const complex* a, int lda, double* out);
+    void (*pack_b)(int k, int cols, const complex* b, int ldb, double* out);
+    void (*micro)(int k, const double* ap, const double* bp, complex* c, int ldc, int rows, int cols);
+};
+constexpr Kernels kPlain{pack_a, pack_b, micro_plain};
+constexpr Kernels kAvx2{pack_a_avx2, pack_b_avx2, micro_avx2};
 
 // One work item of gemm_minus: the m x n tile of C at c.
-void gemm_tile(MicroKernel micro, int m, int n, int k, const complex* a, int lda, const complex* b, int ldb,
+void gemm_tile(const Kernels& kernels, int m, int n, int k, const complex* a, int lda, const complex* b, int ldb,
                complex* c, int ldc) {
     // Packing space of the calling thread, kept from call to call: fresh pages for every
-    // tile would cost more than packing them.
-    thread_local std::vector<double> bpack(2 * static_cast<std::size_t>(kDepth) * kStripe);
-    thread_local std::vector<double> apack(2 * static_cast<std::size_t>(kDepth) * kRows);
+    // tile would cost more than packing them. Both are aligned for the vector loads.
+    struct alignas(64) Line {
+        double v[8];
+    };
+    thread_local std::vector<Line> bpack(static_cast<std::size_t>(kDepth) * kNr * kBWidth / 8);
+    thread_local std::vector<Line> apack(2 * static_cast<std::size_t>(kDepth) * kRows / 8);
+    double* const bp = bpack.data()->v;
+    double* const packed_a = apack.data()->v;
     for (int p0 = 0; p0 < k; p0 += kDepth) {
         const int kk = std::min(kDepth, k - p0);
-        pack_b(kk, n, b + p0, ldb, bpack.data());
-        pack_a(m, kk, a + static_cast<std::ptrdiff_t>(p0) * lda, lda, apack.data());
+        kernels.pack_a(m, kk, a + static_cast<std::ptrdiff_t>(p0) * lda, lda, packed_a);
         for (int j = 0; j < n; j += kNr) {
-            const double* bp = bpack.data() + 2 * static_cast<std::ptrdiff_t>(kNr) * kk * (j / kNr);
+            const int cols = std::min(kNr, n - j);
+            kernels.pack_b(kk, cols, b + p0 + static_cast<std::ptrdiff_t>(j) * ldb, ldb, bp);
             for (int i = 0; i < m; i += kMr) {
-                const double* ap = apack.data() + 2 * static_cast<std::ptrdiff_t>(kMr) * kk * (i / kMr);
-                micro(kk, ap, bp, c + i + static_cast<std::ptrdiff_t>(j) * ldc, ldc, std::min(kMr, m - i),
-                      std::min(kNr, n - j));
+                const double* ap = packed_a + 2 * static_cast<std::ptrdiff_t>(kMr) * kk * (i / kMr);
+                kernels.micro(kk, ap, bp, c + i + static_cast<std::ptrdiff_t>(j) * ldc, ldc, std::min(kMr, m - i), cols);
             }
         }
     }
@@ -172,13 +238,20 @@ void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b
                 int ldc) {
     if (m <= 0 || n <= 0 || k <= 0) return;
     poll_stop_request();  // on the run's thread, before the work is shared out
-    const MicroKernel micro = chosen() == Path::Avx2 ? micro_avx2 : micro_plain;
+    const Kernels& kernels = chosen() == Path::Avx2 ? kAvx2 : kPlain;
+    const double flops = 8.0 * m * n * k;
     const int row_tiles = (m + kRows - 1) / kRows;
-    const int col_tiles = (n + kStripe - 1) / kStripe;
-    share(8.0 * m * n * k, static_cast<std::size_t>(row_tiles) * col_tiles, [&](std::size_t item) {
+    const int threads = flops < kParallelFlops ? 1 : static_cast<int>(platform::thread_count());
+    // Stripes as wide as leave each thread a few items: every item packs its rows of A
+    // once, so the fewer stripes, the less packing.
+    const int col_tiles = std::clamp((kItemsPerThread * threads + row_tiles - 1) / row_tiles, 1,
+                                     (n + kNr - 1) / kNr);
+    const int stripe = ((n + col_tiles - 1) / col_tiles + kNr - 1) / kNr * kNr;
+    const int stripes = (n + stripe - 1) / stripe;
+    share(flops, static_cast<std::size_t>(row_tiles) * stripes, [&](std::size_t item) {
         const int i0 = static_cast<int>(item % row_tiles) * kRows;
-        const int j0 = static_cast<int>(item / row_tiles) * kStripe;
-        gemm_tile(micro, std::min(kRows, m - i0), std::min(kStripe, n - j0), k, a + i0, lda,
+        const int j0 = static_cast<int>(item / row_tiles) * stripe;
+        gemm_tile(kernels, std::min(kRows, m - i0), std::min(stripe, n - j0), k, a + i0, lda,
                   b + static_cast<std::ptrdiff_t>(j0) * ldb, ldb,
                   c + i0 + static_cast<std::ptrdiff_t>(j0) * ldc, ldc);
     });
