@@ -232,6 +232,79 @@ void gemm_tile(const Kernels& kernels, int m, int n, int k, const complex* a, in
     }
 }
 
+// --- trsm_unit_lower -------------------------------------------------------------------
+// Each element x(r) of a column takes x(r) -= l(r, i) x(i) for i = 0 .. r-1 in order, the
+// product formed as (lr xr - li xi, lr xi + li xr), on either path.
+
+constexpr int kSolveColumns = 4;  // columns of B the vector path takes at once
+
+// Rows [r0, r1) of column x, each against all rows above it, one element at a time.
+void solve_rows_plain(int r0, int r1, const complex* l, int ldl, complex* x) {
+    for (int r = r0; r < r1; ++r)
+        for (int i = 0; i < r; ++i) x[r] -= l[r + static_cast<std::ptrdiff_t>(i) * ldl] * x[i];
+}
+
+// Column x whole, the original loop order (row i's contribution to all rows below).
+void solve_column_plain(int m, const complex* l, int ldl, complex* x) {
+    for (int i = 0; i < m; ++i) {
+        const complex xi = x[i];
+        const complex* li = l + static_cast<std::ptrdiff_t>(i) * ldl;
+        for (int r = i + 1; r < m; ++r) x[r] -= li[r] * xi;
+    }
+}
+
+// Four consecutive complex numbers at p as their real and imaginary parts.
+__attribute__((target("avx2"))) inline void load_split(const complex* p, __m256d& re, __m256d& im) {
+    const double* d = reinterpret_cast<const double*>(p);
+    const __m256d c01 = _mm256_loadu_pd(d), c23 = _mm256_loadu_pd(d + 4);
+    const __m256d lo = _mm256_permute2f128_pd(c01, c23, 0x20);  // r0 i0 r2 i2
+    const __m256d hi = _mm256_permute2f128_pd(c01, c23, 0x31);  // r1 i1 r3 i3
+    re = _mm256_unpacklo_pd(lo, hi);
+    im = _mm256_unpackhi_pd(lo, hi);
+}
+
+__attribute__((target("avx2"))) inline void store_split(complex* p, __m256d re, __m256d im) {
+    double* d = reinterpret_cast<double*>(p);
+    const __m256d lo = _mm256_unpacklo_pd(re, im);  // r0 i0 r2 i2
+    const __m256d hi = _mm256_unpackhi_pd(re, im);  // r1 i1 r3 i3
+    _mm256_storeu_pd(d, _mm256_permute2f128_pd(lo, hi, 0x20));
+    _mm256_storeu_pd(d + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
+}
+
+// kSolveColumns columns of B at x: tiles of four rows top down; a tile takes the rows
+// above it four at a time in vectors (in row order), then its own triangle one element
+// at a time. Every element sees the same sequence as in solve_column_plain.
+__attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l, int ldl, complex* x, int ldb) {
+    complex* col[kSolveColumns];
+    for (int j = 0; j < kSolveColumns; ++j) col[j] = x + static_cast<std::ptrdiff_t>(j) * ldb;
+    int r0 = 0;
+    for (; r0 + kMr <= m; r0 += kMr) {
+        __m256d re[kSolveColumns], im[kSolveColumns];
+#pragma GCC unroll 4
+        for (int j = 0; j < kSolveColumns; ++j) load_split(col[j] + r0, re[j], im[j]);
+        for (int i = 0; i < r0; ++i) {
+            __m256d lr, li;
+            load_split(l + r0 + static_cast<std::ptrdiff_t>(i) * ldl, lr, li);
+#pragma GCC unroll 4
+            for (int j = 0; j < kSolveColumns; ++j) {
+                const double* xi = reinterpret_cast<const double*>(col[j] + i);
+                const __m256d xr = _mm256_broadcast_sd(xi), xm = _mm256_broadcast_sd(xi + 1);
+                re[j] = _mm256_sub_pd(re[j], _mm256_sub_pd(_mm256_mul_pd(lr, xr), _mm256_mul_pd(li, xm)));
+                im[j] = _mm256_sub_pd(im[j], _mm256_add_pd(_mm256_mul_pd(lr, xm), _mm256_mul_pd(li, xr)));
+            }
+        }
+#pragma GCC unroll 4
+        for (int j = 0; j < kSolveColumns; ++j) {
+            store_split(col[j] + r0, re[j], im[j]);
+            for (int i = r0; i < r0 + kMr - 1; ++i) {
+                const complex xi = col[j][i];
+                for (int r = i + 1; r < r0 + kMr; ++r) col[j][r] -= l[r + static_cast<std::ptrdiff_t>(i) * ldl] * xi;
+            }
+        }
+    }
+    for (int j = 0; j < kSolveColumns; ++j) solve_rows_plain(r0, m, l, ldl, col[j]);
+}
+
 }  // namespace
 
 void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,
@@ -259,18 +332,17 @@ void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b
 
 void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ldb) {
     if (m <= 0 || n <= 0) return;
-    constexpr int kColumns = 16;
+    constexpr int kColumns = 16;  // per work item, a multiple of kSolveColumns
+    const bool vector = chosen() == Path::Avx2;
     const int items = (n + kColumns - 1) / kColumns;
     share(4.0 * m * m * n, static_cast<std::size_t>(items), [&](std::size_t item) {
         const int j0 = static_cast<int>(item) * kColumns;
-        for (int j = j0; j < std::min(n, j0 + kColumns); ++j) {
-            complex* x = b + static_cast<std::ptrdiff_t>(j) * ldb;
-            for (int i = 0; i < m; ++i) {
-                const complex xi = x[i];
-                const complex* li = l + static_cast<std::ptrdiff_t>(i) * ldl;
-                for (int r = i + 1; r < m; ++r) x[r] -= li[r] * xi;
-            }
-        }
+        const int j1 = std::min(n, j0 + kColumns);
+        int j = j0;
+        if (vector)
+            for (; j + kSolveColumns <= j1; j += kSolveColumns)
+                solve_columns_avx2(m, l, ldl, b + static_cast<std::ptrdiff_t>(j) * ldb, ldb);
+        for (; j < j1; ++j) solve_column_plain(m, l, ldl, b + static_cast<std::ptrdiff_t>(j) * ldb);
     });
 }
 
