@@ -1,11 +1,12 @@
 // Dense complex kernels of the blocked LU: see lu_kernels.hpp.
 //
-// gemm_minus: C is cut into tiles of kRows rows by a stripe of columns, one work item
-// each, the stripes as wide as the number of threads allows;
-// within an item, outermost first:
-//     depth in slices of kDepth       A slice packed: kRows x kDepth
-//       micro-panels of kNr columns   B micro-panel packed: kDepth x kNr
-//         micro-tiles of kMr rows     C micro-tile -= A micro-panel * B micro-panel
+// gemm_minus, outermost first:
+//     depth in slices of kDepth       B slice copied once: contiguous columns
+//       work items: tiles of C        A slice packed: the item's rows x kDepth
+//         micro-panels of kNr columns B micro-panel packed: kDepth x kNr
+//           micro-tiles of kMr rows   C micro-tile -= A micro-panel * B micro-panel
+// The items have as many rows as keep their A slice in the second-level cache and
+// stripes of columns as wide as the number of threads allows.
 // The packed A holds real and imaginary parts apart, so that the vector path takes
 // four rows of one column in one register; the packed B holds every number four times
 // over (real part x4, imaginary part x4), so that the vector path reads it with plain
@@ -32,7 +33,7 @@ namespace {
 constexpr int kMr = 4;       // rows of a micro-tile (one vector of four doubles)
 constexpr int kNr = 4;       // columns of a micro-tile
 constexpr int kDepth = 128;  // depth slice: fixes the summation order, do not change
-constexpr int kRows = 192;   // rows of C per work item (multiple of kMr)
+constexpr int kPackedABytes = 384 * 1024;  // an item's packed A slice, within the L2 cache
 constexpr int kItemsPerThread = 4;  // work items per thread, for an even share at the end
 constexpr int kBWidth = 8;   // doubles per number of the packed B: real part x4, imaginary part x4
 constexpr double kParallelFlops = 1 << 22;  // below this a call runs on the calling thread alone
@@ -206,28 +207,31 @@ struct Kernels {
 constexpr Kernels kPlain{pack_a, pack_b, micro_plain};
 constexpr Kernels kAvx2{pack_a_avx2, pack_b_avx2, micro_avx2};
 
-// One work item of gemm_minus: the m x n tile of C at c.
-void gemm_tile(const Kernels& kernels, int m, int n, int k, const complex* a, int lda, const complex* b, int ldb,
+// Packing space of the calling thread, kept from call to call: fresh pages for every
+// call would cost more than the packing. Aligned for the vector loads.
+struct alignas(64) Line {
+    double v[8];
+};
+double* packing_space(std::vector<Line>& space, std::size_t doubles) {
+    if (space.size() * 8 < doubles) space.resize((doubles + 7) / 8);
+    return space.data()->v;
+}
+
+// One work item of gemm_minus, one depth slice of kk: the m x n tile of C at c, with B
+// the slice's copy (column j at b + j kk, columns padded with zeros to a multiple of kNr).
+void gemm_tile(const Kernels& kernels, int m, int n, int kk, const complex* a, int lda, const complex* b,
                complex* c, int ldc) {
-    // Packing space of the calling thread, kept from call to call: fresh pages for every
-    // tile would cost more than packing them. Both are aligned for the vector loads.
-    struct alignas(64) Line {
-        double v[8];
-    };
-    thread_local std::vector<Line> bpack(static_cast<std::size_t>(kDepth) * kNr * kBWidth / 8);
-    thread_local std::vector<Line> apack(2 * static_cast<std::size_t>(kDepth) * kRows / 8);
-    double* const bp = bpack.data()->v;
-    double* const packed_a = apack.data()->v;
-    for (int p0 = 0; p0 < k; p0 += kDepth) {
-        const int kk = std::min(kDepth, k - p0);
-        kernels.pack_a(m, kk, a + static_cast<std::ptrdiff_t>(p0) * lda, lda, packed_a);
-        for (int j = 0; j < n; j += kNr) {
-            const int cols = std::min(kNr, n - j);
-            kernels.pack_b(kk, cols, b + p0 + static_cast<std::ptrdiff_t>(j) * ldb, ldb, bp);
-            for (int i = 0; i < m; i += kMr) {
-                const double* ap = packed_a + 2 * static_cast<std::ptrdiff_t>(kMr) * kk * (i / kMr);
-                kernels.micro(kk, ap, bp, c + i + static_cast<std::ptrdiff_t>(j) * ldc, ldc, std::min(kMr, m - i), cols);
-            }
+    thread_local std::vector<Line> bspace, aspace;
+    double* const bp = packing_space(bspace, static_cast<std::size_t>(kBWidth) * kNr * kk);
+    double* const packed_a = packing_space(aspace, 2 * static_cast<std::size_t>(kk) * ((m + kMr - 1) / kMr * kMr));
+    kernels.pack_a(m, kk, a, lda, packed_a);
+    for (int j = 0; j < n; j += kNr) {
+        const int cols = std::min(kNr, n - j);
+        kernels.pack_b(kk, kNr, b + static_cast<std::ptrdiff_t>(j) * kk, kk, bp);
+        for (int i = 0; i < m; i += kMr) {
+            const double* ap = packed_a + 2 * static_cast<std::ptrdiff_t>(kMr) * kk * (i / kMr);
+            kernels.micro(kk, ap, bp, c + i + static_cast<std::ptrdiff_t>(j) * ldc, ldc, std::min(kMr, m - i),
+                          cols);
         }
     }
 }
@@ -313,21 +317,42 @@ void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b
     poll_stop_request();  // on the run's thread, before the work is shared out
     const Kernels& kernels = chosen() == Path::Avx2 ? kAvx2 : kPlain;
     const double flops = 8.0 * m * n * k;
-    const int row_tiles = (m + kRows - 1) / kRows;
+    // Rows per item: as many as keep the item's A slice within the second-level cache.
+    const int rows = std::max(kMr, kPackedABytes / (16 * std::min(k, kDepth)) / kMr * kMr);
+    const int row_tiles = (m + rows - 1) / rows;
     const int threads = flops < kParallelFlops ? 1 : static_cast<int>(platform::thread_count());
     // Stripes as wide as leave each thread a few items: every item packs its rows of A
     // once, so the fewer stripes, the less packing.
-    const int col_tiles = std::clamp((kItemsPerThread * threads + row_tiles - 1) / row_tiles, 1,
-                                     (n + kNr - 1) / kNr);
-    const int stripe = ((n + col_tiles - 1) / col_tiles + kNr - 1) / kNr * kNr;
+    const int panels = (n + kNr - 1) / kNr;
+    const int col_tiles = std::clamp((kItemsPerThread * threads + row_tiles - 1) / row_tiles, 1, panels);
+    const int stripe = (panels + col_tiles - 1) / col_tiles * kNr;
     const int stripes = (n + stripe - 1) / stripe;
-    share(flops, static_cast<std::size_t>(row_tiles) * stripes, [&](std::size_t item) {
-        const int i0 = static_cast<int>(item % row_tiles) * kRows;
-        const int j0 = static_cast<int>(item / row_tiles) * stripe;
-        gemm_tile(kernels, std::min(kRows, m - i0), std::min(stripe, n - j0), k, a + i0, lda,
-                  b + static_cast<std::ptrdiff_t>(j0) * ldb, ldb,
-                  c + i0 + static_cast<std::ptrdiff_t>(j0) * ldc, ldc);
-    });
+    // The B slice is copied once into contiguous columns for all items: read from the
+    // matrix by every row tile, its far-apart columns would come from memory each time.
+    thread_local std::vector<complex> slice_space;
+    std::vector<complex>& slice = slice_space;  // this thread's, also in the items of other threads
+    for (int p0 = 0; p0 < k; p0 += kDepth) {
+        const int kk = std::min(kDepth, k - p0);
+        slice.resize(static_cast<std::size_t>(kk) * panels * kNr);
+        share(flops, static_cast<std::size_t>(stripes), [&](std::size_t item) {
+            const int j0 = static_cast<int>(item) * stripe;
+            for (int j = j0; j < std::min(panels * kNr, j0 + stripe); ++j) {
+                complex* dst = slice.data() + static_cast<std::ptrdiff_t>(j) * kk;
+                if (j < n)
+                    std::copy_n(b + p0 + static_cast<std::ptrdiff_t>(j) * ldb, kk, dst);
+                else
+                    std::fill_n(dst, kk, complex(0.0));
+            }
+        });
+        share(flops, static_cast<std::size_t>(row_tiles) * stripes, [&](std::size_t item) {
+            const int i0 = static_cast<int>(item % row_tiles) * rows;
+            const int j0 = static_cast<int>(item / row_tiles) * stripe;
+            gemm_tile(kernels, std::min(rows, m - i0), std::min(stripe, n - j0), kk,
+                      a + i0 + static_cast<std::ptrdiff_t>(p0) * lda, lda,
+                      slice.data() + static_cast<std::ptrdiff_t>(j0) * kk,
+                      c + i0 + static_cast<std::ptrdiff_t>(j0) * ldc, ldc);
+        });
+    }
 }
 
 void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ldb) {
