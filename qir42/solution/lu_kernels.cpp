@@ -374,12 +374,20 @@ void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ld
 void swap_rows(complex* a, int lda, const std::int32_t* piv, int count, int j0, int j1) {
     if (j0 >= j1 || count <= 0) return;
     constexpr int kColumns = 64;
+    constexpr int kSwapAhead = 2;
     const int items = (j1 - j0 + kColumns - 1) / kColumns;
     // A swap moves two numbers: weigh it like a few flops.
     share(16.0 * count * (j1 - j0), static_cast<std::size_t>(items), [&](std::size_t item) {
         const int first = j0 + static_cast<int>(item) * kColumns;
-        for (int j = first; j < std::min(j1, first + kColumns); ++j) {
+        const int last = std::min(j1, first + kColumns);
+        for (int j = first; j < last; ++j) {
             complex* col = a + static_cast<std::ptrdiff_t>(j) * lda;
+            // The rows brought up lie anywhere below: ask for those of a later column
+            // while this one's are swapped, so that their misses overlap.
+            if (j + kSwapAhead < last) {
+                const complex* ahead = col + static_cast<std::ptrdiff_t>(kSwapAhead) * lda;
+                for (int r = 0; r < count; ++r) __builtin_prefetch(ahead + piv[r], 1);
+            }
             for (int r = 0; r < count; ++r)
                 if (piv[r] != r) std::swap(col[r], col[piv[r]]);
         }
