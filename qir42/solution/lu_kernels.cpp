@@ -35,6 +35,8 @@ constexpr int kNr = 4;       // columns of a micro-tile
 constexpr int kDepth = 128;  // depth slice: fixes the summation order, do not change
 constexpr int kPackedABytes = 384 * 1024;  // an item's packed A slice, within the L2 cache
 constexpr int kItemsPerThread = 4;  // work items per thread, for an even share at the end
+constexpr int kMinStripe = 48;      // columns of C per work item, at least (but for a narrower C)
+constexpr int kMinRows = 64;        // rows of C per work item, at least (but for a shorter C)
 constexpr int kBWidth = 8;   // doubles per number of the packed B: real part x4, imaginary part x4
 constexpr double kParallelFlops = 1 << 22;  // below this a call runs on the calling thread alone
 
@@ -317,14 +319,21 @@ void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b
     poll_stop_request();  // on the run's thread, before the work is shared out
     const Kernels& kernels = chosen() == Path::Avx2 ? kAvx2 : kPlain;
     const double flops = 8.0 * m * n * k;
-    // Rows per item: as many as keep the item's A slice within the second-level cache.
-    const int rows = std::max(kMr, kPackedABytes / (16 * std::min(k, kDepth)) / kMr * kMr);
-    const int row_tiles = (m + rows - 1) / rows;
+    // Items as tall as keep their A slice within the second-level cache and stripes as
+    // wide as the whole of B, each item packing its rows of A once; as many narrower and
+    // shorter ones as leave each thread a few, while an item still packs its A for at
+    // least kMinStripe columns and has at least kMinRows rows.
+    const int max_rows = std::max(kMr, kPackedABytes / (16 * std::min(k, kDepth)) / kMr * kMr);
     const int threads = flops < kParallelFlops ? 1 : static_cast<int>(platform::thread_count());
-    // Stripes as wide as leave each thread a few items: every item packs its rows of A
-    // once, so the fewer stripes, the less packing.
+    const int target = threads == 1 ? 1 : kItemsPerThread * threads;
     const int panels = (n + kNr - 1) / kNr;
-    const int col_tiles = std::clamp((kItemsPerThread * threads + row_tiles - 1) / row_tiles, 1, panels);
+    const int tall_tiles = (m + max_rows - 1) / max_rows;
+    const int col_tiles =
+        std::clamp((target + tall_tiles - 1) / tall_tiles, 1, std::max(1, panels * kNr / kMinStripe));
+    const int row_tiles =
+        std::clamp((target + col_tiles - 1) / col_tiles, tall_tiles, std::max(tall_tiles, m / kMinRows));
+    const int rows = ((m + row_tiles - 1) / row_tiles + kMr - 1) / kMr * kMr;
+    const int row_items = (m + rows - 1) / rows;
     const int stripe = (panels + col_tiles - 1) / col_tiles * kNr;
     const int stripes = (n + stripe - 1) / stripe;
     // The B slice is copied once into contiguous columns for all items: read from the
@@ -344,9 +353,9 @@ void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b
                     std::fill_n(dst, kk, complex(0.0));
             }
         });
-        share(flops, static_cast<std::size_t>(row_tiles) * stripes, [&](std::size_t item) {
-            const int i0 = static_cast<int>(item % row_tiles) * rows;
-            const int j0 = static_cast<int>(item / row_tiles) * stripe;
+        share(flops, static_cast<std::size_t>(row_items) * stripes, [&](std::size_t item) {
+            const int i0 = static_cast<int>(item % row_items) * rows;
+            const int j0 = static_cast<int>(item / row_items) * stripe;
             gemm_tile(kernels, std::min(rows, m - i0), std::min(stripe, n - j0), kk,
                       a + i0 + static_cast<std::ptrdiff_t>(p0) * lda, lda,
                       slice.data() + static_cast<std::ptrdiff_t>(j0) * kk,
