@@ -64,13 +64,8 @@ void factor_columns(int m, int n, View v, std::int32_t* piv, int first_step, con
         const complex pivot = v(c, c);
         lu_detail::check_pivot(routine, first_step + c + 1, best, pivot == complex(0.0));
         const complex rec = 1.0 / pivot;
-        complex* lc = v.at(0, c);
-        for (int k = c + 1; k < m; ++k) lc[k] *= rec;
-        for (int j = c + 1; j < n; ++j) {
-            complex* col = v.at(0, j);
-            const complex u = col[c];
-            for (int k = c + 1; k < m; ++k) col[k] -= lc[k] * u;
-        }
+        lu_kernels::scale(m - c - 1, v.at(c + 1, c), rec);
+        lu_kernels::rank1_minus(m - c - 1, n - c - 1, v.at(c + 1, c), v.at(c, c + 1), v.ld, v.at(c + 1, c + 1), v.ld);
     }
 }
 

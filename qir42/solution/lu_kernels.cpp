@@ -311,6 +311,51 @@ __attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l,
     for (int j = 0; j < kSolveColumns; ++j) solve_rows_plain(r0, m, l, ldl, col[j]);
 }
 
+// --- rank1_minus and scale ---------------------------------------------------------------
+// Complex numbers two to a vector (r0 i0 r1 i1): with x' the pair with its parts swapped,
+// addsub(x yr, x' yi) = (xr yr - xi yi, xi yr + xr yi), the product of the plain path.
+
+void rank1_minus_plain(int m, int n, const complex* x, const complex* y, int incy, complex* c, int ldc) {
+    for (int j = 0; j < n; ++j) {
+        const complex u = y[static_cast<std::ptrdiff_t>(j) * incy];
+        complex* col = c + static_cast<std::ptrdiff_t>(j) * ldc;
+        for (int i = 0; i < m; ++i) col[i] -= x[i] * u;
+    }
+}
+
+void scale_plain(int m, complex* x, complex factor) {
+    for (int i = 0; i < m; ++i) x[i] *= factor;
+}
+
+__attribute__((target("avx2"))) void rank1_minus_avx2(int m, int n, const complex* x, const complex* y, int incy,
+                                                      complex* c, int ldc) {
+    const int pairs = m / 2;
+    for (int j = 0; j < n; ++j) {
+        const complex u = y[static_cast<std::ptrdiff_t>(j) * incy];
+        const __m256d ur = _mm256_set1_pd(u.real()), ui = _mm256_set1_pd(u.imag());
+        double* col = reinterpret_cast<double*>(c + static_cast<std::ptrdiff_t>(j) * ldc);
+        const double* xs = reinterpret_cast<const double*>(x);
+        for (int t = 0; t < pairs; ++t) {
+            const __m256d xv = _mm256_loadu_pd(xs + 4 * t);
+            const __m256d product = _mm256_addsub_pd(_mm256_mul_pd(xv, ur), _mm256_mul_pd(_mm256_permute_pd(xv, 0x5), ui));
+            _mm256_storeu_pd(col + 4 * t, _mm256_sub_pd(_mm256_loadu_pd(col + 4 * t), product));
+        }
+        if (2 * pairs < m) c[2 * pairs + static_cast<std::ptrdiff_t>(j) * ldc] -= x[2 * pairs] * u;
+    }
+}
+
+__attribute__((target("avx2"))) void scale_avx2(int m, complex* x, complex factor) {
+    const __m256d fr = _mm256_set1_pd(factor.real()), fi = _mm256_set1_pd(factor.imag());
+    double* xs = reinterpret_cast<double*>(x);
+    const int pairs = m / 2;
+    for (int t = 0; t < pairs; ++t) {
+        const __m256d xv = _mm256_loadu_pd(xs + 4 * t);
+        _mm256_storeu_pd(xs + 4 * t,
+                         _mm256_addsub_pd(_mm256_mul_pd(xv, fr), _mm256_mul_pd(_mm256_permute_pd(xv, 0x5), fi)));
+    }
+    if (2 * pairs < m) x[2 * pairs] *= factor;
+}
+
 }  // namespace
 
 void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,
@@ -378,6 +423,22 @@ void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ld
                 solve_columns_avx2(m, l, ldl, b + static_cast<std::ptrdiff_t>(j) * ldb, ldb);
         for (; j < j1; ++j) solve_column_plain(m, l, ldl, b + static_cast<std::ptrdiff_t>(j) * ldb);
     });
+}
+
+void rank1_minus(int m, int n, const complex* x, const complex* y, int incy, complex* c, int ldc) {
+    if (m <= 0 || n <= 0) return;
+    if (chosen() == Path::Avx2)
+        rank1_minus_avx2(m, n, x, y, incy, c, ldc);
+    else
+        rank1_minus_plain(m, n, x, y, incy, c, ldc);
+}
+
+void scale(int m, complex* x, complex factor) {
+    if (m <= 0) return;
+    if (chosen() == Path::Avx2)
+        scale_avx2(m, x, factor);
+    else
+        scale_plain(m, x, factor);
 }
 
 void swap_rows(complex* a, int lda, const std::int32_t* piv, int count, int j0, int j1) {
