@@ -121,15 +121,17 @@ void for_column_items(int n, const std::function<void(std::size_t)>& fn) {
 }
 
 // In-place transpose: item b swaps the pairs (i, j), (j, i) with j in its columns and
-// i > j, so that every pair belongs to one item.
+// i > j, so that every pair belongs to one item; below the diagonal tile, tile against
+// tile.
 void transpose(int n, View v) {
     for_column_items(n, [&](std::size_t item) {
         const int j0 = static_cast<int>(item) * kColumnsPerItem;
         const int j1 = std::min(n, j0 + kColumnsPerItem);
-        for (int i0 = j0; i0 < n; i0 += kColumnsPerItem)
-            for (int j = j0; j < j1; ++j)
-                for (int i = std::max(i0, j + 1); i < std::min(n, i0 + kColumnsPerItem); ++i)
-                    std::swap(v(i, j), v(j, i));
+        for (int j = j0; j < j1; ++j)
+            for (int i = j + 1; i < j1; ++i) std::swap(v(i, j), v(j, i));
+        for (int i0 = j1; i0 < n; i0 += kColumnsPerItem)
+            lu_kernels::swap_transposed(std::min(kColumnsPerItem, n - i0), j1 - j0, v.at(i0, j0), v.ld, v.at(j0, i0),
+                                        v.ld);
     });
 }
 

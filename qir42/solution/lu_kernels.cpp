@@ -356,6 +356,40 @@ __attribute__((target("avx2"))) void scale_avx2(int m, complex* x, complex facto
     if (2 * pairs < m) x[2 * pairs] *= factor;
 }
 
+// --- swap_transposed ----------------------------------------------------------------------
+
+void swap_transposed_plain(int rows, int cols, complex* a, int lda, complex* b, int ldb) {
+    for (int j = 0; j < cols; ++j)
+        for (int i = 0; i < rows; ++i)
+            std::swap(a[i + static_cast<std::ptrdiff_t>(j) * lda], b[j + static_cast<std::ptrdiff_t>(i) * ldb]);
+}
+
+// Two by two blocks: two numbers of a column in a register, rearranged by halves.
+__attribute__((target("avx2"))) void swap_transposed_avx2(int rows, int cols, complex* a, int lda, complex* b,
+                                                          int ldb) {
+    const auto at = [](complex* m, int ld, int i, int j) {
+        return reinterpret_cast<double*>(m + i + static_cast<std::ptrdiff_t>(j) * ld);
+    };
+    const int rows2 = rows / 2 * 2, cols2 = cols / 2 * 2;
+    for (int j = 0; j < cols2; j += 2)
+        for (int i = 0; i < rows2; i += 2) {
+            double* a0 = at(a, lda, i, j);
+            double* a1 = at(a, lda, i, j + 1);
+            double* b0 = at(b, ldb, j, i);
+            double* b1 = at(b, ldb, j, i + 1);
+            const __m256d va0 = _mm256_loadu_pd(a0), va1 = _mm256_loadu_pd(a1);
+            const __m256d vb0 = _mm256_loadu_pd(b0), vb1 = _mm256_loadu_pd(b1);
+            _mm256_storeu_pd(a0, _mm256_permute2f128_pd(vb0, vb1, 0x20));
+            _mm256_storeu_pd(a1, _mm256_permute2f128_pd(vb0, vb1, 0x31));
+            _mm256_storeu_pd(b0, _mm256_permute2f128_pd(va0, va1, 0x20));
+            _mm256_storeu_pd(b1, _mm256_permute2f128_pd(va0, va1, 0x31));
+        }
+    if (rows2 < rows)
+        swap_transposed_plain(rows - rows2, cols, a + rows2, lda, b + static_cast<std::ptrdiff_t>(rows2) * ldb, ldb);
+    if (cols2 < cols)
+        swap_transposed_plain(rows2, cols - cols2, a + static_cast<std::ptrdiff_t>(cols2) * lda, lda, b + cols2, ldb);
+}
+
 }  // namespace
 
 void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,
@@ -439,6 +473,14 @@ void scale(int m, complex* x, complex factor) {
         scale_avx2(m, x, factor);
     else
         scale_plain(m, x, factor);
+}
+
+void swap_transposed(int rows, int cols, complex* a, int lda, complex* b, int ldb) {
+    if (rows <= 0 || cols <= 0) return;
+    if (chosen() == Path::Avx2)
+        swap_transposed_avx2(rows, cols, a, lda, b, ldb);
+    else
+        swap_transposed_plain(rows, cols, a, lda, b, ldb);
 }
 
 void swap_rows(complex* a, int lda, const std::int32_t* piv, int count, int j0, int j1) {

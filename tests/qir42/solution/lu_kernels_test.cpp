@@ -150,5 +150,46 @@ TEST_F(LuKernels, RowInterchangesReachOnlyTheGivenColumns) {
     });
 }
 
+TEST_F(LuKernels, ColumnStepsMatchTheReferenceBitForBit) {
+    const Shape shapes[] = {{1, 1, 0}, {2, 3, 0}, {7, 15, 0}, {8, 4, 0}, {301, 9, 0}};
+    for (const Shape& s : shapes) {
+        const int ldc = s.m + 3, incy = 5;
+        const std::vector<complex> x = random_matrix(static_cast<std::size_t>(s.m), 8u + s.m);
+        const std::vector<complex> y = random_matrix(static_cast<std::size_t>(incy) * s.n, 9u + s.n);
+        const std::vector<complex> c0 = random_matrix(static_cast<std::size_t>(ldc) * s.n, 10u);
+        const complex factor(0.37, -1.91);
+        std::vector<complex> expected_c = c0, expected_x = x;
+        for (int j = 0; j < s.n; ++j)
+            for (int i = 0; i < s.m; ++i) expected_c[i + j * ldc] -= x[i] * y[j * incy];
+        for (complex& v : expected_x) v *= factor;
+        on_every_path_and_thread_count([&](const std::string& how) {
+            std::vector<complex> c = c0, scaled = x;
+            lu_kernels::rank1_minus(s.m, s.n, x.data(), y.data(), incy, c.data(), ldc);
+            lu_kernels::scale(s.m, scaled.data(), factor);
+            EXPECT_TRUE(c == expected_c) << s.m << " x " << s.n << ", " << how;
+            EXPECT_TRUE(scaled == expected_x) << s.m << ", " << how;
+        });
+    }
+}
+
+TEST_F(LuKernels, TransposedBlocksChangePlaces) {
+    const Shape shapes[] = {{1, 1, 0}, {2, 2, 0}, {3, 5, 0}, {32, 32, 0}, {17, 32, 0}};
+    for (const Shape& s : shapes) {
+        const int lda = s.m + 1, ldb = s.n + 2;
+        const std::vector<complex> a0 = random_matrix(static_cast<std::size_t>(lda) * s.n, 11u);
+        const std::vector<complex> b0 = random_matrix(static_cast<std::size_t>(ldb) * s.m, 12u);
+        on_every_path_and_thread_count([&](const std::string& how) {
+            std::vector<complex> a = a0, b = b0;
+            lu_kernels::swap_transposed(s.m, s.n, a.data(), lda, b.data(), ldb);
+            for (int j = 0; j < s.n; ++j)
+                for (int i = 0; i < s.m; ++i) {
+                    EXPECT_EQ(a[i + j * lda], b0[j + i * ldb]) << how;
+                    EXPECT_EQ(b[j + i * ldb], a0[i + j * lda]) << how;
+                }
+            for (int j = 0; j < s.n; ++j) EXPECT_EQ(a[s.m + j * lda], a0[s.m + j * lda]) << how;  // rows beyond
+        });
+    }
+}
+
 }  // namespace
 }  // namespace qir42
