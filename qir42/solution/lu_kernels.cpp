@@ -277,10 +277,31 @@ __attribute__((target("avx2"))) inline void store_split(complex* p, __m256d re, 
     _mm256_storeu_pd(d + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
 }
 
+// The lower triangle of L by tiles of four rows, for the vector path: tile t (rows 4t ..
+// 4t+3) holds, for each column i < 4t, the four real parts then the four imaginary parts.
+constexpr int kPackedSolveRows = 128;  // larger triangles are read from L as they stand
+std::size_t packed_l_offset(int tile) { return 16 * static_cast<std::size_t>(tile) * (tile - 1); }
+
+void pack_l(int m, const complex* l, int ldl, double* out) {
+    for (int t = 1; t < m / kMr; ++t)
+        for (int i = 0; i < kMr * t; ++i) {
+            double* dst = out + packed_l_offset(t) + 2 * kMr * i;
+            for (int r = 0; r < kMr; ++r) {
+                const complex v = l[kMr * t + r + static_cast<std::ptrdiff_t>(i) * ldl];
+                dst[r] = v.real();
+                dst[kMr + r] = v.imag();
+            }
+        }
+}
+
 // kSolveColumns columns of B at x: tiles of four rows top down; a tile takes the rows
-// above it four at a time in vectors (in row order), then its own triangle one element
-// at a time. Every element sees the same sequence as in solve_column_plain.
-__attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l, int ldl, complex* x, int ldb) {
+// above it one at a time in vectors (in row order), then its own triangle one element
+// at a time. Every element sees the same sequence as in solve_column_plain. L comes
+// packed (packed_l) or, when that is null, from the matrix; the finished rows are kept
+// four times over in `finished` (kBWidth doubles per number, m x kSolveColumns numbers)
+// to be read with plain loads.
+__attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l, int ldl, const double* packed_l,
+                                                        complex* x, int ldb, double* finished) {
     complex* col[kSolveColumns];
     for (int j = 0; j < kSolveColumns; ++j) col[j] = x + static_cast<std::ptrdiff_t>(j) * ldb;
     int r0 = 0;
@@ -288,13 +309,19 @@ __attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l,
         __m256d re[kSolveColumns], im[kSolveColumns];
 #pragma GCC unroll 4
         for (int j = 0; j < kSolveColumns; ++j) load_split(col[j] + r0, re[j], im[j]);
+        const double* lp = packed_l ? packed_l + packed_l_offset(r0 / kMr) : nullptr;
         for (int i = 0; i < r0; ++i) {
             __m256d lr, li;
-            load_split(l + r0 + static_cast<std::ptrdiff_t>(i) * ldl, lr, li);
+            if (lp) {
+                lr = _mm256_load_pd(lp + 2 * kMr * i);
+                li = _mm256_load_pd(lp + 2 * kMr * i + kMr);
+            } else {
+                load_split(l + r0 + static_cast<std::ptrdiff_t>(i) * ldl, lr, li);
+            }
+            const double* xi = finished + static_cast<std::ptrdiff_t>(kBWidth) * kSolveColumns * i;
 #pragma GCC unroll 4
             for (int j = 0; j < kSolveColumns; ++j) {
-                const double* xi = reinterpret_cast<const double*>(col[j] + i);
-                const __m256d xr = _mm256_broadcast_sd(xi), xm = _mm256_broadcast_sd(xi + 1);
+                const __m256d xr = _mm256_load_pd(xi + kBWidth * j), xm = _mm256_load_pd(xi + kBWidth * j + 4);
                 re[j] = _mm256_sub_pd(re[j], _mm256_sub_pd(_mm256_mul_pd(lr, xr), _mm256_mul_pd(li, xm)));
                 im[j] = _mm256_sub_pd(im[j], _mm256_add_pd(_mm256_mul_pd(lr, xm), _mm256_mul_pd(li, xr)));
             }
@@ -305,6 +332,11 @@ __attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l,
             for (int i = r0; i < r0 + kMr - 1; ++i) {
                 const complex xi = col[j][i];
                 for (int r = i + 1; r < r0 + kMr; ++r) col[j][r] -= l[r + static_cast<std::ptrdiff_t>(i) * ldl] * xi;
+            }
+            for (int i = r0; i < r0 + kMr; ++i) {
+                double* dst = finished + kBWidth * (static_cast<std::ptrdiff_t>(kSolveColumns) * i + j);
+                _mm256_store_pd(dst, _mm256_set1_pd(col[j][i].real()));
+                _mm256_store_pd(dst + 4, _mm256_set1_pd(col[j][i].imag()));
             }
         }
     }
@@ -447,14 +479,24 @@ void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ld
     if (m <= 0 || n <= 0) return;
     constexpr int kColumns = 16;  // per work item, a multiple of kSolveColumns
     const bool vector = chosen() == Path::Avx2;
+    thread_local std::vector<Line> l_space;
+    const double* packed_l = nullptr;
+    if (vector && m <= kPackedSolveRows) {
+        double* out = packing_space(l_space, packed_l_offset(m / kMr) + 8);
+        pack_l(m, l, ldl, out);
+        packed_l = out;
+    }
     const int items = (n + kColumns - 1) / kColumns;
     share(4.0 * m * m * n, static_cast<std::size_t>(items), [&](std::size_t item) {
         const int j0 = static_cast<int>(item) * kColumns;
         const int j1 = std::min(n, j0 + kColumns);
         int j = j0;
-        if (vector)
+        if (vector) {
+            thread_local std::vector<Line> finished_space;
+            double* finished = packing_space(finished_space, static_cast<std::size_t>(kBWidth) * kSolveColumns * m);
             for (; j + kSolveColumns <= j1; j += kSolveColumns)
-                solve_columns_avx2(m, l, ldl, b + static_cast<std::ptrdiff_t>(j) * ldb, ldb);
+                solve_columns_avx2(m, l, ldl, packed_l, b + static_cast<std::ptrdiff_t>(j) * ldb, ldb, finished);
+        }
         for (; j < j1; ++j) solve_column_plain(m, l, ldl, b + static_cast<std::ptrdiff_t>(j) * ldb);
     });
 }
