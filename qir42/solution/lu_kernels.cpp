@@ -156,14 +156,6 @@ void micro_plain(int k, const double* ap, const double* bp, complex* c, int ldc,
 // products and sums stay separate, as in the plain path.
 __attribute__((target("avx2"))) void micro_avx2(int k, const double* ap, const double* bp, complex* c, int ldc,
                                                 int rows, int cols) {
-    // The micro-tiles walk down kNr columns of C: ask early for the ones two tiles on
-    // (prefetches never fault, past the end of the matrix included).
-#pragma GCC unroll 8
-    for (int j = 0; j < kNr; ++j) {
-        const char* next = reinterpret_cast<const char*>(c + 2 * kMr + static_cast<std::ptrdiff_t>(j) * ldc);
-        _mm_prefetch(next, _MM_HINT_T0);
-        _mm_prefetch(next + 63, _MM_HINT_T0);
-    }
     __m256d re[kNr], im[kNr];
 #pragma GCC unroll 8
     for (int j = 0; j < kNr; ++j) re[j] = im[j] = _mm256_setzero_pd();
