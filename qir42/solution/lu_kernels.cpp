@@ -12,8 +12,10 @@
 // over (real part x4, imaginary part x4), so that the vector path reads it with plain
 // loads: a broadcast from memory costs this processor family more than a load, and
 // the micro-tile is bound by the number of operations it issues, not by its products.
-// The B micro-panel (kDepth x kNr x 64 bytes) stays in the first-level cache while the
-// micro-tiles walk down the A slice. Both paths compute, per element of a slice,
+// The B micro-panel (depth x kNr x 64 bytes: 24 KB at the depth 64 of the in-core
+// factorisation) stays in the first-level cache while the micro-tiles walk down the A
+// slice; a 4 x 6 micro-tile keeps twelve sums and the two A vectors in registers.
+// Both paths compute, per element of a slice,
 // s = 0; s += (ar br - ai bi, ar bi + ai br) in depth order; C -= s.
 #include "qir42/solution/lu_kernels.hpp"
 
@@ -31,7 +33,7 @@ namespace qir42::lu_kernels {
 namespace {
 
 constexpr int kMr = 4;       // rows of a micro-tile (one vector of four doubles)
-constexpr int kNr = 4;       // columns of a micro-tile
+constexpr int kNr = 6;       // columns of a micro-tile
 constexpr int kDepth = 128;  // depth slice: fixes the summation order, do not change
 constexpr int kPackedABytes = 384 * 1024;  // an item's packed A slice, within the L2 cache
 constexpr int kItemsPerThread = 4;  // work items per thread, for an even share at the end

@@ -1,6 +1,6 @@
 // The dense LU kernels against one-element-at-a-time references, bit for bit, through
 // every kernel path the processor has and at 1, 3 and all threads: shapes on both sides
-// of the micro-tile edges (four rows, four columns), the row tiles of a work item (384
+// of the micro-tile edges (four rows, six columns), the row tiles of a work item (384
 // rows at depth 64, 192 at the full slice), the depth slice of 128 and leading
 // dimensions larger than the sizes, whose extra rows stay untouched.
 #include <gtest/gtest.h>
