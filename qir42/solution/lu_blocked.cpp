@@ -65,7 +65,8 @@ void factor_columns(int m, int n, View v, std::int32_t* piv, int first_step, con
         lu_detail::check_pivot(routine, first_step + c + 1, best, pivot == complex(0.0));
         const complex rec = 1.0 / pivot;
         lu_kernels::scale(m - c - 1, v.at(c + 1, c), rec);
-        lu_kernels::rank1_minus(m - c - 1, n - c - 1, v.at(c + 1, c), v.at(c, c + 1), v.ld, v.at(c + 1, c + 1), v.ld);
+        lu_kernels::rank1_minus(m - c - 1, n - c - 1, v.at(c + 1, c), v.at(c, c + 1), v.ld,
+                                v.at(c + 1, c + 1), v.ld);
     }
 }
 
@@ -93,7 +94,8 @@ void factor_panel(int m, int n, View v, std::int32_t* piv, int level, int first_
     for (int j = 0; j < n; j += width) {
         poll_stop_request();
         const int w = std::min(width, n - j);
-        factor_panel(m - j, w, View{v.at(j, j), v.ld}, piv + j, level + 1, first_step + j, routine, Left::Swap);
+        factor_panel(m - j, w, View{v.at(j, j), v.ld}, piv + j, level + 1, first_step + j, routine,
+                     Left::Swap);
         // Steps j .. j+w-1 relative to row j: apply them left and right of the panel.
         const View below{v.at(j, 0), v.ld};
         if (left == Left::Swap) lu_kernels::swap_rows(below.a, below.ld, piv + j, w, 0, j);
@@ -130,8 +132,8 @@ void transpose(int n, View v) {
         for (int j = j0; j < j1; ++j)
             for (int i = j + 1; i < j1; ++i) std::swap(v(i, j), v(j, i));
         for (int i0 = j1; i0 < n; i0 += kColumnsPerItem)
-            lu_kernels::swap_transposed(std::min(kColumnsPerItem, n - i0), j1 - j0, v.at(i0, j0), v.ld, v.at(j0, i0),
-                                        v.ld);
+            lu_kernels::swap_transposed(std::min(kColumnsPerItem, n - i0), j1 - j0, v.at(i0, j0), v.ld,
+                                        v.at(j0, i0), v.ld);
     });
 }
 

@@ -32,14 +32,14 @@
 namespace qir42::lu_kernels {
 namespace {
 
-constexpr int kMr = 4;       // rows of a micro-tile (one vector of four doubles)
-constexpr int kNr = 6;       // columns of a micro-tile
-constexpr int kDepth = 128;  // depth slice: fixes the summation order, do not change
+constexpr int kMr = 4;                     // rows of a micro-tile (one vector of four doubles)
+constexpr int kNr = 6;                     // columns of a micro-tile
+constexpr int kDepth = 128;                // depth slice: fixes the summation order, do not change
 constexpr int kPackedABytes = 384 * 1024;  // an item's packed A slice, within the L2 cache
-constexpr int kItemsPerThread = 4;  // work items per thread, for an even share at the end
-constexpr int kMinStripe = 48;      // columns of C per work item, at least (but for a narrower C)
-constexpr int kMinRows = 64;        // rows of C per work item, at least (but for a shorter C)
-constexpr int kBWidth = 8;   // doubles per number of the packed B: real part x4, imaginary part x4
+constexpr int kItemsPerThread = 4;         // work items per thread, for an even share at the end
+constexpr int kMinStripe = 48;             // columns of C per work item, at least (but for a narrower C)
+constexpr int kMinRows = 64;               // rows of C per work item, at least (but for a shorter C)
+constexpr int kBWidth = 8;  // doubles per number of the packed B: real part x4, imaginary part x4
 constexpr double kParallelFlops = 1 << 22;  // below this a call runs on the calling thread alone
 
 bool has_avx2() { return __builtin_cpu_supports("avx2"); }
@@ -99,8 +99,8 @@ __attribute__((target("avx2"))) void pack_a_avx2(int m, int k, const complex* a,
             double* dst = out + 2 * kMr * (static_cast<std::ptrdiff_t>(t) * k + p);
             const __m256d c01 = _mm256_loadu_pd(col + 2 * kMr * t);      // r0 i0 r1 i1
             const __m256d c23 = _mm256_loadu_pd(col + 2 * kMr * t + 4);  // r2 i2 r3 i3
-            const __m256d lo = _mm256_permute2f128_pd(c01, c23, 0x20);  // r0 i0 r2 i2
-            const __m256d hi = _mm256_permute2f128_pd(c01, c23, 0x31);  // r1 i1 r3 i3
+            const __m256d lo = _mm256_permute2f128_pd(c01, c23, 0x20);   // r0 i0 r2 i2
+            const __m256d hi = _mm256_permute2f128_pd(c01, c23, 0x31);   // r1 i1 r3 i3
             _mm256_storeu_pd(dst, _mm256_unpacklo_pd(lo, hi));
             _mm256_storeu_pd(dst + kMr, _mm256_unpackhi_pd(lo, hi));
         }
@@ -156,8 +156,8 @@ void micro_plain(int k, const double* ap, const double* bp, complex* c, int ldc,
 
 // The same operations as micro_plain, four rows at a time. AVX2 without FMA: the
 // products and sums stay separate, as in the plain path.
-__attribute__((target("avx2"))) void micro_avx2(int k, const double* ap, const double* bp, complex* c, int ldc,
-                                                int rows, int cols) {
+__attribute__((target("avx2"))) void micro_avx2(int k, const double* ap, const double* bp, complex* c,
+                                                int ldc, int rows, int cols) {
     __m256d re[kNr], im[kNr];
 #pragma GCC unroll 8
     for (int j = 0; j < kNr; ++j) re[j] = im[j] = _mm256_setzero_pd();
@@ -219,7 +219,8 @@ void gemm_tile(const Kernels& kernels, int m, int n, int kk, const complex* a, i
                complex* c, int ldc) {
     thread_local std::vector<Line> bspace, aspace;
     double* const bp = packing_space(bspace, static_cast<std::size_t>(kBWidth) * kNr * kk);
-    double* const packed_a = packing_space(aspace, 2 * static_cast<std::size_t>(kk) * ((m + kMr - 1) / kMr * kMr));
+    double* const packed_a =
+        packing_space(aspace, 2 * static_cast<std::size_t>(kk) * ((m + kMr - 1) / kMr * kMr));
     kernels.pack_a(m, kk, a, lda, packed_a);
     for (int j = 0; j < n; j += kNr) {
         const int cols = std::min(kNr, n - j);
@@ -294,8 +295,9 @@ void pack_l(int m, const complex* l, int ldl, double* out) {
 // packed (packed_l) or, when that is null, from the matrix; the finished rows are kept
 // four times over in `finished` (kBWidth doubles per number, m x kSolveColumns numbers)
 // to be read with plain loads.
-__attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l, int ldl, const double* packed_l,
-                                                        complex* x, int ldb, double* finished) {
+__attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l, int ldl,
+                                                        const double* packed_l, complex* x, int ldb,
+                                                        double* finished) {
     complex* col[kSolveColumns];
     for (int j = 0; j < kSolveColumns; ++j) col[j] = x + static_cast<std::ptrdiff_t>(j) * ldb;
     int r0 = 0;
@@ -315,7 +317,8 @@ __attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l,
             const double* xi = finished + static_cast<std::ptrdiff_t>(kBWidth) * kSolveColumns * i;
 #pragma GCC unroll 4
             for (int j = 0; j < kSolveColumns; ++j) {
-                const __m256d xr = _mm256_load_pd(xi + kBWidth * j), xm = _mm256_load_pd(xi + kBWidth * j + 4);
+                const __m256d xr = _mm256_load_pd(xi + kBWidth * j),
+                              xm = _mm256_load_pd(xi + kBWidth * j + 4);
                 re[j] = _mm256_sub_pd(re[j], _mm256_sub_pd(_mm256_mul_pd(lr, xr), _mm256_mul_pd(li, xm)));
                 im[j] = _mm256_sub_pd(im[j], _mm256_add_pd(_mm256_mul_pd(lr, xm), _mm256_mul_pd(li, xr)));
             }
@@ -325,7 +328,8 @@ __attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l,
             store_split(col[j] + r0, re[j], im[j]);
             for (int i = r0; i < r0 + kMr - 1; ++i) {
                 const complex xi = col[j][i];
-                for (int r = i + 1; r < r0 + kMr; ++r) col[j][r] -= l[r + static_cast<std::ptrdiff_t>(i) * ldl] * xi;
+                for (int r = i + 1; r < r0 + kMr; ++r)
+                    col[j][r] -= l[r + static_cast<std::ptrdiff_t>(i) * ldl] * xi;
             }
             for (int i = r0; i < r0 + kMr; ++i) {
                 double* dst = finished + kBWidth * (static_cast<std::ptrdiff_t>(kSolveColumns) * i + j);
@@ -353,8 +357,8 @@ void scale_plain(int m, complex* x, complex factor) {
     for (int i = 0; i < m; ++i) x[i] *= factor;
 }
 
-__attribute__((target("avx2"))) void rank1_minus_avx2(int m, int n, const complex* x, const complex* y, int incy,
-                                                      complex* c, int ldc) {
+__attribute__((target("avx2"))) void rank1_minus_avx2(int m, int n, const complex* x, const complex* y,
+                                                      int incy, complex* c, int ldc) {
     const int pairs = m / 2;
     for (int j = 0; j < n; ++j) {
         const complex u = y[static_cast<std::ptrdiff_t>(j) * incy];
@@ -363,7 +367,8 @@ __attribute__((target("avx2"))) void rank1_minus_avx2(int m, int n, const comple
         const double* xs = reinterpret_cast<const double*>(x);
         for (int t = 0; t < pairs; ++t) {
             const __m256d xv = _mm256_loadu_pd(xs + 4 * t);
-            const __m256d product = _mm256_addsub_pd(_mm256_mul_pd(xv, ur), _mm256_mul_pd(_mm256_permute_pd(xv, 0x5), ui));
+            const __m256d product =
+                _mm256_addsub_pd(_mm256_mul_pd(xv, ur), _mm256_mul_pd(_mm256_permute_pd(xv, 0x5), ui));
             _mm256_storeu_pd(col + 4 * t, _mm256_sub_pd(_mm256_loadu_pd(col + 4 * t), product));
         }
         if (2 * pairs < m) c[2 * pairs + static_cast<std::ptrdiff_t>(j) * ldc] -= x[2 * pairs] * u;
@@ -376,8 +381,8 @@ __attribute__((target("avx2"))) void scale_avx2(int m, complex* x, complex facto
     const int pairs = m / 2;
     for (int t = 0; t < pairs; ++t) {
         const __m256d xv = _mm256_loadu_pd(xs + 4 * t);
-        _mm256_storeu_pd(xs + 4 * t,
-                         _mm256_addsub_pd(_mm256_mul_pd(xv, fr), _mm256_mul_pd(_mm256_permute_pd(xv, 0x5), fi)));
+        _mm256_storeu_pd(xs + 4 * t, _mm256_addsub_pd(_mm256_mul_pd(xv, fr),
+                                                      _mm256_mul_pd(_mm256_permute_pd(xv, 0x5), fi)));
     }
     if (2 * pairs < m) x[2 * pairs] *= factor;
 }
@@ -387,7 +392,8 @@ __attribute__((target("avx2"))) void scale_avx2(int m, complex* x, complex facto
 void swap_transposed_plain(int rows, int cols, complex* a, int lda, complex* b, int ldb) {
     for (int j = 0; j < cols; ++j)
         for (int i = 0; i < rows; ++i)
-            std::swap(a[i + static_cast<std::ptrdiff_t>(j) * lda], b[j + static_cast<std::ptrdiff_t>(i) * ldb]);
+            std::swap(a[i + static_cast<std::ptrdiff_t>(j) * lda],
+                      b[j + static_cast<std::ptrdiff_t>(i) * ldb]);
 }
 
 // Two by two blocks: two numbers of a column in a register, rearranged by halves.
@@ -411,9 +417,11 @@ __attribute__((target("avx2"))) void swap_transposed_avx2(int rows, int cols, co
             _mm256_storeu_pd(b1, _mm256_permute2f128_pd(va0, va1, 0x31));
         }
     if (rows2 < rows)
-        swap_transposed_plain(rows - rows2, cols, a + rows2, lda, b + static_cast<std::ptrdiff_t>(rows2) * ldb, ldb);
+        swap_transposed_plain(rows - rows2, cols, a + rows2, lda,
+                              b + static_cast<std::ptrdiff_t>(rows2) * ldb, ldb);
     if (cols2 < cols)
-        swap_transposed_plain(rows2, cols - cols2, a + static_cast<std::ptrdiff_t>(cols2) * lda, lda, b + cols2, ldb);
+        swap_transposed_plain(rows2, cols - cols2, a + static_cast<std::ptrdiff_t>(cols2) * lda, lda,
+                              b + cols2, ldb);
 }
 
 }  // namespace
@@ -487,9 +495,11 @@ void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ld
         int j = j0;
         if (vector) {
             thread_local std::vector<Line> finished_space;
-            double* finished = packing_space(finished_space, static_cast<std::size_t>(kBWidth) * kSolveColumns * m);
+            double* finished =
+                packing_space(finished_space, static_cast<std::size_t>(kBWidth) * kSolveColumns * m);
             for (; j + kSolveColumns <= j1; j += kSolveColumns)
-                solve_columns_avx2(m, l, ldl, packed_l, b + static_cast<std::ptrdiff_t>(j) * ldb, ldb, finished);
+                solve_columns_avx2(m, l, ldl, packed_l, b + static_cast<std::ptrdiff_t>(j) * ldb, ldb,
+                                   finished);
         }
         for (; j < j1; ++j) solve_column_plain(m, l, ldl, b + static_cast<std::ptrdiff_t>(j) * ldb);
     });

@@ -78,9 +78,9 @@ struct Shape {
 
 TEST_F(LuKernels, ProductMatchesTheReferenceBitForBit) {
     const Shape shapes[] = {
-        {1, 1, 1},     {3, 5, 7},      {4, 4, 64},     {5, 3, 64},    {7, 9, 16},    {8, 8, 63},
-        {13, 6, 65},   {383, 37, 64},  {384, 40, 64},  {385, 41, 64}, {191, 17, 128}, {193, 22, 129},
-        {64, 500, 64}, {600, 300, 64}, {301, 77, 300}, {13, 1000, 250}, {600, 3, 128}, {250, 250, 257},
+        {1, 1, 1},     {3, 5, 7},      {4, 4, 64},     {5, 3, 64},      {7, 9, 16},     {8, 8, 63},
+        {13, 6, 65},   {383, 37, 64},  {384, 40, 64},  {385, 41, 64},   {191, 17, 128}, {193, 22, 129},
+        {64, 500, 64}, {600, 300, 64}, {301, 77, 300}, {13, 1000, 250}, {600, 3, 128},  {250, 250, 257},
     };
     for (const Shape& s : shapes) {
         const int lda = s.m + 3, ldb = s.k + 2, ldc = s.m + 5;
@@ -116,7 +116,7 @@ TEST_F(LuKernels, ProductWithZerosKeepsTheSignsOfZero) {
 }
 
 TEST_F(LuKernels, TriangularSolveMatchesTheReferenceBitForBit) {
-    const Shape shapes[] = {{1, 3, 0},  {3, 4, 0},   {4, 5, 0},  {5, 17, 0},   {8, 1, 0},
+    const Shape shapes[] = {{1, 3, 0},   {3, 4, 0},   {4, 5, 0},    {5, 17, 0},  {8, 1, 0},
                             {16, 40, 0}, {17, 33, 0}, {64, 900, 0}, {70, 19, 0}, {150, 260, 0}};
     for (const Shape& s : shapes) {
         const int ldl = s.m + 2, ldb = s.m + 1;
@@ -186,7 +186,8 @@ TEST_F(LuKernels, TransposedBlocksChangePlaces) {
                     EXPECT_EQ(a[i + j * lda], b0[j + i * ldb]) << how;
                     EXPECT_EQ(b[j + i * ldb], a0[i + j * lda]) << how;
                 }
-            for (int j = 0; j < s.n; ++j) EXPECT_EQ(a[s.m + j * lda], a0[s.m + j * lda]) << how;  // rows beyond
+            for (int j = 0; j < s.n; ++j)
+                EXPECT_EQ(a[s.m + j * lda], a0[s.m + j * lda]) << how;  // rows beyond
         });
     }
 }
