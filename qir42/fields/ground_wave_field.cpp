@@ -22,8 +22,14 @@ void asymptotic_constants_for_this_ground() { gn2_wave_numbers(gnd.eps_ground); 
 
 }  // namespace
 
-void gfld(double rho, double phi, double z, complex& eth, complex& eph, complex& er) {
+void prepare_gfld() {
     if (gnd.ground_type != 2 && gnd.ground_type != 3) asymptotic_constants_for_this_ground();
+}
+
+bool gfld_shares_points() { return false; }
+
+void gfld(double rho, double phi, double z, complex& eth, complex& eph, complex& er) {
+    prepare_gfld();
     const auto& md = model_data;
     const double cp = std::cos(phi), sp_ = std::sin(phi);
     const double xo = rho * cp, yo = rho * sp_;
