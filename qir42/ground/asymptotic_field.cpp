@@ -2,6 +2,7 @@
 #include "qir42/ground/asymptotic_field.hpp"
 
 #include <cmath>
+#include <mutex>
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/sp.hpp"
@@ -22,6 +23,10 @@ struct gasav_block {
     bool gasy2_valid = false, gasy3_valid = false;
 };
 gasav_block gasav;
+// The saddle-point table and the constants of gasy2 and gasy3 are made by the first
+// evaluation that needs them, which may be one of many on the thread pool (the points
+// of a ground-wave pattern): one makes them, the others wait for them.
+std::mutex lazy_data;
 
 bool changed(complex a, complex b, double tol) {
     return std::abs(a.real() - b.real()) > tol || std::abs(a.imag() - b.imag()) > tol;
@@ -41,14 +46,17 @@ complex vertical_k(complex lam, complex k) {
 
 complex& table(int i, int j) { return gparm.saddle_table[21 * (j - 1) + i - 1]; }
 
-}  // namespace
+// A point's place in the saddle-point table: the ratio rho / R and the fraction of the
+// path in the upper medium.
+struct SaddleCoordinates {
+    double radial_ratio = 0, upper_fraction = 0;
+};
 
-void sadpt_reset() { table_built.valid = false; }
-
-void sdlpt(complex& lam, int& flag) {
+// Newton refinement of lam for the point at `at`.
+void refine_saddle(complex& lam, int& flag, const SaddleCoordinates& at) {
     const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
     const complex k1sq = gparm.ground_k_sq, k2sq = gparm.upper_k_sq;
-    const double s = gparm.radial_ratio, f = gparm.upper_fraction;
+    const double s = at.radial_ratio, f = at.upper_fraction;
     const double c = std::sqrt(std::max(0.0, 1.0 - s * s));
     const double t = f * c, e = (f - 1.0) * c;
     for (int step = 0; step < 100; ++step) {
@@ -70,6 +78,51 @@ void sdlpt(complex& lam, int& flag) {
     }
     flag = 1;
 }
+
+// The interpolated saddle point of a point, and its coordinates.
+complex saddle_start(double rho, double zup, double zlo, SaddleCoordinates& c) {
+    {
+        const std::lock_guard<std::mutex> lock(lazy_data);
+        if (!table_built.valid || table_built.k1 != gparm.ground_k) {
+            strac(21, 21);
+            table_built.valid = true;
+            table_built.k1 = gparm.ground_k;
+        }
+    }
+    const double step = sp(0.05f);
+    if (zup < 0.0 || zlo > 0.0) {
+        write(unit_numbers::listing, "(' SADPT: ERROR - RHO,ZZ,ZP=',1P3E12.5)", rho, zup, zlo);
+        stop();
+    }
+    const double h = zup - zlo;
+    const double r = std::sqrt(rho * rho + h * h);
+    const double f = h <= 1e-20 ? 0.0 : zup / h;
+    const double s = r <= 1e-20 ? 0.0 : rho / r;
+    c.upper_fraction = f;
+    c.radial_ratio = s;
+    int i = static_cast<int>(std::floor(s / step + 1.0));
+    int j = static_cast<int>(std::floor(f / step + 1.0));
+    i = std::min(i, 20);
+    j = std::min(j, 20);
+    const double a = s - step * (i - 1), b = f - step * (j - 1);
+    return ((step - b) * ((step - a) * table(i, j) + a * table(i + 1, j)) +
+            b * ((step - a) * table(i, j + 1) + a * table(i + 1, j + 1))) /
+           (step * step);
+}
+
+// The saddle point of a point, interpolated and refined.
+complex saddle_point(double rho, double zup, double zlo, int& flag) {
+    SaddleCoordinates c;
+    complex lam = saddle_start(rho, zup, zlo, c);
+    refine_saddle(lam, flag, c);
+    return lam;
+}
+
+}  // namespace
+
+void sadpt_reset() { table_built.valid = false; }
+
+void sdlpt(complex& lam, int& flag) { refine_saddle(lam, flag, {gparm.radial_ratio, gparm.upper_fraction}); }
 
 void strac(int nf, int ns) {
     const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
@@ -127,30 +180,11 @@ void strac(int nf, int ns) {
 }
 
 complex sadpt(double rho, double zup, double zlo) {
-    if (!table_built.valid || table_built.k1 != gparm.ground_k) {
-        strac(21, 21);
-        table_built.valid = true;
-        table_built.k1 = gparm.ground_k;
-    }
-    const double step = sp(0.05f);
-    if (zup < 0.0 || zlo > 0.0) {
-        write(unit_numbers::listing, "(' SADPT: ERROR - RHO,ZZ,ZP=',1P3E12.5)", rho, zup, zlo);
-        stop();
-    }
-    const double h = zup - zlo;
-    const double r = std::sqrt(rho * rho + h * h);
-    const double f = h <= 1e-20 ? 0.0 : zup / h;
-    const double s = r <= 1e-20 ? 0.0 : rho / r;
-    gparm.upper_fraction = f;
-    gparm.radial_ratio = s;
-    int i = static_cast<int>(std::floor(s / step + 1.0));
-    int j = static_cast<int>(std::floor(f / step + 1.0));
-    i = std::min(i, 20);
-    j = std::min(j, 20);
-    const double a = s - step * (i - 1), b = f - step * (j - 1);
-    return ((step - b) * ((step - a) * table(i, j) + a * table(i + 1, j)) +
-            b * ((step - a) * table(i, j + 1) + a * table(i + 1, j + 1))) /
-           (step * step);
+    SaddleCoordinates c;
+    const complex lam = saddle_start(rho, zup, zlo, c);
+    gparm.upper_fraction = c.upper_fraction;
+    gparm.radial_ratio = c.radial_ratio;
+    return lam;
 }
 
 complex fbars(complex z) {
@@ -212,6 +246,7 @@ GroundField gasy1(double rho, double zup, double zlo, complex lam, int flag, com
 
 GroundField gasy3(double zup, double zlo, int flag) {
     const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
+    std::unique_lock<std::mutex> lock(lazy_data);
     auto& c = gasav.c;
     const double tol = sp(1e-8f) * k2.real();
     if (!gasav.gasy3_valid || changed(k1, gasav.k1_gasy3, tol) || changed(k2, gasav.k2_gasy3, tol)) {
@@ -231,6 +266,7 @@ GroundField gasy3(double zup, double zlo, int flag) {
     const complex cc = c[5], cd = c[6], ce = c[7], cf = c[8];
     const complex d1 = zup * c[9] + zlo * c[10];
     const complex d3 = zup * c[11] + zlo * c[12];
+    lock.unlock();
     const complex t1 = 2.0 / d1;
     const complex q = -sp(29.98f) * kJ * k2;
     const complex t2 = q * t1;
@@ -258,6 +294,7 @@ GroundField gasy3(double zup, double zlo, int flag) {
 GroundField gasy2(double rho, double zup, double zlo, complex lam, int flag) {
     const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
     const complex k1sq = gparm.ground_k_sq, k2sq = gparm.upper_k_sq;
+    std::unique_lock<std::mutex> lock(lazy_data);
     auto& c = gasav.c;
     const double tol = sp(1e-8f) * k2.real();
     if (!gasav.gasy2_valid || changed(k1, gasav.k1_gasy2, tol) || changed(k2, gasav.k2_gasy2, tol)) {
@@ -274,6 +311,7 @@ GroundField gasy2(double rho, double zup, double zlo, complex lam, int flag) {
         if (c[4].imag() < 0.0) c[4] = -c[4];
     }
     const complex gg1 = c[0], gg2 = c[1], lamp = c[2], gg4 = c[3], gg5 = c[4];
+    lock.unlock();
 
     const complex g1 = std::sqrt(lam * lam - k1sq);
     const complex g = lam / (lam * zlo / g1 - kJ * rho);
@@ -350,9 +388,10 @@ GroundField gasy2(double rho, double zup, double zlo, complex lam, int flag) {
 }
 
 GroundField geasy(double rho, double zup, double zlo) {
-    complex lams = sadpt(rho, zup, zlo);
+    // The saddle points by their own coordinates, not those of gparm: points may be
+    // evaluated side by side.
     int flag = 0;
-    sdlpt(lams, flag);
+    complex lams = saddle_point(rho, zup, zlo, flag);
     const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
     const double h = zup - zlo, depth = -zlo;
     const complex lamg = k1 * rho / std::sqrt(rho * rho + zlo * zlo);
@@ -403,13 +442,11 @@ GroundField geasy(double rho, double zup, double zlo) {
         // the axis), even for the other three. At the rim this is the full form, so the
         // join with the outer region stays continuous.
         const double rim = 0.2 * h;
-        complex lam_rim = sadpt(rim, zup, zlo);
-        sdlpt(lam_rim, flag);
+        const complex lam_rim = saddle_point(rim, zup, zlo, flag);
         complex e_rim;
         const GroundField a = gasy2(rim, zup, zlo, lam_rim, 0);
         const GroundField b_rim = gasy1(rim, zup, zlo, lam_rim, 0, e_rim);
-        lams = sadpt(rho, zup, zlo);
-        sdlpt(lams, flag);
+        lams = saddle_point(rho, zup, zlo, flag);
         const GroundField b = gasy1(rho, zup, zlo, lams, 0, e);
         const GroundField c = gasy3(zup, zlo, 0);
         const double sigma = rho / rim;
