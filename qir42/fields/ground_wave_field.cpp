@@ -8,6 +8,7 @@
 #include "qir42/data/data_modules.hpp"
 #include "qir42/data/gn2_blocks.hpp"
 #include "qir42/data/work_modules.hpp"
+#include "qir42/ground/asymptotic_field.hpp"
 #include "qir42/ground/ground_field.hpp"
 #include "qir42/ground/ground_table_file.hpp"
 
@@ -24,6 +25,7 @@ void asymptotic_constants_for_this_ground() { gn2_wave_numbers(gnd.eps_ground); 
 
 void prepare_gfld() {
     if (gnd.ground_type != 2 && gnd.ground_type != 3) asymptotic_constants_for_this_ground();
+    if (gnd.ground_type != 3) prepare_geasy();
 }
 
 bool gfld_shares_points() { return gndef_asymptotic_shares_points(); }

@@ -15,19 +15,20 @@ namespace qir42 {
 // make(i, item) works out item i (0-based) and must write nothing but its item; use(i,
 // item) then takes items 0 ... count - 1 one after another on the calling thread. With
 // share false every item is made on the calling thread, each just before it is used.
+// per_task: items a pool thread takes at a time (1 for items that cost much each).
 template <class Item, class Make, class Use>
-void items_in_order(std::int64_t count, bool share, const Make& make, const Use& use) {
+void items_in_order(std::int64_t count, bool share, const Make& make, const Use& use, std::int64_t per_task = 16) {
     constexpr std::int64_t kBlock = 1 << 14;
-    constexpr std::int64_t kPerTask = 16;
+    const std::int64_t each = std::max<std::int64_t>(1, per_task);
     std::vector<Item> items;
     for (std::int64_t first = 0; first < count; first += kBlock) {
         const std::int64_t n = std::min(kBlock, count - first);
         items.assign(static_cast<std::size_t>(n), Item{});
         if (share) {
-            const std::size_t tasks = static_cast<std::size_t>((n + kPerTask - 1) / kPerTask);
+            const std::size_t tasks = static_cast<std::size_t>((n + each - 1) / each);
             platform::parallel_for(tasks, [&](std::size_t task) {
-                const std::int64_t p0 = static_cast<std::int64_t>(task) * kPerTask;
-                for (std::int64_t p = p0; p < std::min(n, p0 + kPerTask); ++p)
+                const std::int64_t p0 = static_cast<std::int64_t>(task) * each;
+                for (std::int64_t p = p0; p < std::min(n, p0 + each); ++p)
                     make(first + p, items[static_cast<std::size_t>(p)]);
             });
             for (std::int64_t p = 0; p < n; ++p) use(first + p, items[static_cast<std::size_t>(p)]);

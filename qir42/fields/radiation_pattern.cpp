@@ -257,7 +257,7 @@ void rdpat(double pin, double pnls, double ploss) {
                 }
                 line = ground_wave_line(rho, phi, z, e);
             },
-            [&](std::int64_t, const std::string& line) { print(line); });
+            [&](std::int64_t, const std::string& line) { print(line); }, 1);
         write(kListing, "(/)");
         return;
     }

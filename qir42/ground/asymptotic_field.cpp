@@ -2,7 +2,6 @@
 #include "qir42/ground/asymptotic_field.hpp"
 
 #include <cmath>
-#include <mutex>
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/sp.hpp"
@@ -23,10 +22,6 @@ struct gasav_block {
     bool gasy2_valid = false, gasy3_valid = false;
 };
 gasav_block gasav;
-// The saddle-point table and the constants of gasy2 and gasy3 are made by the first
-// evaluation that needs them, which may be one of many on the thread pool (the points
-// of a ground-wave pattern): one makes them, the others wait for them.
-std::mutex lazy_data;
 
 bool changed(complex a, complex b, double tol) {
     return std::abs(a.real() - b.real()) > tol || std::abs(a.imag() - b.imag()) > tol;
@@ -45,6 +40,50 @@ complex vertical_k(complex lam, complex k) {
 }
 
 complex& table(int i, int j) { return gparm.saddle_table[21 * (j - 1) + i - 1]; }
+
+// The constants of gasy2, made again when the wave numbers have changed.
+const std::array<complex, 13>& gasy2_constants() {
+    const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
+    const complex k1sq = gparm.ground_k_sq, k2sq = gparm.upper_k_sq;
+    auto& c = gasav.c;
+    const double tol = sp(1e-8f) * k2.real();
+    if (!gasav.gasy2_valid || changed(k1, gasav.k1_gasy2, tol) || changed(k2, gasav.k2_gasy2, tol)) {
+        gasav.gasy2_valid = true;
+        gasav.k1_gasy2 = k1;
+        gasav.k2_gasy2 = k2;
+        const complex sum = k1sq + k2sq;
+        c[0] = std::sqrt(sum);
+        const complex k12 = k1 * k2;
+        c[1] = kJ * std::sqrt(k12 * k12 * k12) / ((k2sq * k2sq - k1sq * k1sq) * std::sqrt(std::sqrt(sum)));
+        c[2] = k12 / c[0];
+        c[3] = std::sqrt(c[2] * c[2] - k1sq);
+        c[4] = std::sqrt(c[2] * c[2] - k2sq);
+        if (c[4].imag() < 0.0) c[4] = -c[4];
+    }
+    return c;
+}
+
+// The constants of gasy3, likewise.
+const std::array<complex, 13>& gasy3_constants() {
+    const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
+    auto& c = gasav.c;
+    const double tol = sp(1e-8f) * k2.real();
+    if (!gasav.gasy3_valid || changed(k1, gasav.k1_gasy3, tol) || changed(k2, gasav.k2_gasy3, tol)) {
+        gasav.gasy3_valid = true;
+        gasav.k1_gasy3 = k1;
+        gasav.k2_gasy3 = k2;
+        const complex sum = k1 + k2;
+        c[5] = -kJ / (k1 * k2 * sum);
+        c[6] = -kJ * (1.0 / (k1 * k1 * k1) + 1.0 / (k2 * k2 * k2)) / (sum * sum);
+        c[7] = -kJ / sum;
+        c[8] = -kJ * (1.0 / k1 + 1.0 / k2) / (sum * sum);
+        c[9] = -kJ / k2;
+        c[10] = kJ / k1;
+        c[11] = -3.0 * kJ / (k2 * k2 * k2);
+        c[12] = 3.0 * kJ / (k1 * k1 * k1);
+    }
+    return c;
+}
 
 // A point's place in the saddle-point table: the ratio rho / R and the fraction of the
 // path in the upper medium.
@@ -79,16 +118,18 @@ void refine_saddle(complex& lam, int& flag, const SaddleCoordinates& at) {
     flag = 1;
 }
 
+// The saddle-point table of the current ground, made when the ground changes.
+void make_saddle_table() {
+    if (!table_built.valid || table_built.k1 != gparm.ground_k) {
+        strac(21, 21);
+        table_built.valid = true;
+        table_built.k1 = gparm.ground_k;
+    }
+}
+
 // The interpolated saddle point of a point, and its coordinates.
 complex saddle_start(double rho, double zup, double zlo, SaddleCoordinates& c) {
-    {
-        const std::lock_guard<std::mutex> lock(lazy_data);
-        if (!table_built.valid || table_built.k1 != gparm.ground_k) {
-            strac(21, 21);
-            table_built.valid = true;
-            table_built.k1 = gparm.ground_k;
-        }
-    }
+    make_saddle_table();
     const double step = sp(0.05f);
     if (zup < 0.0 || zlo > 0.0) {
         write(unit_numbers::listing, "(' SADPT: ERROR - RHO,ZZ,ZP=',1P3E12.5)", rho, zup, zlo);
@@ -121,6 +162,12 @@ complex saddle_point(double rho, double zup, double zlo, int& flag) {
 }  // namespace
 
 void sadpt_reset() { table_built.valid = false; }
+
+void prepare_geasy() {
+    make_saddle_table();
+    gasy2_constants();
+    gasy3_constants();
+}
 
 void sdlpt(complex& lam, int& flag) { refine_saddle(lam, flag, {gparm.radial_ratio, gparm.upper_fraction}); }
 
@@ -246,27 +293,10 @@ GroundField gasy1(double rho, double zup, double zlo, complex lam, int flag, com
 
 GroundField gasy3(double zup, double zlo, int flag) {
     const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
-    std::unique_lock<std::mutex> lock(lazy_data);
-    auto& c = gasav.c;
-    const double tol = sp(1e-8f) * k2.real();
-    if (!gasav.gasy3_valid || changed(k1, gasav.k1_gasy3, tol) || changed(k2, gasav.k2_gasy3, tol)) {
-        gasav.gasy3_valid = true;
-        gasav.k1_gasy3 = k1;
-        gasav.k2_gasy3 = k2;
-        const complex sum = k1 + k2;
-        c[5] = -kJ / (k1 * k2 * sum);
-        c[6] = -kJ * (1.0 / (k1 * k1 * k1) + 1.0 / (k2 * k2 * k2)) / (sum * sum);
-        c[7] = -kJ / sum;
-        c[8] = -kJ * (1.0 / k1 + 1.0 / k2) / (sum * sum);
-        c[9] = -kJ / k2;
-        c[10] = kJ / k1;
-        c[11] = -3.0 * kJ / (k2 * k2 * k2);
-        c[12] = 3.0 * kJ / (k1 * k1 * k1);
-    }
+    const auto& c = gasy3_constants();
     const complex cc = c[5], cd = c[6], ce = c[7], cf = c[8];
     const complex d1 = zup * c[9] + zlo * c[10];
     const complex d3 = zup * c[11] + zlo * c[12];
-    lock.unlock();
     const complex t1 = 2.0 / d1;
     const complex q = -sp(29.98f) * kJ * k2;
     const complex t2 = q * t1;
@@ -292,26 +322,10 @@ GroundField gasy3(double zup, double zlo, int flag) {
 }
 
 GroundField gasy2(double rho, double zup, double zlo, complex lam, int flag) {
-    const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
+    const complex k2 = gparm.upper_k;
     const complex k1sq = gparm.ground_k_sq, k2sq = gparm.upper_k_sq;
-    std::unique_lock<std::mutex> lock(lazy_data);
-    auto& c = gasav.c;
-    const double tol = sp(1e-8f) * k2.real();
-    if (!gasav.gasy2_valid || changed(k1, gasav.k1_gasy2, tol) || changed(k2, gasav.k2_gasy2, tol)) {
-        gasav.gasy2_valid = true;
-        gasav.k1_gasy2 = k1;
-        gasav.k2_gasy2 = k2;
-        const complex sum = k1sq + k2sq;
-        c[0] = std::sqrt(sum);
-        const complex k12 = k1 * k2;
-        c[1] = kJ * std::sqrt(k12 * k12 * k12) / ((k2sq * k2sq - k1sq * k1sq) * std::sqrt(std::sqrt(sum)));
-        c[2] = k12 / c[0];
-        c[3] = std::sqrt(c[2] * c[2] - k1sq);
-        c[4] = std::sqrt(c[2] * c[2] - k2sq);
-        if (c[4].imag() < 0.0) c[4] = -c[4];
-    }
+    const auto& c = gasy2_constants();
     const complex gg1 = c[0], gg2 = c[1], lamp = c[2], gg4 = c[3], gg5 = c[4];
-    lock.unlock();
 
     const complex g1 = std::sqrt(lam * lam - k1sq);
     const complex g = lam / (lam * zlo / g1 - kJ * rho);
