@@ -220,10 +220,6 @@ void fflref(const FarFieldSources& sources, complex k, complex eta, double msinp
     fz = out[2];
 }
 
-void ffld(double theta, double phi, complex& eth, complex& eph) {
-    ffld(FarFieldSources(), theta, phi, eth, eph);
-}
-
 void ffld(const FarFieldSources& sources, double theta, double phi, complex& eth, complex& eph) {
     eth = eph = 0.0;
     const double st = std::sin(theta), c = std::cos(theta), sp_ = std::sin(phi), cp = std::cos(phi);

@@ -45,8 +45,6 @@ class FarFieldSources {
 
 // Far field (V/m times distance) in the direction theta, phi (radians).
 void ffld(const FarFieldSources& sources, double theta, double phi, complex& eth, complex& eph);
-// The same for a single direction, the sources gathered for it.
-void ffld(double theta, double phi, complex& eth, complex& eph);
 
 // Radiation vector of the sources with z * side >= 0 (side 0: all) for the propagation
 // vector u; k steers the small-segment form of the current integral.

@@ -14,18 +14,34 @@ namespace {
 
 const complex kJ(0.0, 1.0);
 
+bool changed(complex a, complex b, double tol) {
+    return std::abs(a.real() - b.real()) > tol || std::abs(a.imag() - b.imag()) > tol;
+}
+
+// The wave numbers a set of constants was derived for.
+struct derived_for {
+    bool valid = false;
+    complex k1, k2;
+    // Whether the current ground's wave numbers ask for the constants again; if so, they
+    // are taken as the ones the constants are now made for.
+    bool renew() {
+        const complex g1 = gparm.ground_k, g2 = gparm.upper_k;
+        const double tol = sp(1e-8f) * g2.real();
+        if (valid && !changed(g1, k1, tol) && !changed(g2, k2, tol)) return false;
+        valid = true;
+        k1 = g1;
+        k2 = g2;
+        return true;
+    }
+};
+
 // The constants of gasy2 (items 1-5) and gasy3 (items 6-13), each kept with the wave
 // numbers they were derived for.
 struct gasav_block {
     std::array<complex, 13> c{};
-    complex k1_gasy2, k2_gasy2, k1_gasy3, k2_gasy3;
-    bool gasy2_valid = false, gasy3_valid = false;
+    derived_for gasy2, gasy3;
 };
 gasav_block gasav;
-
-bool changed(complex a, complex b, double tol) {
-    return std::abs(a.real() - b.real()) > tol || std::abs(a.imag() - b.imag()) > tol;
-}
 
 struct table_key {
     bool valid = false;
@@ -46,11 +62,7 @@ const std::array<complex, 13>& gasy2_constants() {
     const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
     const complex k1sq = gparm.ground_k_sq, k2sq = gparm.upper_k_sq;
     auto& c = gasav.c;
-    const double tol = sp(1e-8f) * k2.real();
-    if (!gasav.gasy2_valid || changed(k1, gasav.k1_gasy2, tol) || changed(k2, gasav.k2_gasy2, tol)) {
-        gasav.gasy2_valid = true;
-        gasav.k1_gasy2 = k1;
-        gasav.k2_gasy2 = k2;
+    if (gasav.gasy2.renew()) {
         const complex sum = k1sq + k2sq;
         c[0] = std::sqrt(sum);
         const complex k12 = k1 * k2;
@@ -67,11 +79,7 @@ const std::array<complex, 13>& gasy2_constants() {
 const std::array<complex, 13>& gasy3_constants() {
     const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
     auto& c = gasav.c;
-    const double tol = sp(1e-8f) * k2.real();
-    if (!gasav.gasy3_valid || changed(k1, gasav.k1_gasy3, tol) || changed(k2, gasav.k2_gasy3, tol)) {
-        gasav.gasy3_valid = true;
-        gasav.k1_gasy3 = k1;
-        gasav.k2_gasy3 = k2;
+    if (gasav.gasy3.renew()) {
         const complex sum = k1 + k2;
         c[5] = -kJ / (k1 * k2 * sum);
         c[6] = -kJ * (1.0 / (k1 * k1 * k1) + 1.0 / (k2 * k2 * k2)) / (sum * sum);

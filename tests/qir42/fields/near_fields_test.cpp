@@ -36,7 +36,7 @@ TEST_F(SolvedDipole, FieldAtAHundredWavelengthsIsTheFarField) {
     nefld(r * u[0], r * u[1], r * u[2], e[0], e[1], e[2]);
     nhfld(r * u[0], r * u[1], r * u[2], h[0], h[1], h[2]);
     complex eth, eph;
-    ffld(th, ph, eth, eph);
+    ffld(FarFieldSources(), th, ph, eth, eph);
     const complex f = std::exp(-kJ * gnd.k_upper * r) / r;
     const double t[3] = {std::cos(th) * std::cos(ph), std::cos(th) * std::sin(ph), -std::sin(th)};
     const double p[3] = {-std::sin(ph), std::cos(ph), 0.0};
