@@ -3,8 +3,9 @@
 // and the pattern to be shared out, in core and on scratch files, in free space and
 // over grounds whose far field takes the reflected and transmitted terms; the
 // normalized-gain table and averages; the ground wave over a perfect, a finite and the
-// GN2 ground; the pattern over the GN3 ground; near fields on grids and lines, and a near-field request whose points
-// below the ground end the run with the error of the first such point.
+// GN2 ground; the pattern over the GN3 ground; near fields on grids and lines, and a
+// near-field request whose points below the ground end the run with the error of the
+// first such point.
 #include <gtest/gtest.h>
 
 #include <sstream>
