@@ -17,7 +17,7 @@
 #include "qir42/fields/far_field.hpp"
 #include "qir42/fields/ground_wave_field.hpp"
 #include "qir42/fields/items_in_order.hpp"
-#include "qir42/fields/pattern_lines.hpp"
+#include "qir42/fields/field_lines.hpp"
 
 namespace qir42 {
 namespace {

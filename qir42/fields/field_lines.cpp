@@ -1,5 +1,5 @@
-// Pattern lines: see pattern_lines.hpp.
-#include "qir42/fields/pattern_lines.hpp"
+// Field lines: see field_lines.hpp.
+#include "qir42/fields/field_lines.hpp"
 
 #include <cmath>
 
@@ -13,6 +13,16 @@ namespace {
 std::string fixed(double v, int width, int decimals) { return edit_fixed(v, width, decimals, 0); }
 std::string scaled_exponent(double v, int width, int decimals) {
     return edit_exponent(v, width, decimals, 0, 1, 'E');
+}
+
+// Three times 3X, 1PE11.4, 2X, 0PF7.2: the magnitudes and phases of f.
+void add_magnitudes_and_phases(std::string& line, const complex f[3]) {
+    for (int c = 0; c < 3; ++c) {
+        line += "   ";
+        line += scaled_exponent(std::abs(f[c]), 11, 4);
+        line += "  ";
+        line += fixed(phase_deg(f[c]), 7, 2);
+    }
 }
 
 // Aw of a text: its first w characters, or the text right-aligned in w columns.
@@ -61,12 +71,17 @@ std::string ground_wave_line(double rho, double phi, double z, const complex e[3
     line += "  ";
     line += fixed(z, 9, 2);
     line += ' ';
-    for (int c = 0; c < 3; ++c) {
-        line += "   ";
-        line += scaled_exponent(std::abs(e[c]), 11, 4);
-        line += "  ";
-        line += fixed(phase_deg(e[c]), 7, 2);
-    }
+    add_magnitudes_and_phases(line, e);
+    return line;
+}
+
+std::string near_field_line(const double p[3], const complex f[3]) {
+    std::string line;
+    line.reserve(112);
+    line += "  ";
+    for (int c = 0; c < 3; ++c) line += scaled_exponent(p[c], 12, 4);
+    line += ' ';
+    add_magnitudes_and_phases(line, f);
     return line;
 }
 

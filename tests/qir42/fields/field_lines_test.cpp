@@ -1,8 +1,9 @@
-// The pattern's per-direction lines, formatted field by field so that rows can be made on
-// many threads, are exactly what the edit-format writer makes of their formats, over the
-// values that stress the fields: zeros of both signs, the -999.99 of no level, values too
-// wide for their field, rounding at the last digit, NaN and infinities.
-#include "qir42/fields/pattern_lines.hpp"
+// The pattern's and near fields' per-direction and per-point lines, formatted field by
+// field so that rows can be made on many threads, are exactly what the edit-format
+// writer makes of their formats, over the values that stress the fields: zeros of both
+// signs, the -999.99 of no level, values too wide for their field, rounding at the last
+// digit, NaN and infinities.
+#include "qir42/fields/field_lines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ std::string without_end(std::string s) {
     return s;
 }
 
-TEST(PatternLines, EachLineIsWhatItsFormatWrites) {
+TEST(FieldLines, EachLineIsWhatItsFormatWrites) {
     const char* senses[] = {"LINEAR", "RIGHT ", "LEFT  ", "      "};
     int k = 0;
     for (double a : kValues) {
@@ -39,6 +40,12 @@ TEST(PatternLines, EachLineIsWhatItsFormatWrites) {
             const complex e[3] = {complex(a, b), complex(b, 0.0), complex(0.0, a)};
             EXPECT_EQ(ground_wave_line(a, b, v[2], e),
                       without_end(formatted("(3X,F9.2,2X,F7.2,2X,F9.2,1X,3(3X,1PE11.4,2X,0PF7.2))", a, b, v[2],
+                                            std::abs(e[0]), phase_deg(e[0]), std::abs(e[1]), phase_deg(e[1]),
+                                            std::abs(e[2]), phase_deg(e[2]))))
+                << a << " " << b;
+            const double p[3] = {a, b, v[3]};
+            EXPECT_EQ(near_field_line(p, e),
+                      without_end(formatted("(2X,1P,3E12.4,1X,3(3X,1PE11.4,2X,0PF7.2))", a, b, v[3],
                                             std::abs(e[0]), phase_deg(e[0]), std::abs(e[1]), phase_deg(e[1]),
                                             std::abs(e[2]), phase_deg(e[2]))))
                 << a << " " << b;
