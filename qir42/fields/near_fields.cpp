@@ -11,7 +11,6 @@
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/common/stop_request.hpp"
 #include "qir42/data/common_blocks.hpp"
 #include "qir42/data/data_modules.hpp"
 #include "qir42/data/segment_field_blocks.hpp"
@@ -70,15 +69,6 @@ void load_patch(int j, complex& a1, complex& a2) {
 
 void add_patch(complex a1, complex a2, complex f[3]) {
     for (int c = 0; c < 3; ++c) f[c] += a1 * datap.e[c] + a2 * datap.e[3 + c];
-}
-
-// A line made ahead of its turn, onto the listing.
-void print_line(const std::string& line) {
-    // Every printing loop writes lines: a stop signal is noticed within one line.
-    poll_stop_request();
-    text_output& out = units().output(kListing);
-    out.put(line);
-    out.end_line();
 }
 
 void field_at(const double p[3], complex f[3]) {
@@ -236,7 +226,7 @@ void nfpat() {
     const double* q = nf.near_params;
     const double dtr = constn.degtorad;
     PointFields fields(near_field_line, [](const double*, const complex*, const std::string& line) {
-        print_line(line);
+        write_line(kListing, line);
     });
     double c3 = q[2];
     for (int k = 1; k <= nf.near_count[2]; ++k, c3 += q[5]) {
@@ -320,7 +310,7 @@ void nfline() {
             ++i;
             complex r[3];
             resolved(f, r);
-            print_line(line);
+            write_line(kListing, line);
             sum += (i == 1 || i == count ? 0.5 : 1.0) * r[0];
         });
     double p[3] = {q[0], q[1], q[2]};

@@ -11,13 +11,12 @@
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/sp.hpp"
 #include "qir42/common/stop.hpp"
-#include "qir42/common/stop_request.hpp"
 #include "qir42/data/common_blocks.hpp"
 #include "qir42/data/data_modules.hpp"
 #include "qir42/fields/far_field.hpp"
 #include "qir42/fields/ground_wave_field.hpp"
-#include "qir42/fields/items_in_order.hpp"
 #include "qir42/fields/field_lines.hpp"
+#include "qir42/fields/items_in_order.hpp"
 
 namespace qir42 {
 namespace {
@@ -131,14 +130,6 @@ void space_wave_heading(const GainFactors& f) {
           range ? "VOLTS/M" : " VOLTS ");
 }
 
-// A line made ahead of its turn, onto the listing.
-void print_line(text_output& out, const std::string& line) {
-    // Every printing loop writes lines: a stop signal is noticed within one line.
-    poll_stop_request();
-    out.put(line);
-    out.end_line();
-}
-
 // The normalized-gain table: three columns of values with their angles.
 void print_normalized(const array1<double>& gain, std::int64_t count, double largest) {
     const int mode = rpdat.norm_mode;
@@ -153,7 +144,6 @@ void print_normalized(const array1<double>& gain, std::int64_t count, double lar
     const std::int64_t start[3] = {1, rows + 1, rows + 1 + (spare == 2 ? rows - 1 : rows)};
     const std::int64_t stop_at[3] = {rows, start[2] - 1, count};
     const std::int64_t tc = rpdat.theta_count;
-    text_output& out = units().output(kListing);
     items_in_order<std::string>(
         rows, true,
         [&](std::int64_t r, std::string& line) {
@@ -169,7 +159,7 @@ void print_normalized(const array1<double>& gain, std::int64_t count, double lar
             }
             line = normalized_gain_row(triples, count);
         },
-        [&](std::int64_t, const std::string& line) { print_line(out, line); });
+        [](std::int64_t, const std::string& line) { write_line(kListing, line); });
 }
 
 }  // namespace
@@ -233,8 +223,6 @@ void rdpat(double pin, double pnls, double ploss) {
     angle = rp.phi_first;
     for (std::int64_t kp = 1; kp <= pcount; ++kp, angle += rp.phi_step) phis.push_back(angle);
     const FarFieldSources sources;
-    text_output& out = units().output(kListing);
-    auto print = [&out](const std::string& line) { print_line(out, line); };
 
     if (ground_wave) {
         const bool surface_wave = ground && gnd.ground_type != 1;
@@ -257,7 +245,7 @@ void rdpat(double pin, double pnls, double ploss) {
                 }
                 line = ground_wave_line(rho, phi, z, e);
             },
-            [&](std::int64_t, const std::string& line) { print(line); }, 1);
+            [](std::int64_t, const std::string& line) { write_line(kListing, line); }, 1);
         write(kListing, "(/)");
         return;
     }
@@ -317,7 +305,7 @@ void rdpat(double pin, double pnls, double ploss) {
                 largest = std::max(largest, d.gain);
             }
             if (average) sum += d.weighted;
-            if (rp.average_mode != 2) print(d.line);
+            if (rp.average_mode != 2) write_line(kListing, d.line);
         });
     if (average) {
         const double tlast = rp.theta_first + static_cast<double>(tcount - 1) * rp.theta_step;
