@@ -98,7 +98,8 @@ void BM_LuExtended(benchmark::State& state) { run_ours<long double>(state); }
 // Args: order, threads (0 = all). OpenBLAS runs first so the ratio can be formed.
 void lu_sizes(benchmark::internal::Benchmark* b) {
     for (const int n : {1000, 2000, 3000}) b->Args({n, 0});
-    b->Args({3000, 4})->Args({3000, 1});
+    b->Args({3000, 4});
+    for (const int n : {1000, 2000, 3000}) b->Args({n, 1});
     b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 }
 #if KALVOR_HAVE_OPENBLAS
