@@ -165,11 +165,16 @@ __attribute__((target("avx2,fma"))) void tile_split_avx2(int k, const double* pa
     for (int j = 0; j < k; ++j, packed += kSplitStep) {
         const __m256d lr = _mm256_loadu_pd(packed);
         const __m256d li = _mm256_loadu_pd(packed + kSplitRows);
+        // All first fmas of the step, then all second ones: an accumulator's two fmas stand
+        // twelve apart, more than the latency of the first.
 #pragma GCC unroll 6
         for (int c = 0; c < kCols; ++c) {
             const __m256d vr = _mm256_broadcast_sd(u[c] + 2 * j);
             re[c] = _mm256_fnmadd_pd(lr, vr, re[c]);
             im[c] = _mm256_fnmadd_pd(li, vr, im[c]);
+        }
+#pragma GCC unroll 6
+        for (int c = 0; c < kCols; ++c) {
             const __m256d vi = _mm256_broadcast_sd(u[c] + 2 * j + 1);
             re[c] = _mm256_fmadd_pd(li, vi, re[c]);
             im[c] = _mm256_fnmadd_pd(lr, vi, im[c]);
