@@ -45,6 +45,7 @@ constexpr bool kFineTrailingItems = QIR2C_EXTENDED != 0;
 // Bounds of every kernel set's register tile.
 constexpr int kMaxTileRows = 8;
 constexpr int kMaxTileCols = 8;
+constexpr int kLineComplex = static_cast<int>(64 / sizeof(complex));  // complex values per cache line
 
 void run_items(long work, std::size_t count, const std::function<void(std::size_t)>& fn) {
     if (work < kParallelWork || count < 2) {
@@ -288,6 +289,14 @@ class Factorer {
             const int qa = q0 + static_cast<int>(it) * col_block_;
             const int qb = std::min(q1, qa + col_block_);
             for (int q = qa; q < qb; ++q) {
+                // The rows the next column's interchanges touch were last written by an
+                // earlier panel's update and have left the caches: ask for them now.
+                if (q + 1 < qb) {
+                    const real* next = col(q + 1);
+                    for (int t = j0; t < j1; t += kLineComplex) __builtin_prefetch(next + 2 * t, 1);
+                    __builtin_prefetch(next + 2 * (j1 - 1), 1);
+                    for (int t = j0; t < j1; ++t) __builtin_prefetch(next + 2 * (piv_[t] - 1), 1);
+                }
                 real* s = col(q);
                 for (int t = j0; t < j1; ++t) {
                     const int p = piv_[t] - 1;
@@ -304,9 +313,13 @@ class Factorer {
                 for (int i0 = j0; i0 < j1; i0 += shape_.rows) {
                     const int b = (i0 - j0) / shape_.rows;
                     const int nr = std::min(shape_.rows, j1 - i0);
-                    if (b > 0) {
-                        tile_update(i0 - j0, sc.triangle.data() + triangle_offset(b), ucol, nr, nc, q, i0);
+                    const real* packed = sc.triangle.data() + triangle_offset(b);
+                    if (nr == shape_.rows) {
+                        lu_tile_update_solve(i0 - j0, packed, lperm(sc, j0, i0, i0), static_cast<std::size_t>(n_ - j0),
+                                             ucol, nc, reinterpret_cast<complex*>(col(q)) + i0, lda_);
+                        continue;
                     }
+                    if (b > 0) tile_update(i0 - j0, packed, ucol, nr, nc, q, i0);
                     for (int c = 0; c < nc; ++c) {
                         real* s = col(q + c);
                         for (int j = i0; j < i0 + nr - 1; ++j) {

@@ -63,6 +63,13 @@ void lu_tile_update(int k, const real* packed, const complex* const* ucol, int c
     }
 }
 
+void lu_tile_update_solve(int k, const real* packed, const real* l, std::size_t ldl, const complex* const* ucol,
+                          int cols, complex* tile, int ldt) {
+    lu_tile_update(k, packed, ucol, cols, tile, ldt);
+    for (int c = 0; c < cols; ++c)
+        lu_solve_tile_column(l, ldl, kTileRows, reinterpret_cast<real*>(tile + static_cast<std::size_t>(ldt) * c));
+}
+
 bool lu_use_kernels(LuKernels which) { return which == LuKernels::Best || which == LuKernels::Scalar; }
 
 #else
@@ -105,6 +112,13 @@ void tile_scalar(int k, const double* packed, const complex* const* ucol, int co
             }
         }
     }
+}
+
+void tile_solve_scalar(int k, const double* packed, const double* l, std::size_t ldl, const complex* const* ucol,
+                       int cols, complex* tile, int ldt) {
+    tile_scalar(k, packed, ucol, cols, tile, ldt);
+    for (int c = 0; c < cols; ++c)
+        lu_solve_tile_column(l, ldl, kLuTileRows, reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c));
 }
 
 // --- AVX2 + FMA ---------------------------------------------------------------------------
@@ -199,6 +213,14 @@ void tile_avx2(int k, const double* packed, const complex* const* ucol, int cols
     }
 }
 
+__attribute__((target("avx2,fma"))) void tile_solve_avx2(int k, const double* packed, const double* l,
+                                                         std::size_t ldl, const complex* const* ucol, int cols,
+                                                         complex* tile, int ldt) {
+    tile_avx2(k, packed, ucol, cols, tile, ldt);
+    for (int c = 0; c < cols; ++c)
+        lu_solve_tile_column(l, ldl, kSplitRows, reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c));
+}
+
 // --- AVX-512 (four complex values per vector) --------------------------------------------
 // Tile update: acc = fma(-l, vr, acc) then fma((li, -lr), vi, acc) from the packed copies.
 __attribute__((target("avx512f"))) void axpy_avx512(int count, double* s, const double* l, double vr,
@@ -270,21 +292,33 @@ void tile_avx512_cols(int k, const double* packed, const complex* const* ucol, i
         std::memcpy(tile + static_cast<std::size_t>(ldt) * c, padded + c * kLuTileRows, sizeof(complex) * kLuTileRows);
 }
 
+__attribute__((target("avx512f,fma"))) void tile_solve_avx512(int k, const double* packed, const double* l,
+                                                               std::size_t ldl, const complex* const* ucol,
+                                                               int cols, complex* tile, int ldt) {
+    tile_avx512_cols(k, packed, ucol, cols, tile, ldt);
+    for (int c = 0; c < cols; ++c)
+        lu_solve_tile_column(l, ldl, kLuTileRows, reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c));
+}
+
 using AxpyFn = void (*)(int, double*, const double*, double, double);
 using PackFn = void (*)(int, const double*, std::size_t, int, double*);
 using TileFn = void (*)(int, const double*, const complex* const*, int, complex*, int);
+using TileSolveFn = void (*)(int, const double*, const double*, std::size_t, const complex* const*, int, complex*,
+                             int);
 
 struct Kernels {
     AxpyFn axpy;
     TileFn tile;
+    TileSolveFn tile_solve;
     PackFn pack;
     LuTileShape shape;
 };
 
-constexpr Kernels kAvx512{axpy_avx512, tile_avx512_cols, pack_interleaved,
+constexpr Kernels kAvx512{axpy_avx512, tile_avx512_cols, tile_solve_avx512, pack_interleaved,
                           LuTileShape{kLuTileRows, kLuTileCols, kInterleavedStep}};
-constexpr Kernels kAvx2{axpy_avx2, tile_avx2, pack_split, LuTileShape{kSplitRows, kSplitCols, kSplitStep}};
-constexpr Kernels kScalar{axpy_scalar, tile_scalar, pack_interleaved,
+constexpr Kernels kAvx2{axpy_avx2, tile_avx2, tile_solve_avx2, pack_split,
+                        LuTileShape{kSplitRows, kSplitCols, kSplitStep}};
+constexpr Kernels kScalar{axpy_scalar, tile_scalar, tile_solve_scalar, pack_interleaved,
                           LuTileShape{kLuTileRows, kLuTileCols, kInterleavedStep}};
 
 Kernels best_kernels() {
@@ -311,6 +345,11 @@ void lu_pack_tile(int k, const real* l, std::size_t ldl, int rows, real* packed)
 
 void lu_tile_update(int k, const real* packed, const complex* const* ucol, int cols, complex* tile, int ldt) {
     kernels().tile(k, packed, ucol, cols, tile, ldt);
+}
+
+void lu_tile_update_solve(int k, const real* packed, const real* l, std::size_t ldl, const complex* const* ucol,
+                          int cols, complex* tile, int ldt) {
+    kernels().tile_solve(k, packed, l, ldl, ucol, cols, tile, ldt);
 }
 
 bool lu_use_kernels(LuKernels which) {
