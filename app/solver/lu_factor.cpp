@@ -304,8 +304,8 @@ class Factorer {
                     std::swap(s[2 * t + 1], s[2 * p + 1]);
                 }
             }
-            for (int q = qa; q < qb; q += shape_.cols) {
-                const int nc = std::min(shape_.cols, qb - q);
+            for (int q = qa, nc = 0; q < qb; q += nc) {
+                nc = tile_cols(qb - q);
                 const complex* ucol[kMaxTileCols];
                 for (int c = 0; c < shape_.cols; ++c) {
                     ucol[c] = c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
@@ -335,6 +335,14 @@ class Factorer {
         } else {
             for (std::size_t i = 0; i < col_items; ++i) item(i);
         }
+    }
+
+    // Columns of the next register tile when `remaining` columns are left: as many tiles as
+    // full-width ones would take, of even width, since a narrow tile has too few accumulators
+    // to keep the fma pipes busy (8 columns go as 4 + 4 rather than 6 + 2).
+    int tile_cols(int remaining) const {
+        const int tiles = (remaining + shape_.cols - 1) / shape_.cols;
+        return (remaining + tiles - 1) / tiles;
     }
 
     // One register-tile update of the nr x nc block at row i0, column q (nr below the tile's
@@ -376,8 +384,8 @@ class Factorer {
         const int ta = rb * (kRowBlock / tr);
         const int tb = std::min(tiles, ta + kRowBlock / tr);
         const complex* ucol[kMaxTileCols];
-        for (int q = qa; q < qb; q += shape_.cols) {
-            const int nc = std::min(shape_.cols, qb - q);
+        for (int q = qa, nc = 0; q < qb; q += nc) {
+            nc = tile_cols(qb - q);
             for (int c = 0; c < shape_.cols; ++c) {
                 ucol[c] = c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
             }
