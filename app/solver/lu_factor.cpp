@@ -14,8 +14,9 @@
 // The plain algorithm applies the interchange of step t to a column only when it reaches
 // step t, and never permutes the L columns of earlier steps. Applying all interchanges of
 // j0..j1-1 to a column first is the same as long as every L column j used in 2. and 3. has
-// the interchanges t = j+1 .. j1-1 applied to it: that permuted copy is built per update and
-// the stored L keeps the plain layout. Each element therefore sees the same products in the
+// the interchanges t = j+1 .. j1-1 applied to it: they are applied to the stored L columns
+// of the range for the time of the update and undone after it, so the stored L keeps the
+// plain layout. Each element therefore sees the same products in the
 // same order, so the result does not depend on blocking or on the thread count. While the
 // trailing matrix takes a panel's steps, the next panel is brought up to date and factored
 // beside it (look-ahead).
@@ -38,6 +39,7 @@ constexpr int kRowBlock = 128;  // rows per work item of the trailing update (mu
 constexpr int kColBlock = 64;   // columns per work item, rounded down to whole register tiles
 constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
 constexpr int kLookAheadBlocks = 2;       // column blocks per work item beside the look-ahead
+constexpr int kPackSteps = 8;             // steps packed at once across a row block of tiles
 // Whether the trailing update beside the look-ahead runs in register-tile items (the
 // extended build, whose arithmetic is several times slower) or in strips of columns.
 constexpr bool kFineTrailingItems = QIR2C_EXTENDED != 0;
@@ -57,7 +59,6 @@ void run_items(long work, std::size_t count, const std::function<void(std::size_
 
 // Prepared L columns of one range of steps.
 struct Scratch {
-    std::vector<real> lperm;     // L of the steps, later interchanges of the range applied
     std::vector<real> packed;    // register tiles of the rows below the range
     std::vector<real> triangle;  // register tiles of the range's own rows, steps before each tile
     std::vector<complex> zeros;
@@ -86,7 +87,9 @@ class Factorer {
             const int k2 = std::min(n_, k1 + kPanel);
             prepare(k0, k1, top_);
             if (kFineTrailingItems) {
-                if (!look_ahead_beside_tiles(k0, k1, k2)) return false;
+                const bool ok = look_ahead_beside_tiles(k0, k1, k2);
+                restore(k0, k1);
+                if (!ok) return false;
                 k0 = k1;
                 k1 = k2;
                 continue;
@@ -105,6 +108,7 @@ class Factorer {
                           const int qa = k2 + static_cast<int>(item - 1) * strip;
                           update(k0, k1, qa, std::min(n_, qa + strip), top_, false);
                       });
+            restore(k0, k1);
             if (!ok) return false;
             k0 = k1;
             k1 = k2;
@@ -161,6 +165,7 @@ class Factorer {
         if (!factor(c0, mid)) return false;
         prepare(c0, mid, panel_);
         update(c0, mid, mid, c1, panel_, true);
+        restore(c0, mid);
         return factor(mid, c1);
     }
 
@@ -207,22 +212,16 @@ class Factorer {
         return true;
     }
 
-    // The L columns of steps j0..j1-1 for their updates: a copy with the later interchanges
-    // of the range applied, the packed register tiles of the rows below j1, and those of the
-    // range's own rows for U12 (the tile of rows j0 + b R .. holds the b R steps before it).
+    // The L columns of steps j0..j1-1 for their updates: the later interchanges of the range
+    // applied to each stored column (restore undoes them), the packed register tiles of the
+    // rows below j1, and those of the range's own rows for U12 (the tile of rows j0 + b R ..
+    // holds the b R steps before it).
     void prepare(int j0, int j1, Scratch& sc) {
         const int k = j1 - j0;
-        const int rows = n_ - j0;
-        sc.lperm.resize(2 * static_cast<std::size_t>(rows) * k);
-        run_items(static_cast<long>(rows) * k, static_cast<std::size_t>(k), [&](std::size_t item) {
+        run_items(static_cast<long>(n_ - j0) * k, static_cast<std::size_t>(k), [&](std::size_t item) {
             const int j = j0 + static_cast<int>(item);
-            const real* src = col(j) + 2 * j0;
-            std::copy(src, src + 2 * rows, lperm(sc, j0, j0, j));
-            for (int t = j + 1; t < j1; ++t) {
-                const int p = piv_[t] - 1;
-                std::swap(lperm(sc, j0, t, j)[0], lperm(sc, j0, p, j)[0]);
-                std::swap(lperm(sc, j0, t, j)[1], lperm(sc, j0, p, j)[1]);
-            }
+            real* l = col(j);
+            for (int t = j + 1; t < j1; ++t) swap_rows(l, t, piv_[t] - 1);
         });
 
         const int tr = shape_.rows;
@@ -230,7 +229,7 @@ class Factorer {
         sc.triangle.resize(triangle_offset(blocks));
         for (int b = 1; b < blocks; ++b) {
             const int i0 = j0 + b * tr;
-            lu_pack_tile(b * tr, lperm(sc, j0, i0, j0), static_cast<std::size_t>(rows), std::min(tr, j1 - i0),
+            lu_pack_tile(b * tr, 0, b * tr, col(j0) + 2 * i0, static_cast<std::size_t>(lda_), std::min(tr, j1 - i0),
                          sc.triangle.data() + triangle_offset(b));
         }
         sc.zeros.assign(static_cast<std::size_t>(k), complex(0));
@@ -240,21 +239,39 @@ class Factorer {
         const int tiles = (grows + tr - 1) / tr;
         const std::size_t tile_reals = static_cast<std::size_t>(shape_.reals_per_step) * k;
         sc.packed.resize(tile_reals * tiles);
-        run_items(static_cast<long>(grows) * k, static_cast<std::size_t>(tiles), [&](std::size_t item) {
-            const int t = static_cast<int>(item);
-            const int i0 = j1 + t * tr;
-            lu_pack_tile(k, lperm(sc, j0, i0, j0), static_cast<std::size_t>(rows), std::min(tr, n_ - i0),
-                         sc.packed.data() + t * tile_reals);
+        // A row block of tiles at a time, a few steps across all its tiles, so that the reads
+        // go down a few columns at once rather than across all k of them.
+        const int block_tiles = kRowBlock / tr;
+        const std::size_t blocks_below = static_cast<std::size_t>((tiles + block_tiles - 1) / block_tiles);
+        run_items(static_cast<long>(grows) * k, blocks_below, [&](std::size_t item) {
+            const int ta = static_cast<int>(item) * block_tiles;
+            const int tb = std::min(tiles, ta + block_tiles);
+            for (int ja = 0; ja < k; ja += kPackSteps) {
+                for (int t = ta; t < tb; ++t) {
+                    const int i0 = j1 + t * tr;
+                    lu_pack_tile(k, ja, std::min(k, ja + kPackSteps), col(j0) + 2 * i0,
+                                 static_cast<std::size_t>(lda_), std::min(tr, n_ - i0),
+                                 sc.packed.data() + t * tile_reals);
+                }
+            }
         });
     }
 
-    // L(i, j) in the permuted copy of the steps from j0.
-    real* lperm(Scratch& sc, int j0, int i, int j) const {
-        return sc.lperm.data() + 2 * (static_cast<std::size_t>(j - j0) * (n_ - j0) + (i - j0));
+    // Undoes prepare's interchanges on the L columns of steps j0..j1-1, in reverse order.
+    void restore(int j0, int j1) {
+        const int k = j1 - j0;
+        run_items(static_cast<long>(k) * k, static_cast<std::size_t>(k), [&](std::size_t item) {
+            const int j = j0 + static_cast<int>(item);
+            real* l = col(j);
+            for (int t = j1 - 1; t > j; --t) swap_rows(l, t, piv_[t] - 1);
+        });
     }
-    const real* lperm(const Scratch& sc, int j0, int i, int j) const {
-        return sc.lperm.data() + 2 * (static_cast<std::size_t>(j - j0) * (n_ - j0) + (i - j0));
+
+    static void swap_rows(real* c, int a, int b) {
+        std::swap(c[2 * a], c[2 * b]);
+        std::swap(c[2 * a + 1], c[2 * b + 1]);
     }
+
     // Reals of the U12 tiles before the tile of block b (block b holds b R steps).
     std::size_t triangle_offset(int b) const {
         return static_cast<std::size_t>(shape_.reals_per_step) * shape_.rows * b * (b - 1) / 2;
@@ -298,11 +315,7 @@ class Factorer {
                     for (int t = j0; t < j1; ++t) __builtin_prefetch(next + 2 * (piv_[t] - 1), 1);
                 }
                 real* s = col(q);
-                for (int t = j0; t < j1; ++t) {
-                    const int p = piv_[t] - 1;
-                    std::swap(s[2 * t], s[2 * p]);
-                    std::swap(s[2 * t + 1], s[2 * p + 1]);
-                }
+                for (int t = j0; t < j1; ++t) swap_rows(s, t, piv_[t] - 1);
             }
             for (int q = qa, nc = 0; q < qb; q += nc) {
                 nc = tile_cols(qb - q);
@@ -315,15 +328,15 @@ class Factorer {
                     const int nr = std::min(shape_.rows, j1 - i0);
                     const real* packed = sc.triangle.data() + triangle_offset(b);
                     if (nr == shape_.rows) {
-                        lu_tile_update_solve(i0 - j0, packed, lperm(sc, j0, i0, i0), static_cast<std::size_t>(n_ - j0),
-                                             ucol, nc, reinterpret_cast<complex*>(col(q)) + i0, lda_);
+                        lu_tile_update_solve(i0 - j0, packed, col(i0) + 2 * i0, static_cast<std::size_t>(lda_), ucol,
+                                             nc, reinterpret_cast<complex*>(col(q)) + i0, lda_);
                         continue;
                     }
                     if (b > 0) tile_update(i0 - j0, packed, ucol, nr, nc, q, i0);
                     for (int c = 0; c < nc; ++c) {
                         real* s = col(q + c);
                         for (int j = i0; j < i0 + nr - 1; ++j) {
-                            lu_axpy(i0 + nr - j - 1, s + 2 * (j + 1), lperm(sc, j0, j + 1, j), s[2 * j],
+                            lu_axpy(i0 + nr - j - 1, s + 2 * (j + 1), col(j) + 2 * (j + 1), s[2 * j],
                                     s[2 * j + 1]);
                         }
                     }

@@ -26,8 +26,10 @@ void lu_axpy(int count, real* s, const real* l, real vr, real vi) {
 
 LuTileShape lu_tile_shape() { return LuTileShape{kTileRows, kTileCols, kStep}; }
 
-void lu_pack_tile(int k, const real* l, std::size_t ldl, int rows, real* packed) {
-    for (int j = 0; j < k; ++j, packed += kStep) {
+void lu_pack_tile(int k, int j_begin, int j_end, const real* l, std::size_t ldl, int rows, real* packed) {
+    (void)k;
+    packed += static_cast<std::size_t>(kStep) * j_begin;
+    for (int j = j_begin; j < j_end; ++j, packed += kStep) {
         const real* lj = l + 2 * ldl * static_cast<std::size_t>(j);
         for (int r = 0; r < kTileRows; ++r) {
             packed[2 * r] = r < rows ? -lj[2 * r] : real(0);
@@ -82,9 +84,10 @@ constexpr int kLuTileCols = 8;
 constexpr int kInterleavedStep = 4 * kLuTileRows;  // reals per step: the packed and the swapped pairs
 
 // k steps of (-lr, -li) pairs, then k steps of (li, -lr) pairs.
-void pack_interleaved(int k, const double* l, std::size_t ldl, int rows, double* packed) {
-    double* swapped = packed + 2 * kLuTileRows * static_cast<std::size_t>(k);
-    for (int j = 0; j < k; ++j, packed += 2 * kLuTileRows, swapped += 2 * kLuTileRows) {
+void pack_interleaved(int k, int j_begin, int j_end, const double* l, std::size_t ldl, int rows, double* packed) {
+    double* swapped = packed + 2 * kLuTileRows * static_cast<std::size_t>(k + j_begin);
+    packed += 2 * kLuTileRows * static_cast<std::size_t>(j_begin);
+    for (int j = j_begin; j < j_end; ++j, packed += 2 * kLuTileRows, swapped += 2 * kLuTileRows) {
         const double* lj = l + 2 * ldl * static_cast<std::size_t>(j);
         for (int r = 0; r < kLuTileRows; ++r) {
             const double lr = r < rows ? lj[2 * r] : 0.0, li = r < rows ? lj[2 * r + 1] : 0.0;
@@ -152,8 +155,10 @@ constexpr int kSplitCols = 6;
 constexpr int kSplitStep = 2 * kSplitRows;
 constexpr int kSplitOrder[kSplitRows] = {0, 2, 1, 3};
 
-void pack_split(int k, const double* l, std::size_t ldl, int rows, double* packed) {
-    for (int j = 0; j < k; ++j, packed += kSplitStep) {
+void pack_split(int k, int j_begin, int j_end, const double* l, std::size_t ldl, int rows, double* packed) {
+    (void)k;
+    packed += static_cast<std::size_t>(kSplitStep) * j_begin;
+    for (int j = j_begin; j < j_end; ++j, packed += kSplitStep) {
         const double* lj = l + 2 * ldl * static_cast<std::size_t>(j);
         for (int s = 0; s < kSplitRows; ++s) {
             const int r = kSplitOrder[s];
@@ -301,7 +306,7 @@ __attribute__((target("avx512f,fma"))) void tile_solve_avx512(int k, const doubl
 }
 
 using AxpyFn = void (*)(int, double*, const double*, double, double);
-using PackFn = void (*)(int, const double*, std::size_t, int, double*);
+using PackFn = void (*)(int, int, int, const double*, std::size_t, int, double*);
 using TileFn = void (*)(int, const double*, const complex* const*, int, complex*, int);
 using TileSolveFn = void (*)(int, const double*, const double*, std::size_t, const complex* const*, int, complex*,
                              int);
@@ -339,8 +344,8 @@ void lu_axpy(int count, real* s, const real* l, real vr, real vi) { kernels().ax
 
 LuTileShape lu_tile_shape() { return kernels().shape; }
 
-void lu_pack_tile(int k, const real* l, std::size_t ldl, int rows, real* packed) {
-    kernels().pack(k, l, ldl, rows, packed);
+void lu_pack_tile(int k, int j_begin, int j_end, const real* l, std::size_t ldl, int rows, real* packed) {
+    kernels().pack(k, j_begin, j_end, l, ldl, rows, packed);
 }
 
 void lu_tile_update(int k, const real* packed, const complex* const* ucol, int cols, complex* tile, int ldt) {

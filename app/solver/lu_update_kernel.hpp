@@ -30,10 +30,10 @@ struct LuTileShape {
 // The register tile of the kernels in use.
 LuTileShape lu_tile_shape();
 
-// Packs k steps of L for one row tile: L(r, j) at l + 2 * (r + j * ldl) for rows r < rows
-// (the rows past the end of L are packed as zeros). packed receives
-// k * lu_tile_shape().reals_per_step reals.
-void lu_pack_tile(int k, const real* l, std::size_t ldl, int rows, real* packed);
+// Packs steps j_begin .. j_end-1 of the k steps of L of one row tile: L(r, j) at
+// l + 2 * (r + j * ldl) for rows r < rows (the rows past the end of L are packed as zeros).
+// packed holds the whole tile, k * lu_tile_shape().reals_per_step reals.
+void lu_pack_tile(int k, int j_begin, int j_end, const real* l, std::size_t ldl, int rows, real* packed);
 
 // Updates the first cols (<= the shape's columns) columns of one full-height tile in place:
 // tile column c at tile + c * ldt. ucol[c], for every column of the shape: U(0 .. k-1,
