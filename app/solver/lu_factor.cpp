@@ -16,10 +16,11 @@
 // j0..j1-1 to a column first is the same as long as every L column j used in 2. and 3. has
 // the interchanges t = j+1 .. j1-1 applied to it: they are applied to the stored L columns
 // of the range for the time of the update and undone after it, so the stored L keeps the
-// plain layout. Each element therefore sees the same products in the
-// same order, so the result does not depend on blocking or on the thread count. While the
-// trailing matrix takes a panel's steps, the next panel is brought up to date and factored
-// beside it (look-ahead).
+// plain layout. Each element therefore sees the same products in the same order, so the
+// result does not depend on blocking or on the thread count. While the trailing matrix
+// takes a panel's steps, the next panel is brought up to date and factored beside it
+// (look-ahead). The register tile and the packing of L are those of the kernel set in use
+// (lu_update_kernel.hpp).
 #include "solver/lu_factor.hpp"
 
 #include <algorithm>
@@ -229,8 +230,8 @@ class Factorer {
         sc.triangle.resize(triangle_offset(blocks));
         for (int b = 1; b < blocks; ++b) {
             const int i0 = j0 + b * tr;
-            lu_pack_tile(b * tr, 0, b * tr, col(j0) + 2 * i0, static_cast<std::size_t>(lda_), std::min(tr, j1 - i0),
-                         sc.triangle.data() + triangle_offset(b));
+            lu_pack_tile(b * tr, 0, b * tr, col(j0) + 2 * i0, static_cast<std::size_t>(lda_),
+                         std::min(tr, j1 - i0), sc.triangle.data() + triangle_offset(b));
         }
         sc.zeros.assign(static_cast<std::size_t>(k), complex(0));
 
@@ -321,15 +322,17 @@ class Factorer {
                 nc = tile_cols(qb - q);
                 const complex* ucol[kMaxTileCols];
                 for (int c = 0; c < shape_.cols; ++c) {
-                    ucol[c] = c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
+                    ucol[c] =
+                        c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
                 }
                 for (int i0 = j0; i0 < j1; i0 += shape_.rows) {
                     const int b = (i0 - j0) / shape_.rows;
                     const int nr = std::min(shape_.rows, j1 - i0);
                     const real* packed = sc.triangle.data() + triangle_offset(b);
                     if (nr == shape_.rows) {
-                        lu_tile_update_solve(i0 - j0, packed, col(i0) + 2 * i0, static_cast<std::size_t>(lda_), ucol,
-                                             nc, reinterpret_cast<complex*>(col(q)) + i0, lda_);
+                        lu_tile_update_solve(i0 - j0, packed, col(i0) + 2 * i0,
+                                             static_cast<std::size_t>(lda_), ucol, nc,
+                                             reinterpret_cast<complex*>(col(q)) + i0, lda_);
                         continue;
                     }
                     if (b > 0) tile_update(i0 - j0, packed, ucol, nr, nc, q, i0);
@@ -372,7 +375,8 @@ class Factorer {
                 tile[c * shape_.rows + r] = r < nr ? c0[r + static_cast<std::size_t>(c) * lda_] : complex(0);
         lu_tile_update(k, packed, ucol, nc, tile, shape_.rows);
         for (int c = 0; c < nc; ++c)
-            for (int r = 0; r < nr; ++r) c0[r + static_cast<std::size_t>(c) * lda_] = tile[c * shape_.rows + r];
+            for (int r = 0; r < nr; ++r)
+                c0[r + static_cast<std::size_t>(c) * lda_] = tile[c * shape_.rows + r];
     }
 
     // Work items of A22 -= L21 * U12 below row j1 over columns q0..q1-1: row blocks by
@@ -414,8 +418,8 @@ class Factorer {
     int lda_;
     int* piv_;
     std::FILE* listing_;
-    LuTileShape shape_;  // register tile of the kernels in use
-    int col_block_;      // columns per work item: whole register tiles
+    LuTileShape shape_;    // register tile of the kernels in use
+    int col_block_;        // columns per work item: whole register tiles
     Scratch top_, panel_;  // the top-level panel's steps; the steps inside a panel
 };
 

@@ -65,11 +65,12 @@ void lu_tile_update(int k, const real* packed, const complex* const* ucol, int c
     }
 }
 
-void lu_tile_update_solve(int k, const real* packed, const real* l, std::size_t ldl, const complex* const* ucol,
-                          int cols, complex* tile, int ldt) {
+void lu_tile_update_solve(int k, const real* packed, const real* l, std::size_t ldl,
+                          const complex* const* ucol, int cols, complex* tile, int ldt) {
     lu_tile_update(k, packed, ucol, cols, tile, ldt);
     for (int c = 0; c < cols; ++c)
-        lu_solve_tile_column(l, ldl, kTileRows, reinterpret_cast<real*>(tile + static_cast<std::size_t>(ldt) * c));
+        lu_solve_tile_column(l, ldl, kTileRows,
+                             reinterpret_cast<real*>(tile + static_cast<std::size_t>(ldt) * c));
 }
 
 bool lu_use_kernels(LuKernels which) { return which == LuKernels::Best || which == LuKernels::Scalar; }
@@ -84,7 +85,8 @@ constexpr int kLuTileCols = 8;
 constexpr int kInterleavedStep = 4 * kLuTileRows;  // reals per step: the packed and the swapped pairs
 
 // k steps of (-lr, -li) pairs, then k steps of (li, -lr) pairs.
-void pack_interleaved(int k, int j_begin, int j_end, const double* l, std::size_t ldl, int rows, double* packed) {
+void pack_interleaved(int k, int j_begin, int j_end, const double* l, std::size_t ldl, int rows,
+                      double* packed) {
     double* swapped = packed + 2 * kLuTileRows * static_cast<std::size_t>(k + j_begin);
     packed += 2 * kLuTileRows * static_cast<std::size_t>(j_begin);
     for (int j = j_begin; j < j_end; ++j, packed += 2 * kLuTileRows, swapped += 2 * kLuTileRows) {
@@ -117,11 +119,12 @@ void tile_scalar(int k, const double* packed, const complex* const* ucol, int co
     }
 }
 
-void tile_solve_scalar(int k, const double* packed, const double* l, std::size_t ldl, const complex* const* ucol,
-                       int cols, complex* tile, int ldt) {
+void tile_solve_scalar(int k, const double* packed, const double* l, std::size_t ldl,
+                       const complex* const* ucol, int cols, complex* tile, int ldt) {
     tile_scalar(k, packed, ucol, cols, tile, ldt);
     for (int c = 0; c < cols; ++c)
-        lu_solve_tile_column(l, ldl, kLuTileRows, reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c));
+        lu_solve_tile_column(l, ldl, kLuTileRows,
+                             reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c));
 }
 
 // --- AVX2 + FMA ---------------------------------------------------------------------------
@@ -169,8 +172,8 @@ void pack_split(int k, int j_begin, int j_end, const double* l, std::size_t ldl,
 }
 
 template <int kCols>
-__attribute__((target("avx2,fma"))) void tile_split_avx2(int k, const double* packed, const complex* const* ucol,
-                                                         complex* tile, int ldt) {
+__attribute__((target("avx2,fma"))) void tile_split_avx2(int k, const double* packed,
+                                                         const complex* const* ucol, complex* tile, int ldt) {
     __m256d re[kCols], im[kCols];
     const double* u[kCols];
 #pragma GCC unroll 6
@@ -209,21 +212,28 @@ __attribute__((target("avx2,fma"))) void tile_split_avx2(int k, const double* pa
 
 void tile_avx2(int k, const double* packed, const complex* const* ucol, int cols, complex* tile, int ldt) {
     switch (cols) {
-        case 1: return tile_split_avx2<1>(k, packed, ucol, tile, ldt);
-        case 2: return tile_split_avx2<2>(k, packed, ucol, tile, ldt);
-        case 3: return tile_split_avx2<3>(k, packed, ucol, tile, ldt);
-        case 4: return tile_split_avx2<4>(k, packed, ucol, tile, ldt);
-        case 5: return tile_split_avx2<5>(k, packed, ucol, tile, ldt);
-        default: return tile_split_avx2<6>(k, packed, ucol, tile, ldt);
+        case 1:
+            return tile_split_avx2<1>(k, packed, ucol, tile, ldt);
+        case 2:
+            return tile_split_avx2<2>(k, packed, ucol, tile, ldt);
+        case 3:
+            return tile_split_avx2<3>(k, packed, ucol, tile, ldt);
+        case 4:
+            return tile_split_avx2<4>(k, packed, ucol, tile, ldt);
+        case 5:
+            return tile_split_avx2<5>(k, packed, ucol, tile, ldt);
+        default:
+            return tile_split_avx2<6>(k, packed, ucol, tile, ldt);
     }
 }
 
 __attribute__((target("avx2,fma"))) void tile_solve_avx2(int k, const double* packed, const double* l,
-                                                         std::size_t ldl, const complex* const* ucol, int cols,
-                                                         complex* tile, int ldt) {
+                                                         std::size_t ldl, const complex* const* ucol,
+                                                         int cols, complex* tile, int ldt) {
     tile_avx2(k, packed, ucol, cols, tile, ldt);
     for (int c = 0; c < cols; ++c)
-        lu_solve_tile_column(l, ldl, kSplitRows, reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c));
+        lu_solve_tile_column(l, ldl, kSplitRows,
+                             reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c));
 }
 
 // --- AVX-512 (four complex values per vector) --------------------------------------------
@@ -283,7 +293,8 @@ __attribute__((target("avx512f"))) void tile_avx512(int k, const double* packed,
 
 // The 8 x 8 kernel reads every column: a narrower tile goes through a padded copy (the
 // padding columns meet the zero U columns of the caller and are dropped).
-void tile_avx512_cols(int k, const double* packed, const complex* const* ucol, int cols, complex* tile, int ldt) {
+void tile_avx512_cols(int k, const double* packed, const complex* const* ucol, int cols, complex* tile,
+                      int ldt) {
     const double* swapped = packed + 2 * kLuTileRows * static_cast<std::size_t>(k);
     if (cols == kLuTileCols) {
         tile_avx512(k, packed, swapped, ucol, tile, ldt);
@@ -291,25 +302,28 @@ void tile_avx512_cols(int k, const double* packed, const complex* const* ucol, i
     }
     complex padded[kLuTileRows * kLuTileCols] = {};
     for (int c = 0; c < cols; ++c)
-        std::memcpy(padded + c * kLuTileRows, tile + static_cast<std::size_t>(ldt) * c, sizeof(complex) * kLuTileRows);
+        std::memcpy(padded + c * kLuTileRows, tile + static_cast<std::size_t>(ldt) * c,
+                    sizeof(complex) * kLuTileRows);
     tile_avx512(k, packed, swapped, ucol, padded, kLuTileRows);
     for (int c = 0; c < cols; ++c)
-        std::memcpy(tile + static_cast<std::size_t>(ldt) * c, padded + c * kLuTileRows, sizeof(complex) * kLuTileRows);
+        std::memcpy(tile + static_cast<std::size_t>(ldt) * c, padded + c * kLuTileRows,
+                    sizeof(complex) * kLuTileRows);
 }
 
 __attribute__((target("avx512f,fma"))) void tile_solve_avx512(int k, const double* packed, const double* l,
-                                                               std::size_t ldl, const complex* const* ucol,
-                                                               int cols, complex* tile, int ldt) {
+                                                              std::size_t ldl, const complex* const* ucol,
+                                                              int cols, complex* tile, int ldt) {
     tile_avx512_cols(k, packed, ucol, cols, tile, ldt);
     for (int c = 0; c < cols; ++c)
-        lu_solve_tile_column(l, ldl, kLuTileRows, reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c));
+        lu_solve_tile_column(l, ldl, kLuTileRows,
+                             reinterpret_cast<double*>(tile + static_cast<std::size_t>(ldt) * c));
 }
 
 using AxpyFn = void (*)(int, double*, const double*, double, double);
 using PackFn = void (*)(int, int, int, const double*, std::size_t, int, double*);
 using TileFn = void (*)(int, const double*, const complex* const*, int, complex*, int);
-using TileSolveFn = void (*)(int, const double*, const double*, std::size_t, const complex* const*, int, complex*,
-                             int);
+using TileSolveFn = void (*)(int, const double*, const double*, std::size_t, const complex* const*, int,
+                             complex*, int);
 
 struct Kernels {
     AxpyFn axpy;
@@ -352,8 +366,8 @@ void lu_tile_update(int k, const real* packed, const complex* const* ucol, int c
     kernels().tile(k, packed, ucol, cols, tile, ldt);
 }
 
-void lu_tile_update_solve(int k, const real* packed, const real* l, std::size_t ldl, const complex* const* ucol,
-                          int cols, complex* tile, int ldt) {
+void lu_tile_update_solve(int k, const real* packed, const real* l, std::size_t ldl,
+                          const complex* const* ucol, int cols, complex* tile, int ldt) {
     kernels().tile_solve(k, packed, l, ldl, ucol, cols, tile, ldt);
 }
 

@@ -43,8 +43,8 @@ void lu_tile_update(int k, const real* packed, const complex* const* ucol, int c
 // lu_tile_update, then the steps among the tile's own rows (the block of U12 on L's
 // diagonal): for s = 0, 1, .. and every row r > s of the tile, C(r, c) -= L(r, s) C(s, c),
 // with L(r, s) at l + 2 * (r + s * ldl).
-void lu_tile_update_solve(int k, const real* packed, const real* l, std::size_t ldl, const complex* const* ucol,
-                          int cols, complex* tile, int ldt);
+void lu_tile_update_solve(int k, const real* packed, const real* l, std::size_t ldl,
+                          const complex* const* ucol, int cols, complex* tile, int ldt);
 
 // Which inner loops the LU uses: the best the processor offers (the default), or a given
 // one, for tests that check every path gives the same bits. Returns false (and changes
