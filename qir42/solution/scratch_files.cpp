@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -133,25 +134,34 @@ void recot(const complex* a, int unit, std::int64_t i1, std::int64_t i2, std::in
     for (std::int64_t r = s.first_phys; r <= last; ++r) f->written[static_cast<std::size_t>(r)] = true;
 }
 
-void recin(complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, const char* trace) {
-    poll_stop_request();
+std::int64_t read_record(complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l) {
     ScratchFile* f = file_of(unit);
-    if (f == nullptr) transfer_error(false, unit, l, 0, i1, i2, trace);
+    if (f == nullptr) return -1;
     const Span s = span_of(unit, i1, i2, l, *f);
     // A slot never written holds no block of this run: reading it is an error.
     for (std::int64_t r = s.first_phys; r < s.first_phys + s.count; ++r)
         if (r >= static_cast<std::int64_t>(f->written.size()) || !f->written[static_cast<std::size_t>(r)])
-            transfer_error(false, unit, l, r, i1, i2, trace);
+            return r;
     char* p = reinterpret_cast<char*>(a + (i1 - 1));
     std::int64_t done = 0;
     while (done < s.bytes) {
         const ssize_t r = ::pread(f->fd, p + done, static_cast<std::size_t>(s.bytes - done), s.offset + done);
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0)
-            transfer_error(false, unit, l, s.first_phys + done / (f->slot_numbers * kBytesPerNumber), i1, i2,
-                           trace);
+        if (r <= 0) return s.first_phys + done / (f->slot_numbers * kBytesPerNumber);
         done += r;
     }
+    return 0;
+}
+
+void report_read_failure(int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, std::int64_t phys,
+                         const char* trace) {
+    transfer_error(false, unit, l, std::max<std::int64_t>(phys, 0), i1, i2, trace);
+}
+
+void recin(complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, const char* trace) {
+    poll_stop_request();
+    const std::int64_t failed = read_record(a, unit, i1, i2, l);
+    if (failed != 0) report_read_failure(unit, i1, i2, l, failed, trace);
 }
 
 }  // namespace qir42
