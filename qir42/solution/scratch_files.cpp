@@ -99,7 +99,10 @@ void daopen(int unit, const std::string& name, const std::string& /*status*/,
     struct stat st {};
     if (::fstat(f->fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) refuse_scratch(name, false);
     // The slots of an earlier run of this file are not ours: nothing counts as written.
-    if (S_ISREG(st.st_mode) && ::ftruncate(f->fd, 0) != 0)
+    // A new (empty) file is not truncated: a file truncated to nothing and written again
+    // is written out to disk when it is closed, as if it replaced a file, and a scratch
+    // matrix of some hundred megabytes would then take longer to close than to factor.
+    if (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(f->fd, 0) != 0)
         transfer_error(true, unit, 0, 0, 0, 0, ("truncate " + name).c_str());
     open_files()[unit] = std::move(f);
 }
