@@ -54,22 +54,32 @@ void factor_block(complex* a, int r, int g, int w, std::int32_t* ix) {
     for (int c = 0; c < w; ++c) ix[g + c] = g + piv[c];
 }
 
+// a holds two blocks: each block is read into one half while the one before it, in
+// the other half, is rearranged and written back.
 void lunscr(complex* a, int r, int k, std::int32_t* ip, std::vector<std::int32_t>& ix, int nb, int wb, int wl,
             int u) {
+    const std::int64_t len = static_cast<std::int64_t>(r) * wb;
+    complex* const half[2] = {a, a + len};
+    const std::int64_t records = static_cast<std::int64_t>(k) * nb;
+    record_prefetch ahead;
+    if (records > 0) ahead.start(half[0], u, len, 1);
+    for (std::int64_t rec = 1; rec <= records; ++rec) {
+        ahead.finish("Read in sub. LUNSCR");
+        if (rec < records) ahead.start(half[rec % 2], u, len, rec + 1);
+        complex* block = half[(rec - 1) % 2];
+        const int s = static_cast<int>((rec - 1) / nb), b = static_cast<int>((rec - 1) % nb) + 1;
+        const std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
+        const int w = block_width(b, nb, wb, wl);
+        const int g_end = (b - 1) * wb + w;  // interchanges of later steps
+        for (int i = g_end; i < r; ++i)
+            if (sx[i] != i)
+                for (int j = 0; j < w; ++j)
+                    std::swap(block[i + static_cast<std::int64_t>(j) * r],
+                              block[sx[i] + static_cast<std::int64_t>(j) * r]);
+        recot(block, u, 1, len, rec, "Write in sub. LUNSCR");
+    }
     for (int s = 0; s < k; ++s) {
         const std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
-        for (int b = 1; b <= nb; ++b) {
-            const std::int64_t rec = static_cast<std::int64_t>(s) * nb + b;
-            const int w = block_width(b, nb, wb, wl);
-            recin(a, u, 1, static_cast<std::int64_t>(r) * wb, rec, "Read in sub. LUNSCR");
-            const int g_end = (b - 1) * wb + w;  // interchanges of later steps
-            for (int i = g_end; i < r; ++i)
-                if (sx[i] != i)
-                    for (int j = 0; j < w; ++j)
-                        std::swap(a[i + static_cast<std::int64_t>(j) * r],
-                                  a[sx[i] + static_cast<std::int64_t>(j) * r]);
-            recot(a, u, 1, static_cast<std::int64_t>(r) * wb, rec, "Write in sub. LUNSCR");
-        }
         std::int32_t* sp = ip + static_cast<std::int64_t>(s) * r;
         for (int i = 0; i < r; ++i) sp[i] = i + 1;
         for (int i = 0; i < r; ++i) std::swap(sp[i], sp[sx[i]]);

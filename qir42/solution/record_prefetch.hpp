@@ -1,8 +1,8 @@
 // A scratch-file record read on a thread of its own while the run's thread works on
 // the record before it: the out-of-core factorisation streams the earlier blocks of a
 // section past the blocks being factored, and each read overlaps the arithmetic on the
-// block read before it. One read is in flight at a time; while it is, nothing else may
-// transfer on any unit.
+// block read before it. One read is in flight at a time; while it is, the run's thread
+// may rewrite records already written and make no other transfer on any unit.
 #pragma once
 
 #include <condition_variable>

@@ -134,7 +134,10 @@ void recot(const complex* a, int unit, std::int64_t i1, std::int64_t i2, std::in
     const std::int64_t last = s.first_phys + s.count - 1;
     if (static_cast<std::int64_t>(f->written.size()) < last + 1)
         f->written.resize(static_cast<std::size_t>(last + 1));
-    for (std::int64_t r = s.first_phys; r <= last; ++r) f->written[static_cast<std::size_t>(r)] = true;
+    // Only slots written for the first time are marked: a record rewritten while another
+    // is read ahead then touches nothing the reader looks at.
+    for (std::int64_t r = s.first_phys; r <= last; ++r)
+        if (!f->written[static_cast<std::size_t>(r)]) f->written[static_cast<std::size_t>(r)] = true;
 }
 
 std::int64_t read_record(complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l) {
