@@ -57,11 +57,13 @@ bool lies_in_perfect_ground_plane(int j) {
     return std::abs(md.z(j)) + rise <= 0.001 * md.si(j);
 }
 
-// Work items of shared-out sources: at most 64 observation segments each, at least 4,
-// and two per thread where the columns allow (a column block on file may be narrow).
+// Work items of shared-out sources: at most 64 observation segments each, and two per
+// thread where the columns allow; a column block on file may be narrow (41 columns of
+// a 3000-segment wire at MX 500), and its items go down to one segment each, so that
+// every thread has one.
 int observations_per_item(int columns) {
     const int threads = static_cast<int>(platform::thread_count());
-    return std::clamp(columns / (2 * threads), 4, 64);
+    return std::clamp(columns / (2 * threads), 1, 64);
 }
 // Sources per hand-out to the pool: some 65536 fields, at least 32 sources (every
 // hand-out waits for its slowest item, the more so on a busy machine).
