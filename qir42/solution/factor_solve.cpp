@@ -14,6 +14,12 @@
 // last to touch B2, then factors B2's own columns below its diagonal. Within a block
 // the multipliers carry the block's own interchanges; lunscr applies those of later
 // blocks at the end, so that every L column carries all later interchanges.
+//
+// B2 may be several blocks side by side: the work area beside cm holds a group of
+// later blocks, and each earlier block B1, read once per group, is applied to all of
+// them in one product. Every element still takes the steps of the pairs (B1, B2) in
+// the order of B1, each product summed over B1's own columns alone, so the factors
+// are the same bits whatever the group.
 #include "qir42/solution/factor_solve.hpp"
 
 #include <algorithm>
@@ -104,7 +110,20 @@ int work_area_blocks(std::int64_t block_numbers, int nb) {
     return static_cast<int>(std::clamp<std::int64_t>(fit, 1, std::max(nb, 1)));
 }
 
-// The two blocks in a alone, as the stored steps go: block b2 takes the work of every
+// per_group blocks of len numbers, or as many fewer (halving) as memory allows; empty,
+// with per_group 0, when not even one block can be had.
+std::vector<complex> work_area(std::int64_t len, int& per_group) {
+    for (; per_group >= 1; per_group /= 2) {
+        try {
+            return std::vector<complex>(static_cast<std::size_t>(len) * static_cast<std::size_t>(per_group));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    per_group = 0;
+    return {};
+}
+
+// Without a work area, the two blocks of a alone: block b2 takes the work of every
 // earlier block in turn (the same steps in the same order for every element as pair
 // by pair, with each block written once instead of once per earlier block).
 void factor_by_pairs(complex* a, int r, std::int32_t* sx, int nb, int wb, int wl, int u, std::int64_t base,
@@ -194,16 +213,7 @@ void factor_detail::faciod_in_groups(complex* a, int r, int k, std::int32_t* ip,
         write_line(unit_numbers::listing, " FACIOD: Error allocating IX");
         stop();
     }
-    // As large a work area as can be had; without one the two blocks of a do it all.
-    const std::int64_t len = static_cast<std::int64_t>(r) * wb;
-    std::vector<complex> group;
-    for (; per_group >= 1 && group.empty(); per_group /= 2) {
-        try {
-            group.resize(static_cast<std::size_t>(len) * static_cast<std::size_t>(per_group));
-            break;
-        } catch (const std::bad_alloc&) {
-        }
-    }
+    std::vector<complex> group = work_area(static_cast<std::int64_t>(r) * wb, per_group);
     double seconds = 0.0;
     for (int s = 0; s < k; ++s) {
         std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;

@@ -26,10 +26,11 @@ namespace factor_detail {
 void faciod_in_groups(complex* a, int r, int k, std::int32_t* ip, int nb, int wb, int wl, int u, int per_group);
 }  // namespace factor_detail
 
-// One step of faciod on the pair of blocks b1 < b2 in a (b1 in the first r * wb
-// numbers, b2 after it): b1's interchanges, a triangular solve and a product update
-// applied to b2; the pair (1, 2) first factors block 1, an adjacent pair then factors
-// b2 below its diagonal. ix: the section's interchanges (0-based rows).
+// One step of the pair order (faciod's without a work area) on the pair of blocks
+// b1 < b2 in a (b1 in the first r * wb numbers, b2 after it): b1's interchanges, a
+// triangular solve and a product update applied to b2; the pair (1, 2) first factors
+// block 1, an adjacent pair then factors b2 below its diagonal. ix: the section's
+// interchanges (0-based rows).
 void lfactr(complex* a, int r, int b1, int b2, std::int32_t* ix, int nb, int wb, int wl);
 
 // Solves nrh right-hand sides (columns of b, leading dimension neq) in the storage case
