@@ -1,13 +1,17 @@
 // A 1 x 1 degree full-sphere radiation pattern of a 1000-segment structure: 181 x 360
 // directions, each the far field of every segment, with the average gain (point lines
-// left out) and, in the second case, every point line written to the listing.
+// left out) and, in the second case, every point line written to the listing; and the
+// ground wave of the same structure over a finite ground at 20 heights and 36 azimuths,
+// every point the asymptotic ground field of every segment.
 //
 // The structure is a 10 x 10 grid of vertical wires of 10 segments each with a
 // travelling-wave current, so every segment takes the closed-form current integral.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <complex>
 
+#include "platform/dispatch.hpp"
 #include "qir42/common/units.hpp"
 #include "qir42/data/common_blocks.hpp"
 #include "qir42/data/data_modules.hpp"
@@ -72,6 +76,30 @@ void BM_pattern_full_sphere_listed(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 181 * 360);
 }
 BENCHMARK(BM_pattern_full_sphere_listed)->Unit(benchmark::kSecond)->Iterations(2);
+
+void BM_ground_wave_over_finite_ground(benchmark::State& state) {
+    using namespace qir42;
+    build_structure();
+    gnd.ground_flag = 2;
+    gnd.ground_type = 0;
+    gnd.inv_wavelength = 1.0;
+    gnd.eps_ground = complex(13.0, -1.8);  // sigma 0.005 S/m at 50 MHz
+    const complex r = std::sqrt(gnd.eps_ground);
+    gnd.k_ground = gnd.k_upper * r;
+    gnd.eta_ground = gnd.eta_upper / r;
+    rpdat = {};
+    rpdat.theta_first = 0.5, rpdat.theta_step = 1.0, rpdat.theta_count = 20;  // heights
+    rpdat.phi_first = 0.0, rpdat.phi_step = 10.0, rpdat.phi_count = 36;
+    rpdat.pattern_range = 50.0;
+    gnd.pattern_mode = 1;
+    // Argument: threads (0 all the machine has).
+    const std::size_t all = platform::thread_count();
+    if (state.range(0) > 0) platform::set_thread_count(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) rdpat(1.0, 0.0, 0.0);
+    platform::set_thread_count(all);
+    state.SetItemsProcessed(state.iterations() * 20 * 36);
+}
+BENCHMARK(BM_ground_wave_over_finite_ground)->Unit(benchmark::kSecond)->Iterations(2)->Arg(1)->Arg(0);
 
 }  // namespace
 

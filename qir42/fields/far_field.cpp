@@ -1,7 +1,9 @@
 // Far field: see far_field.hpp.
 #include "qir42/fields/far_field.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "qir42/common/sp.hpp"
 #include "qir42/data/common_blocks.hpp"
@@ -19,39 +21,80 @@ complex sinc(complex x) {
     return std::sin(x) / x;
 }
 
-// Integral over segment i of I(s) exp(-j p s): the current's share of the radiation
-// vector along its axis for the projected propagation constant p.
+using Segment = FarFieldSources::Segment;
+
+// The integral over a segment of I(s) exp(-j p s), the current's share of the radiation
+// vector along its axis for the projected propagation constant p, falls into factors of
+// the segment's shape and p alone and the current coefficients: the factors are what
+// costs (the sines), and the segments of a straight wire share them.
+struct ShapeFactors {
+    enum class Form { short_segment, lossless, lossy } form;
+    double f0 = 0, dm = 0, dp = 0;              // lossless
+    complex cf0, cdm, cdp;                      // lossy
+    complex pp, q, kk;                          // short segment: p p, 2 j p k, k k
+};
+
 // kabs: |k|, taken once per radiation vector.
-complex current_integral(int i, double kabs, complex p) {
-    const auto& md = model_data;
-    const complex a = crnt_mod.aix(i), b = crnt_mod.bix(i), c = crnt_mod.cix(i), ks = crnt_mod.xks(i);
-    const double h = 0.5 * md.si(i);
-    if (kabs * h < sp(0.05f))
-        return md.si(i) * a - (h * h * h / 3.0) * (p * p * a + 2.0 * kJ * p * ks * b + ks * ks * c);
+ShapeFactors shape_factors(const Segment& s, double kabs, complex p) {
+    ShapeFactors f;
+    const double h = s.half;
+    const complex ks = s.k;
+    if (kabs * h < sp(0.05f)) {
+        f.form = ShapeFactors::Form::short_segment;
+        f.pp = p * p;
+        f.q = 2.0 * kJ * p * ks;
+        f.kk = ks * ks;
+        return f;
+    }
     if (p.imag() == 0.0 && ks.imag() == 0.0) {
         // Lossless medium: the same values by real sines (a pattern spends its time here).
-        // sin(hk +- hp) from the sines and cosines of hk and hp: two sincos, not three sines.
+        // sin(hk +- hp) from the sines and cosines of hk and hp: the segment's own sincos
+        // is taken once, with the sources.
+        f.form = ShapeFactors::Form::lossless;
         const double hk = h * ks.real(), x0 = h * p.real(), xp = hk + x0, xm = hk - x0;
-        double sk, ck, s0, c0;
-        ::sincos(hk, &sk, &ck);
+        const double sk = s.sin_hk, ck = s.cos_hk;
+        double s0, c0;
         ::sincos(x0, &s0, &c0);
         auto sinc_of = [](double x, double sine) {
             return std::abs(x) <= sp(0.001f) ? 1.0 - x * x / 6.0 : sine / x;
         };
-        const double f0 = std::abs(x0) <= sp(0.001f) ? 2.0 - x0 * x0 / 3.0 : 2.0 * s0 / x0;
+        f.f0 = std::abs(x0) <= sp(0.001f) ? 2.0 - x0 * x0 / 3.0 : 2.0 * s0 / x0;
         const double sm = sinc_of(xm, sk * c0 - ck * s0), spl = sinc_of(xp, sk * c0 + ck * s0);
-        return h * (a * f0 - kJ * b * (sm - spl) + c * (sm + spl - f0));
+        f.dm = sm - spl;
+        f.dp = sm + spl - f.f0;
+        return f;
     }
+    f.form = ShapeFactors::Form::lossy;
     const complex x0 = h * p, xp = h * (ks + p), xm = h * (ks - p);
-    const complex f0 = std::abs(x0) <= sp(0.001f) ? 2.0 - x0 * x0 / 3.0 : 2.0 * sinc(x0);
+    f.cf0 = std::abs(x0) <= sp(0.001f) ? 2.0 - x0 * x0 / 3.0 : 2.0 * sinc(x0);
     const complex sm = sinc(xm), spl = sinc(xp);
-    return h * (a * f0 - kJ * b * (sm - spl) + c * (sm + spl - f0));
+    f.cdm = sm - spl;
+    f.cdp = sm + spl - f.cf0;
+    return f;
 }
 
-// The current vector of patch j (x, y, z components in cur after the current computation).
-void patch_current(int j, complex v[3]) {
-    const int base = model_data.n + 3 * (j - 1);
-    for (int a = 0; a < 3; ++a) v[a] = crnt_mod.cur(base + a + 1);
+complex current_integral(const Segment& s, const ShapeFactors& f) {
+    const double h = s.half;
+    const complex a = s.a, b = s.b, c = s.c;
+    switch (f.form) {
+        case ShapeFactors::Form::short_segment:
+            return s.length * a - (h * h * h / 3.0) * (f.pp * a + f.q * b + f.kk * c);
+        case ShapeFactors::Form::lossless:
+            return h * (a * f.f0 - kJ * b * f.dm + c * f.dp);
+        case ShapeFactors::Form::lossy:
+            break;
+    }
+    return h * (a * f.cf0 - kJ * b * f.cdm + c * f.cdp);
+}
+
+// The segment's projected propagation constant for u.
+complex projected(const Segment& s, complex ux, complex uy, complex uz) {
+    return s.direction[0] * ux + s.direction[1] * uy + s.direction[2] * uz;
+}
+
+template <class T>
+bool same_bits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 // exp(-j a), by a real sine and cosine when a is real.
@@ -76,37 +119,67 @@ void add_reflected(const complex m[3], complex rv, complex rh, double msinp, dou
 
 }  // namespace
 
-void ffldir(complex k, complex ux, complex uy, complex uz, double side, complex& nx, complex& ny,
-            complex& nz) {
+FarFieldSources::FarFieldSources() {
     const auto& md = model_data;
-    const double kabs = std::abs(k);
-    nx = ny = nz = 0.0;
+    segments_.reserve(static_cast<std::size_t>(std::max(md.n, 0)));
     for (int i = 1; i <= md.n; ++i) {
-        if (!kept(md.z(i), side)) continue;
-        const double s[3] = {md.cab(i), md.sab(i), md.salp(i)};
-        const complex p = s[0] * ux + s[1] * uy + s[2] * uz;
-        const complex t =
-            current_integral(i, kabs, p) * phase_factor(ux * md.x(i) + uy * md.y(i) + uz * md.z(i));
-        nx += s[0] * t;
-        ny += s[1] * t;
-        nz += s[2] * t;
+        Segment s{};
+        s.x = md.x(i), s.y = md.y(i), s.z = md.z(i);
+        s.direction[0] = md.cab(i), s.direction[1] = md.sab(i), s.direction[2] = md.salp(i);
+        s.length = md.si(i);
+        s.half = 0.5 * md.si(i);
+        s.a = crnt_mod.aix(i), s.b = crnt_mod.bix(i), s.c = crnt_mod.cix(i), s.k = crnt_mod.xks(i);
+        ::sincos(s.half * s.k.real(), &s.sin_hk, &s.cos_hk);
+        if (!segments_.empty()) {
+            const Segment& p = segments_.back();
+            s.shape_as_before = same_bits(s.length, p.length) && same_bits(s.k, p.k) &&
+                                same_bits(s.direction[0], p.direction[0]) &&
+                                same_bits(s.direction[1], p.direction[1]) &&
+                                same_bits(s.direction[2], p.direction[2]);
+        }
+        segments_.push_back(s);
     }
+    patches_.reserve(static_cast<std::size_t>(std::max(md.m, 0)));
     for (int j = 1; j <= md.m; ++j) {
         const int g = md.ld + 1 - j;
-        if (!kept(md.z(g), side)) continue;
-        complex v[3];
-        patch_current(j, v);
-        const complex t = md.bi(g) * std::exp(-kJ * (ux * md.x(g) + uy * md.y(g) + uz * md.z(g)));
-        nx += v[0] * t;
-        ny += v[1] * t;
-        nz += v[2] * t;
+        Patch p{};
+        p.x = md.x(g), p.y = md.y(g), p.z = md.z(g), p.area = md.bi(g);
+        // The surface current's x, y, z components follow the segment currents in cur.
+        const int base = md.n + 3 * (j - 1);
+        for (int a = 0; a < 3; ++a) p.current[a] = crnt_mod.cur(base + a + 1);
+        patches_.push_back(p);
     }
 }
 
+void ffldir(const FarFieldSources& sources, complex k, complex ux, complex uy, complex uz, double side,
+            complex& nx, complex& ny, complex& nz) {
+    const double kabs = std::abs(k);
+    nx = ny = nz = 0.0;
+    ShapeFactors shape{};
+    bool shape_current = false;  // shape holds the factors of the segment before
+    for (const Segment& s : sources.segments()) {
+        if (!kept(s.z, side)) {
+            shape_current = false;
+            continue;
+        }
+        if (!(s.shape_as_before && shape_current)) shape = shape_factors(s, kabs, projected(s, ux, uy, uz));
+        shape_current = true;
+        const complex t = current_integral(s, shape) * phase_factor(ux * s.x + uy * s.y + uz * s.z);
+        nx += s.direction[0] * t;
+        ny += s.direction[1] * t;
+        nz += s.direction[2] * t;
+    }
+    for (const FarFieldSources::Patch& p : sources.patches()) {
+        if (!kept(p.z, side)) continue;
+        const complex t = p.area * std::exp(-kJ * (ux * p.x + uy * p.y + uz * p.z));
+        nx += p.current[0] * t;
+        ny += p.current[1] * t;
+        nz += p.current[2] * t;
+    }
+}
 
-void fflref(complex k, complex eta, double msinp, double cosp, double rx, double ry, double rz, double side,
-            complex& fx, complex& fy, complex& fz) {
-    const auto& md = model_data;
+void fflref(const FarFieldSources& sources, complex k, complex eta, double msinp, double cosp, double rx,
+            double ry, double rz, double side, complex& fx, complex& fy, complex& fz) {
     const double kabs = std::abs(k);
     complex out[3] = {0.0, 0.0, 0.0};
     const complex u[3] = {-k * rx, -k * ry, k * rz};
@@ -124,27 +197,22 @@ void fflref(complex k, complex eta, double msinp, double cosp, double rx, double
         const complex rv = (eta * rz - zs) / (eta * rz + zs);
         add_reflected(m, rv, rh, msinp, cosp, out);
     };
-    for (int i = 1; i <= md.n; ++i) {
-        if (!kept(md.z(i), side)) continue;
-        const double s[3] = {md.cab(i), md.sab(i), md.salp(i)};
-        const complex p = s[0] * u[0] + s[1] * u[1] + s[2] * u[2];
-        const complex si = current_integral(i, kabs, p);
+    for (const Segment& s : sources.segments()) {
+        if (!kept(s.z, side)) continue;
+        const complex si = current_integral(s, shape_factors(s, kabs, projected(s, u[0], u[1], u[2])));
         double xr, yr, z0;
-        refpt1(rx, ry, rz, md.x(i), md.y(i), md.z(i), xr, yr, z0);
-        const complex phase = std::exp(kJ * k * (rx * md.x(i) + ry * md.y(i) + rz * (2.0 * z0 - md.z(i))));
-        const complex m[3] = {s[0] * si * phase, s[1] * si * phase, s[2] * si * phase};
+        refpt1(rx, ry, rz, s.x, s.y, s.z, xr, yr, z0);
+        const complex phase = std::exp(kJ * k * (rx * s.x + ry * s.y + rz * (2.0 * z0 - s.z)));
+        const complex m[3] = {s.direction[0] * si * phase, s.direction[1] * si * phase,
+                              s.direction[2] * si * phase};
         reflect(m, xr, yr);
     }
-    for (int j = 1; j <= md.m; ++j) {
-        const int g = md.ld + 1 - j;
-        if (!kept(md.z(g), side)) continue;
-        complex v[3];
-        patch_current(j, v);
+    for (const FarFieldSources::Patch& p : sources.patches()) {
+        if (!kept(p.z, side)) continue;
         double xr, yr, z0;
-        refpt1(rx, ry, rz, md.x(g), md.y(g), md.z(g), xr, yr, z0);
-        const complex t =
-            md.bi(g) * std::exp(kJ * k * (rx * md.x(g) + ry * md.y(g) + rz * (2.0 * z0 - md.z(g))));
-        const complex m[3] = {v[0] * t, v[1] * t, v[2] * t};
+        refpt1(rx, ry, rz, p.x, p.y, p.z, xr, yr, z0);
+        const complex t = p.area * std::exp(kJ * k * (rx * p.x + ry * p.y + rz * (2.0 * z0 - p.z)));
+        const complex m[3] = {p.current[0] * t, p.current[1] * t, p.current[2] * t};
         reflect(m, xr, yr);
     }
     fx = out[0];
@@ -152,7 +220,7 @@ void fflref(complex k, complex eta, double msinp, double cosp, double rx, double
     fz = out[2];
 }
 
-void ffld(double theta, double phi, complex& eth, complex& eph) {
+void ffld(const FarFieldSources& sources, double theta, double phi, complex& eth, complex& eph) {
     eth = eph = 0.0;
     const double st = std::sin(theta), c = std::cos(theta), sp_ = std::sin(phi), cp = std::cos(phi);
     const double r[3] = {st * cp, st * sp_, c};
@@ -169,14 +237,14 @@ void ffld(double theta, double phi, complex& eth, complex& eph) {
     if (ground && std::abs(k.imag()) >= sp(1e-6f) * std::abs(k.real())) return;
 
     complex f[3];
-    ffldir(k, -k * r[0], -k * r[1], -k * r[2], side, f[0], f[1], f[2]);
+    ffldir(sources, k, -k * r[0], -k * r[1], -k * r[2], side, f[0], f[1], f[2]);
     if (ground) {
         complex rf[3] = {0.0, 0.0, 0.0};
         if (gnd.second_option != 0 || gnd.radial_count != 0) {
-            fflref(k, eta, -sp_, cp, r[0], r[1], r[2], side, rf[0], rf[1], rf[2]);
+            fflref(sources, k, eta, -sp_, cp, r[0], r[1], r[2], side, rf[0], rf[1], rf[2]);
         } else {
             complex m[3];
-            ffldir(k, -k * r[0], -k * r[1], k * r[2], side, m[0], m[1], m[2]);
+            ffldir(sources, k, -k * r[0], -k * r[1], k * r[2], side, m[0], m[1], m[2]);
             int type = 0;
             complex ys, zs;
             zysurf(c, 0.0, 0.0, side, type, ys, zs);
@@ -196,7 +264,7 @@ void ffld(double theta, double phi, complex& eth, complex& eph) {
             if (c > 0.0) kz = -kz;
             if (kz.real() == 0.0 && c * kz.imag() < 0.0) kz = -kz;
             complex n2[3], t[3];
-            ffldir(kp, -k * r[0], -k * r[1], kz, -side, n2[0], n2[1], n2[2]);
+            ffldir(sources, kp, -k * r[0], -k * r[1], kz, -side, n2[0], n2[1], n2[2]);
             trxcof(-sp_, cp, -c * k, kz, k, kp, n2[0], n2[1], n2[2], t[0], t[1], t[2]);
             for (int a = 0; a < 3; ++a) f[a] += t[a];
         }

@@ -8,6 +8,7 @@
 #include "qir42/data/data_modules.hpp"
 #include "qir42/data/gn2_blocks.hpp"
 #include "qir42/data/work_modules.hpp"
+#include "qir42/ground/asymptotic_field.hpp"
 #include "qir42/ground/ground_field.hpp"
 #include "qir42/ground/ground_table_file.hpp"
 
@@ -22,8 +23,15 @@ void asymptotic_constants_for_this_ground() { gn2_wave_numbers(gnd.eps_ground); 
 
 }  // namespace
 
-void gfld(double rho, double phi, double z, complex& eth, complex& eph, complex& er) {
+void prepare_gfld() {
     if (gnd.ground_type != 2 && gnd.ground_type != 3) asymptotic_constants_for_this_ground();
+    if (gnd.ground_type != 3) prepare_geasy();
+}
+
+bool gfld_shares_points() { return gndef_asymptotic_shares_points(); }
+
+void gfld(double rho, double phi, double z, complex& eth, complex& eph, complex& er) {
+    const bool shared = gndef_asymptotic_shares_points();
     const auto& md = model_data;
     const double cp = std::cos(phi), sp_ = std::sin(phi);
     const double xo = rho * cp, yo = rho * sp_;
@@ -52,7 +60,8 @@ void gfld(double rho, double phi, double z, complex& eth, complex& eph, complex&
         }
         if (std::abs(c1) < sp(1e-10f)) c1 = 0.0;
         if (std::abs(s1) < sp(1e-10f)) s1 = 0.0;
-        const GroundField g = gndef(d * wl, md.z(i) * wl, z * wl, -1);
+        const GroundField g =
+            shared ? gndef_asymptotic(d * wl, md.z(i) * wl, z * wl) : gndef(d * wl, md.z(i) * wl, z * wl, -1);
         const complex e_rho = l2 * (h * c1 * g[2] + md.salp(i) * g[0]);
         const complex e_z = l2 * (h * c1 * g[4] + md.salp(i) * g[1]);
         const complex e_phi = l2 * h * s1 * g[3];

@@ -11,4 +11,9 @@ namespace qir42 {
 // the spherical components of the field (V/m).
 void gfld(double rho, double phi, double z, complex& eth, complex& eph, complex& er);
 
+// Makes current what gfld reads of this frequency's ground: called before gfld.
+void prepare_gfld();
+// Whether gfld may be called for many points at once on the thread pool after prepare_gfld.
+bool gfld_shares_points();
+
 }  // namespace qir42

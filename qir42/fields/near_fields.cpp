@@ -5,9 +5,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
-
-#include "platform/dispatch.hpp"
 
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/sp.hpp"
@@ -16,6 +15,8 @@
 #include "qir42/data/data_modules.hpp"
 #include "qir42/data/segment_field_blocks.hpp"
 #include "qir42/data/work_modules.hpp"
+#include "qir42/fields/field_lines.hpp"
+#include "qir42/fields/items_in_order.hpp"
 #include "qir42/ground/gn3_tables.hpp"
 #include "qir42/ground/segment_efield.hpp"
 #include "qir42/kernels/patch_fields.hpp"
@@ -70,14 +71,6 @@ void add_patch(complex a1, complex a2, complex f[3]) {
     for (int c = 0; c < 3; ++c) f[c] += a1 * datap.e[c] + a2 * datap.e[3 + c];
 }
 
-void point_line(const double p[3], const complex f[3]) {
-    auto phase = [](complex v) {
-        return v == complex(0.0) ? 0.0 : std::atan2(v.imag(), v.real()) * sp(57.29578f);
-    };
-    write(kListing, "(2X,1P,3E12.4,1X,3(3X,1PE11.4,2X,0PF7.2))", p[0], p[1], p[2], std::abs(f[0]),
-          phase(f[0]), std::abs(f[1]), phase(f[1]), std::abs(f[2]), phase(f[2]));
-}
-
 void field_at(const double p[3], complex f[3]) {
     if (nfdat.near_field == 1) {
         nhfld(p[0], p[1], p[2], f[0], f[1], f[2]);
@@ -106,12 +99,14 @@ bool share_points(const std::vector<std::array<double, 3>>& points) {
 }
 
 // The near fields of a request, gathered a block of points at a time and worked out
-// over the thread pool, each point as field_at gives it alone; `use` then takes the
-// points and their fields in the request's order.
+// over the thread pool, each point as field_at gives it alone, with its listing line
+// from `line` (pure); `use` then takes the points, their fields and lines in the
+// request's order.
 class PointFields {
   public:
-    using Use = std::function<void(const double p[3], const complex f[3])>;
-    explicit PointFields(Use use) : use_(std::move(use)) {}
+    using Line = std::function<std::string(const double p[3], const complex f[3])>;
+    using Use = std::function<void(const double p[3], const complex f[3], const std::string& line)>;
+    PointFields(Line line, Use use) : line_(std::move(line)), use_(std::move(use)) {}
     ~PointFields() = default;
     PointFields(const PointFields&) = delete;
     PointFields& operator=(const PointFields&) = delete;
@@ -122,22 +117,29 @@ class PointFields {
     }
     // Works out and hands on the points gathered so far.
     void flush() {
-        fields_.assign(points_.size(), {});
-        const auto one = [&](std::size_t i) { field_at(points_[i].data(), fields_[i].data()); };
-        if (share_points(points_)) {
-            platform::parallel_for(points_.size(), one);
-        } else {
-            for (std::size_t i = 0; i < points_.size(); ++i) one(i);
-        }
-        for (std::size_t i = 0; i < points_.size(); ++i) use_(points_[i].data(), fields_[i].data());
+        struct Point {
+            std::array<complex, 3> field;
+            std::string line;
+        };
+        items_in_order<Point>(
+            static_cast<std::int64_t>(points_.size()), share_points(points_),
+            [&](std::int64_t i, Point& point) {
+                const double* p = points_[static_cast<std::size_t>(i)].data();
+                field_at(p, point.field.data());
+                point.line = line_(p, point.field.data());
+            },
+            [&](std::int64_t i, const Point& point) {
+                use_(points_[static_cast<std::size_t>(i)].data(), point.field.data(), point.line);
+            },
+            1);
         points_.clear();
     }
 
   private:
     static constexpr std::size_t kBlock = 4096;
+    Line line_;
     Use use_;
     std::vector<std::array<double, 3>> points_;
-    std::vector<std::array<complex, 3>> fields_;
 };
 
 }  // namespace
@@ -223,7 +225,9 @@ void nfpat() {
     }
     const double* q = nf.near_params;
     const double dtr = constn.degtorad;
-    PointFields fields(point_line);
+    PointFields fields(near_field_line, [](const double*, const complex*, const std::string& line) {
+        write_line(kListing, line);
+    });
     double c3 = q[2];
     for (int k = 1; k <= nf.near_count[2]; ++k, c3 += q[5]) {
         double c2 = q[1];
@@ -288,16 +292,27 @@ void nfline() {
           "6X,'METERS',6X,'METERS',6X,'METERS',9X,A5,'/M',3X,'DEGREES',6X,A5,'/M',3X,'DEGREES',6X,A5,"
           "'/M',3X,'DEGREES')",
           unit, unit, unit);
+    // The field resolved into the line's axial and transverse directions.
+    auto resolved = [&](const complex f[3], complex r[3]) {
+        r[0] = f[0] * a[0] + f[1] * a[1] + f[2] * a[2];
+        r[1] = f[0] * t1[0] + f[1] * t1[1] + f[2] * t1[2];
+        r[2] = f[0] * t2[0] + f[1] * t2[1] + f[2] * t2[2];
+    };
     complex sum = 0.0;
     int i = 0;
-    PointFields fields([&](const double p[3], const complex f[3]) {
-        ++i;
-        const complex r[3] = {f[0] * a[0] + f[1] * a[1] + f[2] * a[2],
-                              f[0] * t1[0] + f[1] * t1[1] + f[2] * t1[2],
-                              f[0] * t2[0] + f[1] * t2[1] + f[2] * t2[2]};
-        point_line(p, r);
-        sum += (i == 1 || i == count ? 0.5 : 1.0) * r[0];
-    });
+    PointFields fields(
+        [&](const double p[3], const complex f[3]) {
+            complex r[3];
+            resolved(f, r);
+            return near_field_line(p, r);
+        },
+        [&](const double*, const complex f[3], const std::string& line) {
+            ++i;
+            complex r[3];
+            resolved(f, r);
+            write_line(kListing, line);
+            sum += (i == 1 || i == count ? 0.5 : 1.0) * r[0];
+        });
     double p[3] = {q[0], q[1], q[2]};
     for (int k = 1; k <= count; ++k) {
         fields.add(p);

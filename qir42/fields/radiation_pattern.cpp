@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
-
-#include "platform/dispatch.hpp"
 
 #include "qir42/common/array.hpp"
 #include "qir42/common/edit_format.hpp"
@@ -16,6 +15,8 @@
 #include "qir42/data/data_modules.hpp"
 #include "qir42/fields/far_field.hpp"
 #include "qir42/fields/ground_wave_field.hpp"
+#include "qir42/fields/field_lines.hpp"
+#include "qir42/fields/items_in_order.hpp"
 
 namespace qir42 {
 namespace {
@@ -28,10 +29,6 @@ const char* const kGainTitles[3] = {"   - POWER GAINS - ", "- DIRECTIVE GAINS -"
 const char* const kAxisTitles[2] = {" MAJOR   MINOR", " VERT.   HOR. "};
 const char* const kNormTitles[5] = {" MAJOR AXIS ", " MINOR AXIS ", "   VERTICAL ", " HORIZONTAL ",
                                     "      TOTAL "};
-
-double phase_deg(complex v) {
-    return (v == complex(0.0)) ? 0.0 : std::atan2(v.imag(), v.real()) * sp(57.29578f);
-}
 
 double level_db(double x) { return x < 1e-20 ? kNoLevel : 10.0 * std::log10(x); }
 
@@ -147,70 +144,23 @@ void print_normalized(const array1<double>& gain, std::int64_t count, double lar
     const std::int64_t start[3] = {1, rows + 1, rows + 1 + (spare == 2 ? rows - 1 : rows)};
     const std::int64_t stop_at[3] = {rows, start[2] - 1, count};
     const std::int64_t tc = rpdat.theta_count;
-    for (std::int64_t r = 0; r < rows; ++r) {
-        edit_args row;
-        for (int c = 0; c < 3; ++c) {
-            const std::int64_t i = start[c] + r;
-            if (i > stop_at[c]) continue;
-            const double th = rpdat.theta_first + rpdat.theta_step * static_cast<double>((i - 1) % tc);
-            const double ph = rpdat.phi_first + rpdat.phi_step * static_cast<double>((i - 1) / tc);
-            row.add(th).add(ph).add(gain(i) - factor);
-        }
-        write_format(units().output(kListing), "(3(1X,F9.2,F9.2,1X,F9.2,6X))", row);
-    }
-}
-
-// The far fields of a space-wave pattern, worked out ahead of the listing a block of
-// phi rows at a time, the directions shared over the thread pool. Each value is what
-// ffld gives for its direction on its own, with the angles accumulated as the listing
-// loop accumulates them, so the listing is the same at any thread count.
-class FarFieldsAhead {
-  public:
-    FarFieldsAhead(std::int64_t tcount, std::int64_t pcount) : tcount_(tcount) {
-        const auto& rp = rpdat;
-        double theta = rp.theta_first;
-        for (std::int64_t kt = 1; kt <= tcount; ++kt, theta += rp.theta_step) thetas_.push_back(theta);
-        double phi = rp.phi_first;
-        for (std::int64_t kp = 1; kp <= pcount; ++kp, phi += rp.phi_step) phis_.push_back(phi);
-        rows_ = std::max<std::int64_t>(1, kBlockPoints / tcount);
-    }
-
-    // The fields in direction (kt, kp), both 1-based; the phi rows come in order.
-    void get(std::int64_t kt, std::int64_t kp, complex& eth, complex& eph) {
-        if (kp < first_ || kp >= first_ + rows_ || eth_.empty()) fill(kp);
-        const std::size_t at = static_cast<std::size_t>((kp - first_) * tcount_ + kt - 1);
-        eth = eth_[at];
-        eph = eph_[at];
-    }
-
-  private:
-    static constexpr std::int64_t kBlockPoints = 1 << 15;
-    static constexpr std::int64_t kPointsPerItem = 16;
-
-    void fill(std::int64_t kp) {
-        first_ = kp;
-        const std::int64_t rows = std::min<std::int64_t>(rows_, static_cast<std::int64_t>(phis_.size()) - kp + 1);
-        const std::int64_t points = rows * tcount_;
-        eth_.assign(static_cast<std::size_t>(points), complex(0.0));
-        eph_.assign(static_cast<std::size_t>(points), complex(0.0));
-        const double dtr = constn.degtorad;
-        const std::size_t items = static_cast<std::size_t>((points + kPointsPerItem - 1) / kPointsPerItem);
-        platform::parallel_for(items, [&](std::size_t item) {
-            const std::int64_t p0 = static_cast<std::int64_t>(item) * kPointsPerItem;
-            for (std::int64_t p = p0; p < std::min(points, p0 + kPointsPerItem); ++p) {
-                const double theta = thetas_[static_cast<std::size_t>(p % tcount_)];
-                const double phi = phis_[static_cast<std::size_t>(kp - 1 + p / tcount_)];
-                ffld(theta * dtr, phi * dtr, eth_[static_cast<std::size_t>(p)], eph_[static_cast<std::size_t>(p)]);
+    items_in_order<std::string>(
+        rows, true,
+        [&](std::int64_t r, std::string& line) {
+            double triples[3][3];
+            int count = 0;
+            for (int c = 0; c < 3; ++c) {
+                const std::int64_t i = start[c] + r;
+                if (i > stop_at[c]) continue;
+                triples[count][0] = rpdat.theta_first + rpdat.theta_step * static_cast<double>((i - 1) % tc);
+                triples[count][1] = rpdat.phi_first + rpdat.phi_step * static_cast<double>((i - 1) / tc);
+                triples[count][2] = gain(i) - factor;
+                ++count;
             }
-        });
-    }
-
-    std::int64_t tcount_;
-    std::int64_t rows_ = 1;
-    std::int64_t first_ = 0;
-    std::vector<double> thetas_, phis_;
-    std::vector<complex> eth_, eph_;
-};
+            line = normalized_gain_row(triples, count);
+        },
+        [](std::int64_t, const std::string& line) { write_line(kListing, line); });
+}
 
 }  // namespace
 
@@ -266,34 +216,55 @@ void rdpat(double pin, double pnls, double ploss) {
                     : f_up;
     }
     const bool average = rp.average_mode != 0 && !ground_wave;
-    double sum = 0.0;
-    std::int64_t index = 0;
-    FarFieldsAhead ahead(ground_wave ? 1 : tcount, ground_wave ? 0 : pcount);
-    double phi = rp.phi_first;
-    for (std::int64_t kp = 1; kp <= pcount; ++kp, phi += rp.phi_step) {
-        double theta = rp.theta_first;
-        for (std::int64_t kt = 1; kt <= tcount; ++kt, theta += rp.theta_step) {
-            ++index;
-            if (ground_wave) {
-                const double z = theta, rho = rp.pattern_range;
-                complex eth, eph, er(0.0);
-                if (ground && gnd.ground_type != 1) {
-                    gfld(rho, phi * dtr, z, eth, eph, er);
+    // The angles as a loop stepping them by repeated addition reaches them.
+    std::vector<double> thetas, phis;
+    double angle = rp.theta_first;
+    for (std::int64_t kt = 1; kt <= tcount; ++kt, angle += rp.theta_step) thetas.push_back(angle);
+    angle = rp.phi_first;
+    for (std::int64_t kp = 1; kp <= pcount; ++kp, angle += rp.phi_step) phis.push_back(angle);
+    const FarFieldSources sources;
+
+    if (ground_wave) {
+        const bool surface_wave = ground && gnd.ground_type != 1;
+        if (surface_wave) prepare_gfld();
+        items_in_order<std::string>(
+            points, !surface_wave || gfld_shares_points(),
+            [&](std::int64_t p, std::string& line) {
+                const double phi = phis[static_cast<std::size_t>(p / tcount)];
+                const double z = thetas[static_cast<std::size_t>(p % tcount)], rho = rp.pattern_range;
+                complex e[3] = {0.0, 0.0, 0.0};
+                if (surface_wave) {
+                    gfld(rho, phi * dtr, z, e[0], e[1], e[2]);
                 } else {
-                    const double angle = std::abs(z) > sp(1e-20f) ? std::atan(rho / z) : constn.pi / 2.0;
-                    ffld(angle, phi * dtr, eth, eph);
+                    const double a = std::abs(z) > sp(1e-20f) ? std::atan(rho / z) : constn.pi / 2.0;
+                    ffld(sources, a, phi * dtr, e[0], e[1]);
                     const double r = std::sqrt(rho * rho + z * z);
                     const complex fr = std::exp(-kJ * gnd.k_upper * r) / r;
-                    eth *= fr;
-                    eph *= fr;
+                    e[0] *= fr;
+                    e[1] *= fr;
                 }
-                write(kListing, "(3X,F9.2,2X,F7.2,2X,F9.2,1X,3(3X,1PE11.4,2X,0PF7.2))", rho, phi, z,
-                      std::abs(eth), phase_deg(eth), std::abs(eph), phase_deg(eph), std::abs(er),
-                      phase_deg(er));
-                continue;
-            }
+                line = ground_wave_line(rho, phi, z, e);
+            },
+            [](std::int64_t, const std::string& line) { write_line(kListing, line); }, 1);
+        write(kListing, "(/)");
+        return;
+    }
+
+    // One direction: the quantities the listing takes of it in order.
+    struct Direction {
+        double gain = 0.0;      // the normalized table's quantity
+        double weighted = 0.0;  // its term of the average
+        std::string line;
+    };
+    double sum = 0.0;
+    items_in_order<Direction>(
+        points, true,
+        [&](std::int64_t p, Direction& d) {
+            const std::int64_t kp = p / tcount + 1, kt = p % tcount + 1;
+            const double theta = thetas[static_cast<std::size_t>(kt - 1)];
+            const double phi = phis[static_cast<std::size_t>(kp - 1)];
             complex eth, eph;
-            ahead.get(kt, kp, eth, eph);
+            ffld(sources, theta * dtr, phi * dtr, eth, eph);
             const bool lower = std::abs(theta) > 90.0;
             const complex eta = (ground && lower) ? gnd.eta_ground : gnd.eta_upper;
             const double gp = f.plane_wave ? f.g : guarded(f.g, eta.real());
@@ -306,17 +277,16 @@ void rdpat(double pin, double pnls, double ploss) {
             const double vert = level_db(gp * u), hor = level_db(gp * v), total = level_db(gp * (u + v));
             if (normalized) {
                 const double values[5] = {major, minor, vert, hor, total};
-                gain(index) = values[rp.norm_mode - 1];
-                largest = std::max(largest, gain(index));
+                d.gain = values[rp.norm_mode - 1];
             }
             if (average) {
                 const double half = 0.5 * rp.theta_step;
                 const double tm = kt == 1 ? theta : theta - half, tp = kt == tcount ? theta : theta + half;
                 double w = std::abs(std::cos(tm * dtr) - std::cos(tp * dtr)) * rp.phi_step * dtr;
                 if (kp == 1 || kp == pcount) w *= 0.5;
-                sum += guarded(u + v, eta.real()) * w;
+                d.weighted = guarded(u + v, eta.real()) * w;
             }
-            if (rp.average_mode == 2) continue;
+            if (rp.average_mode == 2) return;
             double mt = ethm, mp = ephm, pt = ethp, pp = ephp;
             if (range) {
                 const complex fr = (ground && lower) ? f_low : f_up;
@@ -326,11 +296,17 @@ void rdpat(double pin, double pnls, double ploss) {
                 pp += phase_deg(fr);
             }
             const bool vh = rp.gain_axes == 1;
-            write(kListing, "(1X,F7.2,F9.2,3X,3F8.2,F11.5,F9.2,2X,A6,2(1PE15.5,0PF9.2))", theta, phi,
-                  vh ? vert : major, vh ? hor : minor, total, pol.axial_ratio, pol.tilt_deg, pol.sense, mt,
-                  pt, mp, pp);
-        }
-    }
+            d.line = space_wave_line(theta, phi, vh ? vert : major, vh ? hor : minor, total, pol.axial_ratio,
+                                     pol.tilt_deg, pol.sense, mt, pt, mp, pp);
+        },
+        [&](std::int64_t p, const Direction& d) {
+            if (normalized) {
+                gain(p + 1) = d.gain;
+                largest = std::max(largest, d.gain);
+            }
+            if (average) sum += d.weighted;
+            if (rp.average_mode != 2) write_line(kListing, d.line);
+        });
     if (average) {
         const double tlast = rp.theta_first + static_cast<double>(tcount - 1) * rp.theta_step;
         const double omega = std::abs(static_cast<double>(pcount - 1) * rp.phi_step * dtr *

@@ -14,18 +14,34 @@ namespace {
 
 const complex kJ(0.0, 1.0);
 
+bool changed(complex a, complex b, double tol) {
+    return std::abs(a.real() - b.real()) > tol || std::abs(a.imag() - b.imag()) > tol;
+}
+
+// The wave numbers a set of constants was derived for.
+struct derived_for {
+    bool valid = false;
+    complex k1, k2;
+    // Whether the current ground's wave numbers ask for the constants again; if so, they
+    // are taken as the ones the constants are now made for.
+    bool renew() {
+        const complex g1 = gparm.ground_k, g2 = gparm.upper_k;
+        const double tol = sp(1e-8f) * g2.real();
+        if (valid && !changed(g1, k1, tol) && !changed(g2, k2, tol)) return false;
+        valid = true;
+        k1 = g1;
+        k2 = g2;
+        return true;
+    }
+};
+
 // The constants of gasy2 (items 1-5) and gasy3 (items 6-13), each kept with the wave
 // numbers they were derived for.
 struct gasav_block {
     std::array<complex, 13> c{};
-    complex k1_gasy2, k2_gasy2, k1_gasy3, k2_gasy3;
-    bool gasy2_valid = false, gasy3_valid = false;
+    derived_for gasy2, gasy3;
 };
 gasav_block gasav;
-
-bool changed(complex a, complex b, double tol) {
-    return std::abs(a.real() - b.real()) > tol || std::abs(a.imag() - b.imag()) > tol;
-}
 
 struct table_key {
     bool valid = false;
@@ -41,14 +57,53 @@ complex vertical_k(complex lam, complex k) {
 
 complex& table(int i, int j) { return gparm.saddle_table[21 * (j - 1) + i - 1]; }
 
-}  // namespace
-
-void sadpt_reset() { table_built.valid = false; }
-
-void sdlpt(complex& lam, int& flag) {
+// The constants of gasy2, made again when the wave numbers have changed.
+const std::array<complex, 13>& gasy2_constants() {
     const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
     const complex k1sq = gparm.ground_k_sq, k2sq = gparm.upper_k_sq;
-    const double s = gparm.radial_ratio, f = gparm.upper_fraction;
+    auto& c = gasav.c;
+    if (gasav.gasy2.renew()) {
+        const complex sum = k1sq + k2sq;
+        c[0] = std::sqrt(sum);
+        const complex k12 = k1 * k2;
+        c[1] = kJ * std::sqrt(k12 * k12 * k12) / ((k2sq * k2sq - k1sq * k1sq) * std::sqrt(std::sqrt(sum)));
+        c[2] = k12 / c[0];
+        c[3] = std::sqrt(c[2] * c[2] - k1sq);
+        c[4] = std::sqrt(c[2] * c[2] - k2sq);
+        if (c[4].imag() < 0.0) c[4] = -c[4];
+    }
+    return c;
+}
+
+// The constants of gasy3, likewise.
+const std::array<complex, 13>& gasy3_constants() {
+    const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
+    auto& c = gasav.c;
+    if (gasav.gasy3.renew()) {
+        const complex sum = k1 + k2;
+        c[5] = -kJ / (k1 * k2 * sum);
+        c[6] = -kJ * (1.0 / (k1 * k1 * k1) + 1.0 / (k2 * k2 * k2)) / (sum * sum);
+        c[7] = -kJ / sum;
+        c[8] = -kJ * (1.0 / k1 + 1.0 / k2) / (sum * sum);
+        c[9] = -kJ / k2;
+        c[10] = kJ / k1;
+        c[11] = -3.0 * kJ / (k2 * k2 * k2);
+        c[12] = 3.0 * kJ / (k1 * k1 * k1);
+    }
+    return c;
+}
+
+// A point's place in the saddle-point table: the ratio rho / R and the fraction of the
+// path in the upper medium.
+struct SaddleCoordinates {
+    double radial_ratio = 0, upper_fraction = 0;
+};
+
+// Newton refinement of lam for the point at `at`.
+void refine_saddle(complex& lam, int& flag, const SaddleCoordinates& at) {
+    const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
+    const complex k1sq = gparm.ground_k_sq, k2sq = gparm.upper_k_sq;
+    const double s = at.radial_ratio, f = at.upper_fraction;
     const double c = std::sqrt(std::max(0.0, 1.0 - s * s));
     const double t = f * c, e = (f - 1.0) * c;
     for (int step = 0; step < 100; ++step) {
@@ -70,6 +125,59 @@ void sdlpt(complex& lam, int& flag) {
     }
     flag = 1;
 }
+
+// The saddle-point table of the current ground, made when the ground changes.
+void make_saddle_table() {
+    if (!table_built.valid || table_built.k1 != gparm.ground_k) {
+        strac(21, 21);
+        table_built.valid = true;
+        table_built.k1 = gparm.ground_k;
+    }
+}
+
+// The interpolated saddle point of a point, and its coordinates.
+complex saddle_start(double rho, double zup, double zlo, SaddleCoordinates& c) {
+    make_saddle_table();
+    const double step = sp(0.05f);
+    if (zup < 0.0 || zlo > 0.0) {
+        write(unit_numbers::listing, "(' SADPT: ERROR - RHO,ZZ,ZP=',1P3E12.5)", rho, zup, zlo);
+        stop();
+    }
+    const double h = zup - zlo;
+    const double r = std::sqrt(rho * rho + h * h);
+    const double f = h <= 1e-20 ? 0.0 : zup / h;
+    const double s = r <= 1e-20 ? 0.0 : rho / r;
+    c.upper_fraction = f;
+    c.radial_ratio = s;
+    int i = static_cast<int>(std::floor(s / step + 1.0));
+    int j = static_cast<int>(std::floor(f / step + 1.0));
+    i = std::min(i, 20);
+    j = std::min(j, 20);
+    const double a = s - step * (i - 1), b = f - step * (j - 1);
+    return ((step - b) * ((step - a) * table(i, j) + a * table(i + 1, j)) +
+            b * ((step - a) * table(i, j + 1) + a * table(i + 1, j + 1))) /
+           (step * step);
+}
+
+// The saddle point of a point, interpolated and refined.
+complex saddle_point(double rho, double zup, double zlo, int& flag) {
+    SaddleCoordinates c;
+    complex lam = saddle_start(rho, zup, zlo, c);
+    refine_saddle(lam, flag, c);
+    return lam;
+}
+
+}  // namespace
+
+void sadpt_reset() { table_built.valid = false; }
+
+void prepare_geasy() {
+    make_saddle_table();
+    gasy2_constants();
+    gasy3_constants();
+}
+
+void sdlpt(complex& lam, int& flag) { refine_saddle(lam, flag, {gparm.radial_ratio, gparm.upper_fraction}); }
 
 void strac(int nf, int ns) {
     const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
@@ -127,30 +235,11 @@ void strac(int nf, int ns) {
 }
 
 complex sadpt(double rho, double zup, double zlo) {
-    if (!table_built.valid || table_built.k1 != gparm.ground_k) {
-        strac(21, 21);
-        table_built.valid = true;
-        table_built.k1 = gparm.ground_k;
-    }
-    const double step = sp(0.05f);
-    if (zup < 0.0 || zlo > 0.0) {
-        write(unit_numbers::listing, "(' SADPT: ERROR - RHO,ZZ,ZP=',1P3E12.5)", rho, zup, zlo);
-        stop();
-    }
-    const double h = zup - zlo;
-    const double r = std::sqrt(rho * rho + h * h);
-    const double f = h <= 1e-20 ? 0.0 : zup / h;
-    const double s = r <= 1e-20 ? 0.0 : rho / r;
-    gparm.upper_fraction = f;
-    gparm.radial_ratio = s;
-    int i = static_cast<int>(std::floor(s / step + 1.0));
-    int j = static_cast<int>(std::floor(f / step + 1.0));
-    i = std::min(i, 20);
-    j = std::min(j, 20);
-    const double a = s - step * (i - 1), b = f - step * (j - 1);
-    return ((step - b) * ((step - a) * table(i, j) + a * table(i + 1, j)) +
-            b * ((step - a) * table(i, j + 1) + a * table(i + 1, j + 1))) /
-           (step * step);
+    SaddleCoordinates c;
+    const complex lam = saddle_start(rho, zup, zlo, c);
+    gparm.upper_fraction = c.upper_fraction;
+    gparm.radial_ratio = c.radial_ratio;
+    return lam;
 }
 
 complex fbars(complex z) {
@@ -212,22 +301,7 @@ GroundField gasy1(double rho, double zup, double zlo, complex lam, int flag, com
 
 GroundField gasy3(double zup, double zlo, int flag) {
     const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
-    auto& c = gasav.c;
-    const double tol = sp(1e-8f) * k2.real();
-    if (!gasav.gasy3_valid || changed(k1, gasav.k1_gasy3, tol) || changed(k2, gasav.k2_gasy3, tol)) {
-        gasav.gasy3_valid = true;
-        gasav.k1_gasy3 = k1;
-        gasav.k2_gasy3 = k2;
-        const complex sum = k1 + k2;
-        c[5] = -kJ / (k1 * k2 * sum);
-        c[6] = -kJ * (1.0 / (k1 * k1 * k1) + 1.0 / (k2 * k2 * k2)) / (sum * sum);
-        c[7] = -kJ / sum;
-        c[8] = -kJ * (1.0 / k1 + 1.0 / k2) / (sum * sum);
-        c[9] = -kJ / k2;
-        c[10] = kJ / k1;
-        c[11] = -3.0 * kJ / (k2 * k2 * k2);
-        c[12] = 3.0 * kJ / (k1 * k1 * k1);
-    }
+    const auto& c = gasy3_constants();
     const complex cc = c[5], cd = c[6], ce = c[7], cf = c[8];
     const complex d1 = zup * c[9] + zlo * c[10];
     const complex d3 = zup * c[11] + zlo * c[12];
@@ -256,23 +330,9 @@ GroundField gasy3(double zup, double zlo, int flag) {
 }
 
 GroundField gasy2(double rho, double zup, double zlo, complex lam, int flag) {
-    const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
+    const complex k2 = gparm.upper_k;
     const complex k1sq = gparm.ground_k_sq, k2sq = gparm.upper_k_sq;
-    auto& c = gasav.c;
-    const double tol = sp(1e-8f) * k2.real();
-    if (!gasav.gasy2_valid || changed(k1, gasav.k1_gasy2, tol) || changed(k2, gasav.k2_gasy2, tol)) {
-        gasav.gasy2_valid = true;
-        gasav.k1_gasy2 = k1;
-        gasav.k2_gasy2 = k2;
-        const complex sum = k1sq + k2sq;
-        c[0] = std::sqrt(sum);
-        const complex k12 = k1 * k2;
-        c[1] = kJ * std::sqrt(k12 * k12 * k12) / ((k2sq * k2sq - k1sq * k1sq) * std::sqrt(std::sqrt(sum)));
-        c[2] = k12 / c[0];
-        c[3] = std::sqrt(c[2] * c[2] - k1sq);
-        c[4] = std::sqrt(c[2] * c[2] - k2sq);
-        if (c[4].imag() < 0.0) c[4] = -c[4];
-    }
+    const auto& c = gasy2_constants();
     const complex gg1 = c[0], gg2 = c[1], lamp = c[2], gg4 = c[3], gg5 = c[4];
 
     const complex g1 = std::sqrt(lam * lam - k1sq);
@@ -350,9 +410,10 @@ GroundField gasy2(double rho, double zup, double zlo, complex lam, int flag) {
 }
 
 GroundField geasy(double rho, double zup, double zlo) {
-    complex lams = sadpt(rho, zup, zlo);
+    // The saddle points by their own coordinates, not those of gparm: points may be
+    // evaluated side by side.
     int flag = 0;
-    sdlpt(lams, flag);
+    complex lams = saddle_point(rho, zup, zlo, flag);
     const complex k1 = gparm.ground_k, k2 = gparm.upper_k;
     const double h = zup - zlo, depth = -zlo;
     const complex lamg = k1 * rho / std::sqrt(rho * rho + zlo * zlo);
@@ -403,13 +464,11 @@ GroundField geasy(double rho, double zup, double zlo) {
         // the axis), even for the other three. At the rim this is the full form, so the
         // join with the outer region stays continuous.
         const double rim = 0.2 * h;
-        complex lam_rim = sadpt(rim, zup, zlo);
-        sdlpt(lam_rim, flag);
+        const complex lam_rim = saddle_point(rim, zup, zlo, flag);
         complex e_rim;
         const GroundField a = gasy2(rim, zup, zlo, lam_rim, 0);
         const GroundField b_rim = gasy1(rim, zup, zlo, lam_rim, 0, e_rim);
-        lams = sadpt(rho, zup, zlo);
-        sdlpt(lams, flag);
+        lams = saddle_point(rho, zup, zlo, flag);
         const GroundField b = gasy1(rho, zup, zlo, lams, 0, e);
         const GroundField c = gasy3(zup, zlo, 0);
         const double sigma = rho / rim;

@@ -11,6 +11,10 @@
 namespace qir42 {
 
 GroundField geasy(double rho, double zup, double zlo);
+// Makes the saddle-point table and the constants of the asymptotic forms current for the
+// ground in gparm, as the first evaluation would; after it, until the ground changes,
+// geasy writes nothing shared and may run for many points at once.
+void prepare_geasy();
 
 // Interpolated saddle point of the point (sets upper_fraction and radial_ratio).
 complex sadpt(double rho, double zup, double zlo);

@@ -421,27 +421,81 @@ GroundField rxfld(double rho, double zz, double zp, int iside, int& ireg) {
     return trxfld(ireg);
 }
 
+namespace {
+
+// Where the two points of gndef lie: kind 3 both above the interface, 4 both below, 1 the
+// source below, 2 the field point below; zup, zlo the transmission form's heights.
+struct PointPair {
+    int kind = 0;
+    double zup = 0, zlo = 0;
+    complex kmed;
+};
+
+PointPair point_pair(double zz, double zp) {
+    const bool zz_above = zz >= 0.0, zp_above = zp >= 0.0;
+    PointPair p;
+    p.kmed = gnrzz.ck2;
+    if (zz_above && zp_above) {
+        p.kind = 3;
+        p.zup = zz + zp, p.zlo = 0.0;
+    } else if (!zz_above && !zp_above) {
+        p.kind = 4;
+        p.zup = 0.0, p.zlo = zz + zp;
+        p.kmed = gnrzz.ck1;
+    } else if (!zz_above) {
+        p.kind = 1;
+        p.zup = zp, p.zlo = zz;
+    } else {
+        p.kind = 2;
+        p.zup = zz, p.zlo = zp;
+    }
+    return p;
+}
+
+// The ground's share e of the transmission form converted to the points' own form, with
+// the direct and image terms as iflag asks.
+GroundField converted(const PointPair& p, GroundField e, double rho, double zz, double zp, int iflag) {
+    if (p.kind == 1) return e;
+    if (p.kind == 2) {
+        exchange(e);
+        return e;
+    }
+    GroundField d;
+    const complex c = gnrzz.ck2;
+    if (iflag == 2) {
+        d = gfdif(rho, zz, zp, c, p.kmed);
+        for (complex& v : d) v = -v;
+    } else if (iflag == 1) {
+        d = gfdir(rho, zz, -zp, c, p.kmed);
+    } else {
+        const GroundField a = gfdir(rho, zz, -zp, c, p.kmed), b = gfdir(rho, zz, zp, c, p.kmed);
+        for (int i = 0; i < 5; ++i) d[i] = a[i] - b[i];
+    }
+    const GroundField o = e;
+    if (p.kind == 3) {
+        e[0] = -o[4] - d[0];
+        e[1] = gnrzz.epsc * o[1] - d[1];
+        e[2] = o[2] - d[2];
+        e[3] = o[3] - d[3];
+        e[4] = -gnrzz.epsc * o[0] - d[4];
+    } else {
+        e[0] = o[0] - d[0];
+        e[1] = o[1] / gnrzz.epsc - d[1];
+        e[2] = o[2] - d[2];
+        e[3] = o[3] - d[3];
+        e[4] = o[4] / gnrzz.epsc - d[4];
+    }
+    return e;
+}
+
+}  // namespace
+
 GroundField gndef(double rho, double zz, double zp, int iflag) {
     gnrzz.rho = rho;
     gnrzz.zz = zz;
     gnrzz.zp = zp;
-    const bool zz_above = zz >= 0.0, zp_above = zp >= 0.0;
-    int kind;
-    complex kmed = gnrzz.ck2;
-    if (zz_above && zp_above) {
-        kind = 3;
-        set_transmission(zz + zp, 0.0);
-    } else if (!zz_above && !zp_above) {
-        kind = 4;
-        set_transmission(0.0, zz + zp);
-        kmed = gnrzz.ck1;
-    } else if (!zz_above) {
-        kind = 1;
-        set_transmission(zp, zz);
-    } else {
-        kind = 2;
-        set_transmission(zz, zp);
-    }
+    const PointPair pair = point_pair(zz, zp);
+    set_transmission(pair.zup, pair.zlo);
     gnrzz.imode = 3;
     GroundField e;
     if (gnd.ground_type == 3) {
@@ -468,37 +522,14 @@ GroundField gndef(double rho, double zz, double zp, int iflag) {
             if (glock.method_lock == 1) glock.method_lock = 2;
         }
     }
-    if (kind == 1) return e;
-    if (kind == 2) {
-        exchange(e);
-        return e;
-    }
-    GroundField d;
-    const complex c = gnrzz.ck2;
-    if (iflag == 2) {
-        d = gfdif(rho, zz, zp, c, kmed);
-        for (complex& v : d) v = -v;
-    } else if (iflag == 1) {
-        d = gfdir(rho, zz, -zp, c, kmed);
-    } else {
-        const GroundField a = gfdir(rho, zz, -zp, c, kmed), b = gfdir(rho, zz, zp, c, kmed);
-        for (int i = 0; i < 5; ++i) d[i] = a[i] - b[i];
-    }
-    const GroundField o = e;
-    if (kind == 3) {
-        e[0] = -o[4] - d[0];
-        e[1] = gnrzz.epsc * o[1] - d[1];
-        e[2] = o[2] - d[2];
-        e[3] = o[3] - d[3];
-        e[4] = -gnrzz.epsc * o[0] - d[4];
-    } else {
-        e[0] = o[0] - d[0];
-        e[1] = o[1] / gnrzz.epsc - d[1];
-        e[2] = o[2] - d[2];
-        e[3] = o[3] - d[3];
-        e[4] = o[4] / gnrzz.epsc - d[4];
-    }
-    return e;
+    return converted(pair, e, rho, zz, zp, iflag);
+}
+
+bool gndef_asymptotic_shares_points() { return gnd.ground_type != 3 && glock.method_lock == 0; }
+
+GroundField gndef_asymptotic(double rho, double zz, double zp) {
+    const PointPair pair = point_pair(zz, zp);
+    return converted(pair, geasy(rho, pair.zup, pair.zlo), rho, zz, zp, -1);
 }
 
 }  // namespace qir42

@@ -50,7 +50,7 @@ TEST(FarField, ShortSegmentIsAHertzianDipoleInEveryDirection) {
         for (double th : {0.1, 0.7, 1.5707963, 2.4}) {
             for (double ph : {0.0, 1.0, 3.5}) {
                 complex et, ep, ht, hp;
-                ffld(th, ph, et, ep);
+                ffld(FarFieldSources(), th, ph, et, ep);
                 hertzian(gnd.k_upper, gnd.eta_upper, d, c.r0, 2.0 * len, th, ph, ht, hp);
                 const double scale = std::abs(ht) + std::abs(hp);
                 EXPECT_LT(std::abs(et - ht) / scale, 1e-5) << th << " " << ph;
@@ -78,7 +78,7 @@ TEST(FarField, PatchIsACurrentElementOfItsAreaAndNearFieldAgreesFarAway) {
     for (int a = 0; a < 3; ++a) crnt_mod.cur(a + 1) = j[a];
     const double th = 0.8, ph = 2.0;
     complex et, ep;
-    ffld(th, ph, et, ep);
+    ffld(FarFieldSources(), th, ph, et, ep);
     complex ht = 0.0, hp = 0.0;
     for (int a = 0; a < 2; ++a) {
         double d[3] = {0.0, 0.0, 0.0};
@@ -110,7 +110,7 @@ TEST(FarField, CurrentIntegralFormsAgreeAcrossTheirThreshold) {
         testing::place_segments({{0.1, 0.2, 0.3, 1.0, 0.5, 0.2, len, 1e-5, complex(1.0, 0.5),
                                   complex(0.3, -0.2), complex(-0.4, 0.1)}});
         complex* out = side == 0 ? below : above;
-        ffld(0.9, 0.4, out[0], out[1]);
+        ffld(FarFieldSources(), 0.9, 0.4, out[0], out[1]);
     }
     // The segment lengths differ by 0.2 %: so do the fields, nothing more.
     EXPECT_LT(rel(below[0], above[0]), 5e-3);
@@ -131,7 +131,7 @@ TEST(FarField, PerfectGroundAddsTheMirroredImageAndNothingBelow) {
         const double r0[3] = {0.1, 0.0, h}, r1[3] = {0.1, 0.0, -h};
         for (double th : {0.2, 1.0, 1.5707963}) {
             complex et, ep, at, ap, bt, bp;
-            ffld(th, 0.5, et, ep);
+            ffld(FarFieldSources(), th, 0.5, et, ep);
             hertzian(gnd.k_upper, gnd.eta_upper, c.d, r0, len, th, 0.5, at, ap);
             hertzian(gnd.k_upper, gnd.eta_upper, img, r1, len, th, 0.5, bt, bp);
             const double scale = std::abs(at) + std::abs(ap);
@@ -139,7 +139,7 @@ TEST(FarField, PerfectGroundAddsTheMirroredImageAndNothingBelow) {
             EXPECT_LT(std::abs(ep - (ap + bp)) / scale, 1e-5) << th;
         }
         complex et, ep;
-        ffld(2.0, 0.5, et, ep);
+        ffld(FarFieldSources(), 2.0, 0.5, et, ep);
         EXPECT_EQ(et, complex(0.0));
         EXPECT_EQ(ep, complex(0.0));
     }
@@ -152,11 +152,11 @@ TEST(FarField, HighlyConductingFiniteGroundApproachesThePerfectGround) {
         testing::set_environment(299.8, 1);
         testing::place_segments({seg});
         complex pt, pp;
-        ffld(1.2, 0.3, pt, pp);
+        ffld(FarFieldSources(), 1.2, 0.3, pt, pp);
         testing::set_environment(299.8, 0, 10.0, 1e10);
         testing::place_segments({seg});
         complex ft, fp;
-        ffld(1.2, 0.3, ft, fp);
+        ffld(FarFieldSources(), 1.2, 0.3, ft, fp);
         const double scale = std::abs(pt) + std::abs(pp);
         EXPECT_LT(std::abs(ft - pt) / scale, 1e-3);
         EXPECT_LT(std::abs(fp - pp) / scale, 1e-3);
@@ -169,9 +169,9 @@ TEST(FarField, LossyGroundGivesNoFieldBelowTheHorizonAndFreeSpaceIgnoresTheGroun
     testing::set_environment(299.8, 0, 10.0, 0.01);
     testing::place_segments({seg});
     complex et, ep;
-    ffld(2.0, 0.3, et, ep);
+    ffld(FarFieldSources(), 2.0, 0.3, et, ep);
     EXPECT_EQ(et, complex(0.0));
-    ffld(1.0, 0.3, et, ep);
+    ffld(FarFieldSources(), 1.0, 0.3, et, ep);
     EXPECT_GT(std::abs(et), 0.0);
     // The same segment in free space with each ground type set: one result.
     complex ref_t, ref_p;
@@ -179,7 +179,7 @@ TEST(FarField, LossyGroundGivesNoFieldBelowTheHorizonAndFreeSpaceIgnoresTheGroun
         testing::set_environment(299.8);
         gnd.ground_type = type;
         testing::place_segments({seg});
-        ffld(2.0, 0.3, et, ep);
+        ffld(FarFieldSources(), 2.0, 0.3, et, ep);
         if (type == 0) ref_t = et, ref_p = ep;
         EXPECT_EQ(et, ref_t);
         EXPECT_EQ(ep, ref_p);

@@ -1,16 +1,20 @@
 // Near fields of a solved half-wave dipole: at 100 wavelengths E equals the far field
 // with its range factor and H is r x E / eta; the Poynting flux through a sphere of two
 // wavelengths is the input power; the line's unit vectors, trapezoidal integral and
-// cumulative sum; and the printed grid.
+// cumulative sum; the printed grid; and a grid whose points cross the ground, which
+// ends the run at the first point across it with every earlier point's line written.
 #include "qir42/fields/near_fields.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
+#include "qir42/control/neighbours.hpp"
 #include "qir42/data/common_blocks.hpp"
 #include "qir42/fields/far_field.hpp"
+#include "tests/qir42/run_loop/deck_harness.hpp"
 #include "tests/qir42/solution/listing_capture.hpp"
 #include "tests/qir42/solution/scratch_directory.hpp"
 #include "tests/qir42/solution/wire_structure.hpp"
@@ -36,7 +40,7 @@ TEST_F(SolvedDipole, FieldAtAHundredWavelengthsIsTheFarField) {
     nefld(r * u[0], r * u[1], r * u[2], e[0], e[1], e[2]);
     nhfld(r * u[0], r * u[1], r * u[2], h[0], h[1], h[2]);
     complex eth, eph;
-    ffld(th, ph, eth, eph);
+    ffld(FarFieldSources(), th, ph, eth, eph);
     const complex f = std::exp(-kJ * gnd.k_upper * r) / r;
     const double t[3] = {std::cos(th) * std::cos(ph), std::cos(th) * std::sin(ph), -std::sin(th)};
     const double p[3] = {-std::sin(ph), std::cos(ph), 0.0};
@@ -145,6 +149,28 @@ TEST_F(SolvedDipole, GridPrintsEveryPointInOrder) {
     for (const std::string& s : lines)
         heading |= s.find("- - - NEAR MAGNETIC FIELDS - - -") != std::string::npos;
     EXPECT_TRUE(heading);
+}
+
+TEST(NearFieldStop, PointsBeforeTheFirstAcrossTheGroundArePrintedBeforeItsError) {
+    // Two heights above the ground of nine points each, then the first point below it.
+    const std::string deck =
+        "CM x\nCE\nGW 1 11 0 0 0.1 0 0 0.6 0.001\nGE 1\nGN 0 0 0 0 13 0.005\nFR 0 1 0 0 299.8 0\n"
+        "EX 0 1 6 0 1 0\nNE 0 3 3 3 -0.2 -0.2 0.5 0.2 0.2 -0.3\nEN\n";
+    const testing::deck_result r = testing::run_deck_text(deck, real_neighbours());
+    std::istringstream in(r.listing);
+    int points = 0;
+    bool error = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" EFLD: ERROR - MUST USE SOMMERFELD FOR INTERACTION") == 0) {
+            error = true;
+            break;
+        }
+        // A point line: "  " and x, y, z in 12 columns each.
+        const std::string z = line.size() > 38 ? line.substr(26, 12) : "";
+        points += z == "  5.0000E-01" || z == "  2.0000E-01";
+    }
+    EXPECT_TRUE(error);
+    EXPECT_EQ(points, 18);
 }
 
 }  // namespace

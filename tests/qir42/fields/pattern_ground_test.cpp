@@ -122,7 +122,7 @@ TEST(PatternGround, GroundWaveOverAPerfectGroundIsTheFarFieldAtItsRange) {
     rdpat(1.0, 0.0, 0.0);
     EXPECT_TRUE(has_line(listing, " - - - RADIATED FIELDS NEAR GROUND - - -"));
     complex eth, eph;
-    ffld(std::atan(50.0 / 10.0), 0.0, eth, eph);
+    ffld(FarFieldSources(), std::atan(50.0 / 10.0), 0.0, eth, eph);
     const double r = std::sqrt(2600.0);
     const double mag = std::abs(eth * std::exp(-kJ * gnd.k_upper * r) / r);
     const auto lines = listing.lines();

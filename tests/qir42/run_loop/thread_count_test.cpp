@@ -1,9 +1,11 @@
 // A run's listing is the same at 1, 3 and all threads and through every LU kernel path
 // the processor has (time lines aside): structures large enough for the factorisation
 // and the pattern to be shared out, in core and on scratch files, in free space and
-// over grounds whose far field takes the reflected and transmitted terms; near fields
-// on grids and lines, and a near-field request whose points below the ground end the
-// run with the error of the first such point.
+// over grounds whose far field takes the reflected and transmitted terms; the
+// normalized-gain table and averages; the ground wave over a perfect, a finite and the
+// GN2 ground; the pattern over the GN3 ground; near fields on grids and lines, and a
+// near-field request whose points below the ground end the run with the error of the
+// first such point.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -39,6 +41,14 @@ const Case kCases[] = {
     {"near fields over a finite ground, grid and line",
      crossed_wires("", "GN 0 0 0 0 13 0.005\nNE 1 7 5 9 2 10 0 1 20 40\nLE 0 300 0 0 -1 0.5 2 0.3 6 1\n"
                        "LH 0 300 0 0 -1 0.5 2 0.3 6 1\n")},
+    {"normalized gains of each kind, averages and a range",
+     crossed_wires("", "GN -1\nRP 0 19 37 1511 0 0 10 10 100\nRP 0 10 37 0302 0 0 10 10\nRP 0 7 8 1100 0 0 10 10\n")},
+    {"ground wave over a perfect ground", crossed_wires("", "GN 1\nRP 1 20 10 0 0.5 0 1 36 50\n")},
+    {"ground wave over a finite ground, with a cliff",
+     crossed_wires("", "GN 0 0 0 0 13 0.005 10 0.002 10 20 0.1\nRP 1 20 10 0 0.5 0 1 36 50\n")},
+    {"pattern and ground wave over the GN2 ground",
+     crossed_wires("", "GN 2 0 0 0 13 0.005\nRP 0 19 37 1000 0 0 5 10\nRP 1 20 10 0 0.5 0 1 36 50\n")},
+    {"pattern over the GN3 ground", crossed_wires("", "GN 3 0 0 0 13 0.005\nRP 0 19 37 1001 0 0 5 10\n")},
     {"near fields with points on both sides of a ground (serial, stops)",
      crossed_wires("", "GN 0 0 0 0 13 0.005\nNE 0 5 5 5 -1 -1 -1 0.5 0.5 0.5\n")},
 };
@@ -65,6 +75,10 @@ TEST_F(ThreadCount, ListingsAreTheSameAtEveryThreadCountAndKernelPath) {
     for (const Case& c : kCases) {
         lu_kernels::use_path(lu_kernels::Path::Plain);
         platform::set_thread_count(1);
+        // A GN2 or GN3 deck computes its ground tables on the first run of the process and
+        // the later runs keep them (and print no table messages): every compared run keeps them.
+        if (c.deck.find("GN 2") != std::string::npos || c.deck.find("GN 3") != std::string::npos)
+            run_deck_text(c.deck, real_neighbours());
         const deck_result first = run_deck_text(c.deck, real_neighbours());
         const std::string reference = without_time_lines(first.listing);
         ASSERT_NE(reference.find("CURRENTS AND LOCATION"), std::string::npos) << c.name;

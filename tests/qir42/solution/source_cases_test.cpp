@@ -71,7 +71,7 @@ TEST_F(FactoredDipole, ReceivedCurrentOfAPlaneWaveIsTheTransmittedFarField) {
         const complex received = solve_current(11);
         transmit();
         complex eth, eph;
-        ffld(th * kDeg, 30.0 * kDeg, eth, eph);
+        ffld(FarFieldSources(), th * kDeg, 30.0 * kDeg, eth, eph);
         const complex expected = eth * 4.0 * M_PI * kJ / (gnd.k_upper * gnd.eta_upper);
         EXPECT_LT(std::abs(received - expected) / std::abs(expected), 0.01)
             << th << " " << received << expected;
@@ -106,7 +106,7 @@ TEST_F(FactoredDipole, TheSourceTableDrivesPlaneWavesAndCurrentElementsThroughEt
     const complex received = solve_current(11);
     transmit();
     complex eth, eph;
-    ffld(60.0 * kDeg, 30.0 * kDeg, eth, eph);
+    ffld(FarFieldSources(), 60.0 * kDeg, 30.0 * kDeg, eth, eph);
     const complex expected = eth * 4.0 * M_PI * kJ / (gnd.k_upper * gnd.eta_upper);
     EXPECT_LT(std::abs(received - expected) / std::abs(expected), 0.01) << received << expected;
 
@@ -191,7 +191,7 @@ TEST(PlaneWave, ReciprocityHoldsThroughADielectricGround) {
             sorvt1(11, 1.0, crnt_mod.cur);
             solve_current(11);
             complex eth, eph;
-            ffld(th * kDeg, 20.0 * kDeg, eth, eph);
+            ffld(FarFieldSources(), th * kDeg, 20.0 * kDeg, eth, eph);
             const complex e = eta == 0.0 ? eth : eph;
             const complex expected = e * 4.0 * M_PI * kJ / (gnd.k_upper * gnd.eta_upper);
             EXPECT_LT(std::abs(received - expected) / std::abs(expected), 0.02)

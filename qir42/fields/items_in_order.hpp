@@ -1,0 +1,44 @@
+// A listing's items (directions of a pattern, points of a near-field request) worked out
+// over the platform thread pool a block at a time and handed on in their order, so that
+// what is printed is the same at any thread count.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/dispatch.hpp"
+
+namespace qir42 {
+
+// make(i, item) works out item i (0-based) and must write nothing but its item; use(i,
+// item) then takes items 0 ... count - 1 one after another on the calling thread. With
+// share false every item is made on the calling thread, each just before it is used.
+// per_task: items a pool thread takes at a time (1 for items that cost much each).
+template <class Item, class Make, class Use>
+void items_in_order(std::int64_t count, bool share, const Make& make, const Use& use, std::int64_t per_task = 16) {
+    constexpr std::int64_t kBlock = 1 << 14;
+    const std::int64_t each = std::max<std::int64_t>(1, per_task);
+    std::vector<Item> items;
+    for (std::int64_t first = 0; first < count; first += kBlock) {
+        const std::int64_t n = std::min(kBlock, count - first);
+        items.assign(static_cast<std::size_t>(n), Item{});
+        if (share) {
+            const std::size_t tasks = static_cast<std::size_t>((n + each - 1) / each);
+            platform::parallel_for(tasks, [&](std::size_t task) {
+                const std::int64_t p0 = static_cast<std::int64_t>(task) * each;
+                for (std::int64_t p = p0; p < std::min(n, p0 + each); ++p)
+                    make(first + p, items[static_cast<std::size_t>(p)]);
+            });
+            for (std::int64_t p = 0; p < n; ++p) use(first + p, items[static_cast<std::size_t>(p)]);
+        } else {
+            for (std::int64_t p = 0; p < n; ++p) {
+                make(first + p, items[static_cast<std::size_t>(p)]);
+                use(first + p, items[static_cast<std::size_t>(p)]);
+            }
+        }
+    }
+}
+
+}  // namespace qir42
