@@ -105,7 +105,10 @@ class FedDipolePair : public ::testing::Test {
         source_mod.ncursorc = 0;
         testing::fill_and_factor(RunSettings{});
     }
-    void TearDown() override { network_def.nonet = 0; }
+    void TearDown() override {
+        network_def.nonet = 0;
+        netcx.netprintoff = 0;  // the run loop's default, which the later tests expect
+    }
     void lines(double z0_first, double z0_second) {
         auto& nd = network_def;
         alloc_network_def(2);
