@@ -24,7 +24,9 @@
 #include "solver/lu_factor.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "platform/dispatch.hpp"
@@ -39,19 +41,17 @@ constexpr int kLeaf = 8;        // columns factored by the plain column algorith
 constexpr int kRowBlock = 128;  // rows per work item of the trailing update (multiple of the tile rows)
 constexpr int kColBlock = 64;   // columns per work item, rounded down to whole register tiles
 constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
-constexpr int kLookAheadBlocks = 2;       // column blocks per work item beside the look-ahead
 constexpr int kPackSteps = 8;             // steps packed at once across a row block of tiles
-// Whether the trailing update beside the look-ahead runs in register-tile items (the
-// extended build, whose arithmetic is several times slower) or in strips of columns.
-constexpr bool kFineTrailingItems = QIR2C_EXTENDED != 0;
 
 // Bounds of every kernel set's register tile.
 constexpr int kMaxTileRows = 8;
 constexpr int kMaxTileCols = 8;
 constexpr int kLineComplex = static_cast<int>(64 / sizeof(complex));  // complex values per cache line
 
-void run_items(long work, std::size_t count, const std::function<void(std::size_t)>& fn) {
-    if (work < kParallelWork || count < 2) {
+// parallel false: on the calling thread (the panel beside a trailing update that keeps the
+// other threads busy).
+void run_items(long work, std::size_t count, const std::function<void(std::size_t)>& fn, bool parallel = true) {
+    if (!parallel || work < kParallelWork || count < 2) {
         for (std::size_t i = 0; i < count; ++i) fn(i);
     } else {
         platform::parallel_for(count, fn);
@@ -76,39 +76,18 @@ class Factorer {
           shape_(lu_tile_shape()),
           col_block_(std::max(1, kColBlock / shape_.cols) * shape_.cols) {}
 
-    // Panels left to right. While the trailing matrix takes the steps of panel k, one work
-    // item brings panel k+1 up to date and factors it (look-ahead), so the panel work does
-    // not hold up the threads; the column sets are disjoint and each column still receives
-    // its steps in order.
+    // Panels left to right. While the trailing matrix takes the steps of panel k, panel k+1
+    // is brought up to date and factored beside it (look-ahead), so the panel work does not
+    // hold up the threads; the column sets are disjoint and each column still receives its
+    // steps in order.
     bool factor_all() {
         transpose();
         int k0 = 0, k1 = std::min(n_, kPanel);
-        if (!factor(k0, k1)) return false;
+        if (!factor(k0, k1, true)) return false;
         while (k1 < n_) {
             const int k2 = std::min(n_, k1 + kPanel);
-            prepare(k0, k1, top_);
-            if (kFineTrailingItems) {
-                const bool ok = look_ahead_beside_tiles(k0, k1, k2);
-                restore(k0, k1);
-                if (!ok) return false;
-                k0 = k1;
-                k1 = k2;
-                continue;
-            }
-            const int rest = n_ - k2;
-            const int strip = kLookAheadBlocks * col_block_;
-            const std::size_t rest_items = static_cast<std::size_t>((rest + strip - 1) / strip);
-            bool ok = true;
-            run_items(static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1), 1 + rest_items,
-                      [&](std::size_t item) {
-                          if (item == 0) {
-                              update(k0, k1, k1, k2, top_, true);
-                              ok = factor(k1, k2);
-                              return;
-                          }
-                          const int qa = k2 + static_cast<int>(item - 1) * strip;
-                          update(k0, k1, qa, std::min(n_, qa + strip), top_, false);
-                      });
+            prepare(k0, k1, top_, true);
+            const bool ok = look_ahead(k0, k1, k2);
             restore(k0, k1);
             if (!ok) return false;
             k0 = k1;
@@ -120,22 +99,34 @@ class Factorer {
   private:
     real* col(int j) { return a_ + 2 * static_cast<std::size_t>(j) * lda_; }
 
-    // The look-ahead beside the trailing update in register-tile items of a few thousand
-    // products each rather than in strips of whole columns: an item of the extended build's
-    // arithmetic takes long enough that whole-column strips leave threads idle at the end of
-    // each panel and keep the look-ahead's own loops waiting for help. The U12 rows of the
-    // trailing columns are solved first, since every item of a column needs them.
-    bool look_ahead_beside_tiles(int k0, int k1, int k2) {
-        solve_u12(k0, k1, k2, n_, top_, true);
+    // The steps of panel k0..k1-1 on every later column, with panel k1..k2-1 factored beside.
+    // The U12 rows of all those columns go first, since every item of a column needs them.
+    // Then one loop of register-tile items: those of the next panel's columns, the next
+    // panel's factorisation (once they are done), then those of the columns after it. Items
+    // are claimed in order, so the factorisation waits at most for items already running, and
+    // every other thread goes on with the trailing items meanwhile: no barrier between the
+    // look-ahead and the trailing update, and small items leave no thread idle at the end.
+    bool look_ahead(int k0, int k1, int k2) {
+        solve_u12(k0, k1, k1, n_, top_, true);
+        const std::size_t ahead = a22_items(k1, k1, k2);
+        const std::size_t rest = a22_items(k1, k2, n_);
+        // The panel's own loops take threads from the trailing items and make the panel wait
+        // for them at each of its steps: worth it only once the trailing items beside it are
+        // fewer than the panel's work per thread.
+        const long others = std::max<long>(1, static_cast<long>(platform::thread_count()) - 1);
+        const bool panel_parallel = 2L * (n_ - k2) < static_cast<long>(k2 - k1) * others;
+        std::atomic<std::size_t> ahead_done{0};
         bool ok = true;
-        const std::size_t items = a22_items(k1, k2, n_);
-        run_items(static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1), 1 + items, [&](std::size_t item) {
-            if (item == 0) {
-                update(k0, k1, k1, k2, top_, true);
-                ok = factor(k1, k2);
-                return;
+        run_items(static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1), ahead + 1 + rest, [&](std::size_t item) {
+            if (item < ahead) {
+                a22_item(k0, k1, k1, k2, top_, item);
+                ahead_done.fetch_add(1, std::memory_order_release);
+            } else if (item == ahead) {
+                while (ahead_done.load(std::memory_order_acquire) < ahead) std::this_thread::yield();
+                ok = factor(k1, k2, panel_parallel);
+            } else {
+                a22_item(k0, k1, k2, n_, top_, item - ahead - 1);
             }
-            a22_item(k0, k1, k2, n_, top_, item - 1);
         });
         return ok;
     }
@@ -160,14 +151,15 @@ class Factorer {
         });
     }
 
-    bool factor(int c0, int c1) {
+    // parallel: the updates inside the panel spread over the pool.
+    bool factor(int c0, int c1, bool parallel) {
         if (c1 - c0 <= kLeaf) return leaf(c0, c1);
         const int mid = c0 + ((c1 - c0 + 2 * kLeaf - 1) / (2 * kLeaf)) * kLeaf;
-        if (!factor(c0, mid)) return false;
-        prepare(c0, mid, panel_);
-        update(c0, mid, mid, c1, panel_, true);
+        if (!factor(c0, mid, parallel)) return false;
+        prepare(c0, mid, panel_, parallel);
+        update(c0, mid, mid, c1, panel_, parallel);
         restore(c0, mid);
-        return factor(mid, c1);
+        return factor(mid, c1, parallel);
     }
 
     // The plain column algorithm for columns c0..c1-1, whose steps before c0 are applied.
@@ -217,13 +209,16 @@ class Factorer {
     // applied to each stored column (restore undoes them), the packed register tiles of the
     // rows below j1, and those of the range's own rows for U12 (the tile of rows j0 + b R ..
     // holds the b R steps before it).
-    void prepare(int j0, int j1, Scratch& sc) {
+    void prepare(int j0, int j1, Scratch& sc, bool parallel) {
         const int k = j1 - j0;
-        run_items(static_cast<long>(n_ - j0) * k, static_cast<std::size_t>(k), [&](std::size_t item) {
-            const int j = j0 + static_cast<int>(item);
-            real* l = col(j);
-            for (int t = j + 1; t < j1; ++t) swap_rows(l, t, piv_[t] - 1);
-        });
+        run_items(
+            static_cast<long>(n_ - j0) * k, static_cast<std::size_t>(k),
+            [&](std::size_t item) {
+                const int j = j0 + static_cast<int>(item);
+                real* l = col(j);
+                for (int t = j + 1; t < j1; ++t) swap_rows(l, t, piv_[t] - 1);
+            },
+            parallel);
 
         const int tr = shape_.rows;
         const int blocks = (k + tr - 1) / tr;
@@ -255,7 +250,7 @@ class Factorer {
                                  sc.packed.data() + t * tile_reals);
                 }
             }
-        });
+        }, parallel);
     }
 
     // Undoes prepare's interchanges on the L columns of steps j0..j1-1, in reverse order.
