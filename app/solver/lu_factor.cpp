@@ -77,19 +77,20 @@ class Factorer {
           col_block_(std::max(1, kColBlock / shape_.cols) * shape_.cols) {}
 
     // Panels left to right. While the trailing matrix takes the steps of panel k, panel k+1
-    // is brought up to date and factored beside it (look-ahead), so the panel work does not
-    // hold up the threads; the column sets are disjoint and each column still receives its
-    // steps in order.
+    // is brought up to date, factored and prepared beside it (look-ahead), so the panel work
+    // does not hold up the threads; the column sets are disjoint and each column still
+    // receives its steps in order.
     bool factor_all() {
         transpose();
         int k0 = 0, k1 = std::min(n_, kPanel);
         if (!factor(k0, k1, true)) return false;
+        if (k1 < n_) prepare(k0, k1, top_, true);
         while (k1 < n_) {
             const int k2 = std::min(n_, k1 + kPanel);
-            prepare(k0, k1, top_, true);
             const bool ok = look_ahead(k0, k1, k2);
             restore(k0, k1);
             if (!ok) return false;
+            std::swap(top_, next_);
             k0 = k1;
             k1 = k2;
         }
@@ -99,15 +100,20 @@ class Factorer {
   private:
     real* col(int j) { return a_ + 2 * static_cast<std::size_t>(j) * lda_; }
 
-    // The steps of panel k0..k1-1 on every later column, with panel k1..k2-1 factored beside.
-    // The U12 rows of all those columns go first, since every item of a column needs them.
-    // Then one loop of register-tile items: those of the next panel's columns, the next
-    // panel's factorisation (once they are done), then those of the columns after it. Items
-    // are claimed in order, so the factorisation waits at most for items already running, and
-    // every other thread goes on with the trailing items meanwhile: no barrier between the
-    // look-ahead and the trailing update, and small items leave no thread idle at the end.
+    // The prepared steps of panel k0..k1-1 on every later column, with panel k1..k2-1
+    // factored and prepared (into next_) beside them, in one loop of items claimed in order:
+    //   the U12 rows of every later column, a column block per item;
+    //   the next panel's register-tile items, each once the U12 of its block is solved;
+    //   the next panel's factorisation and preparation, once those items are done;
+    //   the trailing register-tile items, each once the U12 of its block is solved.
+    // An item waits only for items claimed before it, which are running, so the loop cannot
+    // stall; the other threads go on with later items meanwhile: there is no barrier between
+    // the U12 rows, the look-ahead and the trailing update, and the small items leave no
+    // thread idle at the end of the panel.
     bool look_ahead(int k0, int k1, int k2) {
-        solve_u12(k0, k1, k1, n_, top_, true);
+        const std::size_t u_ahead = col_blocks(k1, k2);
+        const std::size_t u_items = u_ahead + col_blocks(k2, n_);
+        const std::size_t row_items = static_cast<std::size_t>((n_ - k1 + kRowBlock - 1) / kRowBlock);
         const std::size_t ahead = a22_items(k1, k1, k2);
         const std::size_t rest = a22_items(k1, k2, n_);
         // The panel's own loops take threads from the trailing items and make the panel wait
@@ -115,20 +121,46 @@ class Factorer {
         // fewer than the panel's work per thread.
         const long others = std::max<long>(1, static_cast<long>(platform::thread_count()) - 1);
         const bool panel_parallel = 2L * (n_ - k2) < static_cast<long>(k2 - k1) * others;
+        std::vector<std::atomic<bool>> solved(u_items);
         std::atomic<std::size_t> ahead_done{0};
+        const auto wait_until = [](const auto& ready) {
+            while (!ready()) std::this_thread::yield();
+        };
         bool ok = true;
-        run_items(static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1), ahead + 1 + rest, [&](std::size_t item) {
+        const std::size_t items = u_items + ahead + 1 + rest;
+        run_items(static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1), items, [&](std::size_t item) {
+            if (item < u_items) {
+                if (item < u_ahead) {
+                    solve_u12_block(k0, k1, k1, k2, top_, item);
+                } else {
+                    solve_u12_block(k0, k1, k2, n_, top_, item - u_ahead);
+                }
+                solved[item].store(true, std::memory_order_release);
+                return;
+            }
+            item -= u_items;
             if (item < ahead) {
+                wait_until([&] { return solved[item / row_items].load(std::memory_order_acquire); });
                 a22_item(k0, k1, k1, k2, top_, item);
                 ahead_done.fetch_add(1, std::memory_order_release);
-            } else if (item == ahead) {
-                while (ahead_done.load(std::memory_order_acquire) < ahead) std::this_thread::yield();
-                ok = factor(k1, k2, panel_parallel);
-            } else {
-                a22_item(k0, k1, k2, n_, top_, item - ahead - 1);
+                return;
             }
+            if (item == ahead) {
+                wait_until([&] { return ahead_done.load(std::memory_order_acquire) == ahead; });
+                ok = factor(k1, k2, panel_parallel);
+                if (ok && k2 < n_) prepare(k1, k2, next_, panel_parallel);
+                return;
+            }
+            item -= ahead + 1;
+            wait_until([&] { return solved[u_ahead + item / row_items].load(std::memory_order_acquire); });
+            a22_item(k0, k1, k2, n_, top_, item);
         });
         return ok;
+    }
+
+    // Column blocks of col_block_ columns over columns q0..q1-1.
+    std::size_t col_blocks(int q0, int q1) const {
+        return static_cast<std::size_t>((q1 - q0 + col_block_ - 1) / col_block_);
     }
 
     void transpose() {
@@ -298,53 +330,56 @@ class Factorer {
         const int k = j1 - j0;
         const int ncols = q1 - q0;
         const std::size_t col_items = static_cast<std::size_t>((ncols + col_block_ - 1) / col_block_);
-        const auto item = [&](std::size_t it) {
-            const int qa = q0 + static_cast<int>(it) * col_block_;
-            const int qb = std::min(q1, qa + col_block_);
-            for (int q = qa; q < qb; ++q) {
-                // The rows the next column's interchanges touch were last written by an
-                // earlier panel's update and have left the caches: ask for them now.
-                if (q + 1 < qb) {
-                    const real* next = col(q + 1);
-                    for (int t = j0; t < j1; t += kLineComplex) __builtin_prefetch(next + 2 * t, 1);
-                    __builtin_prefetch(next + 2 * (j1 - 1), 1);
-                    for (int t = j0; t < j1; ++t) __builtin_prefetch(next + 2 * (piv_[t] - 1), 1);
-                }
-                real* s = col(q);
-                for (int t = j0; t < j1; ++t) swap_rows(s, t, piv_[t] - 1);
-            }
-            for (int q = qa, nc = 0; q < qb; q += nc) {
-                nc = tile_cols(qb - q);
-                const complex* ucol[kMaxTileCols];
-                for (int c = 0; c < shape_.cols; ++c) {
-                    ucol[c] =
-                        c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
-                }
-                for (int i0 = j0; i0 < j1; i0 += shape_.rows) {
-                    const int b = (i0 - j0) / shape_.rows;
-                    const int nr = std::min(shape_.rows, j1 - i0);
-                    const real* packed = sc.triangle.data() + triangle_offset(b);
-                    if (nr == shape_.rows) {
-                        lu_tile_update_solve(i0 - j0, packed, col(i0) + 2 * i0,
-                                             static_cast<std::size_t>(lda_), ucol, nc,
-                                             reinterpret_cast<complex*>(col(q)) + i0, lda_);
-                        continue;
-                    }
-                    if (b > 0) tile_update(i0 - j0, packed, ucol, nr, nc, q, i0);
-                    for (int c = 0; c < nc; ++c) {
-                        real* s = col(q + c);
-                        for (int j = i0; j < i0 + nr - 1; ++j) {
-                            lu_axpy(i0 + nr - j - 1, s + 2 * (j + 1), col(j) + 2 * (j + 1), s[2 * j],
-                                    s[2 * j + 1]);
-                        }
-                    }
-                }
-            }
-        };
+        const auto item = [&](std::size_t it) { solve_u12_block(j0, j1, q0, q1, sc, it); };
         if (parallel) {
             run_items(static_cast<long>(k) * k * ncols / 2, col_items, item);
         } else {
             for (std::size_t i = 0; i < col_items; ++i) item(i);
+        }
+    }
+
+    // Column block `it` (col_block_ columns from q0) of solve_u12.
+    void solve_u12_block(int j0, int j1, int q0, int q1, const Scratch& sc, std::size_t it) {
+        const int qa = q0 + static_cast<int>(it) * col_block_;
+        const int qb = std::min(q1, qa + col_block_);
+        for (int q = qa; q < qb; ++q) {
+            // The rows the next column's interchanges touch were last written by an
+            // earlier panel's update and have left the caches: ask for them now.
+            if (q + 1 < qb) {
+                const real* next = col(q + 1);
+                for (int t = j0; t < j1; t += kLineComplex) __builtin_prefetch(next + 2 * t, 1);
+                __builtin_prefetch(next + 2 * (j1 - 1), 1);
+                for (int t = j0; t < j1; ++t) __builtin_prefetch(next + 2 * (piv_[t] - 1), 1);
+            }
+            real* s = col(q);
+            for (int t = j0; t < j1; ++t) swap_rows(s, t, piv_[t] - 1);
+        }
+        for (int q = qa, nc = 0; q < qb; q += nc) {
+            nc = tile_cols(qb - q);
+            const complex* ucol[kMaxTileCols];
+            for (int c = 0; c < shape_.cols; ++c) {
+                ucol[c] =
+                    c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
+            }
+            for (int i0 = j0; i0 < j1; i0 += shape_.rows) {
+                const int b = (i0 - j0) / shape_.rows;
+                const int nr = std::min(shape_.rows, j1 - i0);
+                const real* packed = sc.triangle.data() + triangle_offset(b);
+                if (nr == shape_.rows) {
+                    lu_tile_update_solve(i0 - j0, packed, col(i0) + 2 * i0,
+                                         static_cast<std::size_t>(lda_), ucol, nc,
+                                         reinterpret_cast<complex*>(col(q)) + i0, lda_);
+                    continue;
+                }
+                if (b > 0) tile_update(i0 - j0, packed, ucol, nr, nc, q, i0);
+                for (int c = 0; c < nc; ++c) {
+                    real* s = col(q + c);
+                    for (int j = i0; j < i0 + nr - 1; ++j) {
+                        lu_axpy(i0 + nr - j - 1, s + 2 * (j + 1), col(j) + 2 * (j + 1), s[2 * j],
+                                s[2 * j + 1]);
+                    }
+                }
+            }
         }
     }
 
@@ -415,7 +450,8 @@ class Factorer {
     std::FILE* listing_;
     LuTileShape shape_;    // register tile of the kernels in use
     int col_block_;        // columns per work item: whole register tiles
-    Scratch top_, panel_;  // the top-level panel's steps; the steps inside a panel
+    Scratch top_, next_;   // the steps of the top-level panel in use; of the one factored beside it
+    Scratch panel_;        // the steps inside a panel
 };
 
 // x * conj(t) and x * t written out, as the transforms use them.
