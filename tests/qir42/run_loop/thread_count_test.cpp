@@ -3,9 +3,10 @@
 // and the pattern to be shared out, in core and on scratch files, in free space and
 // over grounds whose far field takes the reflected and transmitted terms; the
 // normalized-gain table and averages; the ground wave over a perfect, a finite and the
-// GN2 ground; the pattern over the GN3 ground; near fields on grids and lines, and a
+// GN2 ground; the pattern over the GN3 ground; near fields on grids and lines; a
 // near-field request whose points below the ground end the run with the error of the
-// first such point.
+// first such point, and one whose quadrature prints a warning at every point (these two
+// also through the executable).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "deck_harness.hpp"
+#include "executable_run.hpp"
 #include "platform/dispatch.hpp"
 #include "qir42/control/neighbours.hpp"
 #include "qir42/solution/lu_kernels.hpp"
@@ -27,9 +29,18 @@ std::string crossed_wires(const std::string& geometry_extra, const std::string& 
            geometry_extra + "GE 1\nEX 0 1 76 0 1.0 0.0\nFR 0 1 0 0 150.0 0\n" + cards + "EN\n";
 }
 
+// A wire of a tenth of a micron radius, 1 m long, fed at its middle; near-field points
+// two tenths of a micron from its axis are too close for the magnetic field's quadrature,
+// whose step-limit warning each of them prints.
+std::string thin_wire(const std::string& cards) {
+    return "CM thin wire\nCE\nGW 1 21 0 0 0.5 0 0 1.5 1E-7\nGE 1\nEX 0 1 11 0 1.0 0.0\nFR 0 1 0 0 150.0 0\n" +
+           cards + "EN\n";
+}
+
 struct Case {
     const char* name;
     std::string deck;
+    bool prints_mid_evaluation = false;  // also compared through the executable
 };
 const Case kCases[] = {
     {"free space, loads, pattern", crossed_wires("", "GN -1\nLD 4 1 10 20 50 30\nRP 0 37 73 1000 0 0 5 5\n")},
@@ -49,8 +60,12 @@ const Case kCases[] = {
     {"pattern and ground wave over the GN2 ground",
      crossed_wires("", "GN 2 0 0 0 13 0.005\nRP 0 19 37 1000 0 0 5 10\nRP 1 20 10 0 0.5 0 1 36 50\n")},
     {"pattern over the GN3 ground", crossed_wires("", "GN 3 0 0 0 13 0.005\nRP 0 19 37 1001 0 0 5 10\n")},
-    {"near fields with points on both sides of a ground (serial, stops)",
-     crossed_wires("", "GN 0 0 0 0 13 0.005\nNE 0 5 5 5 -1 -1 -1 0.5 0.5 0.5\n")},
+    {"near fields with points on both sides of a ground: the first point below stops the run",
+     crossed_wires("", "GN 0 0 0 0 13 0.005\nNE 0 5 5 5 -1 -1 1 0.5 0.5 -0.5\n"), true},
+    {"near fields whose quadrature warns at every point, in free space and over a ground",
+     thin_wire("GN -1\nNH 0 3 1 4 2E-7 0 0.7 1E-7 0 0.2\nNE 0 3 1 4 2E-7 0 0.7 1E-7 0 0.2\nXQ\n"
+               "GN 0 0 0 0 13 0.005\nNH 0 3 1 4 2E-7 0 0.7 1E-7 0 0.2\nLH 0 6 0 0 0 2E-7 0.6 0 2E-7 1.1\n"),
+     true},
 };
 
 // The listing without the lines that give times.
@@ -92,6 +107,21 @@ TEST_F(ThreadCount, ListingsAreTheSameAtEveryThreadCountAndKernelPath) {
                     << c.name << ", path " << lu_kernels::path_name() << ", " << threads << " threads";
             }
         }
+    }
+}
+
+// The executable, on all the machine's threads, prints what one thread prints in process
+// for the requests whose evaluations print or stop.
+TEST_F(ThreadCount, TheExecutablePrintsMessagesOfSharedOutPointsInTheirPlace) {
+    for (const Case& c : kCases) {
+        if (!c.prints_mid_evaluation) continue;
+        platform::set_thread_count(1);
+        const deck_result serial = run_deck_text(c.deck, real_neighbours());
+        executable_dir dir;
+        dir.put("in.deck", c.deck);
+        const process_result r = dir.run("in.deck\nout.lst\n");
+        EXPECT_EQ(r.status, serial.status) << c.name << ": " << r.err;
+        EXPECT_TRUE(without_time_lines(dir.get("out.lst")) == without_time_lines(serial.listing)) << c.name;
     }
 }
 
