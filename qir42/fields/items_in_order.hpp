@@ -12,6 +12,7 @@
 
 #include "platform/dispatch.hpp"
 #include "qir42/common/held_output.hpp"
+#include "qir42/ground/gn2_point_state.hpp"
 
 namespace qir42 {
 
@@ -20,8 +21,9 @@ namespace qir42 {
 // calling thread, each just before it is used. Shared out, whatever the routines of an
 // item print is held and written just before the item is used, and an item that ends
 // the run (stop_run, or any other exception) ends it there: the items before it are
-// used, its own lines up to the stop are written, nothing after. per_task: items a pool
-// thread takes at a time (1 for items that cost much each).
+// used, its own lines up to the stop are written, nothing after. Each share of items a
+// thread takes starts from the calling thread's GN2 evaluation state (gn2_point_state).
+// per_task: items a pool thread takes at a time (1 for items that cost much each).
 template <class Item, class Make, class Use>
 void items_in_order(std::int64_t count, bool share, const Make& make, const Use& use, std::int64_t per_task = 16) {
     constexpr std::int64_t kBlock = 1 << 14;
@@ -39,7 +41,9 @@ void items_in_order(std::int64_t count, bool share, const Make& make, const Use&
             // The first item that ended the run: the items after it are never used.
             std::atomic<std::int64_t> first_end{n};
             const std::size_t tasks = static_cast<std::size_t>((n + each - 1) / each);
+            const gn2_point_state start = gn2_point_state::of_this_thread();
             platform::parallel_for(tasks, [&](std::size_t task) {
+                start.install();
                 const std::int64_t p0 = static_cast<std::int64_t>(task) * each;
                 for (std::int64_t p = p0; p < std::min(n, p0 + each); ++p) {
                     if (p > first_end.load(std::memory_order_relaxed)) return;

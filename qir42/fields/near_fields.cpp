@@ -79,12 +79,13 @@ void field_at(const double p[3], complex f[3]) {
     }
 }
 
-// Whether the fields of `points` may be worked out on several threads: not over a
-// Sommerfeld ground, whose interpolation keeps working state in common blocks. (A point
-// across the interface from a source ends the run with its error, as the runner keeps it.)
+// Whether the fields of `points` may be worked out on several threads: not over the GN3
+// ground, whose tables are built the first time a point needs them. (Over the GN2 ground
+// each thread evaluates with its own copy of the working blocks; a point across the
+// interface from a source ends the run with its error, as the runner keeps it.)
 bool share_points(const std::vector<std::array<double, 3>>& points) {
     if (points.size() < 2) return false;
-    return gnd.ground_flag != 2 || (gnd.ground_type != 2 && gnd.ground_type != 3);
+    return gnd.ground_flag != 2 || gnd.ground_type != 3;
 }
 
 // The near fields of a request, gathered a block of points at a time and worked out

@@ -3,10 +3,10 @@
 // and the pattern to be shared out, in core and on scratch files, in free space and
 // over grounds whose far field takes the reflected and transmitted terms; the
 // normalized-gain table and averages; the ground wave over a perfect, a finite and the
-// GN2 ground; the pattern over the GN3 ground; near fields on grids and lines; a
-// near-field request whose points below the ground end the run with the error of the
-// first such point, and one whose quadrature prints a warning at every point (these two
-// also through the executable).
+// GN2 ground; the pattern over the GN3 ground; near fields on grids and lines, also
+// over the GN2 ground; a near-field request whose points below the ground end the run
+// with the error of the first such point, and one whose quadrature prints a warning at
+// every point (these two also through the executable).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -59,6 +59,9 @@ const Case kCases[] = {
      crossed_wires("", "GN 0 0 0 0 13 0.005 10 0.002 10 20 0.1\nRP 1 20 10 0 0.5 0 1 36 50\n")},
     {"pattern and ground wave over the GN2 ground",
      crossed_wires("", "GN 2 0 0 0 13 0.005\nRP 0 19 37 1000 0 0 5 10\nRP 1 20 10 0 0.5 0 1 36 50\n")},
+    {"near fields over the GN2 ground, above and below it, on a grid and a line",
+     crossed_wires("", "GN 2 0 0 0 13 0.005\nNE 0 4 3 4 -1 -1 -0.45 0.7 0.9 0.6\n"
+                       "LH 0 12 0 0 -2 0.05 0.02 2 -0.1 2.5\n")},
     {"pattern over the GN3 ground", crossed_wires("", "GN 3 0 0 0 13 0.005\nRP 0 19 37 1001 0 0 5 10\n")},
     {"near fields with points on both sides of a ground: the first point below stops the run",
      crossed_wires("", "GN 0 0 0 0 13 0.005\nNE 0 5 5 5 -1 -1 1 0.5 0.5 -0.5\n"), true},
