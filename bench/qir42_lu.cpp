@@ -1,39 +1,52 @@
 // qir42 in-core LU: the blocked factr against the column reference and, as an anchor,
-// LAPACK zgetrf of OpenBLAS (when available), N = 500 .. 3000. Wall time per
-// factorisation (the copy of the matrix is not timed); the "gflops" counter counts
-// 8/3 N^3 real flops.
+// LAPACK zgetrf of OpenBLAS on one thread (when available), N = 500 .. 3000; the
+// blocked factr also on all threads, against its own one-thread time. The matrix
+// product that carries most of the flops is timed alone in the shape of one update of
+// the factorisation. Wall time per call (the copy of the matrix is not timed); the
+// "gflops" counter counts 8/3 N^3 real flops for a factorisation, 8 m n k for a product.
+//
+// Run single-threaded comparisons on a quiet machine, or repeat and take the best:
+//     bench_qir42_lu --benchmark_filter="(zgetrf|blocked|gemm).*/1/real" --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <complex>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
+#include "lu_entries.hpp"
+#include "platform/dispatch.hpp"
 #include "qir42/solution/lu_blocked.hpp"
 #include "qir42/solution/lu_column.hpp"
-
-#if KALVOR_HAVE_OPENBLAS
-extern "C" void zgetrf_(const int* m, const int* n, std::complex<double>* a, const int* lda, int* ipiv,
-                        int* info);
-#endif
+#include "qir42/solution/lu_kernels.hpp"
 
 namespace {
 
 using qir42::complex;
 
-std::vector<complex> random_matrix(int n) {
+std::vector<complex> random_matrix(int rows, int cols) {
     std::mt19937 gen(42);
     std::uniform_real_distribution<double> u(-1, 1);
-    std::vector<complex> a(static_cast<std::size_t>(n) * n);
+    std::vector<complex> a(static_cast<std::size_t>(rows) * cols);
     for (auto& v : a) v = complex(u(gen), u(gen));
     return a;
+}
+
+int all_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+// Threads of the second argument: 0 stands for all of them.
+void use_threads(const benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(1));
+    platform::set_thread_count(static_cast<std::size_t>(threads == 0 ? all_threads() : threads));
 }
 
 template <class Factor>
 void run(benchmark::State& state, Factor factor) {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<complex> original = random_matrix(n);
+    const std::vector<complex> original = random_matrix(n, n);
     std::vector<std::int32_t> ip(n);
     double seconds = 0;
     for (auto _ : state) {
@@ -49,6 +62,7 @@ void run(benchmark::State& state, Factor factor) {
 }
 
 void BM_blocked(benchmark::State& state) {
+    use_threads(state);
     run(state, [](int n, complex* a, std::int32_t* ip) { qir42::factr(n, a, ip, n); });
 }
 void BM_reference(benchmark::State& state) {
@@ -56,26 +70,40 @@ void BM_reference(benchmark::State& state) {
 }
 #if KALVOR_HAVE_OPENBLAS
 void BM_zgetrf(benchmark::State& state) {
+    openblas_set_num_threads(1);
     run(state, [](int n, complex* a, std::int32_t* ip) {
         int info = 0;
         zgetrf_(&n, &n, a, &n, ip, &info);
     });
 }
-BENCHMARK(BM_zgetrf)->Arg(500)->Arg(1000)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
-#endif
-
-BENCHMARK(BM_blocked)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(3000)
+BENCHMARK(BM_zgetrf)
+    ->ArgsProduct({{500, 1000, 2000, 3000}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+#endif
+
+// C(N x N) -= A(N x 64) B(64 x N), the trailing update of one panel.
+void BM_gemm_minus(benchmark::State& state) {
+    use_threads(state);
+    const int n = static_cast<int>(state.range(0));
+    constexpr int kDepth = 64;
+    const std::vector<complex> a = random_matrix(n, kDepth), b = random_matrix(kDepth, n);
+    std::vector<complex> c = random_matrix(n, n);
+    for (auto _ : state) {
+        qir42::lu_kernels::gemm_minus(n, n, kDepth, a.data(), n, b.data(), kDepth, c.data(), n);
+        benchmark::DoNotOptimize(c.data());
+    }
+    state.counters["gflops"] = benchmark::Counter(8.0 * n * static_cast<double>(n) * kDepth,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_blocked)
+    ->ArgsProduct({{500, 1000, 2000, 3000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_gemm_minus)->ArgsProduct({{1000, 3000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_reference)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(3000)
+    ->ArgsProduct({{500, 1000, 2000, 3000}, {1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

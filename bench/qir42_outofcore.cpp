@@ -1,7 +1,10 @@
 // qir42 factor and solve in core against out of core: 2000 unknowns with the whole
-// matrix in cm (storage case 1) and with a limit of a quarter of it (MX 1000: case 3,
-// 8 column blocks on TAPE11.QIR). The "ratio" counter of the out-of-core run is its
-// time over the in-core time. A last benchmark reports the peak resident memory of a
+// matrix in cm (storage case 1), with a limit of a quarter of it (MX 1000: case 3, 8
+// column blocks of 125 columns on TAPE11.QIR, all of them in the factorisation's work
+// area at once) and with MX 300 (91 narrow blocks of 22 columns, as narrow as a
+// 3000-segment wire's at MX 500: two groups in the 32 MiB work area, the first
+// streamed past the second). The "ratio" counter of an out-of-core run is its time
+// over the in-core time. A last benchmark reports the peak resident memory of a
 // 21-segment dipole solved with the default 56,250,000-element matrix array; run it
 // alone (--benchmark_filter=dipole) so that the peak is the dipole run's own.
 #include <benchmark/benchmark.h>
@@ -74,10 +77,11 @@ void BM_in_core(benchmark::State& state) {
     in_core_seconds() = total / static_cast<double>(state.iterations());
 }
 
+// state.range(0): the MX value.
 void BM_out_of_core(benchmark::State& state) {
     qir42::units().open_output_memory(qir42::unit_numbers::listing);
     double total = 0.0;
-    for (auto _ : state) total += factor_and_solve(1000LL * 1000LL);
+    for (auto _ : state) total += factor_and_solve(state.range(0) * state.range(0));
     state.counters["blocks"] = qir42::matpar.file_blocks;
     if (in_core_seconds() > 0.0)
         state.counters["ratio"] = total / static_cast<double>(state.iterations()) / in_core_seconds();
@@ -145,7 +149,7 @@ void BM_default_dipole_peak_memory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_in_core)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_out_of_core)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_out_of_core)->Arg(1000)->Arg(300)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_default_dipole_peak_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,13 @@
 // LU factorisation of dense complex matrices: the solver's blocked LU in the double and the
 // extended build against LAPACK zgetrf of OpenBLAS (when available) with the same thread
 // count. Run with --benchmark_counters_tabular=true; the "vs_openblas" counter of the double
-// runs is their time divided by OpenBLAS's time on the same size and thread count.
+// runs is their time divided by OpenBLAS's best time on the same size and thread count. On a
+// shared machine run with --benchmark_repetitions=5 and read the "min" rows: the least time
+// is the one other work disturbed least. The OpenBLAS runs set their thread count with
+// openblas_set_num_threads.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <complex>
 #include <cstdio>
 #include <map>
@@ -86,7 +90,8 @@ void BM_OpenBlasZgetrf(benchmark::State& state) {
         int info = 0;
         zgetrf_(&n, &n, a.data(), &n, piv.data(), &info);
     });
-    openblas_seconds()[{n, threads}] = per_run;
+    const auto [slot, fresh] = openblas_seconds().try_emplace({n, threads}, per_run);
+    if (!fresh) slot->second = std::min(slot->second, per_run);
     state.counters["threads"] = threads;
     state.counters["seconds"] = per_run;
 }
@@ -95,11 +100,14 @@ void BM_OpenBlasZgetrf(benchmark::State& state) {
 void BM_LuDouble(benchmark::State& state) { run_ours<double>(state); }
 void BM_LuExtended(benchmark::State& state) { run_ours<long double>(state); }
 
+double least(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
 // Args: order, threads (0 = all). OpenBLAS runs first so the ratio can be formed.
 void lu_sizes(benchmark::internal::Benchmark* b) {
     for (const int n : {1000, 2000, 3000}) b->Args({n, 0});
-    b->Args({3000, 4})->Args({3000, 1});
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+    b->Args({3000, 4});
+    for (const int n : {1000, 2000, 3000}) b->Args({n, 1});
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->ComputeStatistics("min", least);
 }
 #if KALVOR_HAVE_OPENBLAS
 BENCHMARK(BM_OpenBlasZgetrf)->Apply(lu_sizes);

@@ -14,11 +14,13 @@
 // The plain algorithm applies the interchange of step t to a column only when it reaches
 // step t, and never permutes the L columns of earlier steps. Applying all interchanges of
 // j0..j1-1 to a column first is the same as long as every L column j used in 2. and 3. has
-// the interchanges t = j+1 .. j1-1 applied to it: that permuted copy is built per update and
-// the stored L keeps the plain layout. Each element therefore sees the same products in the
-// same order, so the result does not depend on blocking or on the thread count. While the
-// trailing matrix takes a panel's steps, the next panel is brought up to date and factored
-// beside it (look-ahead).
+// the interchanges t = j+1 .. j1-1 applied to it: they are applied to the stored L columns
+// of the range for the time of the update and undone after it, so the stored L keeps the
+// plain layout. Each element therefore sees the same products in the same order, so the
+// result does not depend on blocking or on the thread count. While the trailing matrix
+// takes a panel's steps, the next panel is brought up to date and factored beside it
+// (look-ahead). The register tile and the packing of L are those of the kernel set in use
+// (lu_update_kernel.hpp).
 #include "solver/lu_factor.hpp"
 
 #include <algorithm>
@@ -34,13 +36,19 @@ namespace {
 
 constexpr int kPanel = 96;      // columns per top-level panel
 constexpr int kLeaf = 8;        // columns factored by the plain column algorithm
-constexpr int kRowBlock = 128;  // rows per work item of the trailing update (multiple of kLuTileRows)
-constexpr int kColBlock = 64;   // columns per work item (multiple of kLuTileCols)
+constexpr int kRowBlock = 128;  // rows per work item of the trailing update (multiple of the tile rows)
+constexpr int kColBlock = 64;   // columns per work item, rounded down to whole register tiles
 constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
-constexpr int kLookAheadCols = 128;       // trailing columns per work item beside the look-ahead
+constexpr int kLookAheadBlocks = 2;       // column blocks per work item beside the look-ahead
+constexpr int kPackSteps = 8;             // steps packed at once across a row block of tiles
 // Whether the trailing update beside the look-ahead runs in register-tile items (the
 // extended build, whose arithmetic is several times slower) or in strips of columns.
 constexpr bool kFineTrailingItems = QIR2C_EXTENDED != 0;
+
+// Bounds of every kernel set's register tile.
+constexpr int kMaxTileRows = 8;
+constexpr int kMaxTileCols = 8;
+constexpr int kLineComplex = static_cast<int>(64 / sizeof(complex));  // complex values per cache line
 
 void run_items(long work, std::size_t count, const std::function<void(std::size_t)>& fn) {
     if (work < kParallelWork || count < 2) {
@@ -52,14 +60,21 @@ void run_items(long work, std::size_t count, const std::function<void(std::size_
 
 // Prepared L columns of one range of steps.
 struct Scratch {
-    std::vector<real> lperm, packed, swapped;
+    std::vector<real> packed;    // register tiles of the rows below the range
+    std::vector<real> triangle;  // register tiles of the range's own rows, steps before each tile
     std::vector<complex> zeros;
 };
 
 class Factorer {
   public:
     Factorer(int n, complex* a, int lda, int* piv, std::FILE* listing)
-        : n_(n), a_(reinterpret_cast<real*>(a)), lda_(lda), piv_(piv), listing_(listing) {}
+        : n_(n),
+          a_(reinterpret_cast<real*>(a)),
+          lda_(lda),
+          piv_(piv),
+          listing_(listing),
+          shape_(lu_tile_shape()),
+          col_block_(std::max(1, kColBlock / shape_.cols) * shape_.cols) {}
 
     // Panels left to right. While the trailing matrix takes the steps of panel k, one work
     // item brings panel k+1 up to date and factors it (look-ahead), so the panel work does
@@ -73,14 +88,16 @@ class Factorer {
             const int k2 = std::min(n_, k1 + kPanel);
             prepare(k0, k1, top_);
             if (kFineTrailingItems) {
-                if (!look_ahead_beside_tiles(k0, k1, k2)) return false;
+                const bool ok = look_ahead_beside_tiles(k0, k1, k2);
+                restore(k0, k1);
+                if (!ok) return false;
                 k0 = k1;
                 k1 = k2;
                 continue;
             }
             const int rest = n_ - k2;
-            const std::size_t rest_items =
-                static_cast<std::size_t>((rest + kLookAheadCols - 1) / kLookAheadCols);
+            const int strip = kLookAheadBlocks * col_block_;
+            const std::size_t rest_items = static_cast<std::size_t>((rest + strip - 1) / strip);
             bool ok = true;
             run_items(static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1), 1 + rest_items,
                       [&](std::size_t item) {
@@ -89,9 +106,10 @@ class Factorer {
                               ok = factor(k1, k2);
                               return;
                           }
-                          const int qa = k2 + static_cast<int>(item - 1) * kLookAheadCols;
-                          update(k0, k1, qa, std::min(n_, qa + kLookAheadCols), top_, false);
+                          const int qa = k2 + static_cast<int>(item - 1) * strip;
+                          update(k0, k1, qa, std::min(n_, qa + strip), top_, false);
                       });
+            restore(k0, k1);
             if (!ok) return false;
             k0 = k1;
             k1 = k2;
@@ -148,6 +166,7 @@ class Factorer {
         if (!factor(c0, mid)) return false;
         prepare(c0, mid, panel_);
         update(c0, mid, mid, c1, panel_, true);
+        restore(c0, mid);
         return factor(mid, c1);
     }
 
@@ -194,49 +213,69 @@ class Factorer {
         return true;
     }
 
-    // The L columns of steps j0..j1-1 for their updates: a copy with the later interchanges
-    // of the range applied, and the packed register tiles of the rows below j1.
+    // The L columns of steps j0..j1-1 for their updates: the later interchanges of the range
+    // applied to each stored column (restore undoes them), the packed register tiles of the
+    // rows below j1, and those of the range's own rows for U12 (the tile of rows j0 + b R ..
+    // holds the b R steps before it).
     void prepare(int j0, int j1, Scratch& sc) {
         const int k = j1 - j0;
-        const int rows = n_ - j0;
-        sc.lperm.resize(2 * static_cast<std::size_t>(rows) * k);
-        auto lp = [&](int i, int j) {
-            return sc.lperm.data() + 2 * (static_cast<std::size_t>(j - j0) * rows + (i - j0));
-        };
-        run_items(static_cast<long>(rows) * k, static_cast<std::size_t>(k), [&](std::size_t item) {
+        run_items(static_cast<long>(n_ - j0) * k, static_cast<std::size_t>(k), [&](std::size_t item) {
             const int j = j0 + static_cast<int>(item);
-            const real* src = col(j) + 2 * j0;
-            std::copy(src, src + 2 * rows, lp(j0, j));
-            for (int t = j + 1; t < j1; ++t) {
-                const int p = piv_[t] - 1;
-                std::swap(lp(t, j)[0], lp(p, j)[0]);
-                std::swap(lp(t, j)[1], lp(p, j)[1]);
-            }
+            real* l = col(j);
+            for (int t = j + 1; t < j1; ++t) swap_rows(l, t, piv_[t] - 1);
         });
+
+        const int tr = shape_.rows;
+        const int blocks = (k + tr - 1) / tr;
+        sc.triangle.resize(triangle_offset(blocks));
+        for (int b = 1; b < blocks; ++b) {
+            const int i0 = j0 + b * tr;
+            lu_pack_tile(b * tr, 0, b * tr, col(j0) + 2 * i0, static_cast<std::size_t>(lda_),
+                         std::min(tr, j1 - i0), sc.triangle.data() + triangle_offset(b));
+        }
+        sc.zeros.assign(static_cast<std::size_t>(k), complex(0));
 
         const int grows = n_ - j1;
         if (grows <= 0) return;
-        const int tiles = (grows + kLuTileRows - 1) / kLuTileRows;
-        const std::size_t tile_reals = 2 * static_cast<std::size_t>(kLuTileRows) * k;
+        const int tiles = (grows + tr - 1) / tr;
+        const std::size_t tile_reals = static_cast<std::size_t>(shape_.reals_per_step) * k;
         sc.packed.resize(tile_reals * tiles);
-        sc.swapped.resize(tile_reals * tiles);
-        run_items(static_cast<long>(grows) * k, static_cast<std::size_t>(tiles), [&](std::size_t item) {
-            const int t = static_cast<int>(item);
-            for (int j = 0; j < k; ++j) {
-                real* pk = sc.packed.data() + t * tile_reals + 2 * kLuTileRows * j;
-                real* sw = sc.swapped.data() + t * tile_reals + 2 * kLuTileRows * j;
-                for (int r = 0; r < kLuTileRows; ++r) {
-                    const int i = j1 + t * kLuTileRows + r;
-                    const real zero[2] = {0, 0};
-                    const real* l = i < n_ ? lp(i, j0 + j) : zero;
-                    pk[2 * r] = -l[0];
-                    pk[2 * r + 1] = -l[1];
-                    sw[2 * r] = l[1];
-                    sw[2 * r + 1] = -l[0];
+        // A row block of tiles at a time, a few steps across all its tiles, so that the reads
+        // go down a few columns at once rather than across all k of them.
+        const int block_tiles = kRowBlock / tr;
+        const std::size_t blocks_below = static_cast<std::size_t>((tiles + block_tiles - 1) / block_tiles);
+        run_items(static_cast<long>(grows) * k, blocks_below, [&](std::size_t item) {
+            const int ta = static_cast<int>(item) * block_tiles;
+            const int tb = std::min(tiles, ta + block_tiles);
+            for (int ja = 0; ja < k; ja += kPackSteps) {
+                for (int t = ta; t < tb; ++t) {
+                    const int i0 = j1 + t * tr;
+                    lu_pack_tile(k, ja, std::min(k, ja + kPackSteps), col(j0) + 2 * i0,
+                                 static_cast<std::size_t>(lda_), std::min(tr, n_ - i0),
+                                 sc.packed.data() + t * tile_reals);
                 }
             }
         });
-        sc.zeros.assign(static_cast<std::size_t>(k), complex(0));
+    }
+
+    // Undoes prepare's interchanges on the L columns of steps j0..j1-1, in reverse order.
+    void restore(int j0, int j1) {
+        const int k = j1 - j0;
+        run_items(static_cast<long>(k) * k, static_cast<std::size_t>(k), [&](std::size_t item) {
+            const int j = j0 + static_cast<int>(item);
+            real* l = col(j);
+            for (int t = j1 - 1; t > j; --t) swap_rows(l, t, piv_[t] - 1);
+        });
+    }
+
+    static void swap_rows(real* c, int a, int b) {
+        std::swap(c[2 * a], c[2 * b]);
+        std::swap(c[2 * a + 1], c[2 * b + 1]);
+    }
+
+    // Reals of the U12 tiles before the tile of block b (block b holds b R steps).
+    std::size_t triangle_offset(int b) const {
+        return static_cast<std::size_t>(shape_.reals_per_step) * shape_.rows * b * (b - 1) / 2;
     }
 
     // Applies the prepared steps j0..j1-1 to columns q0..q1-1 (rows j0..n-1): interchanges,
@@ -256,28 +295,54 @@ class Factorer {
         }
     }
 
-    // Interchanges and U12 = L11^-1 A12 for columns q0..q1-1, column by column.
+    // Interchanges and U12 = L11^-1 A12 for columns q0..q1-1. The rows of the range go
+    // in blocks of the tile's height: a block first takes the steps before it as one
+    // register-tile update (its U rows above are final by then), then the steps inside the
+    // block, row by row; every element still meets its steps in order.
     void solve_u12(int j0, int j1, int q0, int q1, const Scratch& sc, bool parallel) {
         const int k = j1 - j0;
-        const int rows = n_ - j0;
-        auto lp = [&](int i, int j) {
-            return sc.lperm.data() + 2 * (static_cast<std::size_t>(j - j0) * rows + (i - j0));
-        };
         const int ncols = q1 - q0;
-        const std::size_t col_items = static_cast<std::size_t>((ncols + kColBlock - 1) / kColBlock);
+        const std::size_t col_items = static_cast<std::size_t>((ncols + col_block_ - 1) / col_block_);
         const auto item = [&](std::size_t it) {
-            const int qa = q0 + static_cast<int>(it) * kColBlock;
-            const int qb = std::min(q1, qa + kColBlock);
+            const int qa = q0 + static_cast<int>(it) * col_block_;
+            const int qb = std::min(q1, qa + col_block_);
             for (int q = qa; q < qb; ++q) {
-                real* s = col(q);
-                for (int t = j0; t < j1; ++t) {
-                    const int p = piv_[t] - 1;
-                    std::swap(s[2 * t], s[2 * p]);
-                    std::swap(s[2 * t + 1], s[2 * p + 1]);
+                // The rows the next column's interchanges touch were last written by an
+                // earlier panel's update and have left the caches: ask for them now.
+                if (q + 1 < qb) {
+                    const real* next = col(q + 1);
+                    for (int t = j0; t < j1; t += kLineComplex) __builtin_prefetch(next + 2 * t, 1);
+                    __builtin_prefetch(next + 2 * (j1 - 1), 1);
+                    for (int t = j0; t < j1; ++t) __builtin_prefetch(next + 2 * (piv_[t] - 1), 1);
                 }
-                for (int j = j0; j < j1; ++j) {
-                    const real vr = s[2 * j], vi = s[2 * j + 1];
-                    lu_axpy(j1 - j - 1, s + 2 * (j + 1), lp(j + 1, j), vr, vi);
+                real* s = col(q);
+                for (int t = j0; t < j1; ++t) swap_rows(s, t, piv_[t] - 1);
+            }
+            for (int q = qa, nc = 0; q < qb; q += nc) {
+                nc = tile_cols(qb - q);
+                const complex* ucol[kMaxTileCols];
+                for (int c = 0; c < shape_.cols; ++c) {
+                    ucol[c] =
+                        c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
+                }
+                for (int i0 = j0; i0 < j1; i0 += shape_.rows) {
+                    const int b = (i0 - j0) / shape_.rows;
+                    const int nr = std::min(shape_.rows, j1 - i0);
+                    const real* packed = sc.triangle.data() + triangle_offset(b);
+                    if (nr == shape_.rows) {
+                        lu_tile_update_solve(i0 - j0, packed, col(i0) + 2 * i0,
+                                             static_cast<std::size_t>(lda_), ucol, nc,
+                                             reinterpret_cast<complex*>(col(q)) + i0, lda_);
+                        continue;
+                    }
+                    if (b > 0) tile_update(i0 - j0, packed, ucol, nr, nc, q, i0);
+                    for (int c = 0; c < nc; ++c) {
+                        real* s = col(q + c);
+                        for (int j = i0; j < i0 + nr - 1; ++j) {
+                            lu_axpy(i0 + nr - j - 1, s + 2 * (j + 1), col(j) + 2 * (j + 1), s[2 * j],
+                                    s[2 * j + 1]);
+                        }
+                    }
                 }
             }
         };
@@ -288,52 +353,62 @@ class Factorer {
         }
     }
 
+    // Columns of the next register tile when `remaining` columns are left: as many tiles as
+    // full-width ones would take, of even width, since a narrow tile has too few accumulators
+    // to keep the fma pipes busy (8 columns go as 4 + 4 rather than 6 + 2).
+    int tile_cols(int remaining) const {
+        const int tiles = (remaining + shape_.cols - 1) / shape_.cols;
+        return (remaining + tiles - 1) / tiles;
+    }
+
+    // One register-tile update of the nr x nc block at row i0, column q (nr below the tile's
+    // height through a padded copy).
+    void tile_update(int k, const real* packed, const complex* const* ucol, int nr, int nc, int q, int i0) {
+        complex* c0 = reinterpret_cast<complex*>(col(q)) + i0;
+        if (nr == shape_.rows) {
+            lu_tile_update(k, packed, ucol, nc, c0, lda_);
+            return;
+        }
+        complex tile[kMaxTileRows * kMaxTileCols];
+        for (int c = 0; c < nc; ++c)
+            for (int r = 0; r < shape_.rows; ++r)
+                tile[c * shape_.rows + r] = r < nr ? c0[r + static_cast<std::size_t>(c) * lda_] : complex(0);
+        lu_tile_update(k, packed, ucol, nc, tile, shape_.rows);
+        for (int c = 0; c < nc; ++c)
+            for (int r = 0; r < nr; ++r)
+                c0[r + static_cast<std::size_t>(c) * lda_] = tile[c * shape_.rows + r];
+    }
+
     // Work items of A22 -= L21 * U12 below row j1 over columns q0..q1-1: row blocks by
     // column blocks.
     std::size_t a22_items(int j1, int q0, int q1) const {
         const auto row_items = static_cast<std::size_t>((n_ - j1 + kRowBlock - 1) / kRowBlock);
-        return row_items * static_cast<std::size_t>((q1 - q0 + kColBlock - 1) / kColBlock);
+        return row_items * static_cast<std::size_t>((q1 - q0 + col_block_ - 1) / col_block_);
     }
 
     // One item of A22 -= L21 * U12 over register tiles (U12 of its columns solved).
     void a22_item(int j0, int j1, int q0, int q1, const Scratch& sc, std::size_t item) {
         const int k = j1 - j0;
         const int grows = n_ - j1;
-        const int tiles = (grows + kLuTileRows - 1) / kLuTileRows;
-        const std::size_t tile_reals = 2 * static_cast<std::size_t>(kLuTileRows) * k;
+        const int tr = shape_.rows;
+        const int tiles = (grows + tr - 1) / tr;
+        const std::size_t tile_reals = static_cast<std::size_t>(shape_.reals_per_step) * k;
         const int row_items = (grows + kRowBlock - 1) / kRowBlock;
         const int rb = static_cast<int>(item % static_cast<std::size_t>(row_items));
         const int cb = static_cast<int>(item / static_cast<std::size_t>(row_items));
-        const int qa = q0 + cb * kColBlock;
-        const int qb = std::min(q1, qa + kColBlock);
-        const int ta = rb * (kRowBlock / kLuTileRows);
-        const int tb = std::min(tiles, ta + kRowBlock / kLuTileRows);
-        complex tile[kLuTileRows * kLuTileCols];
-        const complex* ucol[kLuTileCols];
-        for (int q = qa; q < qb; q += kLuTileCols) {
-            const int nc = std::min(kLuTileCols, qb - q);
-            for (int c = 0; c < kLuTileCols; ++c) {
+        const int qa = q0 + cb * col_block_;
+        const int qb = std::min(q1, qa + col_block_);
+        const int ta = rb * (kRowBlock / tr);
+        const int tb = std::min(tiles, ta + kRowBlock / tr);
+        const complex* ucol[kMaxTileCols];
+        for (int q = qa, nc = 0; q < qb; q += nc) {
+            nc = tile_cols(qb - q);
+            for (int c = 0; c < shape_.cols; ++c) {
                 ucol[c] = c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
             }
             for (int t = ta; t < tb; ++t) {
-                const int i0 = j1 + t * kLuTileRows;
-                const int nr = std::min(kLuTileRows, n_ - i0);
-                const real* pk = sc.packed.data() + t * tile_reals;
-                const real* sw = sc.swapped.data() + t * tile_reals;
-                complex* c0 = reinterpret_cast<complex*>(col(q)) + i0;
-                if (nr == kLuTileRows && nc == kLuTileCols) {
-                    lu_tile_update(k, pk, sw, ucol, c0, lda_);
-                    continue;
-                }
-                // Edge tile: through a padded copy.
-                for (int c = 0; c < kLuTileCols; ++c)
-                    for (int r = 0; r < kLuTileRows; ++r)
-                        tile[c * kLuTileRows + r] =
-                            (c < nc && r < nr) ? c0[r + static_cast<std::size_t>(c) * lda_] : complex(0);
-                lu_tile_update(k, pk, sw, ucol, tile, kLuTileRows);
-                for (int c = 0; c < nc; ++c)
-                    for (int r = 0; r < nr; ++r)
-                        c0[r + static_cast<std::size_t>(c) * lda_] = tile[c * kLuTileRows + r];
+                const int i0 = j1 + t * tr;
+                tile_update(k, sc.packed.data() + t * tile_reals, ucol, std::min(tr, n_ - i0), nc, q, i0);
             }
         }
     }
@@ -343,6 +418,8 @@ class Factorer {
     int lda_;
     int* piv_;
     std::FILE* listing_;
+    LuTileShape shape_;    // register tile of the kernels in use
+    int col_block_;        // columns per work item: whole register tiles
     Scratch top_, panel_;  // the top-level panel's steps; the steps inside a panel
 };
 

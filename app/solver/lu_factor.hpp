@@ -9,9 +9,9 @@
 //
 // The factorisation is cache-blocked and parallel over columns and row tiles, but every
 // element receives exactly the updates of the plain column algorithm, one at a time, in the
-// same order and with the same arithmetic (complex products written out in real arithmetic,
-// no fused multiply-add), so the factors and pivots are bit-identical to the plain algorithm
-// whatever the thread count.
+// same order and with the same arithmetic (complex products written out in real arithmetic
+// as lu_sub_product rounds them), so the factors and pivots are bit-identical to the plain
+// algorithm whatever the thread count and whichever vector path runs.
 
 #include <cstdio>
 

@@ -14,6 +14,12 @@
 // last to touch B2, then factors B2's own columns below its diagonal. Within a block
 // the multipliers carry the block's own interchanges; lunscr applies those of later
 // blocks at the end, so that every L column carries all later interchanges.
+//
+// B2 may be several blocks side by side: the work area beside cm holds a group of
+// later blocks, and each earlier block B1, read once per group, is applied to all of
+// them in one product. Every element still takes the steps of the pairs (B1, B2) in
+// the order of B1, each product summed over B1's own columns alone, so the factors
+// are the same bits whatever the group.
 #include "qir42/solution/factor_solve.hpp"
 
 #include <algorithm>
@@ -28,6 +34,7 @@
 #include "qir42/solution/lu_column.hpp"
 #include "qir42/solution/lu_kernels.hpp"
 #include "qir42/solution/ngf_partition.hpp"
+#include "qir42/solution/record_prefetch.hpp"
 #include "qir42/solution/scratch_files.hpp"
 #include "qir42/solution/wall_clock.hpp"
 
@@ -39,11 +46,9 @@ int block_width(int b, int nb, int wb, int wl) { return b == nb ? wl : wb; }
 // Applies to the w columns at a (leading dimension r) the work of the earlier block at
 // l (columns g0 .. g0 + wb - 1 of the section, its interchanges ix[g0 ..]).
 void apply_block(const complex* l, int r, int g0, int wb, const std::int32_t* ix, complex* a, int w) {
-    for (int i = g0; i < g0 + wb; ++i)
-        if (ix[i] != i)
-            for (int j = 0; j < w; ++j)
-                std::swap(a[i + static_cast<std::int64_t>(j) * r],
-                          a[ix[i] + static_cast<std::int64_t>(j) * r]);
+    std::vector<std::int32_t> piv(wb);
+    for (int c = 0; c < wb; ++c) piv[c] = ix[g0 + c] - g0;
+    lu_kernels::swap_rows(a + g0, r, piv.data(), wb, 0, w);
     lu_kernels::trsm_unit_lower(wb, w, l + g0, r, a + g0, r);
     lu_kernels::gemm_minus(r - g0 - wb, w, wb, l + g0 + wb, r, a + g0, r, a + g0 + wb, r);
 }
@@ -55,22 +60,32 @@ void factor_block(complex* a, int r, int g, int w, std::int32_t* ix) {
     for (int c = 0; c < w; ++c) ix[g + c] = g + piv[c];
 }
 
+// a holds two blocks: each block is read into one half while the one before it, in
+// the other half, is rearranged and written back.
 void lunscr(complex* a, int r, int k, std::int32_t* ip, std::vector<std::int32_t>& ix, int nb, int wb, int wl,
             int u) {
+    const std::int64_t len = static_cast<std::int64_t>(r) * wb;
+    complex* const half[2] = {a, a + len};
+    const std::int64_t records = static_cast<std::int64_t>(k) * nb;
+    record_prefetch ahead;
+    if (records > 0) ahead.start(half[0], u, len, 1);
+    for (std::int64_t rec = 1; rec <= records; ++rec) {
+        ahead.finish("Read in sub. LUNSCR");
+        if (rec < records) ahead.start(half[rec % 2], u, len, rec + 1);
+        complex* block = half[(rec - 1) % 2];
+        const int s = static_cast<int>((rec - 1) / nb), b = static_cast<int>((rec - 1) % nb) + 1;
+        const std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
+        const int w = block_width(b, nb, wb, wl);
+        const int g_end = (b - 1) * wb + w;  // interchanges of later steps
+        for (int i = g_end; i < r; ++i)
+            if (sx[i] != i)
+                for (int j = 0; j < w; ++j)
+                    std::swap(block[i + static_cast<std::int64_t>(j) * r],
+                              block[sx[i] + static_cast<std::int64_t>(j) * r]);
+        recot(block, u, 1, len, rec, "Write in sub. LUNSCR");
+    }
     for (int s = 0; s < k; ++s) {
         const std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
-        for (int b = 1; b <= nb; ++b) {
-            const std::int64_t rec = static_cast<std::int64_t>(s) * nb + b;
-            const int w = block_width(b, nb, wb, wl);
-            recin(a, u, 1, static_cast<std::int64_t>(r) * wb, rec, "Read in sub. LUNSCR");
-            const int g_end = (b - 1) * wb + w;  // interchanges of later steps
-            for (int i = g_end; i < r; ++i)
-                if (sx[i] != i)
-                    for (int j = 0; j < w; ++j)
-                        std::swap(a[i + static_cast<std::int64_t>(j) * r],
-                                  a[sx[i] + static_cast<std::int64_t>(j) * r]);
-            recot(a, u, 1, static_cast<std::int64_t>(r) * wb, rec, "Write in sub. LUNSCR");
-        }
         std::int32_t* sp = ip + static_cast<std::int64_t>(s) * r;
         for (int i = 0; i < r; ++i) sp[i] = i + 1;
         for (int i = 0; i < r; ++i) std::swap(sp[i], sp[sx[i]]);
@@ -86,6 +101,93 @@ std::int64_t section_index(std::int64_t caller, int np, int n, int mp) {
     return s * q + np + 2 * local + within + 1;
 }
 
+// The work area beside cm: the blocks of a section that fit in 32 MiB, and always one
+// (the read-ahead of the blocks streamed past it), never more than the section has.
+constexpr std::int64_t kWorkAreaBytes = std::int64_t{32} << 20;
+
+int work_area_blocks(std::int64_t block_numbers, int nb) {
+    const std::int64_t fit = kWorkAreaBytes / (block_numbers * static_cast<std::int64_t>(sizeof(complex)));
+    return static_cast<int>(std::clamp<std::int64_t>(fit, 1, std::max(nb, 1)));
+}
+
+// per_group blocks of len numbers, or as many fewer (halving) as memory allows; empty,
+// with per_group 0, when not even one block can be had.
+std::vector<complex> work_area(std::int64_t len, int& per_group) {
+    for (; per_group >= 1; per_group /= 2) {
+        try {
+            return std::vector<complex>(static_cast<std::size_t>(len) * static_cast<std::size_t>(per_group));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    per_group = 0;
+    return {};
+}
+
+// Without a work area, the two blocks of a alone: block b2 takes the work of every
+// earlier block in turn (the same steps in the same order for every element as pair
+// by pair, with each block written once instead of once per earlier block).
+void factor_by_pairs(complex* a, int r, std::int32_t* sx, int nb, int wb, int wl, int u, std::int64_t base,
+                     double& seconds) {
+    const std::int64_t len = static_cast<std::int64_t>(r) * wb;
+    complex* first = a;
+    complex* second = a + len;
+    if (nb == 1) {
+        recin(first, u, 1, len, base + 1, "First read in FACIOD");
+        const double t0 = wall_seconds();
+        factor_block(first, r, 0, wl, sx);
+        seconds += wall_seconds() - t0;
+        recot(first, u, 1, len, base + 1, "First write in FACIOD");
+    }
+    for (int b2 = 2; b2 <= nb; ++b2) {
+        recin(second, u, 1, len, base + b2, "Second read in FACIOD");
+        for (int b1 = 1; b1 < b2; ++b1) {
+            recin(first, u, 1, len, base + b1, "First read in FACIOD");
+            const double t0 = wall_seconds();
+            lfactr(a, r, b1, b2, sx, nb, wb, wl);
+            seconds += wall_seconds() - t0;
+            if (b1 == 1 && b2 == 2) recot(first, u, 1, len, base + b1, "First write in FACIOD");
+        }
+        recot(second, u, 1, len, base + b2, "Second write in FACIOD");
+    }
+}
+
+// The same steps for every element, per_group later blocks at a time in the work area:
+// each earlier block is read once per group, into one half of a while the block in the
+// other half is applied to the whole group at once (one wide product instead of one
+// per block); then the group's own blocks are factored and applied to those after
+// them, in order.
+void factor_by_groups(complex* a, complex* group, int per_group, int r, std::int32_t* sx, int nb, int wb, int wl,
+                      int u, std::int64_t base, double& seconds) {
+    const std::int64_t len = static_cast<std::int64_t>(r) * wb;
+    complex* const stream[2] = {a, a + len};
+    record_prefetch ahead;
+    for (int t0 = 1; t0 <= nb; t0 += per_group) {
+        const int t1 = std::min(nb, t0 + per_group - 1);
+        const int cols = (t1 - t0) * wb + block_width(t1, nb, wb, wl);
+        for (int b = t0; b <= t1; ++b)
+            recin(group + (b - t0) * len, u, 1, len, base + b,
+                  b == 1 ? "First read in FACIOD" : "Second read in FACIOD");
+        if (t0 > 1) ahead.start(stream[0], u, len, base + 1);
+        for (int b1 = 1; b1 < t0; ++b1) {
+            ahead.finish("First read in FACIOD");
+            if (b1 + 1 < t0) ahead.start(stream[b1 % 2], u, len, base + b1 + 1);
+            const double t = wall_seconds();
+            apply_block(stream[(b1 - 1) % 2], r, (b1 - 1) * wb, wb, sx, group, cols);
+            seconds += wall_seconds() - t;
+        }
+        const double t = wall_seconds();
+        for (int b = t0; b <= t1; ++b) {
+            complex* block = group + (b - t0) * len;
+            factor_block(block, r, (b - 1) * wb, block_width(b, nb, wb, wl), sx);
+            if (b < t1) apply_block(block, r, (b - 1) * wb, wb, sx, block + len, cols - (b - t0 + 1) * wb);
+        }
+        seconds += wall_seconds() - t;
+        for (int b = t0; b <= t1; ++b)
+            recot(group + (b - t0) * len, u, 1, len, base + b,
+                  b == 1 ? "First write in FACIOD" : "Second write in FACIOD");
+    }
+}
+
 }  // namespace
 
 void lfactr(complex* a, int r, int b1, int b2, std::int32_t* ix, int nb, int wb, int wl) {
@@ -98,6 +200,12 @@ void lfactr(complex* a, int r, int b1, int b2, std::int32_t* ix, int nb, int wb,
 }
 
 void faciod(complex* a, int r, int k, std::int32_t* ip, int nb, int wb, int wl, int u) {
+    factor_detail::faciod_in_groups(a, r, k, ip, nb, wb, wl, u,
+                                    work_area_blocks(static_cast<std::int64_t>(r) * wb, nb));
+}
+
+void factor_detail::faciod_in_groups(complex* a, int r, int k, std::int32_t* ip, int nb, int wb, int wl, int u,
+                                     int per_group) {
     std::vector<std::int32_t> ix;
     try {
         ix.assign(static_cast<std::size_t>(r) * k, 0);
@@ -105,35 +213,17 @@ void faciod(complex* a, int r, int k, std::int32_t* ip, int nb, int wb, int wl, 
         write_line(unit_numbers::listing, " FACIOD: Error allocating IX");
         stop();
     }
-    const std::int64_t len = static_cast<std::int64_t>(r) * wb;
-    complex* first = a;
-    complex* second = a + len;
+    std::vector<complex> group = work_area(static_cast<std::int64_t>(r) * wb, per_group);
     double seconds = 0.0;
     for (int s = 0; s < k; ++s) {
         std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
         const std::int64_t base = static_cast<std::int64_t>(s) * nb;
-        if (nb == 1) {
-            recin(first, u, 1, len, base + 1, "First read in FACIOD");
-            const double t0 = wall_seconds();
-            factor_block(first, r, 0, wl, sx);
-            seconds += wall_seconds() - t0;
-            recot(first, u, 1, len, base + 1, "First write in FACIOD");
-        }
-        // Block by block (b2), each taking the work of every earlier block in turn: the
-        // same steps in the same order for every element as pair by pair, with each
-        // block written once instead of once per earlier block.
-        for (int b2 = 2; b2 <= nb; ++b2) {
-            recin(second, u, 1, len, base + b2, "Second read in FACIOD");
-            for (int b1 = 1; b1 < b2; ++b1) {
-                recin(first, u, 1, len, base + b1, "First read in FACIOD");
-                const double t0 = wall_seconds();
-                lfactr(a, r, b1, b2, sx, nb, wb, wl);
-                seconds += wall_seconds() - t0;
-                if (b1 == 1 && b2 == 2) recot(first, u, 1, len, base + b1, "First write in FACIOD");
-            }
-            recot(second, u, 1, len, base + b2, "Second write in FACIOD");
-        }
+        if (group.empty())
+            factor_by_pairs(a, r, sx, nb, wb, wl, u, base, seconds);
+        else
+            factor_by_groups(a, group.data(), per_group, r, sx, nb, wb, wl, u, base, seconds);
     }
+    group = {};
     write(unit_numbers::listing, "(/,' CP TIME TAKEN FOR FACTORIZATION = ',1PE12.5,' SEC.')", seconds);
     lunscr(a, r, k, ip, ix, nb, wb, wl, u);
 }

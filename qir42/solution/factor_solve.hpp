@@ -14,12 +14,23 @@ void factrs(int q, int neq, complex* cm, std::int32_t* ip, int u1, int u2);
 
 // Out-of-core LU of k sections of r unknowns held on unit u as nb column blocks of wb
 // columns (wl in the last); a holds two blocks. ip receives the final permutation.
+// Beside a it takes a work area of the blocks that fit in 32 MiB (at least one, at most
+// a section's): later blocks are factored there a group at a time while the earlier
+// ones stream through a, each read while the one before it is applied. Without the
+// memory for even one block, the two blocks of a do all the work. The factors and the
+// interchanges are the same bits either way.
 void faciod(complex* a, int r, int k, std::int32_t* ip, int nb, int wb, int wl, int u);
 
-// One step of faciod on the pair of blocks b1 < b2 in a (b1 in the first r * wb
-// numbers, b2 after it): b1's interchanges, a triangular solve and a product update
-// applied to b2; the pair (1, 2) first factors block 1, an adjacent pair then factors
-// b2 below its diagonal. ix: the section's interchanges (0-based rows).
+namespace factor_detail {
+// faciod with a work area of per_group blocks (fewer when memory is short; 0: none).
+void faciod_in_groups(complex* a, int r, int k, std::int32_t* ip, int nb, int wb, int wl, int u, int per_group);
+}  // namespace factor_detail
+
+// One step of the pair order (faciod's without a work area) on the pair of blocks
+// b1 < b2 in a (b1 in the first r * wb numbers, b2 after it): b1's interchanges, a
+// triangular solve and a product update applied to b2; the pair (1, 2) first factors
+// block 1, an adjacent pair then factors b2 below its diagonal. ix: the section's
+// interchanges (0-based rows).
 void lfactr(complex* a, int r, int b1, int b2, std::int32_t* ix, int nb, int wb, int wl);
 
 // Solves nrh right-hand sides (columns of b, leading dimension neq) in the storage case

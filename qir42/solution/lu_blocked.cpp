@@ -17,8 +17,9 @@
 //   2. apply the panel's row interchanges to the columns left and right of it;
 //   3. A12 := L11^-1 A12                (triangular solve)
 //   4. A22 := A22 - L21 A12             (matrix product, most of the flops)
-// Rows are interchanged across the whole matrix as in the usual blocked form; a last
-// pass undoes the later interchanges on the L columns, which leaves each column's
+// Rows are interchanged across the columns right of each panel as in the usual blocked
+// form, but not across the finished columns left of it; a last pass undoes, on each L
+// column, the later interchanges of its own panel, which leaves each column's
 // multipliers in the row order of its own step, the form solve replays.
 #include "qir42/solution/lu_blocked.hpp"
 
@@ -63,13 +64,9 @@ void factor_columns(int m, int n, View v, std::int32_t* piv, int first_step, con
         const complex pivot = v(c, c);
         lu_detail::check_pivot(routine, first_step + c + 1, best, pivot == complex(0.0));
         const complex rec = 1.0 / pivot;
-        complex* lc = v.at(0, c);
-        for (int k = c + 1; k < m; ++k) lc[k] *= rec;
-        for (int j = c + 1; j < n; ++j) {
-            complex* col = v.at(0, j);
-            const complex u = col[c];
-            for (int k = c + 1; k < m; ++k) col[k] -= lc[k] * u;
-        }
+        lu_kernels::scale(m - c - 1, v.at(c + 1, c), rec);
+        lu_kernels::rank1_minus(m - c - 1, n - c - 1, v.at(c + 1, c), v.at(c, c + 1), v.ld,
+                                v.at(c + 1, c + 1), v.ld);
     }
 }
 
@@ -77,24 +74,31 @@ void factor_columns(int m, int n, View v, std::int32_t* piv, int first_step, con
 constexpr int kWidths[] = {kPanelWidth, kInnerWidth};
 constexpr int kLevels = 2;
 
+// Whether a panel's row interchanges reach the columns left of it. Those columns are not
+// read again; factr leaves them out at the outer level (its last pass would only undo
+// them), the panel of the out-of-core step needs its columns complete.
+enum class Left { Swap, Skip };
+
 // Blocked LU of the m x n panel at v (m >= n) by panels of kWidths[level] columns.
-void factor_panel(int m, int n, View v, std::int32_t* piv, int level, int first_step, const char* routine) {
+void factor_panel(int m, int n, View v, std::int32_t* piv, int level, int first_step, const char* routine,
+                  Left left) {
     if (level == kLevels) {
         factor_columns(m, n, v, piv, first_step, routine);
         return;
     }
     const int width = kWidths[level];
     if (n <= width) {
-        factor_panel(m, n, v, piv, level + 1, first_step, routine);
+        factor_panel(m, n, v, piv, level + 1, first_step, routine, Left::Swap);
         return;
     }
     for (int j = 0; j < n; j += width) {
         poll_stop_request();
         const int w = std::min(width, n - j);
-        factor_panel(m - j, w, View{v.at(j, j), v.ld}, piv + j, level + 1, first_step + j, routine);
+        factor_panel(m - j, w, View{v.at(j, j), v.ld}, piv + j, level + 1, first_step + j, routine,
+                     Left::Swap);
         // Steps j .. j+w-1 relative to row j: apply them left and right of the panel.
         const View below{v.at(j, 0), v.ld};
-        lu_kernels::swap_rows(below.a, below.ld, piv + j, w, 0, j);
+        if (left == Left::Swap) lu_kernels::swap_rows(below.a, below.ld, piv + j, w, 0, j);
         lu_kernels::swap_rows(below.a, below.ld, piv + j, w, j + w, n);
         for (int r = j; r < j + w; ++r) piv[r] += j;
         if (j + w < n) {
@@ -119,15 +123,17 @@ void for_column_items(int n, const std::function<void(std::size_t)>& fn) {
 }
 
 // In-place transpose: item b swaps the pairs (i, j), (j, i) with j in its columns and
-// i > j, so that every pair belongs to one item.
+// i > j, so that every pair belongs to one item; below the diagonal tile, tile against
+// tile.
 void transpose(int n, View v) {
     for_column_items(n, [&](std::size_t item) {
         const int j0 = static_cast<int>(item) * kColumnsPerItem;
         const int j1 = std::min(n, j0 + kColumnsPerItem);
-        for (int i0 = j0; i0 < n; i0 += kColumnsPerItem)
-            for (int j = j0; j < j1; ++j)
-                for (int i = std::max(i0, j + 1); i < std::min(n, i0 + kColumnsPerItem); ++i)
-                    std::swap(v(i, j), v(j, i));
+        for (int j = j0; j < j1; ++j)
+            for (int i = j + 1; i < j1; ++i) std::swap(v(i, j), v(j, i));
+        for (int i0 = j1; i0 < n; i0 += kColumnsPerItem)
+            lu_kernels::swap_transposed(std::min(kColumnsPerItem, n - i0), j1 - j0, v.at(i0, j0), v.ld,
+                                        v.at(j0, i0), v.ld);
     });
 }
 
@@ -135,7 +141,7 @@ void transpose(int n, View v) {
 
 void lu_detail::factor_panel(int m, int n, complex* a, int lda, std::int32_t* piv, int first_step,
                              const char* routine) {
-    qir42::factor_panel(m, n, View{a, lda}, piv, 0, first_step, routine);
+    qir42::factor_panel(m, n, View{a, lda}, piv, 0, first_step, routine, Left::Swap);
 }
 
 void factr(int n, complex* a, std::int32_t* ip, int ndim) {
@@ -143,13 +149,15 @@ void factr(int n, complex* a, std::int32_t* ip, int ndim) {
     const View v{a, ndim};
     transpose(n, v);
     // 0-based interchange sequence during the factorisation.
-    factor_panel(n, n, v, ip, 0, 0, "FACTR");
-    // Undo, on each L column i, the interchanges of the steps after i (last first).
+    factor_panel(n, n, v, ip, 0, 0, "FACTR", Left::Skip);
+    // Undo, on each L column i, the interchanges of the steps after i (last first): the
+    // column has had those of its own outer panel only.
     const auto undo = [&](std::size_t item) {
         const int i0 = static_cast<int>(item) * kColumnsPerItem;
         for (int i = i0; i < std::min(n, i0 + kColumnsPerItem); ++i) {
             complex* col = v.at(0, i);
-            for (int r = n - 1; r > i; --r)
+            const int panel_end = n <= kPanelWidth ? n : std::min(n, (i / kPanelWidth + 1) * kPanelWidth);
+            for (int r = panel_end - 1; r > i; --r)
                 if (ip[r] != r) std::swap(col[r], col[ip[r]]);
         }
     };

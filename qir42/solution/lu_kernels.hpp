@@ -24,6 +24,17 @@ void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b
 // 4 m^2 n real flops. Columns of B are shared over the pool.
 void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ldb);
 
+// C(m x n) -= x y^T, y's entries y[j * incy]: the update of a column-by-column LU, each
+// element taking c - (xr yr - xi yi, xr yi + xi yr). On the calling thread.
+void rank1_minus(int m, int n, const complex* x, const complex* y, int incy, complex* c, int ldc);
+
+// x[i] *= factor for i = 0 .. m-1, each (xr fr - xi fi, xr fi + xi fr). On the calling thread.
+void scale(int m, complex* x, complex factor);
+
+// Exchanges the rows x cols block at a with the transpose of the cols x rows block at b,
+// a(i, j) <-> b(j, i); the blocks must not overlap. On the calling thread.
+void swap_transposed(int rows, int cols, complex* a, int lda, complex* b, int ldb);
+
 // Row interchanges r <-> piv[r] for r = 0 .. count-1 in order, on columns [j0, j1) of
 // the matrix at a; columns are shared over the pool.
 void swap_rows(complex* a, int lda, const std::int32_t* piv, int count, int j0, int j1);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "platform/dispatch.hpp"
@@ -56,11 +57,13 @@ bool lies_in_perfect_ground_plane(int j) {
     return std::abs(md.z(j)) + rise <= 0.001 * md.si(j);
 }
 
-// Work items of shared-out sources: at most 64 observation segments each, at least 4,
-// and two per thread where the columns allow (a column block on file may be narrow).
+// Work items of shared-out sources: at most 64 observation segments each, and two per
+// thread where the columns allow; a column block on file may be narrow (41 columns of
+// a 3000-segment wire at MX 500), and its items go down to one segment each, so that
+// every thread has one.
 int observations_per_item(int columns) {
     const int threads = static_cast<int>(platform::thread_count());
-    return std::clamp(columns / (2 * threads), 4, 64);
+    return std::clamp(columns / (2 * threads), 1, 64);
 }
 // Sources per hand-out to the pool: some 65536 fields, at least 32 sources (every
 // hand-out waits for its slowest item, the more so on a busy machine).
@@ -93,7 +96,7 @@ wire_source take_source(int j) {
 // of them, a ground whose fields need no interpolation tables (those keep their working
 // state in common blocks), and no pair across the interface, whose error stop has to
 // come from the first such pair alone.
-bool share_observations(const std::vector<wire_source>& sources, int i1, int i2) {
+bool share_observations(std::span<const wire_source> sources, int i1, int i2) {
     if (i2 - i1 + 1 < 2 * observations_per_item(i2 - i1 + 1)) return false;
     if (gnd.ground_flag != 2) return true;
     if (gnd.ground_type == 2 || gnd.ground_type == 3) return false;
@@ -139,7 +142,7 @@ void cmww_column(const wire_source& w, int i, int i1, const fill_target& out) {
 // owns a stripe of columns and takes the sources in turn, so every element takes its
 // terms in the serial order; the calling thread's segment block is then left as the
 // serial fill leaves it (the last source, its fields at the last segment).
-void fill_sources(const std::vector<wire_source>& sources, int i1, int i2, const fill_target& out) {
+void fill_sources(std::span<const wire_source> sources, int i1, int i2, const fill_target& out) {
     if (sources.empty() || i1 > i2) return;
     if (!share_observations(sources, i1, i2)) {
         for (const wire_source& w : sources) {
@@ -163,10 +166,20 @@ void fill_sources(const std::vector<wire_source>& sources, int i1, int i2, const
     efld(md.x(i2), md.y(i2), md.z(i2));
 }
 
+// trio's junction lists of source segment j, their unknowns numbered section by section.
+void take_junctions(int j, int np, int mp) {
+    trio(j);
+    for (int l = 1; l <= segj_mod.jsno; ++l) {
+        const int s = segj_mod.jco(l);
+        segj_mod.jco(l) = s + ((s - 1) / np) * 2 * mp;
+    }
+}
+
 }  // namespace
 
 void cmww(int j, int i1, int i2, const fill_target& out) {
-    fill_sources({take_source(j)}, i1, i2, out);
+    const wire_source w = take_source(j);
+    fill_sources({&w, 1}, i1, i2, out);
 }
 
 void symmetry_transform(complex* cm, int nrow, int q, int k_sections, int columns) {
@@ -202,6 +215,18 @@ void cmset(int nrow, complex* cm, int unit) {
         daclose(unit, true);
         daopen(unit, "TAPE11.QIR", "unknown", "", record);
     }
+    // A structure of wires alone on several blocks: every block takes the same sources,
+    // so they are taken once, not once per block (a narrow block on file would spend
+    // more time there, on one thread, than on its fields).
+    std::vector<wire_source> kept;
+    if (matpar.file_blocks > 1 && md.m == 0) {
+        kept.reserve(static_cast<std::size_t>(md.n));
+        for (int j = 1; j <= md.n; ++j) {
+            poll_stop_request();
+            take_junctions(j, np, mp);
+            kept.push_back(take_source(j));
+        }
+    }
     for (int b = 1; b <= matpar.file_blocks; ++b) {
         const int it = b < matpar.file_blocks ? matpar.cols_per_block : matpar.cols_last_block;
         for (std::int64_t e = 0; e < static_cast<std::int64_t>(nrow) * it; ++e) cm[e] = 0.0;
@@ -212,16 +237,20 @@ void cmset(int nrow, complex* cm, int unit) {
         const int p_first = std::max(i1 - np, 1), p_last = i2 - np;
         const int p_col = i1 <= np ? np - i1 + 2 : 1;
         complex* patch_columns = cm + static_cast<std::int64_t>(p_col - 1) * nrow;
+        if (!kept.empty()) {
+            const std::size_t per_group = sources_per_group(seg_last - i1 + 1);
+            for (std::size_t first = 0; first < kept.size(); first += per_group) {
+                poll_stop_request();
+                fill_sources(std::span<const wire_source>(kept).subspan(first, std::min(per_group, kept.size() - first)),
+                             i1, seg_last, {cm, nrow, cm, nrow, 1});
+            }
+        }
         // Wire sources in groups on the segment columns; the patch columns (others)
         // source by source beside them.
         std::vector<wire_source> group;
-        for (int j = 1; j <= md.n; ++j) {
+        for (int j = 1; j <= md.n && kept.empty(); ++j) {
             poll_stop_request();  // one source segment's column takes well under a second
-            trio(j);
-            for (int l = 1; l <= segj_mod.jsno; ++l) {
-                const int s = segj_mod.jco(l);
-                segj_mod.jco(l) = s + ((s - 1) / np) * 2 * mp;
-            }
+            take_junctions(j, np, mp);
             if (i1 <= seg_last) group.push_back(take_source(j));
             if (p_first <= p_last) cmws(j, p_first, p_last, {patch_columns, nrow, patch_columns, nrow, 1});
             if (group.size() == sources_per_group(seg_last - i1 + 1) || j == md.n) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -98,7 +99,10 @@ void daopen(int unit, const std::string& name, const std::string& /*status*/,
     struct stat st {};
     if (::fstat(f->fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) refuse_scratch(name, false);
     // The slots of an earlier run of this file are not ours: nothing counts as written.
-    if (S_ISREG(st.st_mode) && ::ftruncate(f->fd, 0) != 0)
+    // A new (empty) file is not truncated: a file truncated to nothing and written again
+    // is written out to disk when it is closed, as if it replaced a file, and a scratch
+    // matrix of some hundred megabytes would then take longer to close than to factor.
+    if (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(f->fd, 0) != 0)
         transfer_error(true, unit, 0, 0, 0, 0, ("truncate " + name).c_str());
     open_files()[unit] = std::move(f);
 }
@@ -130,28 +134,40 @@ void recot(const complex* a, int unit, std::int64_t i1, std::int64_t i2, std::in
     const std::int64_t last = s.first_phys + s.count - 1;
     if (static_cast<std::int64_t>(f->written.size()) < last + 1)
         f->written.resize(static_cast<std::size_t>(last + 1));
-    for (std::int64_t r = s.first_phys; r <= last; ++r) f->written[static_cast<std::size_t>(r)] = true;
+    // Only slots written for the first time are marked: a record rewritten while another
+    // is read ahead then touches nothing the reader looks at.
+    for (std::int64_t r = s.first_phys; r <= last; ++r)
+        if (!f->written[static_cast<std::size_t>(r)]) f->written[static_cast<std::size_t>(r)] = true;
 }
 
-void recin(complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, const char* trace) {
-    poll_stop_request();
+std::int64_t read_record(complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l) {
     ScratchFile* f = file_of(unit);
-    if (f == nullptr) transfer_error(false, unit, l, 0, i1, i2, trace);
+    if (f == nullptr) return -1;
     const Span s = span_of(unit, i1, i2, l, *f);
     // A slot never written holds no block of this run: reading it is an error.
     for (std::int64_t r = s.first_phys; r < s.first_phys + s.count; ++r)
         if (r >= static_cast<std::int64_t>(f->written.size()) || !f->written[static_cast<std::size_t>(r)])
-            transfer_error(false, unit, l, r, i1, i2, trace);
+            return r;
     char* p = reinterpret_cast<char*>(a + (i1 - 1));
     std::int64_t done = 0;
     while (done < s.bytes) {
         const ssize_t r = ::pread(f->fd, p + done, static_cast<std::size_t>(s.bytes - done), s.offset + done);
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0)
-            transfer_error(false, unit, l, s.first_phys + done / (f->slot_numbers * kBytesPerNumber), i1, i2,
-                           trace);
+        if (r <= 0) return s.first_phys + done / (f->slot_numbers * kBytesPerNumber);
         done += r;
     }
+    return 0;
+}
+
+void report_read_failure(int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, std::int64_t phys,
+                         const char* trace) {
+    transfer_error(false, unit, l, std::max<std::int64_t>(phys, 0), i1, i2, trace);
+}
+
+void recin(complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, const char* trace) {
+    poll_stop_request();
+    const std::int64_t failed = read_record(a, unit, i1, i2, l);
+    if (failed != 0) report_read_failure(unit, i1, i2, l, failed, trace);
 }
 
 }  // namespace qir42

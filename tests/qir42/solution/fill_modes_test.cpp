@@ -1,10 +1,17 @@
 // Storage modes of the fill kernels: mode 0 stores the transpose of mode 1, mode 2
-// puts the rows beyond the first block's row count into the second array.
+// puts the rows beyond the first block's row count into the second array. The matrix
+// filled block by block on file is the matrix filled in core, bit for bit, for blocks
+// of many columns, of one column, and with a narrow last block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "listing_capture.hpp"
+#include "qir42/data/common_blocks.hpp"
+#include "qir42/solution/scratch_files.hpp"
+#include "qir42/solution/storage_plan.hpp"
+#include "scratch_directory.hpp"
 #include "qir42/data/data_modules.hpp"
 #include "qir42/data/work_modules.hpp"
 #include "qir42/solution/basis_functions.hpp"
@@ -34,6 +41,44 @@ TEST(FillModes, TransposedAndSplitStorage) {
         }
     }
     EXPECT_NE(plain[0], complex(0.0));
+}
+
+// The structure's matrix under the plan for `limit`: all columns, read back from the
+// scratch file when the plan puts them there.
+std::vector<complex> filled_matrix(std::int64_t limit) {
+    const int n = model_data.n;
+    matpar = {};
+    fblock(n, n, limit, 0, 0);
+    std::vector<complex> cm(static_cast<std::size_t>(std::max<std::int64_t>(limit, 1)));
+    cmset(n, cm.data(), 11);
+    if (matpar.ICASE == 1) return {cm.begin(), cm.begin() + static_cast<std::ptrdiff_t>(n) * n};
+    std::vector<complex> all(static_cast<std::size_t>(n) * n);
+    const std::int64_t record = static_cast<std::int64_t>(n) * matpar.cols_per_block;
+    for (int b = 1; b <= matpar.file_blocks; ++b) {
+        const int it = b < matpar.file_blocks ? matpar.cols_per_block : matpar.cols_last_block;
+        recin(cm.data(), 11, 1, record, b, "test");
+        std::copy_n(cm.begin(), static_cast<std::ptrdiff_t>(n) * it,
+                    all.begin() + static_cast<std::ptrdiff_t>(b - 1) * record);
+    }
+    daclose(11, true);
+    return all;
+}
+
+TEST(FillModes, BlocksOnFileHoldTheMatrixInCore) {
+    testing::ScratchDirectory dir;
+    testing::ListingCapture listing;
+    // A tee: three wires joined at one point, so that sources have several junction terms.
+    testing::build_structure({{1, 9, 0, 0, -0.3, 0, 0, 0, 0.001},
+                              {2, 9, 0, 0, 0, 0, 0, 0.3, 0.001},
+                              {3, 7, 0, 0, 0, 0.2, 0, 0, 0.001}},
+                             false);
+    testing::prepare_frequency(testing::RunSettings{});
+    const int n = model_data.n;
+    const std::vector<complex> in_core = filled_matrix(static_cast<std::int64_t>(n) * n);
+    for (const std::int64_t limit : {std::int64_t{2} * n * 6, std::int64_t{2} * n, std::int64_t{2} * n * 10}) {
+        EXPECT_TRUE(filled_matrix(limit) == in_core) << limit;
+        EXPECT_EQ(matpar.ICASE, 3);
+    }
 }
 
 }  // namespace

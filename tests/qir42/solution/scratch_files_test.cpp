@@ -1,6 +1,6 @@
 // Scratch files: the split of logical into physical records, partial records, slots
-// never written, a full disk, names that are links or FIFOs, and the working-directory
-// lock.
+// never written, reads ahead, a full disk, names that are links or FIFOs, and the
+// working-directory lock.
 #include "qir42/solution/scratch_files.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "qir42/common/run_until_stop.hpp"
 #include "qir42/common/stop_request.hpp"
 #include "qir42/common/working_directory_lock.hpp"
+#include "qir42/solution/record_prefetch.hpp"
 
 namespace qir42 {
 namespace {
@@ -86,6 +87,41 @@ TEST(ScratchFiles, NeverWrittenSlotIsAnError) {
     EXPECT_EQ(lines[0], " RECIN: ERROR READING FILE  11");
     EXPECT_EQ(lines[1], " PROGRAM RECORD NO.    2 LOGICAL RECORD NO.    5 I1,I2=      1   5000");
     EXPECT_EQ(lines[2], " TRACE - Read in DO 5 loop in FACTRS");
+    daclose(11, true);
+}
+
+// A record read ahead on the reader's thread arrives whole; one that fails is reported
+// only when the run's thread waits for it, with recin's lines and the waiter's trace,
+// and fails the run as recin does. A read still in flight is waited for on the way out.
+TEST(ScratchFiles, ReadAheadReportsOnTheRunsThread) {
+    testing::ListingCapture listing;
+    const std::string path = scratch_path("ahead");
+    daopen(11, path, "unknown", "", 5000);
+    std::vector<complex> a(5000);
+    for (int i = 0; i < 5000; ++i) a[i] = complex(i, -i);
+    recot(a.data(), 11, 1, 5000, 1, "Write from CMSET");
+    std::vector<complex> b(5000);
+    {
+        record_prefetch ahead;
+        ahead.start(b.data(), 11, 5000, 1);
+        ahead.finish("First read in FACIOD");
+        EXPECT_EQ(b, a);
+        ahead.start(b.data(), 11, 5000, 2);  // never written
+        EXPECT_TRUE(listing.lines().empty());
+        try {
+            ahead.finish("First read in FACIOD");
+            FAIL() << "a read of a slot never written passed";
+        } catch (const failed_run& f) {
+            EXPECT_NE(f.exit_status(), 0);
+        }
+        ahead.start(b.data(), 11, 5000, 1);
+    }
+    EXPECT_EQ(b, a);
+    const auto lines = listing.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], " RECIN: ERROR READING FILE  11");
+    EXPECT_EQ(lines[1], " PROGRAM RECORD NO.    2 LOGICAL RECORD NO.    4 I1,I2=      1   5000");
+    EXPECT_EQ(lines[2], " TRACE - First read in FACIOD");
     daclose(11, true);
 }
 

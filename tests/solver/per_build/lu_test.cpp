@@ -84,7 +84,7 @@ TEST_P(LuBitIdentity, MatchesPlainColumnAlgorithmSerialAndParallel) {
         // Every vector path the processor has, serial and parallel.
         for (const LuKernels path : {LuKernels::Avx512, LuKernels::Avx2, LuKernels::Scalar}) {
             if (!lu_use_kernels(path)) continue;
-            for (const std::size_t threads : {std::size_t{1}, saved_threads}) {
+            for (const std::size_t threads : {std::size_t{1}, std::size_t{3}, saved_threads}) {
                 platform::set_thread_count(threads);
                 auto a = original;
                 std::vector<int> piv(order);
@@ -101,10 +101,14 @@ TEST_P(LuBitIdentity, MatchesPlainColumnAlgorithmSerialAndParallel) {
     }
 }
 
-// Around the leaf (8), panel (96), row-block (256) and recursion splits.
+// Around the leaf (8), panel (96), row-block (128) and recursion splits, and the register
+// tiles' edges: rows in 4s or 8s, columns in 6s or 8s, column blocks of 60 or 64 and
+// look-ahead strips of two blocks beside the first panels (96 + 60, 96 + 120, 96 + 128).
 INSTANTIATE_TEST_SUITE_P(AroundBlockThresholds, LuBitIdentity,
-                         ::testing::Values(1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65,
-                                           95, 96, 97, 127, 128, 129, 191, 192, 193, 255, 256, 257, 300));
+                         ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 16, 17, 31, 32, 33, 47,
+                                           48, 49, 63, 64, 65, 95, 96, 97, 98, 99, 101, 102, 127, 128, 129,
+                                           155, 156, 157, 160, 191, 192, 193, 215, 216, 217, 224, 225, 255,
+                                           256, 257, 300, 389));
 
 TEST(LuFactor, TieGoesToTheLaterRow) {
     // Column 0 after the transposition is (1, -1, 1): the last row of equal magnitude wins.
