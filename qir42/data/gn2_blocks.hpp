@@ -5,7 +5,7 @@
 // fparm, ptfit) and the header of the table data (gndcom). One instance each, but for
 // the blocks an evaluation writes as it goes (gnrzz, gparm, evlcom, srgam, fparm): one
 // per thread, so that points worked out side by side each take their own copy
-// (qir42/ground/gn2_point_state.hpp).
+// (qir42/ground/ground_point_state.hpp).
 #pragma once
 
 #include <array>

@@ -12,7 +12,7 @@
 
 #include "platform/dispatch.hpp"
 #include "qir42/common/held_output.hpp"
-#include "qir42/ground/gn2_point_state.hpp"
+#include "qir42/ground/ground_point_state.hpp"
 
 namespace qir42 {
 
@@ -22,7 +22,7 @@ namespace qir42 {
 // item print is held and written just before the item is used, and an item that ends
 // the run (stop_run, or any other exception) ends it there: the items before it are
 // used, its own lines up to the stop are written, nothing after. Each share of items a
-// thread takes starts from the calling thread's GN2 evaluation state (gn2_point_state).
+// thread takes starts from the calling thread's ground evaluation state (ground_point_state).
 // per_task: items a pool thread takes at a time (1 for items that cost much each).
 template <class Item, class Make, class Use>
 void items_in_order(std::int64_t count, bool share, const Make& make, const Use& use, std::int64_t per_task = 16) {
@@ -41,7 +41,7 @@ void items_in_order(std::int64_t count, bool share, const Make& make, const Use&
             // The first item that ended the run: the items after it are never used.
             std::atomic<std::int64_t> first_end{n};
             const std::size_t tasks = static_cast<std::size_t>((n + each - 1) / each);
-            const gn2_point_state start = gn2_point_state::of_this_thread();
+            const ground_point_state start = ground_point_state::of_this_thread();
             platform::parallel_for(tasks, [&](std::size_t task) {
                 start.install();
                 const std::int64_t p0 = static_cast<std::int64_t>(task) * each;

@@ -18,6 +18,7 @@
 #include "qir42/fields/field_lines.hpp"
 #include "qir42/fields/items_in_order.hpp"
 #include "qir42/ground/gn3_tables.hpp"
+#include "qir42/ground/ground_point_state.hpp"
 #include "qir42/ground/segment_efield.hpp"
 #include "qir42/kernels/patch_fields.hpp"
 #include "qir42/kernels/segment_hfield.hpp"
@@ -79,13 +80,14 @@ void field_at(const double p[3], complex f[3]) {
     }
 }
 
-// Whether the fields of `points` may be worked out on several threads: not over the GN3
-// ground, whose tables are built the first time a point needs them. (Over the GN2 ground
-// each thread evaluates with its own copy of the working blocks; a point across the
-// interface from a source ends the run with its error, as the runner keeps it.)
+// Whether the fields of `points` may be worked out on several threads: over the GN3
+// ground only once all its tables are built, as a point may otherwise build one. (Over
+// the Sommerfeld grounds each thread evaluates with its own copy of the working blocks;
+// a point across the interface from a source ends the run with its error, as the
+// runner keeps it.)
 bool share_points(const std::vector<std::array<double, 3>>& points) {
     if (points.size() < 2) return false;
-    return gnd.ground_flag != 2 || gnd.ground_type != 3;
+    return gnd.ground_flag != 2 || gnd.ground_type != 3 || ground_point_state::gn3_tables_built();
 }
 
 // The near fields of a request, gathered a block of points at a time and worked out

@@ -4,9 +4,10 @@
 // over grounds whose far field takes the reflected and transmitted terms; the
 // normalized-gain table and averages; the ground wave over a perfect, a finite and the
 // GN2 ground; the pattern over the GN3 ground; near fields on grids and lines, also
-// over the GN2 ground; a near-field request whose points below the ground end the run
-// with the error of the first such point, and one whose quadrature prints a warning at
-// every point (these two also through the executable).
+// over the GN2 ground and, with the ground wave, over the GN3 ground; a near-field
+// request whose points below the ground end the run with the error of the first such
+// point, and one whose quadrature prints a warning at every point (these two also
+// through the executable).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -62,6 +63,11 @@ const Case kCases[] = {
     {"near fields over the GN2 ground, above and below it, on a grid and a line",
      crossed_wires("", "GN 2 0 0 0 13 0.005\nNE 0 4 3 4 -1 -1 -0.45 0.7 0.9 0.6\n"
                        "LH 0 12 0 0 -2 0.05 0.02 2 -0.1 2.5\n")},
+    {"near fields and the ground wave over the GN3 ground, shared out once the first request has built every table",
+     "CM two wires over GN3\nCE\nGW 1 11 -0.24 0 0.1 0.24 0 0.1 0.001\nGW 2 7 0.3 0 0.05 0.3 0 0.5 0.001\nGE 1\n"
+     "GN 3 0 0 0 13 0.005\nFR 0 1 0 0 299.8 0\nEX 0 1 6 0 1.0 0.0\nNE 0 8 1 8 0 0 -3 0.5 0 0.8\n"
+     "NE 0 8 2 8 0.01 0.2 -3 0.5 0.3 0.8\nNH 0 8 2 8 0.01 0.2 -3 0.5 0.3 0.8\n"
+     "LE 0 30 0 0 -2 0.05 -0.4 2 -0.1 0.3\nRP 1 10 4 0 -0.5 0 0.1 30 20\nEN\n"},
     {"pattern over the GN3 ground", crossed_wires("", "GN 3 0 0 0 13 0.005\nRP 0 19 37 1001 0 0 5 10\n")},
     {"near fields with points on both sides of a ground: the first point below stops the run",
      crossed_wires("", "GN 0 0 0 0 13 0.005\nNE 0 5 5 5 -1 -1 1 0.5 0.5 -0.5\n"), true},
