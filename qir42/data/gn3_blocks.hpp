@@ -1,6 +1,7 @@
-// The common data blocks of the GN3 half-space ground (one instance each) and the
-// routines of its numerical kernels: the per-frequency set-up and table limits, the
-// half-space integrands and their evaluation, the asymptotic forms, the quasi-static
+// The common data blocks of the GN3 half-space ground (one instance each; one per thread
+// for those an evaluation writes as it goes, see qir42/ground/ground_point_state.hpp)
+// and the routines of its numerical kernels: the per-frequency set-up and table limits,
+// the half-space integrands and their evaluation, the asymptotic forms, the quasi-static
 // terms and the maps between the integral, tabulated and component forms.
 //
 // Lengths are in free-space wavelengths (upper medium in vacuum: k0 = 2 pi). rho >= 0 is
