@@ -92,7 +92,7 @@ class unit_registry {
     // Created in memory when not open (6: standard output); while the calling thread's
     // output is held (held_output.hpp), the hold's stand-in for the unit.
     text_output& output(int unit);
-    text_input* input(int unit);    // null when not open
+    text_input* input(int unit);  // null when not open
     sequential_file* sequential(int unit);
     direct_file* direct(int unit);
     bool is_open(int unit) const;

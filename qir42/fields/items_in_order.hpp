@@ -25,7 +25,8 @@ namespace qir42 {
 // thread takes starts from the calling thread's ground evaluation state (ground_point_state).
 // per_task: items a pool thread takes at a time (1 for items that cost much each).
 template <class Item, class Make, class Use>
-void items_in_order(std::int64_t count, bool share, const Make& make, const Use& use, std::int64_t per_task = 16) {
+void items_in_order(std::int64_t count, bool share, const Make& make, const Use& use,
+                    std::int64_t per_task = 16) {
     constexpr std::int64_t kBlock = 1 << 14;
     const std::int64_t each = std::max<std::int64_t>(1, per_task);
     std::vector<Item> items;
@@ -54,7 +55,8 @@ void items_in_order(std::int64_t count, bool share, const Make& make, const Use&
                     } catch (...) {
                         ended[slot] = std::current_exception();
                         std::int64_t seen = first_end.load(std::memory_order_relaxed);
-                        while (p < seen && !first_end.compare_exchange_weak(seen, p, std::memory_order_relaxed)) {
+                        while (p < seen &&
+                               !first_end.compare_exchange_weak(seen, p, std::memory_order_relaxed)) {
                         }
                         return;
                     }

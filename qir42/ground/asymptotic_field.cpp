@@ -33,7 +33,6 @@ namespace {
 
 const complex kJ(0.0, 1.0);
 
-
 complex vertical_k(complex lam, complex k) {
     complex g = std::sqrt(lam + k) * std::sqrt(lam - k);
     if ((lam - k).imag() < 0.0) g = -g;

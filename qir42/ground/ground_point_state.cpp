@@ -34,9 +34,9 @@ struct ground_point_state::blocks {
 };
 
 ground_point_state ground_point_state::of_this_thread() {
-    return ground_point_state(std::make_unique<blocks>(
-        blocks{gnrzz, gparm, evlcom, srgam, fparm, glock, incom, cntour, evlub_kept(), gasav, saddle_table_built,
-               sicoord, evlceh, bctrcom, gasyrhcom, gasaveh, hevalg, gasy2i_constants_kept()}));
+    return ground_point_state(std::make_unique<blocks>(blocks{
+        gnrzz, gparm, evlcom, srgam, fparm, glock, incom, cntour, evlub_kept(), gasav, saddle_table_built,
+        sicoord, evlceh, bctrcom, gasyrhcom, gasaveh, hevalg, gasy2i_constants_kept()}));
 }
 
 void ground_point_state::install() const {

@@ -3,6 +3,8 @@
 // standard output, a line that $ keeps open continued) come just before the item's own
 // line, and an item that stops ends the run after the lines of the items before it and
 // its own lines up to the stop, at every thread count and across blocks.
+#include "qir42/fields/items_in_order.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/common/units.hpp"
-#include "qir42/fields/items_in_order.hpp"
 
 namespace qir42::testing {
 namespace {
@@ -52,7 +53,8 @@ Printed run_items(const Case& c, bool share) {
         items_in_order<std::int64_t>(
             c.count, share,
             [&](std::int64_t i, std::int64_t& item) {
-                if (i % 7 == 3) write(kListing, "(' ITEM',I6,' WARNS AT',1PE12.5)", i, 0.5 * static_cast<double>(i));
+                if (i % 7 == 3)
+                    write(kListing, "(' ITEM',I6,' WARNS AT',1PE12.5)", i, 0.5 * static_cast<double>(i));
                 if (i % 11 == 5) {
                     write(kListing, "(' ITEM',I6,' OPENS A LINE',$)", i);
                     write(kListing, "(' AND ENDS IT')");
@@ -64,9 +66,7 @@ Printed run_items(const Case& c, bool share) {
                 }
                 item = 3 * i;
             },
-            [&](std::int64_t i, std::int64_t item) {
-                write(kListing, "(' LINE',I6,I8)", i, item);
-            },
+            [&](std::int64_t i, std::int64_t item) { write(kListing, "(' LINE',I6,I8)", i, item); },
             c.per_task);
     } catch (const stop_run& s) {
         r.stopped = true;
