@@ -127,33 +127,55 @@ class Factorer {
             while (!ready()) std::this_thread::yield();
         };
         bool ok = true;
-        const std::size_t items = u_items + ahead + 1 + rest;
-        run_items(static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1), items, [&](std::size_t item) {
-            if (item < u_items) {
-                if (item < u_ahead) {
-                    solve_u12_block(k0, k1, k1, k2, top_, item);
-                } else {
-                    solve_u12_block(k0, k1, k2, n_, top_, item - u_ahead);
+        const auto solve_block = [&](std::size_t b) {
+            if (b < u_ahead) {
+                solve_u12_block(k0, k1, k1, k2, top_, b);
+            } else {
+                solve_u12_block(k0, k1, k2, n_, top_, b - u_ahead);
+            }
+            solved[b].store(true, std::memory_order_release);
+        };
+        const auto ahead_item = [&](std::size_t i) {
+            wait_until([&] { return solved[i / row_items].load(std::memory_order_acquire); });
+            a22_item(k0, k1, k1, k2, top_, i);
+            ahead_done.fetch_add(1, std::memory_order_release);
+        };
+        const auto panel = [&] {
+            wait_until([&] { return ahead_done.load(std::memory_order_acquire) == ahead; });
+            ok = factor(k1, k2, panel_parallel);
+            if (ok && k2 < n_) prepare(k1, k2, next_, panel_parallel);
+        };
+        const auto rest_item = [&](std::size_t i) {
+            wait_until([&] { return solved[u_ahead + i / row_items].load(std::memory_order_acquire); });
+            a22_item(k0, k1, k2, n_, top_, i);
+        };
+        const long work = static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1);
+        if (platform::thread_count() == 1 || work < kParallelWork) {
+            // On one thread each block's tile items follow its U12 rows while they are in cache.
+            for (std::size_t b = 0; b < u_items; ++b) {
+                if (b == u_ahead) panel();
+                solve_block(b);
+                for (std::size_t r = 0; r < row_items; ++r) {
+                    if (b < u_ahead) {
+                        ahead_item(b * row_items + r);
+                    } else {
+                        rest_item((b - u_ahead) * row_items + r);
+                    }
                 }
-                solved[item].store(true, std::memory_order_release);
-                return;
             }
-            item -= u_items;
-            if (item < ahead) {
-                wait_until([&] { return solved[item / row_items].load(std::memory_order_acquire); });
-                a22_item(k0, k1, k1, k2, top_, item);
-                ahead_done.fetch_add(1, std::memory_order_release);
-                return;
+            if (u_items == u_ahead) panel();
+            return ok;
+        }
+        run_items(work, u_items + ahead + 1 + rest, [&](std::size_t item) {
+            if (item < u_items) {
+                solve_block(item);
+            } else if (item < u_items + ahead) {
+                ahead_item(item - u_items);
+            } else if (item == u_items + ahead) {
+                panel();
+            } else {
+                rest_item(item - u_items - ahead - 1);
             }
-            if (item == ahead) {
-                wait_until([&] { return ahead_done.load(std::memory_order_acquire) == ahead; });
-                ok = factor(k1, k2, panel_parallel);
-                if (ok && k2 < n_) prepare(k1, k2, next_, panel_parallel);
-                return;
-            }
-            item -= ahead + 1;
-            wait_until([&] { return solved[u_ahead + item / row_items].load(std::memory_order_acquire); });
-            a22_item(k0, k1, k2, n_, top_, item);
         });
         return ok;
     }
