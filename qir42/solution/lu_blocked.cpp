@@ -163,6 +163,9 @@ void apply_panel(int n, View v, int j, int w, const std::int32_t* piv, int c0, i
 // operations on any element: the next panel's columns take the same interchanges,
 // solve and product as the rest, and the rest takes the next panel's interchanges only
 // after panel j's product, as it would without the look-ahead.
+constexpr int kMinStripColumns = 256;
+constexpr int kMaxStrips = 4;
+
 void factor_ahead(int n, View v, std::int32_t* piv) {
     factor_panel(n, std::min(kPanelWidth, n), v, piv, 1, 0, "FACTR");
     for (int j = 0; j + kPanelWidth < n; j += kPanelWidth) {
@@ -173,13 +176,24 @@ void factor_ahead(int n, View v, std::int32_t* piv) {
             apply_panel(n, v, j, kPanelWidth, piv + j, next, next + next_w);
             factor_panel(n - next, next_w, View{v.at(next, next), v.ld}, piv + next, 1, next, "FACTR");
         };
-        const auto rest = [&] { apply_panel(n, v, j, kPanelWidth, piv + j, next + next_w, n); };
-        if (next + next_w == n) {
+        // The columns right of the next panel in a few strips rather than one item, so
+        // that the thread of the look-ahead, once done, takes a share of them.
+        const int rest0 = next + next_w;
+        const int strips = std::clamp((n - rest0) / kMinStripColumns, 1, kMaxStrips);
+        const int strip = (n - rest0 + strips - 1) / strips;
+        if (rest0 == n) {
             ahead();
         } else {
-            // The look-ahead first: the calling thread claims it, a pool thread the rest,
+            // The look-ahead first: the calling thread claims it, pool threads the strips,
             // whose own loops the other pool threads join.
-            platform::parallel_for(2, [&](std::size_t item) { item == 0 ? ahead() : rest(); });
+            platform::parallel_for(1 + static_cast<std::size_t>(strips), [&](std::size_t item) {
+                if (item == 0) {
+                    ahead();
+                    return;
+                }
+                const int c0 = rest0 + static_cast<int>(item - 1) * strip;
+                apply_panel(n, v, j, kPanelWidth, piv + j, c0, std::min(n, c0 + strip));
+            });
         }
         for (int r = j; r < next; ++r) piv[r] += j;
     }
