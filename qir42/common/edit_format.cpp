@@ -476,9 +476,11 @@ class writer {
     bool dollar_ = false;
 };
 
-// Listings write the same few hundred formats over and over: each is parsed once.
+// Listings write the same few hundred formats over and over: each is parsed once per
+// thread (the routines of an item worked out on a pool thread print too, see
+// held_output.hpp), so no lock is taken on a write.
 const std::vector<item>& parsed(std::string_view format) {
-    static std::unordered_map<std::string, std::unique_ptr<const std::vector<item>>> cache;
+    thread_local std::unordered_map<std::string, std::unique_ptr<const std::vector<item>>> cache;
     const std::string key(format);
     auto it = cache.find(key);
     if (it == cache.end()) {

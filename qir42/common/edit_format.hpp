@@ -18,7 +18,7 @@
 //  - Ew.d writes 0.ddddE+xx; after kP (k > 0) k digits stand before the point; kP also
 //    scales F output by 10**k, until a 0P; exponents beyond 99 drop the E (-120).
 // Numbers are formatted with std::to_chars and so are independent of the C locale. Each
-// format is parsed once and kept (qir42 is single-threaded).
+// format is parsed once per thread and kept.
 #pragma once
 
 #include <complex>

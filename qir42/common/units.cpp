@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "qir42/common/held_output.hpp"
+
 namespace qir42 {
 
 std::unique_ptr<text_output> text_output::to_file(const std::string& path, bool no_links) {
@@ -141,6 +143,7 @@ void unit_registry::attach_direct(int unit, std::unique_ptr<direct_file> file) {
 }
 
 text_output& unit_registry::output(int unit) {
+    if (held_output* held = output_held_on_this_thread()) return held->unit(unit);
     auto it = outputs_.find(unit);
     if (it != outputs_.end()) return *it->second;
     auto out = unit == unit_numbers::standard_output ? text_output::to_stdout() : text_output::to_memory();

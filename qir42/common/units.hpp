@@ -49,6 +49,7 @@ class text_output {
     void put(std::string_view chars) { line_ += chars; }  // onto the open line
     void end_line();                                      // ends the open line
     bool line_has_text() const { return !line_.empty(); }
+    const std::string& open_line() const { return line_; }  // what a $ left on the line
     void flush();
     // Flushes and closes the file; false when any write, the flush or the close failed
     // (a full disk), so a lost listing is never taken for a finished one.
@@ -88,8 +89,10 @@ class unit_registry {
     void attach_sequential(int unit, std::unique_ptr<sequential_file> file);
     void attach_direct(int unit, std::unique_ptr<direct_file> file);
 
-    text_output& output(int unit);  // created in memory when not open (6: standard output)
-    text_input* input(int unit);    // null when not open
+    // Created in memory when not open (6: standard output); while the calling thread's
+    // output is held (held_output.hpp), the hold's stand-in for the unit.
+    text_output& output(int unit);
+    text_input* input(int unit);  // null when not open
     sequential_file* sequential(int unit);
     direct_file* direct(int unit);
     bool is_open(int unit) const;

@@ -93,11 +93,11 @@ struct gndfil_block {
 };
 inline gndfil_block gndfil;
 
-// GN2 method lock.
+// GN2 method lock, one per thread like the GN2 blocks an evaluation writes.
 struct glock_block {
     int method_lock = 0;  // 0 free, 1 armed, 2 grid and fit, 3 asymptotic
 };
-inline glock_block glock;
+inline thread_local glock_block glock;
 
 // Junction option (JN card).
 struct setjn_block {

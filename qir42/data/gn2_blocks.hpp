@@ -2,7 +2,10 @@
 // wavelength units with the current evaluation point (gnrzz), the fit regions and
 // evaluation limits (gregon), the two-media saddle-point data (gparm), the integral
 // parameters (evlcom, srgam), the interpolation grids (gridy, prntcm), the fits (cofit,
-// fparm, ptfit) and the header of the table data (gndcom). One instance each.
+// fparm, ptfit) and the header of the table data (gndcom). One instance each, but for
+// the blocks an evaluation writes as it goes (gnrzz, gparm, evlcom, srgam, fparm): one
+// per thread, so that points worked out side by side each take their own copy
+// (qir42/ground/ground_point_state.hpp).
 #pragma once
 
 #include <array>
@@ -31,7 +34,7 @@ struct gnrzz_block {
     double depth = 0;
     int imode = 0;
 };
-inline gnrzz_block gnrzz;
+inline thread_local gnrzz_block gnrzz;
 
 struct gregon_block {
     std::array<double, 3> reg_rho_min{0.0, 0.2, 0.6};
@@ -62,7 +65,7 @@ struct gparm_block {
     double upper_fraction = 0;
     double radial_ratio = 0;
 };
-inline gparm_block gparm;
+inline thread_local gparm_block gparm;
 
 struct evlcom_block {
     complex esum;
@@ -83,12 +86,12 @@ struct evlcom_block {
     int kernel_mode = 0;
     int qs_subtract = 0;
 };
-inline evlcom_block evlcom;
+inline thread_local evlcom_block evlcom;
 
 struct srgam_block {
     std::array<complex, 15> qs_coef{};
 };
-inline srgam_block srgam;
+inline thread_local srgam_block srgam;
 
 constexpr int kGridCapacity = 1200;
 
@@ -137,7 +140,7 @@ struct fparm_block {
     int nfrl = 0;
     int nfcx = 0;
 };
-inline fparm_block fparm;
+inline thread_local fparm_block fparm;
 
 struct ptfit_block {
     std::array<double, 6> pa{};  // rho start, step, zup start, step, depth start, step

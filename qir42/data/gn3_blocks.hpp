@@ -1,6 +1,7 @@
-// The common data blocks of the GN3 half-space ground (one instance each) and the
-// routines of its numerical kernels: the per-frequency set-up and table limits, the
-// half-space integrands and their evaluation, the asymptotic forms, the quasi-static
+// The common data blocks of the GN3 half-space ground (one instance each; one per thread
+// for those an evaluation writes as it goes, see qir42/ground/ground_point_state.hpp)
+// and the routines of its numerical kernels: the per-frequency set-up and table limits,
+// the half-space integrands and their evaluation, the asymptotic forms, the quasi-static
 // terms and the maps between the integral, tabulated and component forms.
 //
 // Lengths are in free-space wavelengths (upper medium in vacuum: k0 = 2 pi). rho >= 0 is
@@ -32,7 +33,7 @@ struct sicoord_block {
     int siqs = 0;      // non-zero: subtract the quasi-static part from every component
     int sijac = 0;     // non-zero: multiply by d lambda/dt of the contour piece
 };
-inline sicoord_block sicoord;
+inline thread_local sicoord_block sicoord;
 
 // Constants of the two media (written only by setgndeh).
 struct gndceh_block {
@@ -59,7 +60,7 @@ struct evlceh_block {
     double k_scale = 0;    // 100 |k_high|
     double f_over_c = 0;   // inv_wavelength of gnd, 1/m
 };
-inline evlceh_block evlceh;
+inline thread_local evlceh_block evlceh;
 
 // Branch-cut path parameters.
 struct bctrcom_block {
@@ -71,7 +72,7 @@ struct bctrcom_block {
     int bc_pole_near = 0;  // 1: the pole lies near k1 and the first path is mapped
     int bc_found = 0;      // 1: bc1tlim found the second depth by bisection
 };
-inline bctrcom_block bctrcom;
+inline thread_local bctrcom_block bctrcom;
 
 // Coefficients of the small-distance asymptotic form (written by gasyrhconst).
 struct gasyrhcom_block {
@@ -79,7 +80,7 @@ struct gasyrhcom_block {
     complex k1;                   // k1 when the coefficients were computed
     complex k2;                   // k2 when the coefficients were computed
 };
-inline gasyrhcom_block gasyrhcom;
+inline thread_local gasyrhcom_block gasyrhcom;
 
 // Ground constants of the form beyond the critical angle (kept by gasy2i).
 struct gasaveh_block {
@@ -89,14 +90,14 @@ struct gasaveh_block {
     complex g1_pole;    // sqrt(kp^2 - k1^2), with a non-negative imaginary part
     complex g2_pole;    // sqrt(kp^2 - k2^2), principal
 };
-inline gasaveh_block gasaveh;
+inline thread_local gasaveh_block gasaveh;
 
 // Source side and quasi-static switch of the GN3 magnetic-field integrand.
 struct hevalg_block {
     int hsrc = 0;  // 1: source segment in the upper medium (centre z >= 0), 0: in the ground
     int hqs = 0;   // quasi-static switch passed on to gheval
 };
-inline hevalg_block hevalg;
+inline thread_local hevalg_block hevalg;
 
 // The sample line of the interpolation-error estimates.
 constexpr int kSampleLineCapacity = 200;
@@ -203,6 +204,13 @@ void gasyrh(double rho, double zz, double zp, complex* f);
 void gasy1i(double rho, double zz, double zp, complex lambda_s, int iexp, complex* f);
 void gasy2i(double rho, double zz, double zp, complex lambda_s, int iexp, complex* f);
 void gasy2zz(double rho, double zz, double zp, complex k1, complex k2, complex* f);
+// Ground constants of gasy2i, kept for the wave numbers they were made for (per thread).
+struct gasy2i_kept {
+    complex ck1x{0.0, 0.0}, ck2x{0.0, 0.0};
+    complex q1, q2, qdiff;
+    bool valid = false;
+};
+gasy2i_kept& gasy2i_constants_kept();
 complex erfcf(complex z);
 
 // ---------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "qir42/data/work_modules.hpp"
 #include "qir42/ground/asymptotic_field.hpp"
 #include "qir42/ground/ground_field.hpp"
+#include "qir42/ground/ground_point_state.hpp"
 #include "qir42/ground/ground_table_file.hpp"
 
 namespace qir42 {
@@ -28,7 +29,12 @@ void prepare_gfld() {
     if (gnd.ground_type != 3) prepare_geasy();
 }
 
-bool gfld_shares_points() { return gndef_asymptotic_shares_points(); }
+bool gfld_shares_points() {
+    // Over the GN3 ground each point is evaluated in full, with the thread's own working
+    // blocks, once no point can build a table.
+    if (gnd.ground_type == 3) return glock.method_lock == 0 && ground_point_state::gn3_tables_built();
+    return gndef_asymptotic_shares_points();
+}
 
 void gfld(double rho, double phi, double z, complex& eth, complex& eph, complex& er) {
     const bool shared = gndef_asymptotic_shares_points();

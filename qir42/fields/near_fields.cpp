@@ -18,6 +18,7 @@
 #include "qir42/fields/field_lines.hpp"
 #include "qir42/fields/items_in_order.hpp"
 #include "qir42/ground/gn3_tables.hpp"
+#include "qir42/ground/ground_point_state.hpp"
 #include "qir42/ground/segment_efield.hpp"
 #include "qir42/kernels/patch_fields.hpp"
 #include "qir42/kernels/segment_hfield.hpp"
@@ -79,23 +80,14 @@ void field_at(const double p[3], complex f[3]) {
     }
 }
 
-// Whether the fields of `points` may be worked out on several threads: no Sommerfeld
-// ground (its interpolation keeps working state in common blocks), and over a ground no
-// point on the other side of the interface from a segment or patch, whose error stop
-// has to come from the first such point alone.
+// Whether the fields of `points` may be worked out on several threads: over the GN3
+// ground only once all its tables are built, as a point may otherwise build one. (Over
+// the Sommerfeld grounds each thread evaluates with its own copy of the working blocks;
+// a point across the interface from a source ends the run with its error, as the
+// runner keeps it.)
 bool share_points(const std::vector<std::array<double, 3>>& points) {
     if (points.size() < 2) return false;
-    if (gnd.ground_flag != 2) return true;
-    if (gnd.ground_type == 2 || gnd.ground_type == 3) return false;
-    const auto& md = model_data;
-    bool source_above = false, source_below = false, point_above = false, point_below = false;
-    for (int i = 1; i <= md.n; ++i) (md.z(i) > 0.0 ? source_above : source_below) |= md.z(i) != 0.0;
-    for (int j = 1; j <= md.m; ++j) {
-        const double z = md.z(md.ld + 1 - j);
-        (z > 0.0 ? source_above : source_below) |= z != 0.0;
-    }
-    for (const auto& p : points) (p[2] > 0.0 ? point_above : point_below) |= p[2] != 0.0;
-    return !(source_above && point_below) && !(source_below && point_above);
+    return gnd.ground_flag != 2 || gnd.ground_type != 3 || ground_point_state::gn3_tables_built();
 }
 
 // The near fields of a request, gathered a block of points at a time and worked out

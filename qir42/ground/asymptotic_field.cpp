@@ -10,44 +10,28 @@
 #include "qir42/numerics/special_functions.hpp"
 
 namespace qir42 {
-namespace {
 
-const complex kJ(0.0, 1.0);
+namespace {
 
 bool changed(complex a, complex b, double tol) {
     return std::abs(a.real() - b.real()) > tol || std::abs(a.imag() - b.imag()) > tol;
 }
 
-// The wave numbers a set of constants was derived for.
-struct derived_for {
-    bool valid = false;
-    complex k1, k2;
-    // Whether the current ground's wave numbers ask for the constants again; if so, they
-    // are taken as the ones the constants are now made for.
-    bool renew() {
-        const complex g1 = gparm.ground_k, g2 = gparm.upper_k;
-        const double tol = sp(1e-8f) * g2.real();
-        if (valid && !changed(g1, k1, tol) && !changed(g2, k2, tol)) return false;
-        valid = true;
-        k1 = g1;
-        k2 = g2;
-        return true;
-    }
-};
+}  // namespace
 
-// The constants of gasy2 (items 1-5) and gasy3 (items 6-13), each kept with the wave
-// numbers they were derived for.
-struct gasav_block {
-    std::array<complex, 13> c{};
-    derived_for gasy2, gasy3;
-};
-gasav_block gasav;
+bool gasav_block::derived_for::renew() {
+    const complex g1 = gparm.ground_k, g2 = gparm.upper_k;
+    const double tol = sp(1e-8f) * g2.real();
+    if (valid && !changed(g1, k1, tol) && !changed(g2, k2, tol)) return false;
+    valid = true;
+    k1 = g1;
+    k2 = g2;
+    return true;
+}
 
-struct table_key {
-    bool valid = false;
-    complex k1;
-};
-table_key table_built;
+namespace {
+
+const complex kJ(0.0, 1.0);
 
 complex vertical_k(complex lam, complex k) {
     complex g = std::sqrt(lam + k) * std::sqrt(lam - k);
@@ -128,10 +112,10 @@ void refine_saddle(complex& lam, int& flag, const SaddleCoordinates& at) {
 
 // The saddle-point table of the current ground, made when the ground changes.
 void make_saddle_table() {
-    if (!table_built.valid || table_built.k1 != gparm.ground_k) {
+    if (!saddle_table_built.valid || saddle_table_built.k1 != gparm.ground_k) {
         strac(21, 21);
-        table_built.valid = true;
-        table_built.k1 = gparm.ground_k;
+        saddle_table_built.valid = true;
+        saddle_table_built.k1 = gparm.ground_k;
     }
 }
 
@@ -169,7 +153,7 @@ complex saddle_point(double rho, double zup, double zlo, int& flag) {
 
 }  // namespace
 
-void sadpt_reset() { table_built.valid = false; }
+void sadpt_reset() { saddle_table_built.valid = false; }
 
 void prepare_geasy() {
     make_saddle_table();

@@ -6,14 +6,39 @@
 // minus the path in the ground.
 #pragma once
 
+#include <array>
+
 #include "qir42/ground/current_element_fields.hpp"
 
 namespace qir42 {
 
+// The constants of gasy2 (items 1-5) and gasy3 (items 6-13), each kept with the wave
+// numbers they were derived for; one per thread, like the blocks of the GN2 ground an
+// evaluation writes.
+struct gasav_block {
+    struct derived_for {
+        bool valid = false;
+        complex k1, k2;
+        // Whether the current ground's wave numbers ask for the constants again; if so,
+        // they are taken as the ones the constants are now made for.
+        bool renew();
+    };
+    std::array<complex, 13> c{};
+    derived_for gasy2, gasy3;
+};
+inline thread_local gasav_block gasav;
+
+// The ground wave number the saddle-point table of gparm was built for (per thread).
+struct saddle_table_key {
+    bool valid = false;
+    complex k1;
+};
+inline thread_local saddle_table_key saddle_table_built;
+
 GroundField geasy(double rho, double zup, double zlo);
 // Makes the saddle-point table and the constants of the asymptotic forms current for the
 // ground in gparm, as the first evaluation would; after it, until the ground changes,
-// geasy writes nothing shared and may run for many points at once.
+// geasy writes nothing but the point's own coordinates in gparm.
 void prepare_geasy();
 
 // Interpolated saddle point of the point (sets upper_fraction and radial_ratio).

@@ -218,13 +218,7 @@ void gasy1i(double rho, double zz, double zp, complex lambda_s, int iexp, comple
 
 namespace {
 
-// Ground constants of gasy2i, kept for the wave numbers they were made for.
-struct gasy2i_kept {
-    complex ck1x{0.0, 0.0}, ck2x{0.0, 0.0};
-    complex q1, q2, qdiff;
-    bool valid = false;
-};
-gasy2i_kept kept2;
+thread_local gasy2i_kept kept2;
 
 void refresh_pole_constants(complex k1, complex k2) {
     const double tol = sp(1e-8f) * k1.real();
@@ -430,5 +424,7 @@ void gasy2zz(double rho, double zz, double zp, complex k1, complex k2, complex* 
     f[8] = -F1 * series(a1, a4, B4, -B5, B6, 1);
     f[9] = -F2 * series(a1, a4, B10, B11, B12, 1) / rho;
 }
+
+gasy2i_kept& gasy2i_constants_kept() { return kept2; }
 
 }  // namespace qir42

@@ -23,7 +23,7 @@ constexpr double kLn1e5 = 11.512925464970229;
 constexpr double kLn1e7 = -16.11809565095832;
 
 // The caller's quasi-static switch, kept for the call.
-int iqazxx = 0;
+thread_local int iqazxx = 0;
 
 // Depth in Re(lambda) beyond which exp(-d lambda) has decayed far enough.
 double decay_limit(double d) { return (std::log((std::log(kLn1e5 / d) + kLn1e5) / d) + kLn1e5) / (d * d); }

@@ -17,12 +17,7 @@ namespace {
 
 constexpr double kAloga = 11.512925464970229;  // ln 1e5
 
-struct evlub_setup {
-    bool valid = false;
-    double key[4]{};
-    complex cp3;
-};
-evlub_setup kept;
+thread_local evlub_setup kept;
 
 void set_up() {
     const double key[4] = {evlcom.ek1.real(), evlcom.ek1.imag(), evlcom.ek2.real(), evlcom.ek2.imag()};
@@ -169,6 +164,8 @@ void hankel_form(work& w, double rho, double zz, double zp, double zmp, double r
 }  // namespace
 
 void evlub_reset() { kept.valid = false; }
+
+evlub_setup& evlub_kept() { return kept; }
 
 GroundField evlub(double rho, double zz, double zp, int iqax) {
     const complex j(0.0, 1.0);

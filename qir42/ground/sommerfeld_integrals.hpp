@@ -18,4 +18,13 @@ void saob(double t, complex* f);
 // Forgets the kept set-up, so that the next evlub call derives it again.
 void evlub_reset();
 
+// The set-up of the integrals kept for the wave numbers it was derived for (one per
+// thread: the wave numbers in evlcom are the key).
+struct evlub_setup {
+    bool valid = false;
+    double key[4]{};
+    complex cp3;
+};
+evlub_setup& evlub_kept();
+
 }  // namespace qir42

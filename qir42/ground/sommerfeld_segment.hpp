@@ -8,7 +8,7 @@
 
 namespace qir42 {
 
-// The request of the current evaluation.
+// The request of the current evaluation (one per thread).
 struct incom_block {
     complex wave_number;
     double moment_length = 0;
@@ -21,7 +21,7 @@ struct incom_block {
     int region = 0;    // rxfld's region word
     int request = 0;   // gndef's flag
 };
-inline incom_block incom;
+inline thread_local incom_block incom;
 
 // iflag: 1 same side, integrate; 2 same side, lumped; 3 same side, far (three-point rule);
 // -1 across the interface, integrate; -2 across, lumped.

@@ -14,13 +14,14 @@
 
 namespace qir42 {
 
-// The current straight contour piece and the path length covered before it.
+// The current straight contour piece and the path length covered before it; one per
+// thread, as every thread integrates its own contours.
 struct cntour_block {
     complex cstart;
     complex cend;
     double cdist = 0;
 };
-inline cntour_block cntour;
+inline thread_local cntour_block cntour;
 
 constexpr int kRom1MaxComponents = 10;
 using Rom1Values = std::array<complex, kRom1MaxComponents>;

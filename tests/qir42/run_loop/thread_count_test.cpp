@@ -3,9 +3,11 @@
 // and the pattern to be shared out, in core and on scratch files, in free space and
 // over grounds whose far field takes the reflected and transmitted terms; the
 // normalized-gain table and averages; the ground wave over a perfect, a finite and the
-// GN2 ground; the pattern over the GN3 ground; near fields on grids and lines, and a
-// near-field request whose points below the ground end the run with the error of the
-// first such point.
+// GN2 ground; the pattern over the GN3 ground; near fields on grids and lines, also
+// over the GN2 ground and, with the ground wave, over the GN3 ground; a near-field
+// request whose points below the ground end the run with the error of the first such
+// point, and one whose quadrature prints a warning at every point (these two also
+// through the executable).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "deck_harness.hpp"
+#include "executable_run.hpp"
 #include "platform/dispatch.hpp"
 #include "qir42/control/neighbours.hpp"
 #include "qir42/solution/lu_kernels.hpp"
@@ -27,9 +30,18 @@ std::string crossed_wires(const std::string& geometry_extra, const std::string& 
            geometry_extra + "GE 1\nEX 0 1 76 0 1.0 0.0\nFR 0 1 0 0 150.0 0\n" + cards + "EN\n";
 }
 
+// A wire of a tenth of a micron radius, 1 m long, fed at its middle; near-field points
+// two tenths of a micron from its axis are too close for the magnetic field's quadrature,
+// whose step-limit warning each of them prints.
+std::string thin_wire(const std::string& cards) {
+    return "CM thin wire\nCE\nGW 1 21 0 0 0.5 0 0 1.5 1E-7\nGE 1\nEX 0 1 11 0 1.0 0.0\nFR 0 1 0 0 150.0 0\n" +
+           cards + "EN\n";
+}
+
 struct Case {
     const char* name;
     std::string deck;
+    bool prints_mid_evaluation = false;  // also compared through the executable
 };
 const Case kCases[] = {
     {"free space, loads, pattern", crossed_wires("", "GN -1\nLD 4 1 10 20 50 30\nRP 0 37 73 1000 0 0 5 5\n")},
@@ -48,9 +60,21 @@ const Case kCases[] = {
      crossed_wires("", "GN 0 0 0 0 13 0.005 10 0.002 10 20 0.1\nRP 1 20 10 0 0.5 0 1 36 50\n")},
     {"pattern and ground wave over the GN2 ground",
      crossed_wires("", "GN 2 0 0 0 13 0.005\nRP 0 19 37 1000 0 0 5 10\nRP 1 20 10 0 0.5 0 1 36 50\n")},
+    {"near fields over the GN2 ground, above and below it, on a grid and a line",
+     crossed_wires("", "GN 2 0 0 0 13 0.005\nNE 0 4 3 4 -1 -1 -0.45 0.7 0.9 0.6\n"
+                       "LH 0 12 0 0 -2 0.05 0.02 2 -0.1 2.5\n")},
+    {"near fields and the ground wave over the GN3 ground, shared out once the first request has built every table",
+     "CM two wires over GN3\nCE\nGW 1 11 -0.24 0 0.1 0.24 0 0.1 0.001\nGW 2 7 0.3 0 0.05 0.3 0 0.5 0.001\nGE 1\n"
+     "GN 3 0 0 0 13 0.005\nFR 0 1 0 0 299.8 0\nEX 0 1 6 0 1.0 0.0\nNE 0 8 1 8 0 0 -3 0.5 0 0.8\n"
+     "NE 0 8 2 8 0.01 0.2 -3 0.5 0.3 0.8\nNH 0 8 2 8 0.01 0.2 -3 0.5 0.3 0.8\n"
+     "LE 0 30 0 0 -2 0.05 -0.4 2 -0.1 0.3\nRP 1 10 4 0 -0.5 0 0.1 30 20\nEN\n"},
     {"pattern over the GN3 ground", crossed_wires("", "GN 3 0 0 0 13 0.005\nRP 0 19 37 1001 0 0 5 10\n")},
-    {"near fields with points on both sides of a ground (serial, stops)",
-     crossed_wires("", "GN 0 0 0 0 13 0.005\nNE 0 5 5 5 -1 -1 -1 0.5 0.5 0.5\n")},
+    {"near fields with points on both sides of a ground: the first point below stops the run",
+     crossed_wires("", "GN 0 0 0 0 13 0.005\nNE 0 5 5 5 -1 -1 1 0.5 0.5 -0.5\n"), true},
+    {"near fields whose quadrature warns at every point, in free space and over a ground",
+     thin_wire("GN -1\nNH 0 3 1 4 2E-7 0 0.7 1E-7 0 0.2\nNE 0 3 1 4 2E-7 0 0.7 1E-7 0 0.2\nXQ\n"
+               "GN 0 0 0 0 13 0.005\nNH 0 3 1 4 2E-7 0 0.7 1E-7 0 0.2\nLH 0 6 0 0 0 2E-7 0.6 0 2E-7 1.1\n"),
+     true},
 };
 
 // The listing without the lines that give times.
@@ -92,6 +116,21 @@ TEST_F(ThreadCount, ListingsAreTheSameAtEveryThreadCountAndKernelPath) {
                     << c.name << ", path " << lu_kernels::path_name() << ", " << threads << " threads";
             }
         }
+    }
+}
+
+// The executable, on all the machine's threads, prints what one thread prints in process
+// for the requests whose evaluations print or stop.
+TEST_F(ThreadCount, TheExecutablePrintsMessagesOfSharedOutPointsInTheirPlace) {
+    for (const Case& c : kCases) {
+        if (!c.prints_mid_evaluation) continue;
+        platform::set_thread_count(1);
+        const deck_result serial = run_deck_text(c.deck, real_neighbours());
+        executable_dir dir;
+        dir.put("in.deck", c.deck);
+        const process_result r = dir.run("in.deck\nout.lst\n");
+        EXPECT_EQ(r.status, serial.status) << c.name << ": " << r.err;
+        EXPECT_TRUE(without_time_lines(dir.get("out.lst")) == without_time_lines(serial.listing)) << c.name;
     }
 }
 
