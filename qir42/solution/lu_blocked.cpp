@@ -17,10 +17,12 @@
 //   2. apply the panel's row interchanges to the columns left and right of it;
 //   3. A12 := L11^-1 A12                (triangular solve)
 //   4. A22 := A22 - L21 A12             (matrix product, most of the flops)
-// Rows are interchanged across the columns right of each panel as in the usual blocked
-// form, but not across the finished columns left of it; a last pass undoes, on each L
-// column, the later interchanges of its own panel, which leaves each column's
-// multipliers in the row order of its own step, the form solve replays.
+// At the outer level the next panel takes steps 2 to 4 and is factored beside the
+// trailing columns' steps 2 to 4 (the look-ahead of factor_ahead), and a panel's rows
+// are interchanged across the columns right of it as in the usual blocked form, but not
+// across the finished columns left of it; a last pass undoes, on each L column, the
+// later interchanges of its own panel, which leaves each column's multipliers in the
+// row order of its own step, the form solve replays.
 #include "qir42/solution/lu_blocked.hpp"
 
 #include <algorithm>
@@ -74,31 +76,24 @@ void factor_columns(int m, int n, View v, std::int32_t* piv, int first_step, con
 constexpr int kWidths[] = {kPanelWidth, kInnerWidth};
 constexpr int kLevels = 2;
 
-// Whether a panel's row interchanges reach the columns left of it. Those columns are not
-// read again; factr leaves them out at the outer level (its last pass would only undo
-// them), the panel of the out-of-core step needs its columns complete.
-enum class Left { Swap, Skip };
-
 // Blocked LU of the m x n panel at v (m >= n) by panels of kWidths[level] columns.
-void factor_panel(int m, int n, View v, std::int32_t* piv, int level, int first_step, const char* routine,
-                  Left left) {
+void factor_panel(int m, int n, View v, std::int32_t* piv, int level, int first_step, const char* routine) {
     if (level == kLevels) {
         factor_columns(m, n, v, piv, first_step, routine);
         return;
     }
     const int width = kWidths[level];
     if (n <= width) {
-        factor_panel(m, n, v, piv, level + 1, first_step, routine, Left::Swap);
+        factor_panel(m, n, v, piv, level + 1, first_step, routine);
         return;
     }
     for (int j = 0; j < n; j += width) {
         poll_stop_request();
         const int w = std::min(width, n - j);
-        factor_panel(m - j, w, View{v.at(j, j), v.ld}, piv + j, level + 1, first_step + j, routine,
-                     Left::Swap);
+        factor_panel(m - j, w, View{v.at(j, j), v.ld}, piv + j, level + 1, first_step + j, routine);
         // Steps j .. j+w-1 relative to row j: apply them left and right of the panel.
         const View below{v.at(j, 0), v.ld};
-        if (left == Left::Swap) lu_kernels::swap_rows(below.a, below.ld, piv + j, w, 0, j);
+        lu_kernels::swap_rows(below.a, below.ld, piv + j, w, 0, j);
         lu_kernels::swap_rows(below.a, below.ld, piv + j, w, j + w, n);
         for (int r = j; r < j + w; ++r) piv[r] += j;
         if (j + w < n) {
@@ -137,11 +132,80 @@ void transpose(int n, View v) {
     });
 }
 
+// Columns [c0, c1) of factr's matrix take the outer panel at column j (w columns,
+// factored, its interchanges piv relative to row j): the interchanges, the triangular
+// solve for the panel's rows and the product for the rows below. Every element gets the
+// same operations whichever columns a call is given.
+void apply_panel(int n, View v, int j, int w, const std::int32_t* piv, int c0, int c1) {
+    if (c0 >= c1) return;
+    const auto swap_and_solve = [&](int s0, int s1) {
+        lu_kernels::swap_rows(v.at(j, 0), v.ld, piv, w, s0, s1);
+        lu_kernels::trsm_unit_lower(w, s1 - s0, v.at(j, j), v.ld, v.at(j, s0), v.ld);
+    };
+    // The interchanges of one panel over a few columns are too little work to share,
+    // over all the trailing columns too much to leave on one thread: share by stripes.
+    if (c1 - c0 <= kColumnsPerItem) {
+        swap_and_solve(c0, c1);
+    } else {
+        for_column_items(c1 - c0, [&](std::size_t item) {
+            const int s0 = c0 + static_cast<int>(item) * kColumnsPerItem;
+            swap_and_solve(s0, std::min(c1, s0 + kColumnsPerItem));
+        });
+    }
+    lu_kernels::gemm_minus(n - j - w, c1 - c0, w, v.at(j + w, j), v.ld, v.at(j, c0), v.ld, v.at(j + w, c0),
+                           v.ld);
+}
+
+// factr's outer level, with a look-ahead: while the columns right of the next panel take
+// the update of panel j, one work item updates the next panel's own columns and factors
+// it, so that the next panel is ready when the update ends instead of being factored on
+// one thread while the others wait. Only the order of the work changes, not the
+// operations on any element: the next panel's columns take the same interchanges,
+// solve and product as the rest, and the rest takes the next panel's interchanges only
+// after panel j's product, as it would without the look-ahead.
+constexpr int kMinStripColumns = 256;
+constexpr int kMaxStrips = 4;
+
+void factor_ahead(int n, View v, std::int32_t* piv) {
+    factor_panel(n, std::min(kPanelWidth, n), v, piv, 1, 0, "FACTR");
+    for (int j = 0; j + kPanelWidth < n; j += kPanelWidth) {
+        poll_stop_request();
+        const int next = j + kPanelWidth;
+        const int next_w = std::min(kPanelWidth, n - next);
+        const auto ahead = [&] {
+            apply_panel(n, v, j, kPanelWidth, piv + j, next, next + next_w);
+            factor_panel(n - next, next_w, View{v.at(next, next), v.ld}, piv + next, 1, next, "FACTR");
+        };
+        // The columns right of the next panel in a few strips rather than one item, so
+        // that the thread of the look-ahead, once done, takes a share of them.
+        const int rest0 = next + next_w;
+        const int strips = std::clamp((n - rest0) / kMinStripColumns, 1, kMaxStrips);
+        const int strip = (n - rest0 + strips - 1) / strips;
+        if (rest0 == n) {
+            ahead();
+        } else {
+            // The look-ahead first: the calling thread claims it, pool threads the strips,
+            // whose own loops the other pool threads join.
+            platform::parallel_for(1 + static_cast<std::size_t>(strips), [&](std::size_t item) {
+                if (item == 0) {
+                    ahead();
+                    return;
+                }
+                const int c0 = rest0 + static_cast<int>(item - 1) * strip;
+                apply_panel(n, v, j, kPanelWidth, piv + j, c0, std::min(n, c0 + strip));
+            });
+        }
+        for (int r = j; r < next; ++r) piv[r] += j;
+    }
+    const int last = (n - 1) / kPanelWidth * kPanelWidth;
+    for (int r = last; r < n; ++r) piv[r] += last;
+}
+
 }  // namespace
 
 void lu_detail::factor_panel(int m, int n, complex* a, int lda, std::int32_t* piv, int first_step,
                              const char* routine) {
-    qir42::factor_panel(m, n, View{a, lda}, piv, 0, first_step, routine, Left::Swap);
+    qir42::factor_panel(m, n, View{a, lda}, piv, 0, first_step, routine);
 }
 
 void factr(int n, complex* a, std::int32_t* ip, int ndim) {
@@ -149,7 +213,7 @@ void factr(int n, complex* a, std::int32_t* ip, int ndim) {
     const View v{a, ndim};
     transpose(n, v);
     // 0-based interchange sequence during the factorisation.
-    factor_panel(n, n, v, ip, 0, 0, "FACTR", Left::Skip);
+    factor_ahead(n, v, ip);
     // Undo, on each L column i, the interchanges of the steps after i (last first): the
     // column has had those of its own outer panel only.
     const auto undo = [&](std::size_t item) {

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <span>
 #include <vector>
 
 #include "platform/dispatch.hpp"
 #include "qir42/common/edit_format.hpp"
+#include "qir42/common/held_output.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/common/stop_request.hpp"
 #include "qir42/data/common_blocks.hpp"
@@ -152,15 +154,32 @@ void fill_sources(std::span<const wire_source> sources, int i1, int i2, const fi
         return;
     }
     const int per_item = observations_per_item(i2 - i1 + 1);
-    const int items = (i2 - i1 + per_item) / per_item;
-    platform::parallel_for(static_cast<std::size_t>(items), [&](std::size_t item) {
+    const auto items = static_cast<std::size_t>((i2 - i1 + per_item) / per_item);
+    // A field routine may print (an insulated wire's quadrature warning) or stop: what a
+    // (source, stripe) pair prints is held and written afterwards in the serial order,
+    // sources outer and stripes inner, up to the first pair that stopped.
+    const std::size_t pairs = sources.size() * items;
+    std::vector<held_output> printed(pairs);
+    std::vector<std::exception_ptr> ended(pairs);
+    platform::parallel_for(items, [&](std::size_t item) {
         const int first = i1 + static_cast<int>(item) * per_item;
         const int last = std::min(i2, first + per_item - 1);
-        for (const wire_source& w : sources) {
-            dataj = w.data;
-            for (int i = first; i <= last; ++i) cmww_column(w, i, i1, out);
+        for (std::size_t s = 0; s < sources.size(); ++s) {
+            const std::size_t pair = s * items + item;
+            const hold_output hold(printed[pair]);
+            try {
+                dataj = sources[s].data;
+                for (int i = first; i <= last; ++i) cmww_column(sources[s], i, i1, out);
+            } catch (...) {
+                ended[pair] = std::current_exception();
+                return;
+            }
         }
     });
+    for (std::size_t pair = 0; pair < pairs; ++pair) {
+        printed[pair].write_out();
+        if (ended[pair]) std::rethrow_exception(ended[pair]);
+    }
     const auto& md = model_data;
     dataj = sources.back().data;
     efld(md.x(i2), md.y(i2), md.z(i2));

@@ -64,7 +64,12 @@ struct Case {
 };
 const Case kCases[] = {
     {"factr 1", [] { return in_core(1); }},
+    // Around the outer panels of 64 columns and their look-ahead: one panel only, two
+    // (the next panel is the last), a last panel of one column, one narrower than a panel.
+    {"factr 64", [] { return in_core(64); }},
     {"factr 83", [] { return in_core(83); }},
+    {"factr 128", [] { return in_core(128); }},
+    {"factr 129", [] { return in_core(129); }},
     {"factr 300", [] { return in_core(300); }},
     {"factr 700", [] { return in_core(700); }},
     {"lfactr 410 by 150", [] { return out_of_core(410, 150); }},
