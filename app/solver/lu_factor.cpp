@@ -24,7 +24,9 @@
 #include "solver/lu_factor.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "platform/dispatch.hpp"
@@ -39,19 +41,17 @@ constexpr int kLeaf = 8;        // columns factored by the plain column algorith
 constexpr int kRowBlock = 128;  // rows per work item of the trailing update (multiple of the tile rows)
 constexpr int kColBlock = 64;   // columns per work item, rounded down to whole register tiles
 constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
-constexpr int kLookAheadBlocks = 2;       // column blocks per work item beside the look-ahead
 constexpr int kPackSteps = 8;             // steps packed at once across a row block of tiles
-// Whether the trailing update beside the look-ahead runs in register-tile items (the
-// extended build, whose arithmetic is several times slower) or in strips of columns.
-constexpr bool kFineTrailingItems = QIR2C_EXTENDED != 0;
 
 // Bounds of every kernel set's register tile.
 constexpr int kMaxTileRows = 8;
 constexpr int kMaxTileCols = 8;
 constexpr int kLineComplex = static_cast<int>(64 / sizeof(complex));  // complex values per cache line
 
-void run_items(long work, std::size_t count, const std::function<void(std::size_t)>& fn) {
-    if (work < kParallelWork || count < 2) {
+// parallel false: on the calling thread (the panel beside a trailing update that keeps the
+// other threads busy).
+void run_items(long work, std::size_t count, const std::function<void(std::size_t)>& fn, bool parallel = true) {
+    if (!parallel || work < kParallelWork || count < 2) {
         for (std::size_t i = 0; i < count; ++i) fn(i);
     } else {
         platform::parallel_for(count, fn);
@@ -76,41 +76,21 @@ class Factorer {
           shape_(lu_tile_shape()),
           col_block_(std::max(1, kColBlock / shape_.cols) * shape_.cols) {}
 
-    // Panels left to right. While the trailing matrix takes the steps of panel k, one work
-    // item brings panel k+1 up to date and factors it (look-ahead), so the panel work does
-    // not hold up the threads; the column sets are disjoint and each column still receives
-    // its steps in order.
+    // Panels left to right. While the trailing matrix takes the steps of panel k, panel k+1
+    // is brought up to date, factored and prepared beside it (look-ahead), so the panel work
+    // does not hold up the threads; the column sets are disjoint and each column still
+    // receives its steps in order.
     bool factor_all() {
         transpose();
         int k0 = 0, k1 = std::min(n_, kPanel);
-        if (!factor(k0, k1)) return false;
+        if (!factor(k0, k1, true)) return false;
+        if (k1 < n_) prepare(k0, k1, top_, true);
         while (k1 < n_) {
             const int k2 = std::min(n_, k1 + kPanel);
-            prepare(k0, k1, top_);
-            if (kFineTrailingItems) {
-                const bool ok = look_ahead_beside_tiles(k0, k1, k2);
-                restore(k0, k1);
-                if (!ok) return false;
-                k0 = k1;
-                k1 = k2;
-                continue;
-            }
-            const int rest = n_ - k2;
-            const int strip = kLookAheadBlocks * col_block_;
-            const std::size_t rest_items = static_cast<std::size_t>((rest + strip - 1) / strip);
-            bool ok = true;
-            run_items(static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1), 1 + rest_items,
-                      [&](std::size_t item) {
-                          if (item == 0) {
-                              update(k0, k1, k1, k2, top_, true);
-                              ok = factor(k1, k2);
-                              return;
-                          }
-                          const int qa = k2 + static_cast<int>(item - 1) * strip;
-                          update(k0, k1, qa, std::min(n_, qa + strip), top_, false);
-                      });
+            const bool ok = look_ahead(k0, k1, k2);
             restore(k0, k1);
             if (!ok) return false;
+            std::swap(top_, next_);
             k0 = k1;
             k1 = k2;
         }
@@ -120,24 +100,89 @@ class Factorer {
   private:
     real* col(int j) { return a_ + 2 * static_cast<std::size_t>(j) * lda_; }
 
-    // The look-ahead beside the trailing update in register-tile items of a few thousand
-    // products each rather than in strips of whole columns: an item of the extended build's
-    // arithmetic takes long enough that whole-column strips leave threads idle at the end of
-    // each panel and keep the look-ahead's own loops waiting for help. The U12 rows of the
-    // trailing columns are solved first, since every item of a column needs them.
-    bool look_ahead_beside_tiles(int k0, int k1, int k2) {
-        solve_u12(k0, k1, k2, n_, top_, true);
+    // The prepared steps of panel k0..k1-1 on every later column, with panel k1..k2-1
+    // factored and prepared (into next_) beside them, in one loop of items claimed in order:
+    //   the U12 rows of every later column, a column block per item;
+    //   the next panel's register-tile items, each once the U12 of its block is solved;
+    //   the next panel's factorisation and preparation, once those items are done;
+    //   the trailing register-tile items, each once the U12 of its block is solved.
+    // An item waits only for items claimed before it, which are running, so the loop cannot
+    // stall; the other threads go on with later items meanwhile: there is no barrier between
+    // the U12 rows, the look-ahead and the trailing update, and the small items leave no
+    // thread idle at the end of the panel.
+    bool look_ahead(int k0, int k1, int k2) {
+        const std::size_t u_ahead = col_blocks(k1, k2);
+        const std::size_t u_items = u_ahead + col_blocks(k2, n_);
+        const std::size_t row_items = static_cast<std::size_t>((n_ - k1 + kRowBlock - 1) / kRowBlock);
+        const std::size_t ahead = a22_items(k1, k1, k2);
+        const std::size_t rest = a22_items(k1, k2, n_);
+        // The panel's own loops take threads from the trailing items and make the panel wait
+        // for them at each of its steps: worth it only once the trailing items beside it are
+        // fewer than the panel's work per thread.
+        const long others = std::max<long>(1, static_cast<long>(platform::thread_count()) - 1);
+        const bool panel_parallel = 2L * (n_ - k2) < static_cast<long>(k2 - k1) * others;
+        std::vector<std::atomic<bool>> solved(u_items);
+        std::atomic<std::size_t> ahead_done{0};
+        const auto wait_until = [](const auto& ready) {
+            while (!ready()) std::this_thread::yield();
+        };
         bool ok = true;
-        const std::size_t items = a22_items(k1, k2, n_);
-        run_items(static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1), 1 + items, [&](std::size_t item) {
-            if (item == 0) {
-                update(k0, k1, k1, k2, top_, true);
-                ok = factor(k1, k2);
-                return;
+        const auto solve_block = [&](std::size_t b) {
+            if (b < u_ahead) {
+                solve_u12_block(k0, k1, k1, k2, top_, b);
+            } else {
+                solve_u12_block(k0, k1, k2, n_, top_, b - u_ahead);
             }
-            a22_item(k0, k1, k2, n_, top_, item - 1);
+            solved[b].store(true, std::memory_order_release);
+        };
+        const auto ahead_item = [&](std::size_t i) {
+            wait_until([&] { return solved[i / row_items].load(std::memory_order_acquire); });
+            a22_item(k0, k1, k1, k2, top_, i);
+            ahead_done.fetch_add(1, std::memory_order_release);
+        };
+        const auto panel = [&] {
+            wait_until([&] { return ahead_done.load(std::memory_order_acquire) == ahead; });
+            ok = factor(k1, k2, panel_parallel);
+            if (ok && k2 < n_) prepare(k1, k2, next_, panel_parallel);
+        };
+        const auto rest_item = [&](std::size_t i) {
+            wait_until([&] { return solved[u_ahead + i / row_items].load(std::memory_order_acquire); });
+            a22_item(k0, k1, k2, n_, top_, i);
+        };
+        const long work = static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1);
+        if (platform::thread_count() == 1 || work < kParallelWork) {
+            // On one thread each block's tile items follow its U12 rows while they are in cache.
+            for (std::size_t b = 0; b < u_items; ++b) {
+                if (b == u_ahead) panel();
+                solve_block(b);
+                for (std::size_t r = 0; r < row_items; ++r) {
+                    if (b < u_ahead) {
+                        ahead_item(b * row_items + r);
+                    } else {
+                        rest_item((b - u_ahead) * row_items + r);
+                    }
+                }
+            }
+            if (u_items == u_ahead) panel();
+            return ok;
+        }
+        run_items(work, u_items + ahead + 1 + rest, [&](std::size_t item) {
+            if (item < u_items) {
+                solve_block(item);
+            } else if (item < u_items + ahead) {
+                ahead_item(item - u_items);
+            } else if (item == u_items + ahead) {
+                panel();
+            } else {
+                rest_item(item - u_items - ahead - 1);
+            }
         });
         return ok;
+    }
+
+    // Column blocks of col_block_ columns over columns q0..q1-1.
+    std::size_t col_blocks(int q0, int q1) const {
+        return static_cast<std::size_t>((q1 - q0 + col_block_ - 1) / col_block_);
     }
 
     void transpose() {
@@ -160,14 +205,15 @@ class Factorer {
         });
     }
 
-    bool factor(int c0, int c1) {
+    // parallel: the updates inside the panel spread over the pool.
+    bool factor(int c0, int c1, bool parallel) {
         if (c1 - c0 <= kLeaf) return leaf(c0, c1);
         const int mid = c0 + ((c1 - c0 + 2 * kLeaf - 1) / (2 * kLeaf)) * kLeaf;
-        if (!factor(c0, mid)) return false;
-        prepare(c0, mid, panel_);
-        update(c0, mid, mid, c1, panel_, true);
+        if (!factor(c0, mid, parallel)) return false;
+        prepare(c0, mid, panel_, parallel);
+        update(c0, mid, mid, c1, panel_, parallel);
         restore(c0, mid);
-        return factor(mid, c1);
+        return factor(mid, c1, parallel);
     }
 
     // The plain column algorithm for columns c0..c1-1, whose steps before c0 are applied.
@@ -217,13 +263,16 @@ class Factorer {
     // applied to each stored column (restore undoes them), the packed register tiles of the
     // rows below j1, and those of the range's own rows for U12 (the tile of rows j0 + b R ..
     // holds the b R steps before it).
-    void prepare(int j0, int j1, Scratch& sc) {
+    void prepare(int j0, int j1, Scratch& sc, bool parallel) {
         const int k = j1 - j0;
-        run_items(static_cast<long>(n_ - j0) * k, static_cast<std::size_t>(k), [&](std::size_t item) {
-            const int j = j0 + static_cast<int>(item);
-            real* l = col(j);
-            for (int t = j + 1; t < j1; ++t) swap_rows(l, t, piv_[t] - 1);
-        });
+        run_items(
+            static_cast<long>(n_ - j0) * k, static_cast<std::size_t>(k),
+            [&](std::size_t item) {
+                const int j = j0 + static_cast<int>(item);
+                real* l = col(j);
+                for (int t = j + 1; t < j1; ++t) swap_rows(l, t, piv_[t] - 1);
+            },
+            parallel);
 
         const int tr = shape_.rows;
         const int blocks = (k + tr - 1) / tr;
@@ -255,7 +304,7 @@ class Factorer {
                                  sc.packed.data() + t * tile_reals);
                 }
             }
-        });
+        }, parallel);
     }
 
     // Undoes prepare's interchanges on the L columns of steps j0..j1-1, in reverse order.
@@ -303,53 +352,56 @@ class Factorer {
         const int k = j1 - j0;
         const int ncols = q1 - q0;
         const std::size_t col_items = static_cast<std::size_t>((ncols + col_block_ - 1) / col_block_);
-        const auto item = [&](std::size_t it) {
-            const int qa = q0 + static_cast<int>(it) * col_block_;
-            const int qb = std::min(q1, qa + col_block_);
-            for (int q = qa; q < qb; ++q) {
-                // The rows the next column's interchanges touch were last written by an
-                // earlier panel's update and have left the caches: ask for them now.
-                if (q + 1 < qb) {
-                    const real* next = col(q + 1);
-                    for (int t = j0; t < j1; t += kLineComplex) __builtin_prefetch(next + 2 * t, 1);
-                    __builtin_prefetch(next + 2 * (j1 - 1), 1);
-                    for (int t = j0; t < j1; ++t) __builtin_prefetch(next + 2 * (piv_[t] - 1), 1);
-                }
-                real* s = col(q);
-                for (int t = j0; t < j1; ++t) swap_rows(s, t, piv_[t] - 1);
-            }
-            for (int q = qa, nc = 0; q < qb; q += nc) {
-                nc = tile_cols(qb - q);
-                const complex* ucol[kMaxTileCols];
-                for (int c = 0; c < shape_.cols; ++c) {
-                    ucol[c] =
-                        c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
-                }
-                for (int i0 = j0; i0 < j1; i0 += shape_.rows) {
-                    const int b = (i0 - j0) / shape_.rows;
-                    const int nr = std::min(shape_.rows, j1 - i0);
-                    const real* packed = sc.triangle.data() + triangle_offset(b);
-                    if (nr == shape_.rows) {
-                        lu_tile_update_solve(i0 - j0, packed, col(i0) + 2 * i0,
-                                             static_cast<std::size_t>(lda_), ucol, nc,
-                                             reinterpret_cast<complex*>(col(q)) + i0, lda_);
-                        continue;
-                    }
-                    if (b > 0) tile_update(i0 - j0, packed, ucol, nr, nc, q, i0);
-                    for (int c = 0; c < nc; ++c) {
-                        real* s = col(q + c);
-                        for (int j = i0; j < i0 + nr - 1; ++j) {
-                            lu_axpy(i0 + nr - j - 1, s + 2 * (j + 1), col(j) + 2 * (j + 1), s[2 * j],
-                                    s[2 * j + 1]);
-                        }
-                    }
-                }
-            }
-        };
+        const auto item = [&](std::size_t it) { solve_u12_block(j0, j1, q0, q1, sc, it); };
         if (parallel) {
             run_items(static_cast<long>(k) * k * ncols / 2, col_items, item);
         } else {
             for (std::size_t i = 0; i < col_items; ++i) item(i);
+        }
+    }
+
+    // Column block `it` (col_block_ columns from q0) of solve_u12.
+    void solve_u12_block(int j0, int j1, int q0, int q1, const Scratch& sc, std::size_t it) {
+        const int qa = q0 + static_cast<int>(it) * col_block_;
+        const int qb = std::min(q1, qa + col_block_);
+        for (int q = qa; q < qb; ++q) {
+            // The rows the next column's interchanges touch were last written by an
+            // earlier panel's update and have left the caches: ask for them now.
+            if (q + 1 < qb) {
+                const real* next = col(q + 1);
+                for (int t = j0; t < j1; t += kLineComplex) __builtin_prefetch(next + 2 * t, 1);
+                __builtin_prefetch(next + 2 * (j1 - 1), 1);
+                for (int t = j0; t < j1; ++t) __builtin_prefetch(next + 2 * (piv_[t] - 1), 1);
+            }
+            real* s = col(q);
+            for (int t = j0; t < j1; ++t) swap_rows(s, t, piv_[t] - 1);
+        }
+        for (int q = qa, nc = 0; q < qb; q += nc) {
+            nc = tile_cols(qb - q);
+            const complex* ucol[kMaxTileCols];
+            for (int c = 0; c < shape_.cols; ++c) {
+                ucol[c] =
+                    c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
+            }
+            for (int i0 = j0; i0 < j1; i0 += shape_.rows) {
+                const int b = (i0 - j0) / shape_.rows;
+                const int nr = std::min(shape_.rows, j1 - i0);
+                const real* packed = sc.triangle.data() + triangle_offset(b);
+                if (nr == shape_.rows) {
+                    lu_tile_update_solve(i0 - j0, packed, col(i0) + 2 * i0,
+                                         static_cast<std::size_t>(lda_), ucol, nc,
+                                         reinterpret_cast<complex*>(col(q)) + i0, lda_);
+                    continue;
+                }
+                if (b > 0) tile_update(i0 - j0, packed, ucol, nr, nc, q, i0);
+                for (int c = 0; c < nc; ++c) {
+                    real* s = col(q + c);
+                    for (int j = i0; j < i0 + nr - 1; ++j) {
+                        lu_axpy(i0 + nr - j - 1, s + 2 * (j + 1), col(j) + 2 * (j + 1), s[2 * j],
+                                s[2 * j + 1]);
+                    }
+                }
+            }
         }
     }
 
@@ -420,7 +472,8 @@ class Factorer {
     std::FILE* listing_;
     LuTileShape shape_;    // register tile of the kernels in use
     int col_block_;        // columns per work item: whole register tiles
-    Scratch top_, panel_;  // the top-level panel's steps; the steps inside a panel
+    Scratch top_, next_;   // the steps of the top-level panel in use; of the one factored beside it
+    Scratch panel_;        // the steps inside a panel
 };
 
 // x * conj(t) and x * t written out, as the transforms use them.

@@ -102,8 +102,9 @@ TEST_P(LuBitIdentity, MatchesPlainColumnAlgorithmSerialAndParallel) {
 }
 
 // Around the leaf (8), panel (96), row-block (128) and recursion splits, and the register
-// tiles' edges: rows in 4s or 8s, columns in 6s or 8s, column blocks of 60 or 64 and
-// look-ahead strips of two blocks beside the first panels (96 + 60, 96 + 120, 96 + 128).
+// tiles' edges: rows in 4s or 8s, columns in 6s or 8s, column blocks of 60 or 64 beside the
+// first panels (96 + 60, 96 + 120, 96 + 128); at 3 threads 300 and 389 factor their middle
+// panels on one thread beside the trailing items and the last one over the pool.
 INSTANTIATE_TEST_SUITE_P(AroundBlockThresholds, LuBitIdentity,
                          ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 16, 17, 31, 32, 33, 47,
                                            48, 49, 63, 64, 65, 95, 96, 97, 98, 99, 101, 102, 127, 128, 129,

@@ -20,7 +20,7 @@ std::string untimed(const std::string& listing) {
 }
 
 TEST(LuThreads, ListingOfASeveralPanelStructureDoesNotDependOnTheThreadCount) {
-    // 257 unknowns: three panels, a look-ahead strip beside the second, edge tiles in rows
+    // 257 unknowns: three panels, the look-ahead beside the second, edge tiles in rows
     // and columns; two frequencies, so the second factorisation reuses the scratch of the
     // first.
     const std::string deck =
