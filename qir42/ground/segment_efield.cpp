@@ -65,16 +65,9 @@ void efld(double xi, double yi, double zi) {
         write(unit_numbers::listing, "(1P6E12.5)", dataj.xj, dataj.yj, dataj.zj, xi, yi, zi);
         stop();
     }
-    complex k, eta, zrat;
-    if (dataj.zj > 0.0) {
-        k = gnd.k_upper;
-        eta = gnd.eta_upper;
-        zrat = gnd.k_upper / gnd.k_ground;
-    } else {
-        k = gnd.k_ground;
-        eta = gnd.eta_ground;
-        zrat = gnd.k_ground / gnd.k_upper;
-    }
+    const bool upper = dataj.zj > 0.0;
+    const complex k = upper ? gnd.k_upper : gnd.k_ground;
+    const complex eta = upper ? gnd.eta_upper : gnd.eta_ground;
     complex* out = results();
     efldsg(dx, dy, dz, dataj.cabj, dataj.sabj, dataj.salpj, dataj.s, dataj.b, dataj.zload, k, eta, dataj.kj,
            dataj.end1, dataj.end2, out);
@@ -82,7 +75,11 @@ void efld(double xi, double yi, double zi) {
     complex image[9];
     efldsg(dx, dy, zi + dataj.zj, dataj.cabj, dataj.sabj, -dataj.salpj, dataj.s, dataj.b, dataj.zload, k, eta,
            dataj.kj, dataj.end1, dataj.end2, image);
-    if (gnd.ground_type != 1) rctran(xi, yi, zi, dataj.xj, dataj.yj, dataj.zj, zrat, eta, image);
+    // The ratio of the wave numbers only where a finite ground reflects the image.
+    if (gnd.ground_type != 1) {
+        const complex zrat = upper ? gnd.k_upper / gnd.k_ground : gnd.k_ground / gnd.k_upper;
+        rctran(xi, yi, zi, dataj.xj, dataj.yj, dataj.zj, zrat, eta, image);
+    }
     for (int i = 0; i < 9; ++i) out[i] -= image[i];
 }
 

@@ -59,18 +59,20 @@ bool lies_in_perfect_ground_plane(int j) {
     return std::abs(md.z(j)) + rise <= 0.001 * md.si(j);
 }
 
-// Work items of shared-out sources: at most 64 observation segments each, and two per
-// thread where the columns allow; a column block on file may be narrow (41 columns of
-// a 3000-segment wire at MX 500), and its items go down to one segment each, so that
-// every thread has one.
+// Work items of shared-out sources: at most 64 observation segments each, and eight per
+// thread where the columns allow, so that the last round of items, which some threads
+// sit out, is a small part of the hand-out; a column block on file may be narrow (41
+// columns of a 3000-segment wire at MX 500), and its items go down to one segment each,
+// so that every thread has one.
 int observations_per_item(int columns) {
     const int threads = static_cast<int>(platform::thread_count());
-    return std::clamp(columns / (2 * threads), 1, 64);
+    return std::clamp(columns / (8 * threads), 1, 64);
 }
-// Sources per hand-out to the pool: some 65536 fields, at least 32 sources (every
-// hand-out waits for its slowest item, the more so on a busy machine).
+// Sources per hand-out to the pool: some 262144 fields, at least 32 sources (every
+// hand-out waits for its slowest item and wakes the pool again, the more so on a busy
+// machine).
 std::size_t sources_per_group(int columns) {
-    return static_cast<std::size_t>(std::clamp(65536 / std::max(columns, 1), 32, 4096));
+    return static_cast<std::size_t>(std::clamp(262144 / std::max(columns, 1), 32, 4096));
 }
 
 // A wire source as the fill uses it: its segment block and its junction terms (the
@@ -194,6 +196,18 @@ void take_junctions(int j, int np, int mp) {
     }
 }
 
+// Sets columns 0 .. columns - 1 of cm to zero, in stripes over the pool: a block of a
+// long wire is tens of megabytes, one thread's memory traffic alone.
+void clear_columns(complex* cm, int nrow, int columns) {
+    const std::int64_t total = static_cast<std::int64_t>(nrow) * columns;
+    constexpr std::int64_t stripe = 1 << 16;  // elements, a megabyte
+    const auto stripes = static_cast<std::size_t>((total + stripe - 1) / stripe);
+    platform::parallel_for(stripes, [&](std::size_t s) {
+        const std::int64_t first = static_cast<std::int64_t>(s) * stripe;
+        std::fill(cm + first, cm + std::min(total, first + stripe), complex(0.0));
+    });
+}
+
 }  // namespace
 
 void cmww(int j, int i1, int i2, const fill_target& out) {
@@ -248,7 +262,7 @@ void cmset(int nrow, complex* cm, int unit) {
     }
     for (int b = 1; b <= matpar.file_blocks; ++b) {
         const int it = b < matpar.file_blocks ? matpar.cols_per_block : matpar.cols_last_block;
-        for (std::int64_t e = 0; e < static_cast<std::int64_t>(nrow) * it; ++e) cm[e] = 0.0;
+        clear_columns(cm, nrow, it);
         const int i1 = (b - 1) * matpar.cols_per_block + 1;
         const int i2 = i1 + it - 1;
         const int seg_last = std::min(i2, np);
