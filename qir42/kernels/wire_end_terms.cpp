@@ -19,7 +19,7 @@ WireFields ekscsz(double rho, double zp, double s, double b, complex zload, comp
     const double rhoa = std::sqrt(rho * rho + b * b);
     const double h = s / 2.0;
     WireFields f =
-        differs_from_medium(kj, k) ? ekscks(s, zp, rhoa, k, eta, kj) : ekscmn(s, zp, rhoa, k, eta);
+        std::abs((kj - k) / k) > sp(1e-5f) ? ekscks(s, zp, rhoa, k, eta, kj) : ekscmn(s, zp, rhoa, k, eta);
     f.erk = 0.0;
     if (end1 > 80000) ekscpq(-h, zp, rhoa, k, eta, kj, f);
     if (end2 > 80000) ekscpq(h, zp, rhoa, k, eta, kj, f);

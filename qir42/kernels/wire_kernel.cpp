@@ -10,48 +10,13 @@
 #include "qir42/kernels/wire_kernel.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "qir42/kernels/wire_kernel_detail.hpp"
 
 namespace qir42 {
 
 using namespace wire_detail;
-
-namespace {
-
-// The same value to the bit (a comparison of doubles would take -0 for 0).
-bool same_bits(complex a, complex b) {
-    return std::bit_cast<std::uint64_t>(a.real()) == std::bit_cast<std::uint64_t>(b.real()) &&
-           std::bit_cast<std::uint64_t>(a.imag()) == std::bit_cast<std::uint64_t>(b.imag());
-}
-
-}  // namespace
-
-double wire_detail::modulus_of(complex k) {
-    thread_local complex last_k{0.0, 0.0};
-    thread_local double last_modulus = 0.0;
-    if (!same_bits(k, last_k)) {
-        last_k = k;
-        last_modulus = std::abs(k);
-    }
-    return last_modulus;
-}
-
-bool wire_detail::differs_from_medium(complex kj, complex k) {
-    thread_local complex last_kj{0.0, 0.0}, last_k{0.0, 0.0};
-    thread_local bool last_differs = false;
-    thread_local bool known = false;
-    if (!known || !same_bits(kj, last_kj) || !same_bits(k, last_k)) {
-        last_kj = kj;
-        last_k = k;
-        last_differs = std::abs((kj - k) / k) > sp(1e-5f);
-        known = true;
-    }
-    return last_differs;
-}
 
 ClosedIntegrals wire_detail::closed_integrals(double h, double zp, double rhoa) {
     ClosedIntegrals c{};
@@ -137,7 +102,7 @@ WireFields ekscmn(double s, double zp, double rhoa, complex k, complex eta) {
     const double h = s / 2.0;
     const double far = rhoa * rhoa + (std::abs(zp) + h) * (std::abs(zp) + h);
     if (far > 100.0 * h * h) return eksclr(s, zp, rhoa, k, eta);
-    const double d = sp(0.01f) * sp(6.283185307f) / modulus_of(k);
+    const double d = sp(0.01f) * sp(6.283185307f) / std::abs(k);
     if (far > d * d) return ekscex(s, zp, rhoa, k, eta);
     return eksmr(s, zp, rhoa, k, eta);
 }
@@ -159,7 +124,7 @@ WireFields eksclr(double s, double zp, double rhoa, complex k, complex eta) {
     WireFields f{};
     f.ezk = -c * k * (2.0 * h * g0 + h3 / 3.0 * gpp);
     f.ezc = c * k * h3 * (k2 * g0 / 3.0 - (2.0 / 3.0) * gpp);
-    if (modulus_of(k) * r0 >= sp(0.062831f)) {
+    if (std::abs(k) * r0 >= sp(0.062831f)) {
         const complex f3 = -(15.0 + u * (15.0 + u * (6.0 + u))) * e / r7;
         const complex gp = -zp * f1;
         const complex gppp = -(3.0 * zp * f2 + zp * zp * zp * f3);

@@ -8,13 +8,6 @@ namespace qir42::wire_detail {
 // c = j eta / (4 pi), the factor of every kernel field.
 inline complex kernel_factor(complex eta) { return complex(0.0, 1.0) * eta * 0.07957747151; }
 
-// |k|, and whether kj differs from k by more than the relative 1e-5 that selects the
-// kernel of an insulated segment. Every observation point of a source asks again with
-// the same k and kj, so each thread keeps the answers for the last values it was asked
-// (a complex modulus is a library call, the test one complex division more).
-double modulus_of(complex k);
-bool differs_from_medium(complex kj, complex k);
-
 // Distances from the point to the ends (u: +h, l: -h) and the closed integrals
 // J0 = int dz'/R, J2 = int R, J3 = int R^2, J4 = int R^3 over the segment.
 struct ClosedIntegrals {
