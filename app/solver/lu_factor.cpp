@@ -32,6 +32,7 @@
 #include "platform/dispatch.hpp"
 #include "solver/lu_arithmetic.hpp"
 #include "solver/lu_update_kernel.hpp"
+#include "solver/shared/work_crew.hpp"
 
 namespace qir2c::QIR2C_BUILD {
 namespace {
@@ -42,16 +43,17 @@ constexpr int kRowBlock = 128;  // rows per work item of the trailing update (mu
 constexpr int kColBlock = 64;   // columns per work item, rounded down to whole register tiles
 constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
 constexpr int kPackSteps = 8;             // steps packed at once across a row block of tiles
+constexpr long kItemProducts = 1L << 15;  // least work of an item of a panel's loops, in products
+constexpr long kSwapProducts = 8;         // an interchange of two elements, counted in products
+constexpr long kPackProducts = 4;         // a packed element, counted in products
 
 // Bounds of every kernel set's register tile.
 constexpr int kMaxTileRows = 8;
 constexpr int kMaxTileCols = 8;
 constexpr int kLineComplex = static_cast<int>(64 / sizeof(complex));  // complex values per cache line
 
-// parallel false: on the calling thread (the panel beside a trailing update that keeps the
-// other threads busy).
-void run_items(long work, std::size_t count, const std::function<void(std::size_t)>& fn, bool parallel = true) {
-    if (!parallel || work < kParallelWork || count < 2) {
+void run_items(long work, std::size_t count, const std::function<void(std::size_t)>& fn) {
+    if (work < kParallelWork || count < 2) {
         for (std::size_t i = 0; i < count; ++i) fn(i);
     } else {
         platform::parallel_for(count, fn);
@@ -74,7 +76,8 @@ class Factorer {
           piv_(piv),
           listing_(listing),
           shape_(lu_tile_shape()),
-          col_block_(std::max(1, kColBlock / shape_.cols) * shape_.cols) {}
+          col_block_(std::max(1, kColBlock / shape_.cols) * shape_.cols),
+          threads_(static_cast<int>(platform::thread_count())) {}
 
     // Panels left to right. While the trailing matrix takes the steps of panel k, panel k+1
     // is brought up to date, factored and prepared beside it (look-ahead), so the panel work
@@ -83,8 +86,7 @@ class Factorer {
     bool factor_all() {
         transpose();
         int k0 = 0, k1 = std::min(n_, kPanel);
-        if (!factor(k0, k1, true)) return false;
-        if (k1 < n_) prepare(k0, k1, top_, true);
+        if (!first_panel(k1)) return false;
         while (k1 < n_) {
             const int k2 = std::min(n_, k1 + kPanel);
             const bool ok = look_ahead(k0, k1, k2);
@@ -100,27 +102,42 @@ class Factorer {
   private:
     real* col(int j) { return a_ + 2 * static_cast<std::size_t>(j) * lda_; }
 
+    // The first panel, factored and prepared by one thread with every other one helping.
+    bool first_panel(int k1) {
+        WorkCrew crew;
+        bool ok = true;
+        run_items(static_cast<long>(n_) * k1 * k1, static_cast<std::size_t>(threads_), [&](std::size_t item) {
+            if (item != 0) {
+                crew.help();
+                return;
+            }
+            ok = factor(0, k1, crew);
+            if (ok && k1 < n_) prepare(0, k1, top_, crew);
+            crew.finish();
+        });
+        return ok;
+    }
+
     // The prepared steps of panel k0..k1-1 on every later column, with panel k1..k2-1
     // factored and prepared (into next_) beside them, in one loop of items claimed in order:
     //   the U12 rows of every later column, a column block per item;
     //   the next panel's register-tile items, each once the U12 of its block is solved;
     //   the next panel's factorisation and preparation, once those items are done;
-    //   the trailing register-tile items, each once the U12 of its block is solved.
+    //   the trailing register-tile items, each once the U12 of its block is solved;
+    //   one item per other thread that helps with the panel's loops until it is factored.
     // An item waits only for items claimed before it, which are running, so the loop cannot
     // stall; the other threads go on with later items meanwhile: there is no barrier between
     // the U12 rows, the look-ahead and the trailing update, and the small items leave no
-    // thread idle at the end of the panel.
+    // thread idle at the end of the panel. A thread helps the panel only once no trailing
+    // item is left to claim, so the panel takes no thread from the trailing update.
     bool look_ahead(int k0, int k1, int k2) {
         const std::size_t u_ahead = col_blocks(k1, k2);
         const std::size_t u_items = u_ahead + col_blocks(k2, n_);
         const std::size_t row_items = static_cast<std::size_t>((n_ - k1 + kRowBlock - 1) / kRowBlock);
         const std::size_t ahead = a22_items(k1, k1, k2);
         const std::size_t rest = a22_items(k1, k2, n_);
-        // The panel's own loops take threads from the trailing items and make the panel wait
-        // for them at each of its steps: worth it only once the trailing items beside it are
-        // fewer than the panel's work per thread.
-        const long others = std::max<long>(1, static_cast<long>(platform::thread_count()) - 1);
-        const bool panel_parallel = 2L * (n_ - k2) < static_cast<long>(k2 - k1) * others;
+        const auto helpers = static_cast<std::size_t>(threads_ - 1);
+        WorkCrew crew;
         std::vector<std::atomic<bool>> solved(u_items);
         std::atomic<std::size_t> ahead_done{0};
         const auto wait_until = [](const auto& ready) {
@@ -142,15 +159,16 @@ class Factorer {
         };
         const auto panel = [&] {
             wait_until([&] { return ahead_done.load(std::memory_order_acquire) == ahead; });
-            ok = factor(k1, k2, panel_parallel);
-            if (ok && k2 < n_) prepare(k1, k2, next_, panel_parallel);
+            ok = factor(k1, k2, crew);
+            if (ok && k2 < n_) prepare(k1, k2, next_, crew);
+            crew.finish();
         };
         const auto rest_item = [&](std::size_t i) {
             wait_until([&] { return solved[u_ahead + i / row_items].load(std::memory_order_acquire); });
             a22_item(k0, k1, k2, n_, top_, i);
         };
         const long work = static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1);
-        if (platform::thread_count() == 1 || work < kParallelWork) {
+        if (threads_ == 1 || work < kParallelWork) {
             // On one thread each block's tile items follow its U12 rows while they are in cache.
             for (std::size_t b = 0; b < u_items; ++b) {
                 if (b == u_ahead) panel();
@@ -166,15 +184,17 @@ class Factorer {
             if (u_items == u_ahead) panel();
             return ok;
         }
-        run_items(work, u_items + ahead + 1 + rest, [&](std::size_t item) {
+        run_items(work, u_items + ahead + 1 + rest + helpers, [&](std::size_t item) {
             if (item < u_items) {
                 solve_block(item);
             } else if (item < u_items + ahead) {
                 ahead_item(item - u_items);
             } else if (item == u_items + ahead) {
                 panel();
-            } else {
+            } else if (item < u_items + ahead + 1 + rest) {
                 rest_item(item - u_items - ahead - 1);
+            } else {
+                crew.help();
             }
         });
         return ok;
@@ -205,15 +225,31 @@ class Factorer {
         });
     }
 
-    // parallel: the updates inside the panel spread over the pool.
-    bool factor(int c0, int c1, bool parallel) {
+    // The leaves on the calling thread, the updates between them over the crew.
+    bool factor(int c0, int c1, WorkCrew& crew) {
         if (c1 - c0 <= kLeaf) return leaf(c0, c1);
         const int mid = c0 + ((c1 - c0 + 2 * kLeaf - 1) / (2 * kLeaf)) * kLeaf;
-        if (!factor(c0, mid, parallel)) return false;
-        prepare(c0, mid, panel_, parallel);
-        update(c0, mid, mid, c1, panel_, parallel);
+        if (!factor(c0, mid, crew)) return false;
+        prepare(c0, mid, panel_, crew);
+        update(c0, mid, mid, c1, panel_, crew);
         restore(c0, mid);
-        return factor(mid, c1, parallel);
+        return factor(mid, c1, crew);
+    }
+
+    // Items of a crew loop over `units` equal units of `per_unit` products each: enough
+    // work in each to outweigh its claim, at most two per thread.
+    int crew_items(int units, long per_unit) const {
+        if (threads_ == 1 || units <= 1) return 1;
+        const long by_work = std::max<long>(1, static_cast<long>(units) * per_unit / kItemProducts);
+        return static_cast<int>(std::min<long>({units, by_work, 2L * threads_}));
+    }
+
+    // Runs fn(u0, u1) over `units` units split into crew_items pieces.
+    static void over_units(WorkCrew& crew, int units, int items, const std::function<void(int, int)>& fn) {
+        crew.run(items, [&](int item) {
+            fn(static_cast<int>(static_cast<long>(units) * item / items),
+               static_cast<int>(static_cast<long>(units) * (item + 1) / items));
+        });
     }
 
     // The plain column algorithm for columns c0..c1-1, whose steps before c0 are applied.
@@ -263,16 +299,14 @@ class Factorer {
     // applied to each stored column (restore undoes them), the packed register tiles of the
     // rows below j1, and those of the range's own rows for U12 (the tile of rows j0 + b R ..
     // holds the b R steps before it).
-    void prepare(int j0, int j1, Scratch& sc, bool parallel) {
+    void prepare(int j0, int j1, Scratch& sc, WorkCrew& crew) {
         const int k = j1 - j0;
-        run_items(
-            static_cast<long>(n_ - j0) * k, static_cast<std::size_t>(k),
-            [&](std::size_t item) {
-                const int j = j0 + static_cast<int>(item);
+        over_units(crew, k, crew_items(k, kSwapProducts * k / 2), [&](int a, int b) {
+            for (int j = j0 + a; j < j0 + b; ++j) {
                 real* l = col(j);
                 for (int t = j + 1; t < j1; ++t) swap_rows(l, t, piv_[t] - 1);
-            },
-            parallel);
+            }
+        });
 
         const int tr = shape_.rows;
         const int blocks = (k + tr - 1) / tr;
@@ -292,19 +326,19 @@ class Factorer {
         // A row block of tiles at a time, a few steps across all its tiles, so that the reads
         // go down a few columns at once rather than across all k of them.
         const int block_tiles = kRowBlock / tr;
-        const std::size_t blocks_below = static_cast<std::size_t>((tiles + block_tiles - 1) / block_tiles);
-        run_items(static_cast<long>(grows) * k, blocks_below, [&](std::size_t item) {
-            const int ta = static_cast<int>(item) * block_tiles;
-            const int tb = std::min(tiles, ta + block_tiles);
-            for (int ja = 0; ja < k; ja += kPackSteps) {
-                for (int t = ta; t < tb; ++t) {
-                    const int i0 = j1 + t * tr;
-                    lu_pack_tile(k, ja, std::min(k, ja + kPackSteps), col(j0) + 2 * i0,
-                                 static_cast<std::size_t>(lda_), std::min(tr, n_ - i0),
-                                 sc.packed.data() + t * tile_reals);
+        over_units(crew, tiles, crew_items(tiles, kPackProducts * tr * k), [&](int ta, int tb) {
+            for (int tc = ta; tc < tb; tc += block_tiles) {
+                const int td = std::min(tb, tc + block_tiles);
+                for (int ja = 0; ja < k; ja += kPackSteps) {
+                    for (int t = tc; t < td; ++t) {
+                        const int i0 = j1 + t * tr;
+                        lu_pack_tile(k, ja, std::min(k, ja + kPackSteps), col(j0) + 2 * i0,
+                                     static_cast<std::size_t>(lda_), std::min(tr, n_ - i0),
+                                     sc.packed.data() + t * tile_reals);
+                    }
                 }
             }
-        }, parallel);
+        });
     }
 
     // Undoes prepare's interchanges on the L columns of steps j0..j1-1, in reverse order.
@@ -327,43 +361,35 @@ class Factorer {
         return static_cast<std::size_t>(shape_.reals_per_step) * shape_.rows * b * (b - 1) / 2;
     }
 
-    // Applies the prepared steps j0..j1-1 to columns q0..q1-1 (rows j0..n-1): interchanges,
-    // U12 = L11^-1 A12, then A22 -= L21 * U12. parallel: spread over the pool.
-    void update(int j0, int j1, int q0, int q1, const Scratch& sc, bool parallel) {
+    // Applies the prepared steps j0..j1-1 to columns q0..q1-1 (rows j0..n-1) over the crew:
+    // interchanges and U12 = L11^-1 A12 in groups of register-tile columns, then
+    // A22 -= L21 * U12 in row blocks of tiles.
+    void update(int j0, int j1, int q0, int q1, const Scratch& sc, WorkCrew& crew) {
         if (q0 >= q1 || j0 >= j1) return;
-        solve_u12(j0, j1, q0, q1, sc, parallel);
+        const int k = j1 - j0;
+        const int ncols = q1 - q0;
+        const int groups = (ncols + shape_.cols - 1) / shape_.cols;
+        over_units(crew, groups, crew_items(groups, static_cast<long>(k) * k / 2 * shape_.cols), [&](int a, int b) {
+            solve_u12_columns(j0, j1, q0 + a * shape_.cols, std::min(q1, q0 + b * shape_.cols), sc);
+        });
         const int grows = n_ - j1;
         if (grows <= 0) return;
-        const std::size_t items = a22_items(j1, q0, q1);
-        const auto item = [&](std::size_t i) { a22_item(j0, j1, q0, q1, sc, i); };
-        const long work = static_cast<long>(j1 - j0) * grows * (q1 - q0);
-        if (parallel) {
-            run_items(work, items, item);
-        } else {
-            for (std::size_t i = 0; i < items; ++i) item(i);
-        }
+        const int tiles = (grows + shape_.rows - 1) / shape_.rows;
+        over_units(crew, tiles, crew_items(tiles, static_cast<long>(shape_.rows) * k * ncols),
+                   [&](int ta, int tb) { a22_tiles(j0, j1, q0, q1, ta, tb, sc); });
     }
 
-    // Interchanges and U12 = L11^-1 A12 for columns q0..q1-1. The rows of the range go
+    // Column block `it` (col_block_ columns from q0) of the U12 rows of columns q0..q1-1.
+    void solve_u12_block(int j0, int j1, int q0, int q1, const Scratch& sc, std::size_t it) {
+        const int qa = q0 + static_cast<int>(it) * col_block_;
+        solve_u12_columns(j0, j1, qa, std::min(q1, qa + col_block_), sc);
+    }
+
+    // Interchanges and U12 = L11^-1 A12 for columns qa..qb-1. The rows of the range go
     // in blocks of the tile's height: a block first takes the steps before it as one
     // register-tile update (its U rows above are final by then), then the steps inside the
     // block, row by row; every element still meets its steps in order.
-    void solve_u12(int j0, int j1, int q0, int q1, const Scratch& sc, bool parallel) {
-        const int k = j1 - j0;
-        const int ncols = q1 - q0;
-        const std::size_t col_items = static_cast<std::size_t>((ncols + col_block_ - 1) / col_block_);
-        const auto item = [&](std::size_t it) { solve_u12_block(j0, j1, q0, q1, sc, it); };
-        if (parallel) {
-            run_items(static_cast<long>(k) * k * ncols / 2, col_items, item);
-        } else {
-            for (std::size_t i = 0; i < col_items; ++i) item(i);
-        }
-    }
-
-    // Column block `it` (col_block_ columns from q0) of solve_u12.
-    void solve_u12_block(int j0, int j1, int q0, int q1, const Scratch& sc, std::size_t it) {
-        const int qa = q0 + static_cast<int>(it) * col_block_;
-        const int qb = std::min(q1, qa + col_block_);
+    void solve_u12_columns(int j0, int j1, int qa, int qb, const Scratch& sc) {
         for (int q = qa; q < qb; ++q) {
             // The rows the next column's interchanges touch were last written by an
             // earlier panel's update and have left the caches: ask for them now.
@@ -438,20 +464,25 @@ class Factorer {
         return row_items * static_cast<std::size_t>((q1 - q0 + col_block_ - 1) / col_block_);
     }
 
-    // One item of A22 -= L21 * U12 over register tiles (U12 of its columns solved).
+    // One item of A22 -= L21 * U12 over register tiles (U12 of its columns solved): a row
+    // block by a column block.
     void a22_item(int j0, int j1, int q0, int q1, const Scratch& sc, std::size_t item) {
-        const int k = j1 - j0;
-        const int grows = n_ - j1;
         const int tr = shape_.rows;
-        const int tiles = (grows + tr - 1) / tr;
-        const std::size_t tile_reals = static_cast<std::size_t>(shape_.reals_per_step) * k;
-        const int row_items = (grows + kRowBlock - 1) / kRowBlock;
+        const int tiles = (n_ - j1 + tr - 1) / tr;
+        const int row_items = (n_ - j1 + kRowBlock - 1) / kRowBlock;
         const int rb = static_cast<int>(item % static_cast<std::size_t>(row_items));
         const int cb = static_cast<int>(item / static_cast<std::size_t>(row_items));
         const int qa = q0 + cb * col_block_;
-        const int qb = std::min(q1, qa + col_block_);
         const int ta = rb * (kRowBlock / tr);
-        const int tb = std::min(tiles, ta + kRowBlock / tr);
+        a22_tiles(j0, j1, qa, std::min(q1, qa + col_block_), ta, std::min(tiles, ta + kRowBlock / tr), sc);
+    }
+
+    // A22 -= L21 * U12 on the row tiles ta..tb-1 below j1 (tile t at row j1 + t R) of
+    // columns qa..qb-1.
+    void a22_tiles(int j0, int j1, int qa, int qb, int ta, int tb, const Scratch& sc) {
+        const int k = j1 - j0;
+        const int tr = shape_.rows;
+        const std::size_t tile_reals = static_cast<std::size_t>(shape_.reals_per_step) * k;
         const complex* ucol[kMaxTileCols];
         for (int q = qa, nc = 0; q < qb; q += nc) {
             nc = tile_cols(qb - q);
@@ -472,6 +503,7 @@ class Factorer {
     std::FILE* listing_;
     LuTileShape shape_;    // register tile of the kernels in use
     int col_block_;        // columns per work item: whole register tiles
+    int threads_;          // threads of the pool, the caller's own included
     Scratch top_, next_;   // the steps of the top-level panel in use; of the one factored beside it
     Scratch panel_;        // the steps inside a panel
 };

@@ -1,0 +1,77 @@
+// Items are claimed by one atomic add on a word that holds the loop number, the next item
+// and the item count together, so that a claim can never take an item of a loop it has not
+// seen published. A member adds only after seeing an item left in a loop, and stops at its
+// first claim past the end, so the next-item field overruns the count by at most one per
+// member and loop and never reaches the loop number.
+#include "solver/shared/work_crew.hpp"
+
+#include <thread>
+
+namespace qir2c {
+namespace {
+
+constexpr std::uint64_t kNextOne = std::uint64_t{1} << 16;
+constexpr int kSpinsBeforeYield = 4096;  // pauses before a waiting member gives up its core once
+
+std::uint32_t loop_of(std::uint64_t c) { return static_cast<std::uint32_t>(c >> 32); }
+int next_of(std::uint64_t c) { return static_cast<int>((c >> 16) & 0xffff); }
+int count_of(std::uint64_t c) { return static_cast<int>(c & 0xffff); }
+
+// One step of a wait: a pause, and now and then a yield so that a crowded machine still runs
+// the thread waited for.
+void pause(int& spins) {
+    if (++spins < kSpinsBeforeYield) {
+        __builtin_ia32_pause();
+    } else {
+        spins = 0;
+        std::this_thread::yield();
+    }
+}
+
+}  // namespace
+
+bool WorkCrew::work_one(std::uint32_t& loop) {
+    const std::uint64_t c = cursor_.fetch_add(kNextOne, std::memory_order_acq_rel);
+    loop = loop_of(c);
+    if (next_of(c) >= count_of(c)) return false;
+    // The loop cannot move on before this item is done, so fn_ is still this loop's.
+    (*fn_)(next_of(c));
+    done_.fetch_add(1, std::memory_order_release);
+    return true;
+}
+
+void WorkCrew::run(int count, const std::function<void(int)>& fn) {
+    if (count <= 0) return;
+    if (count == 1) {
+        fn(0);
+        return;
+    }
+    fn_ = &fn;
+    done_.store(0, std::memory_order_relaxed);
+    const std::uint64_t loop = (cursor_.load(std::memory_order_relaxed) >> 32) + 1;
+    cursor_.store(loop << 32 | static_cast<std::uint64_t>(count), std::memory_order_release);
+    std::uint32_t seen = 0;
+    while (work_one(seen)) {
+    }
+    int spins = 0;
+    while (done_.load(std::memory_order_acquire) != count) pause(spins);
+}
+
+void WorkCrew::help() {
+    std::uint32_t seen = 0;  // the last loop found without an item left
+    int spins = 0;
+    while (!finished_.load(std::memory_order_acquire)) {
+        const std::uint64_t c = cursor_.load(std::memory_order_acquire);
+        if (loop_of(c) == seen || next_of(c) >= count_of(c)) {
+            pause(spins);
+            continue;
+        }
+        spins = 0;
+        std::uint32_t loop = 0;
+        if (!work_one(loop)) seen = loop;
+    }
+}
+
+void WorkCrew::finish() { finished_.store(true, std::memory_order_release); }
+
+}  // namespace qir2c
