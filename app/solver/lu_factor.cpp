@@ -45,7 +45,6 @@ constexpr long kParallelWork = 1L << 16;  // below this many products an update 
 constexpr int kPackSteps = 8;             // steps packed at once across a row block of tiles
 constexpr long kItemProducts = 1L << 15;  // least work of an item of a panel's loops, in products
 constexpr long kSwapProducts = 8;         // an interchange of two elements, counted in products
-constexpr long kPackProducts = 4;         // a packed element, counted in products
 
 // Bounds of every kernel set's register tile.
 constexpr int kMaxTileRows = 8;
@@ -120,10 +119,12 @@ class Factorer {
 
     // The prepared steps of panel k0..k1-1 on every later column, with panel k1..k2-1
     // factored and prepared (into next_) beside them, in one loop of items claimed in order:
+    //   the packing of L21, a row block per item;
     //   the U12 rows of every later column, a column block per item;
-    //   the next panel's register-tile items, each once the U12 of its block is solved;
+    //   the next panel's register-tile items, each once its rows are packed and the U12 of
+    //   its columns is solved;
     //   the next panel's factorisation and preparation, once those items are done;
-    //   the trailing register-tile items, each once the U12 of its block is solved;
+    //   the trailing register-tile items, likewise;
     //   one item per other thread that helps with the panel's loops until it is factored.
     // An item waits only for items claimed before it, which are running, so the loop cannot
     // stall; the other threads go on with later items meanwhile: there is no barrier between
@@ -138,12 +139,24 @@ class Factorer {
         const std::size_t rest = a22_items(k1, k2, n_);
         const auto helpers = static_cast<std::size_t>(threads_ - 1);
         WorkCrew crew;
+        std::vector<std::atomic<bool>> packed(row_items);
         std::vector<std::atomic<bool>> solved(u_items);
         std::atomic<std::size_t> ahead_done{0};
         const auto wait_until = [](const auto& ready) {
             while (!ready()) std::this_thread::yield();
         };
         bool ok = true;
+        const int block_tiles = kRowBlock / shape_.rows;
+        const int tiles = (n_ - k1 + shape_.rows - 1) / shape_.rows;
+        const auto pack_block = [&](std::size_t rb) {
+            const int ta = static_cast<int>(rb) * block_tiles;
+            pack_tiles(k0, k1, top_, ta, std::min(tiles, ta + block_tiles));
+            packed[rb].store(true, std::memory_order_release);
+        };
+        const auto ready = [&](std::size_t b, std::size_t i) {
+            return solved[b].load(std::memory_order_acquire) &&
+                   packed[i % row_items].load(std::memory_order_acquire);
+        };
         const auto solve_block = [&](std::size_t b) {
             if (b < u_ahead) {
                 solve_u12_block(k0, k1, k1, k2, top_, b);
@@ -153,7 +166,7 @@ class Factorer {
             solved[b].store(true, std::memory_order_release);
         };
         const auto ahead_item = [&](std::size_t i) {
-            wait_until([&] { return solved[i / row_items].load(std::memory_order_acquire); });
+            wait_until([&] { return ready(i / row_items, i); });
             a22_item(k0, k1, k1, k2, top_, i);
             ahead_done.fetch_add(1, std::memory_order_release);
         };
@@ -164,12 +177,13 @@ class Factorer {
             crew.finish();
         };
         const auto rest_item = [&](std::size_t i) {
-            wait_until([&] { return solved[u_ahead + i / row_items].load(std::memory_order_acquire); });
+            wait_until([&] { return ready(u_ahead + i / row_items, i); });
             a22_item(k0, k1, k2, n_, top_, i);
         };
         const long work = static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1);
         if (threads_ == 1 || work < kParallelWork) {
             // On one thread each block's tile items follow its U12 rows while they are in cache.
+            for (std::size_t rb = 0; rb < row_items; ++rb) pack_block(rb);
             for (std::size_t b = 0; b < u_items; ++b) {
                 if (b == u_ahead) panel();
                 solve_block(b);
@@ -184,7 +198,12 @@ class Factorer {
             if (u_items == u_ahead) panel();
             return ok;
         }
-        run_items(work, u_items + ahead + 1 + rest + helpers, [&](std::size_t item) {
+        run_items(work, row_items + u_items + ahead + 1 + rest + helpers, [&](std::size_t item) {
+            if (item < row_items) {
+                pack_block(item);
+                return;
+            }
+            item -= row_items;
             if (item < u_items) {
                 solve_block(item);
             } else if (item < u_items + ahead) {
@@ -297,8 +316,8 @@ class Factorer {
 
     // The L columns of steps j0..j1-1 for their updates: the later interchanges of the range
     // applied to each stored column (restore undoes them), the packed register tiles of the
-    // rows below j1, and those of the range's own rows for U12 (the tile of rows j0 + b R ..
-    // holds the b R steps before it).
+    // range's own rows for U12 (the tile of rows j0 + b R .. holds the b R steps before it),
+    // and room for those of the rows below j1, which pack_tiles fills.
     void prepare(int j0, int j1, Scratch& sc, WorkCrew& crew) {
         const int k = j1 - j0;
         over_units(crew, k, crew_items(k, kSwapProducts * k / 2), [&](int a, int b) {
@@ -317,28 +336,28 @@ class Factorer {
                          std::min(tr, j1 - i0), sc.triangle.data() + triangle_offset(b));
         }
         sc.zeros.assign(static_cast<std::size_t>(k), complex(0));
+        const int tiles = (n_ - j1 + tr - 1) / tr;
+        sc.packed.resize(static_cast<std::size_t>(shape_.reals_per_step) * k * std::max(0, tiles));
+    }
 
-        const int grows = n_ - j1;
-        if (grows <= 0) return;
-        const int tiles = (grows + tr - 1) / tr;
+    // Packs the row tiles ta..tb-1 below j1 of the prepared steps j0..j1-1: a row block of
+    // tiles at a time, a few steps across all its tiles, so that the reads go down a few
+    // columns at once rather than across all k of them.
+    void pack_tiles(int j0, int j1, Scratch& sc, int ta, int tb) {
+        const int k = j1 - j0;
+        const int tr = shape_.rows;
         const std::size_t tile_reals = static_cast<std::size_t>(shape_.reals_per_step) * k;
-        sc.packed.resize(tile_reals * tiles);
-        // A row block of tiles at a time, a few steps across all its tiles, so that the reads
-        // go down a few columns at once rather than across all k of them.
-        const int block_tiles = kRowBlock / tr;
-        over_units(crew, tiles, crew_items(tiles, kPackProducts * tr * k), [&](int ta, int tb) {
-            for (int tc = ta; tc < tb; tc += block_tiles) {
-                const int td = std::min(tb, tc + block_tiles);
-                for (int ja = 0; ja < k; ja += kPackSteps) {
-                    for (int t = tc; t < td; ++t) {
-                        const int i0 = j1 + t * tr;
-                        lu_pack_tile(k, ja, std::min(k, ja + kPackSteps), col(j0) + 2 * i0,
-                                     static_cast<std::size_t>(lda_), std::min(tr, n_ - i0),
-                                     sc.packed.data() + t * tile_reals);
-                    }
+        for (int tc = ta; tc < tb; tc += kRowBlock / tr) {
+            const int td = std::min(tb, tc + kRowBlock / tr);
+            for (int ja = 0; ja < k; ja += kPackSteps) {
+                for (int t = tc; t < td; ++t) {
+                    const int i0 = j1 + t * tr;
+                    lu_pack_tile(k, ja, std::min(k, ja + kPackSteps), col(j0) + 2 * i0,
+                                 static_cast<std::size_t>(lda_), std::min(tr, n_ - i0),
+                                 sc.packed.data() + t * tile_reals);
                 }
             }
-        });
+        }
     }
 
     // Undoes prepare's interchanges on the L columns of steps j0..j1-1, in reverse order.
@@ -363,8 +382,8 @@ class Factorer {
 
     // Applies the prepared steps j0..j1-1 to columns q0..q1-1 (rows j0..n-1) over the crew:
     // interchanges and U12 = L11^-1 A12 in groups of register-tile columns, then
-    // A22 -= L21 * U12 in row blocks of tiles.
-    void update(int j0, int j1, int q0, int q1, const Scratch& sc, WorkCrew& crew) {
+    // A22 -= L21 * U12 in row blocks of tiles, each packing its own rows of L21.
+    void update(int j0, int j1, int q0, int q1, Scratch& sc, WorkCrew& crew) {
         if (q0 >= q1 || j0 >= j1) return;
         const int k = j1 - j0;
         const int ncols = q1 - q0;
@@ -376,7 +395,10 @@ class Factorer {
         if (grows <= 0) return;
         const int tiles = (grows + shape_.rows - 1) / shape_.rows;
         over_units(crew, tiles, crew_items(tiles, static_cast<long>(shape_.rows) * k * ncols),
-                   [&](int ta, int tb) { a22_tiles(j0, j1, q0, q1, ta, tb, sc); });
+                   [&](int ta, int tb) {
+                       pack_tiles(j0, j1, sc, ta, tb);
+                       a22_tiles(j0, j1, q0, q1, ta, tb, sc);
+                   });
     }
 
     // Column block `it` (col_block_ columns from q0) of the U12 rows of columns q0..q1-1.
