@@ -44,7 +44,7 @@ constexpr int kColBlock = 64;   // columns per work item, rounded down to whole 
 constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
 constexpr int kPackSteps = 8;             // steps packed at once across a row block of tiles
 constexpr long kItemProducts = 1L << 15;  // least work of an item of a panel's loops, in products
-constexpr long kSwapProducts = 8;         // an interchange of two elements, counted in products
+constexpr int kRestoreColumns = 16;      // L columns per item that undoes a panel's interchanges
 
 // Bounds of every kernel set's register tile.
 constexpr int kMaxTileRows = 8;
@@ -82,19 +82,23 @@ class Factorer {
     // is brought up to date, factored and prepared beside it (look-ahead), so the panel work
     // does not hold up the threads; the column sets are disjoint and each column still
     // receives its steps in order.
+    // A factored panel's L columns hold its interchanges until the panel after next has
+    // been factored: its steps are still in use until then.
     bool factor_all() {
         transpose();
         int k0 = 0, k1 = std::min(n_, kPanel);
         if (!first_panel(k1)) return false;
+        int r0 = 0;  // columns r0..k0-1: the panel before k0..k1-1, its interchanges to undo
         while (k1 < n_) {
             const int k2 = std::min(n_, k1 + kPanel);
-            const bool ok = look_ahead(k0, k1, k2);
-            restore(k0, k1);
-            if (!ok) return false;
+            if (!look_ahead(r0, k0, k1, k2)) return false;
             std::swap(top_, next_);
+            r0 = k0;
             k0 = k1;
             k1 = k2;
         }
+        restore(k0, r0, k0);
+        restore(n_, k0, n_);
         return true;
     }
 
@@ -110,8 +114,8 @@ class Factorer {
                 crew.help();
                 return;
             }
-            ok = factor(0, k1, crew);
-            if (ok && k1 < n_) prepare(0, k1, top_, crew);
+            ok = factor(0, 0, k1, crew);
+            if (ok && k1 < n_) prepare(0, k1, top_);
             crew.finish();
         });
         return ok;
@@ -125,18 +129,24 @@ class Factorer {
     //   its columns is solved;
     //   the next panel's factorisation and preparation, once those items are done;
     //   the trailing register-tile items, likewise;
+    //   the undoing of panel r0..k0-1's interchanges on its L columns, in column blocks;
     //   one item per other thread that helps with the panel's loops until it is factored.
     // An item waits only for items claimed before it, which are running, so the loop cannot
     // stall; the other threads go on with later items meanwhile: there is no barrier between
     // the U12 rows, the look-ahead and the trailing update, and the small items leave no
     // thread idle at the end of the panel. A thread helps the panel only once no trailing
     // item is left to claim, so the panel takes no thread from the trailing update.
-    bool look_ahead(int k0, int k1, int k2) {
+    bool look_ahead(int r0, int k0, int k1, int k2) {
         const std::size_t u_ahead = col_blocks(k1, k2);
         const std::size_t u_items = u_ahead + col_blocks(k2, n_);
         const std::size_t row_items = static_cast<std::size_t>((n_ - k1 + kRowBlock - 1) / kRowBlock);
         const std::size_t ahead = a22_items(k1, k1, k2);
         const std::size_t rest = a22_items(k1, k2, n_);
+        const auto restores = static_cast<std::size_t>((k0 - r0 + kRestoreColumns - 1) / kRestoreColumns);
+        const auto restore_block = [&](std::size_t b) {
+            const int ja = r0 + static_cast<int>(b) * kRestoreColumns;
+            restore(k0, ja, std::min(k0, ja + kRestoreColumns));
+        };
         const auto helpers = static_cast<std::size_t>(threads_ - 1);
         WorkCrew crew;
         std::vector<std::atomic<bool>> packed(row_items);
@@ -172,8 +182,8 @@ class Factorer {
         };
         const auto panel = [&] {
             wait_until([&] { return ahead_done.load(std::memory_order_acquire) == ahead; });
-            ok = factor(k1, k2, crew);
-            if (ok && k2 < n_) prepare(k1, k2, next_, crew);
+            ok = factor(k1, k1, k2, crew);
+            if (ok && k2 < n_) prepare(k1, k2, next_);
             crew.finish();
         };
         const auto rest_item = [&](std::size_t i) {
@@ -183,6 +193,7 @@ class Factorer {
         const long work = static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1);
         if (threads_ == 1 || work < kParallelWork) {
             // On one thread each block's tile items follow its U12 rows while they are in cache.
+            for (std::size_t b = 0; b < restores; ++b) restore_block(b);
             for (std::size_t rb = 0; rb < row_items; ++rb) pack_block(rb);
             for (std::size_t b = 0; b < u_items; ++b) {
                 if (b == u_ahead) panel();
@@ -198,7 +209,7 @@ class Factorer {
             if (u_items == u_ahead) panel();
             return ok;
         }
-        run_items(work, row_items + u_items + ahead + 1 + rest + helpers, [&](std::size_t item) {
+        run_items(work, row_items + u_items + ahead + 1 + rest + restores + helpers, [&](std::size_t item) {
             if (item < row_items) {
                 pack_block(item);
                 return;
@@ -212,6 +223,8 @@ class Factorer {
                 panel();
             } else if (item < u_items + ahead + 1 + rest) {
                 rest_item(item - u_items - ahead - 1);
+            } else if (item < u_items + ahead + 1 + rest + restores) {
+                restore_block(item - u_items - ahead - 1 - rest);
             } else {
                 crew.help();
             }
@@ -244,15 +257,15 @@ class Factorer {
         });
     }
 
-    // The leaves on the calling thread, the updates between them over the crew.
-    bool factor(int c0, int c1, WorkCrew& crew) {
-        if (c1 - c0 <= kLeaf) return leaf(c0, c1);
+    // Columns c0..c1-1 of the panel p0..: the leaves on the calling thread, the updates
+    // between them over the crew.
+    bool factor(int p0, int c0, int c1, WorkCrew& crew) {
+        if (c1 - c0 <= kLeaf) return leaf(p0, c0, c1);
         const int mid = c0 + ((c1 - c0 + 2 * kLeaf - 1) / (2 * kLeaf)) * kLeaf;
-        if (!factor(c0, mid, crew)) return false;
-        prepare(c0, mid, panel_, crew);
+        if (!factor(p0, c0, mid, crew)) return false;
+        prepare(c0, mid, panel_);
         update(c0, mid, mid, c1, panel_, crew);
-        restore(c0, mid);
-        return factor(mid, c1, crew);
+        return factor(p0, mid, c1, crew);
     }
 
     // Items of a crew loop over `units` equal units of `per_unit` products each: enough
@@ -271,19 +284,16 @@ class Factorer {
         });
     }
 
-    // The plain column algorithm for columns c0..c1-1, whose steps before c0 are applied.
-    bool leaf(int c0, int c1) {
+    // The plain column algorithm for columns c0..c1-1 of the panel p0.., whose steps before
+    // c0 are applied. The panel's L columns take each interchange as it is chosen, so that a
+    // column takes the interchanges of all its steps at once, and the panel ends up prepared
+    // for its updates (restore undoes them).
+    bool leaf(int p0, int c0, int c1) {
         for (int r = c0; r < c1; ++r) {
             real* s = col(r);
+            for (int j = c0; j < r; ++j) swap_rows(s, j, piv_[j] - 1);
             for (int j = c0; j < r; ++j) {
-                const int p = piv_[j] - 1;
-                const real vr = s[2 * p], vi = s[2 * p + 1];
-                s[2 * p] = s[2 * j];
-                s[2 * p + 1] = s[2 * j + 1];
-                s[2 * j] = vr;
-                s[2 * j + 1] = vi;
-                const real* l = col(j);
-                lu_axpy(n_ - j - 1, s + 2 * (j + 1), l + 2 * (j + 1), vr, vi);
+                lu_axpy(n_ - j - 1, s + 2 * (j + 1), col(j) + 2 * (j + 1), s[2 * j], s[2 * j + 1]);
             }
             real d = s[2 * r] * s[2 * r] + s[2 * r + 1] * s[2 * r + 1];
             int p = r;
@@ -298,6 +308,7 @@ class Factorer {
             std::swap(s[2 * r], s[2 * p]);
             std::swap(s[2 * r + 1], s[2 * p + 1]);
             const bool singular = !(d > 0) || !std::isfinite(static_cast<double>(d));
+            for (int j = p0; j < r && p != r; ++j) swap_rows(col(j), r, p);
             if (r < n_ - 1 && !singular) {
                 const real rr = s[2 * r] / d, ri = -s[2 * r + 1] / d;
                 for (int i = r + 1; i < n_; ++i) {
@@ -314,18 +325,12 @@ class Factorer {
         return true;
     }
 
-    // The L columns of steps j0..j1-1 for their updates: the later interchanges of the range
-    // applied to each stored column (restore undoes them), the packed register tiles of the
-    // range's own rows for U12 (the tile of rows j0 + b R .. holds the b R steps before it),
-    // and room for those of the rows below j1, which pack_tiles fills.
-    void prepare(int j0, int j1, Scratch& sc, WorkCrew& crew) {
+    // The L columns of steps j0..j1-1 (each holding the later interchanges of the range, as
+    // the leaves leave them) for their updates: the packed register tiles of the range's own
+    // rows for U12 (the tile of rows j0 + b R .. holds the b R steps before it), and room for
+    // those of the rows below j1, which pack_tiles fills.
+    void prepare(int j0, int j1, Scratch& sc) {
         const int k = j1 - j0;
-        over_units(crew, k, crew_items(k, kSwapProducts * k / 2), [&](int a, int b) {
-            for (int j = j0 + a; j < j0 + b; ++j) {
-                real* l = col(j);
-                for (int t = j + 1; t < j1; ++t) swap_rows(l, t, piv_[t] - 1);
-            }
-        });
 
         const int tr = shape_.rows;
         const int blocks = (k + tr - 1) / tr;
@@ -360,14 +365,13 @@ class Factorer {
         }
     }
 
-    // Undoes prepare's interchanges on the L columns of steps j0..j1-1, in reverse order.
-    void restore(int j0, int j1) {
-        const int k = j1 - j0;
-        run_items(static_cast<long>(k) * k, static_cast<std::size_t>(k), [&](std::size_t item) {
-            const int j = j0 + static_cast<int>(item);
+    // Undoes the later interchanges of the panel ending at j1 on its L columns ja..jb-1, in
+    // reverse order: the stored L keeps the plain layout.
+    void restore(int j1, int ja, int jb) {
+        for (int j = ja; j < jb; ++j) {
             real* l = col(j);
             for (int t = j1 - 1; t > j; --t) swap_rows(l, t, piv_[t] - 1);
-        });
+        }
     }
 
     static void swap_rows(real* c, int a, int b) {
