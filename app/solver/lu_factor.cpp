@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -59,10 +60,27 @@ void run_items(long work, std::size_t count, const std::function<void(std::size_
     }
 }
 
+// Reals whose old contents are never read again: grown without copying or clearing them.
+class Reals {
+  public:
+    void ensure(std::size_t size) {
+        if (size > size_) {
+            data_ = std::make_unique_for_overwrite<real[]>(size);
+            size_ = size;
+        }
+    }
+    real* data() { return data_.get(); }
+    const real* data() const { return data_.get(); }
+
+  private:
+    std::unique_ptr<real[]> data_;
+    std::size_t size_ = 0;
+};
+
 // Prepared L columns of one range of steps.
 struct Scratch {
-    std::vector<real> packed;    // register tiles of the rows below the range
-    std::vector<real> triangle;  // register tiles of the range's own rows, steps before each tile
+    Reals packed;    // register tiles of the rows below the range
+    Reals triangle;  // register tiles of the range's own rows, steps before each tile
     std::vector<complex> zeros;
 };
 
@@ -76,7 +94,12 @@ class Factorer {
           listing_(listing),
           shape_(lu_tile_shape()),
           col_block_(std::max(1, kColBlock / shape_.cols) * shape_.cols),
-          threads_(static_cast<int>(platform::thread_count())) {}
+          threads_(static_cast<int>(platform::thread_count())) {
+        // Room for the largest range at once: no buffer grows while the panels go.
+        const std::size_t most = static_cast<std::size_t>(shape_.reals_per_step) * std::min(n_, kPanel) *
+                                 static_cast<std::size_t>((n_ + shape_.rows - 1) / shape_.rows);
+        for (Scratch* sc : {&top_, &next_, &panel_}) sc->packed.ensure(most);
+    }
 
     // Panels left to right. While the trailing matrix takes the steps of panel k, panel k+1
     // is brought up to date, factored and prepared beside it (look-ahead), so the panel work
@@ -334,7 +357,7 @@ class Factorer {
 
         const int tr = shape_.rows;
         const int blocks = (k + tr - 1) / tr;
-        sc.triangle.resize(triangle_offset(blocks));
+        sc.triangle.ensure(triangle_offset(blocks));
         for (int b = 1; b < blocks; ++b) {
             const int i0 = j0 + b * tr;
             lu_pack_tile(b * tr, 0, b * tr, col(j0) + 2 * i0, static_cast<std::size_t>(lda_),
@@ -342,7 +365,7 @@ class Factorer {
         }
         sc.zeros.assign(static_cast<std::size_t>(k), complex(0));
         const int tiles = (n_ - j1 + tr - 1) / tr;
-        sc.packed.resize(static_cast<std::size_t>(shape_.reals_per_step) * k * std::max(0, tiles));
+        sc.packed.ensure(static_cast<std::size_t>(shape_.reals_per_step) * k * std::max(0, tiles));
     }
 
     // Packs the row tiles ta..tb-1 below j1 of the prepared steps j0..j1-1: a row block of
