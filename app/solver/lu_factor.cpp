@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -45,6 +47,7 @@ constexpr int kColBlock = 64;   // columns per work item, rounded down to whole 
 constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
 constexpr int kPackSteps = 8;             // steps packed at once across a row block of tiles
 constexpr long kItemProducts = 1L << 15;  // least work of an item of a panel's loops, in products
+constexpr int kTransposeTile = 32;       // rows and columns of a tile of the transposition
 constexpr int kRestoreColumns = 16;      // L columns per item that undoes a panel's interchanges
 
 // Bounds of every kernel set's register tile.
@@ -77,6 +80,27 @@ class Reals {
     std::size_t size_ = 0;
 };
 
+// Items of one kind among those of a loop: fn(0 .. count-1).
+struct ItemGroup {
+    std::size_t count;
+    std::function<void(std::size_t)> fn;
+};
+
+// One loop over the groups' items, claimed group after group.
+void run_in_order(long work, std::initializer_list<ItemGroup> groups) {
+    std::size_t total = 0;
+    for (const ItemGroup& g : groups) total += g.count;
+    run_items(work, total, [&](std::size_t item) {
+        for (const ItemGroup& g : groups) {
+            if (item < g.count) {
+                g.fn(item);
+                return;
+            }
+            item -= g.count;
+        }
+    });
+}
+
 // Prepared L columns of one range of steps.
 struct Scratch {
     Reals packed;    // register tiles of the rows below the range
@@ -108,7 +132,6 @@ class Factorer {
     // A factored panel's L columns hold its interchanges until the panel after next has
     // been factored: its steps are still in use until then.
     bool factor_all() {
-        transpose();
         int k0 = 0, k1 = std::min(n_, kPanel);
         if (!first_panel(k1)) return false;
         int r0 = 0;  // columns r0..k0-1: the panel before k0..k1-1, its interchanges to undo
@@ -128,30 +151,41 @@ class Factorer {
   private:
     real* col(int j) { return a_ + 2 * static_cast<std::size_t>(j) * lda_; }
 
-    // The first panel, factored and prepared by one thread with every other one helping.
+    // The transposition and the first panel in one loop: the block rows of the panel's
+    // columns, then the panel (factored and prepared by one thread, once those are done),
+    // the other block rows, and one item per other thread that helps with the panel's loops.
     bool first_panel(int k1) {
         WorkCrew crew;
         bool ok = true;
-        run_items(static_cast<long>(n_) * k1 * k1, static_cast<std::size_t>(threads_), [&](std::size_t item) {
-            if (item != 0) {
-                crew.help();
-                return;
-            }
+        const auto blocks = static_cast<std::size_t>((n_ + kTransposeTile - 1) / kTransposeTile);
+        const auto own = static_cast<std::size_t>((k1 + kTransposeTile - 1) / kTransposeTile);
+        std::atomic<std::size_t> own_done{0};
+        const auto panel = [&](std::size_t) {
+            while (own_done.load(std::memory_order_acquire) != own) std::this_thread::yield();
             ok = factor(0, 0, k1, crew);
             if (ok && k1 < n_) prepare(0, k1, top_);
             crew.finish();
-        });
+        };
+        run_in_order(static_cast<long>(n_) * n_,
+                     {{own,
+                       [&](std::size_t b) {
+                           transpose_block_row(b);
+                           own_done.fetch_add(1, std::memory_order_release);
+                       }},
+                      {1, panel},
+                      {blocks - own, [&](std::size_t b) { transpose_block_row(own + b); }},
+                      {static_cast<std::size_t>(threads_ - 1), [&](std::size_t) { crew.help(); }}});
         return ok;
     }
 
     // The prepared steps of panel k0..k1-1 on every later column, with panel k1..k2-1
     // factored and prepared (into next_) beside them, in one loop of items claimed in order:
     //   the packing of L21, a row block per item;
-    //   the U12 rows of every later column, a column block per item;
+    //   the U12 rows of the next panel's columns, a column block per item;
     //   the next panel's register-tile items, each once its rows are packed and the U12 of
     //   its columns is solved;
     //   the next panel's factorisation and preparation, once those items are done;
-    //   the trailing register-tile items, likewise;
+    //   the U12 rows of the later columns, then their register-tile items, likewise;
     //   the undoing of panel r0..k0-1's interchanges on its L columns, in column blocks;
     //   one item per other thread that helps with the panel's loops until it is factored.
     // An item waits only for items claimed before it, which are running, so the loop cannot
@@ -232,26 +266,14 @@ class Factorer {
             if (u_items == u_ahead) panel();
             return ok;
         }
-        run_items(work, row_items + u_items + ahead + 1 + rest + restores + helpers, [&](std::size_t item) {
-            if (item < row_items) {
-                pack_block(item);
-                return;
-            }
-            item -= row_items;
-            if (item < u_items) {
-                solve_block(item);
-            } else if (item < u_items + ahead) {
-                ahead_item(item - u_items);
-            } else if (item == u_items + ahead) {
-                panel();
-            } else if (item < u_items + ahead + 1 + rest) {
-                rest_item(item - u_items - ahead - 1);
-            } else if (item < u_items + ahead + 1 + rest + restores) {
-                restore_block(item - u_items - ahead - 1 - rest);
-            } else {
-                crew.help();
-            }
-        });
+        run_in_order(work, {{row_items, pack_block},
+                            {u_ahead, solve_block},
+                            {ahead, ahead_item},
+                            {1, [&](std::size_t) { panel(); }},
+                            {u_items - u_ahead, [&](std::size_t b) { solve_block(u_ahead + b); }},
+                            {rest, rest_item},
+                            {restores, restore_block},
+                            {helpers, [&](std::size_t) { crew.help(); }}});
         return ok;
     }
 
@@ -260,24 +282,21 @@ class Factorer {
         return static_cast<std::size_t>((q1 - q0 + col_block_ - 1) / col_block_);
     }
 
-    void transpose() {
-        constexpr int kTile = 32;
-        const int blocks = (n_ + kTile - 1) / kTile;
-        // Block row jb swaps the pairs (i, j), (j, i) with j in its rows and i >= j: every pair
-        // belongs to exactly one block row.
-        run_items(static_cast<long>(n_) * n_, static_cast<std::size_t>(blocks), [&](std::size_t item) {
-            const int jb = static_cast<int>(item) * kTile;
-            for (int ib = jb; ib < n_; ib += kTile) {
-                for (int j = jb; j < std::min(n_, jb + kTile); ++j) {
-                    for (int i = std::max(ib, j + 1); i < std::min(n_, ib + kTile); ++i) {
-                        real* x = col(j) + 2 * i;
-                        real* y = col(i) + 2 * j;
-                        std::swap(x[0], y[0]);
-                        std::swap(x[1], y[1]);
-                    }
+    // Block row `item` of the transposition: the pairs (i, j), (j, i) with j in its rows and
+    // i >= j. Every pair belongs to exactly one block row, and the first block rows up to a
+    // column complete every column before it.
+    void transpose_block_row(std::size_t item) {
+        const int jb = static_cast<int>(item) * kTransposeTile;
+        for (int ib = jb; ib < n_; ib += kTransposeTile) {
+            for (int j = jb; j < std::min(n_, jb + kTransposeTile); ++j) {
+                for (int i = std::max(ib, j + 1); i < std::min(n_, ib + kTransposeTile); ++i) {
+                    real* x = col(j) + 2 * i;
+                    real* y = col(i) + 2 * j;
+                    std::swap(x[0], y[0]);
+                    std::swap(x[1], y[1]);
                 }
             }
-        });
+        }
     }
 
     // Columns c0..c1-1 of the panel p0..: the leaves on the calling thread, the updates
