@@ -44,6 +44,7 @@ constexpr int kPanel = 96;      // columns per top-level panel
 constexpr int kLeaf = 8;        // columns factored by the plain column algorithm
 constexpr int kRowBlock = 128;  // rows per work item of the trailing update (multiple of the tile rows)
 constexpr int kColBlock = 64;   // columns per work item, rounded down to whole register tiles
+constexpr int kAheadBlock = 16;  // the same for the next panel's columns
 constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
 constexpr int kPackSteps = 8;             // steps packed at once across a row block of tiles
 constexpr long kItemProducts = 1L << 15;  // least work of an item of a panel's loops, in products
@@ -118,6 +119,7 @@ class Factorer {
           listing_(listing),
           shape_(lu_tile_shape()),
           col_block_(std::max(1, kColBlock / shape_.cols) * shape_.cols),
+          ahead_block_(std::max(1, kAheadBlock / shape_.cols) * shape_.cols),
           threads_(static_cast<int>(platform::thread_count())) {
         // Room for the largest range at once: no buffer grows while the panels go.
         const std::size_t most = static_cast<std::size_t>(shape_.reals_per_step) * std::min(n_, kPanel) *
@@ -180,8 +182,8 @@ class Factorer {
 
     // The prepared steps of panel k0..k1-1 on every later column, with panel k1..k2-1
     // factored and prepared (into next_) beside them, in one loop of items claimed in order:
-    //   the packing of L21, a row block per item;
     //   the U12 rows of the next panel's columns, a column block per item;
+    //   the packing of L21, a row block per item;
     //   the next panel's register-tile items, each once its rows are packed and the U12 of
     //   its columns is solved;
     //   the next panel's factorisation and preparation, once those items are done;
@@ -194,11 +196,13 @@ class Factorer {
     // thread idle at the end of the panel. A thread helps the panel only once no trailing
     // item is left to claim, so the panel takes no thread from the trailing update.
     bool look_ahead(int r0, int k0, int k1, int k2) {
-        const std::size_t u_ahead = col_blocks(k1, k2);
-        const std::size_t u_items = u_ahead + col_blocks(k2, n_);
+        // The next panel's columns go in narrower blocks: the panel waits for them.
+        const int aw = ahead_block_;
+        const std::size_t u_ahead = col_blocks(k1, k2, aw);
+        const std::size_t u_items = u_ahead + col_blocks(k2, n_, col_block_);
         const std::size_t row_items = static_cast<std::size_t>((n_ - k1 + kRowBlock - 1) / kRowBlock);
-        const std::size_t ahead = a22_items(k1, k1, k2);
-        const std::size_t rest = a22_items(k1, k2, n_);
+        const std::size_t ahead = a22_items(k1, k1, k2, aw);
+        const std::size_t rest = a22_items(k1, k2, n_, col_block_);
         const auto restores = static_cast<std::size_t>((k0 - r0 + kRestoreColumns - 1) / kRestoreColumns);
         const auto restore_block = [&](std::size_t b) {
             const int ja = r0 + static_cast<int>(b) * kRestoreColumns;
@@ -226,15 +230,15 @@ class Factorer {
         };
         const auto solve_block = [&](std::size_t b) {
             if (b < u_ahead) {
-                solve_u12_block(k0, k1, k1, k2, top_, b);
+                solve_u12_block(k0, k1, k1, k2, aw, top_, b);
             } else {
-                solve_u12_block(k0, k1, k2, n_, top_, b - u_ahead);
+                solve_u12_block(k0, k1, k2, n_, col_block_, top_, b - u_ahead);
             }
             solved[b].store(true, std::memory_order_release);
         };
         const auto ahead_item = [&](std::size_t i) {
             wait_until([&] { return ready(i / row_items, i); });
-            a22_item(k0, k1, k1, k2, top_, i);
+            a22_item(k0, k1, k1, k2, aw, top_, i);
             ahead_done.fetch_add(1, std::memory_order_release);
         };
         const auto panel = [&] {
@@ -245,7 +249,7 @@ class Factorer {
         };
         const auto rest_item = [&](std::size_t i) {
             wait_until([&] { return ready(u_ahead + i / row_items, i); });
-            a22_item(k0, k1, k2, n_, top_, i);
+            a22_item(k0, k1, k2, n_, col_block_, top_, i);
         };
         const long work = static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1);
         if (threads_ == 1 || work < kParallelWork) {
@@ -266,8 +270,8 @@ class Factorer {
             if (u_items == u_ahead) panel();
             return ok;
         }
-        run_in_order(work, {{row_items, pack_block},
-                            {u_ahead, solve_block},
+        run_in_order(work, {{u_ahead, solve_block},
+                            {row_items, pack_block},
                             {ahead, ahead_item},
                             {1, [&](std::size_t) { panel(); }},
                             {u_items - u_ahead, [&](std::size_t b) { solve_block(u_ahead + b); }},
@@ -277,9 +281,9 @@ class Factorer {
         return ok;
     }
 
-    // Column blocks of col_block_ columns over columns q0..q1-1.
-    std::size_t col_blocks(int q0, int q1) const {
-        return static_cast<std::size_t>((q1 - q0 + col_block_ - 1) / col_block_);
+    // Column blocks of `width` columns over columns q0..q1-1.
+    static std::size_t col_blocks(int q0, int q1, int width) {
+        return static_cast<std::size_t>((q1 - q0 + width - 1) / width);
     }
 
     // Block row `item` of the transposition: the pairs (i, j), (j, i) with j in its rows and
@@ -447,10 +451,10 @@ class Factorer {
                    });
     }
 
-    // Column block `it` (col_block_ columns from q0) of the U12 rows of columns q0..q1-1.
-    void solve_u12_block(int j0, int j1, int q0, int q1, const Scratch& sc, std::size_t it) {
-        const int qa = q0 + static_cast<int>(it) * col_block_;
-        solve_u12_columns(j0, j1, qa, std::min(q1, qa + col_block_), sc);
+    // Column block `it` (`width` columns from q0) of the U12 rows of columns q0..q1-1.
+    void solve_u12_block(int j0, int j1, int q0, int q1, int width, const Scratch& sc, std::size_t it) {
+        const int qa = q0 + static_cast<int>(it) * width;
+        solve_u12_columns(j0, j1, qa, std::min(q1, qa + width), sc);
     }
 
     // Interchanges and U12 = L11^-1 A12 for columns qa..qb-1. The rows of the range go
@@ -526,23 +530,23 @@ class Factorer {
     }
 
     // Work items of A22 -= L21 * U12 below row j1 over columns q0..q1-1: row blocks by
-    // column blocks.
-    std::size_t a22_items(int j1, int q0, int q1) const {
+    // column blocks of `width` columns.
+    std::size_t a22_items(int j1, int q0, int q1, int width) const {
         const auto row_items = static_cast<std::size_t>((n_ - j1 + kRowBlock - 1) / kRowBlock);
-        return row_items * static_cast<std::size_t>((q1 - q0 + col_block_ - 1) / col_block_);
+        return row_items * col_blocks(q0, q1, width);
     }
 
     // One item of A22 -= L21 * U12 over register tiles (U12 of its columns solved): a row
     // block by a column block.
-    void a22_item(int j0, int j1, int q0, int q1, const Scratch& sc, std::size_t item) {
+    void a22_item(int j0, int j1, int q0, int q1, int width, const Scratch& sc, std::size_t item) {
         const int tr = shape_.rows;
         const int tiles = (n_ - j1 + tr - 1) / tr;
         const int row_items = (n_ - j1 + kRowBlock - 1) / kRowBlock;
         const int rb = static_cast<int>(item % static_cast<std::size_t>(row_items));
         const int cb = static_cast<int>(item / static_cast<std::size_t>(row_items));
-        const int qa = q0 + cb * col_block_;
+        const int qa = q0 + cb * width;
         const int ta = rb * (kRowBlock / tr);
-        a22_tiles(j0, j1, qa, std::min(q1, qa + col_block_), ta, std::min(tiles, ta + kRowBlock / tr), sc);
+        a22_tiles(j0, j1, qa, std::min(q1, qa + width), ta, std::min(tiles, ta + kRowBlock / tr), sc);
     }
 
     // A22 -= L21 * U12 on the row tiles ta..tb-1 below j1 (tile t at row j1 + t R) of
@@ -571,6 +575,7 @@ class Factorer {
     std::FILE* listing_;
     LuTileShape shape_;    // register tile of the kernels in use
     int col_block_;        // columns per work item: whole register tiles
+    int ahead_block_;      // the same for the next panel's columns
     int threads_;          // threads of the pool, the caller's own included
     Scratch top_, next_;   // the steps of the top-level panel in use; of the one factored beside it
     Scratch panel_;        // the steps inside a panel
