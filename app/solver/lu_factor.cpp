@@ -81,6 +81,13 @@ class Reals {
     std::size_t size_ = 0;
 };
 
+// What a panel's factorisation works with: the crew for its updates, and the hook that
+// brings its columns up to date (through column c) before it touches them.
+struct PanelWork {
+    WorkCrew crew;
+    std::function<void(int)> bring_up_to = [](int) {};
+};
+
 // Items of one kind among those of a loop: fn(0 .. count-1).
 struct ItemGroup {
     std::size_t count;
@@ -157,16 +164,16 @@ class Factorer {
     // columns, then the panel (factored and prepared by one thread, once those are done),
     // the other block rows, and one item per other thread that helps with the panel's loops.
     bool first_panel(int k1) {
-        WorkCrew crew;
+        PanelWork pw;
         bool ok = true;
         const auto blocks = static_cast<std::size_t>((n_ + kTransposeTile - 1) / kTransposeTile);
         const auto own = static_cast<std::size_t>((k1 + kTransposeTile - 1) / kTransposeTile);
         std::atomic<std::size_t> own_done{0};
         const auto panel = [&](std::size_t) {
             while (own_done.load(std::memory_order_acquire) != own) std::this_thread::yield();
-            ok = factor(0, 0, k1, crew);
+            ok = factor(0, 0, k1, pw);
             if (ok && k1 < n_) prepare(0, k1, top_);
-            crew.finish();
+            pw.crew.finish();
         };
         run_in_order(static_cast<long>(n_) * n_,
                      {{own,
@@ -176,7 +183,7 @@ class Factorer {
                        }},
                       {1, panel},
                       {blocks - own, [&](std::size_t b) { transpose_block_row(own + b); }},
-                      {static_cast<std::size_t>(threads_ - 1), [&](std::size_t) { crew.help(); }}});
+                      {static_cast<std::size_t>(threads_ - 1), [&](std::size_t) { pw.crew.help(); }}});
         return ok;
     }
 
@@ -184,14 +191,16 @@ class Factorer {
     // factored and prepared (into next_) beside them, in one loop of items claimed in order:
     //   the U12 rows of the next panel's columns, a column block per item;
     //   the packing of L21, a row block per item;
+    //   the next panel's factorisation and preparation, each column block of it once its
+    //   tile items are done;
     //   the next panel's register-tile items, each once its rows are packed and the U12 of
-    //   its columns is solved;
-    //   the next panel's factorisation and preparation, once those items are done;
+    //   its columns is solved (the panel's thread takes on those no other has begun);
     //   the U12 rows of the later columns, then their register-tile items, likewise;
     //   the undoing of panel r0..k0-1's interchanges on its L columns, in column blocks;
     //   one item per other thread that helps with the panel's loops until it is factored.
-    // An item waits only for items claimed before it, which are running, so the loop cannot
-    // stall; the other threads go on with later items meanwhile: there is no barrier between
+    // An item waits only for items claimed before it, which are running, or runs them
+    // itself, so the loop cannot stall; the other threads go on with later items meanwhile:
+    // there is no barrier between
     // the U12 rows, the look-ahead and the trailing update, and the small items leave no
     // thread idle at the end of the panel. A thread helps the panel only once no trailing
     // item is left to claim, so the panel takes no thread from the trailing update.
@@ -209,10 +218,11 @@ class Factorer {
             restore(k0, ja, std::min(k0, ja + kRestoreColumns));
         };
         const auto helpers = static_cast<std::size_t>(threads_ - 1);
-        WorkCrew crew;
+        PanelWork pw;
         std::vector<std::atomic<bool>> packed(row_items);
         std::vector<std::atomic<bool>> solved(u_items);
-        std::atomic<std::size_t> ahead_done{0};
+        std::vector<std::atomic<bool>> taken(ahead);
+        std::vector<std::atomic<std::size_t>> block_done(u_ahead);
         const auto wait_until = [](const auto& ready) {
             while (!ready()) std::this_thread::yield();
         };
@@ -237,15 +247,25 @@ class Factorer {
             solved[b].store(true, std::memory_order_release);
         };
         const auto ahead_item = [&](std::size_t i) {
+            if (taken[i].load(std::memory_order_relaxed) || taken[i].exchange(true, std::memory_order_acq_rel))
+                return;
             wait_until([&] { return ready(i / row_items, i); });
             a22_item(k0, k1, k1, k2, aw, top_, i);
-            ahead_done.fetch_add(1, std::memory_order_release);
+            block_done[i / row_items].fetch_add(1, std::memory_order_release);
+        };
+        // The panel goes ahead as soon as the columns it is about to touch are up to date,
+        // taking on itself their tile items no other thread has begun.
+        std::size_t blocks_ready = 0;
+        pw.bring_up_to = [&](int c) {
+            for (const std::size_t blocks = col_blocks(k1, c, aw); blocks_ready < blocks; ++blocks_ready) {
+                for (std::size_t r = 0; r < row_items; ++r) ahead_item(blocks_ready * row_items + r);
+                wait_until([&] { return block_done[blocks_ready].load(std::memory_order_acquire) == row_items; });
+            }
         };
         const auto panel = [&] {
-            wait_until([&] { return ahead_done.load(std::memory_order_acquire) == ahead; });
-            ok = factor(k1, k1, k2, crew);
+            ok = factor(k1, k1, k2, pw);
             if (ok && k2 < n_) prepare(k1, k2, next_);
-            crew.finish();
+            pw.crew.finish();
         };
         const auto rest_item = [&](std::size_t i) {
             wait_until([&] { return ready(u_ahead + i / row_items, i); });
@@ -272,12 +292,12 @@ class Factorer {
         }
         run_in_order(work, {{u_ahead, solve_block},
                             {row_items, pack_block},
-                            {ahead, ahead_item},
                             {1, [&](std::size_t) { panel(); }},
+                            {ahead, ahead_item},
                             {u_items - u_ahead, [&](std::size_t b) { solve_block(u_ahead + b); }},
                             {rest, rest_item},
                             {restores, restore_block},
-                            {helpers, [&](std::size_t) { crew.help(); }}});
+                            {helpers, [&](std::size_t) { pw.crew.help(); }}});
         return ok;
     }
 
@@ -305,13 +325,17 @@ class Factorer {
 
     // Columns c0..c1-1 of the panel p0..: the leaves on the calling thread, the updates
     // between them over the crew.
-    bool factor(int p0, int c0, int c1, WorkCrew& crew) {
-        if (c1 - c0 <= kLeaf) return leaf(p0, c0, c1);
+    bool factor(int p0, int c0, int c1, PanelWork& pw) {
+        if (c1 - c0 <= kLeaf) {
+            pw.bring_up_to(c1);
+            return leaf(p0, c0, c1);
+        }
         const int mid = c0 + ((c1 - c0 + 2 * kLeaf - 1) / (2 * kLeaf)) * kLeaf;
-        if (!factor(p0, c0, mid, crew)) return false;
+        if (!factor(p0, c0, mid, pw)) return false;
         prepare(c0, mid, panel_);
-        update(c0, mid, mid, c1, panel_, crew);
-        return factor(p0, mid, c1, crew);
+        pw.bring_up_to(c1);
+        update(c0, mid, mid, c1, panel_, pw.crew);
+        return factor(p0, mid, c1, pw);
     }
 
     // Items of a crew loop over `units` equal units of `per_unit` products each: enough
