@@ -5,6 +5,7 @@
 // member and loop and never reaches the loop number.
 #include "solver/shared/work_crew.hpp"
 
+#include <chrono>
 #include <thread>
 
 namespace qir2c {
@@ -12,20 +13,24 @@ namespace {
 
 constexpr std::uint64_t kNextOne = std::uint64_t{1} << 16;
 constexpr int kSpinsBeforeYield = 4096;  // pauses before a waiting member gives up its core once
+// A helper that has found nothing to do for this long leaves: the driver is held up (on a
+// crowded machine, say) and the spinning would only take its core.
+constexpr std::chrono::microseconds kIdleBeforeLeaving{2000};
 
 std::uint32_t loop_of(std::uint64_t c) { return static_cast<std::uint32_t>(c >> 32); }
 int next_of(std::uint64_t c) { return static_cast<int>((c >> 16) & 0xffff); }
 int count_of(std::uint64_t c) { return static_cast<int>(c & 0xffff); }
 
 // One step of a wait: a pause, and now and then a yield so that a crowded machine still runs
-// the thread waited for.
-void pause(int& spins) {
+// the thread waited for. True at the yields.
+bool pause(int& spins) {
     if (++spins < kSpinsBeforeYield) {
         __builtin_ia32_pause();
-    } else {
-        spins = 0;
-        std::this_thread::yield();
+        return false;
     }
+    spins = 0;
+    std::this_thread::yield();
+    return true;
 }
 
 }  // namespace
@@ -54,21 +59,26 @@ void WorkCrew::run(int count, const std::function<void(int)>& fn) {
     while (work_one(seen)) {
     }
     int spins = 0;
-    while (done_.load(std::memory_order_acquire) != count) pause(spins);
+    while (done_.load(std::memory_order_acquire) != count) (void)pause(spins);
 }
 
 void WorkCrew::help() {
     std::uint32_t seen = 0;  // the last loop found without an item left
     int spins = 0;
+    auto last_work = std::chrono::steady_clock::now();
     while (!finished_.load(std::memory_order_acquire)) {
         const std::uint64_t c = cursor_.load(std::memory_order_acquire);
         if (loop_of(c) == seen || next_of(c) >= count_of(c)) {
-            pause(spins);
+            if (pause(spins) && std::chrono::steady_clock::now() - last_work > kIdleBeforeLeaving) return;
             continue;
         }
         spins = 0;
         std::uint32_t loop = 0;
-        if (!work_one(loop)) seen = loop;
+        if (work_one(loop)) {
+            last_work = std::chrono::steady_clock::now();
+        } else {
+            seen = loop;
+        }
     }
 }
 

@@ -17,7 +17,8 @@ class WorkCrew {
     // present, and returns when every item has finished. fn must not throw. count < 32768.
     void run(int count, const std::function<void(int)>& fn);
 
-    // Helper: takes part in the driver's loops until finish(); returns at once after it.
+    // Helper: takes part in the driver's loops until finish() (returns at once after it), or
+    // until it has found nothing to do for a few milliseconds.
     void help();
 
     // Driver, after its last run: lets the helpers go.
