@@ -14,13 +14,14 @@
 // The plain algorithm applies the interchange of step t to a column only when it reaches
 // step t, and never permutes the L columns of earlier steps. Applying all interchanges of
 // j0..j1-1 to a column first is the same as long as every L column j used in 2. and 3. has
-// the interchanges t = j+1 .. j1-1 applied to it: they are applied to the stored L columns
-// of the range for the time of the update and undone after it, so the stored L keeps the
-// plain layout. Each element therefore sees the same products in the same order, so the
-// result does not depend on blocking or on the thread count. While the trailing matrix
-// takes a panel's steps, the next panel is brought up to date and factored beside it
-// (look-ahead). The register tile and the packing of L are those of the kernel set in use
-// (lu_update_kernel.hpp).
+// the interchanges t = j+1 .. j1-1 applied to it: a panel's L columns take each of its
+// interchanges as the leaf chooses it, keep them while the panel's steps are in use, and
+// have them undone afterwards, so the stored L ends in the plain layout. Each element
+// therefore sees the same products in the same order, so the result does not depend on
+// blocking or on the thread count. While the trailing matrix takes a panel's steps, the
+// next panel is brought up to date and factored beside it (look-ahead); the threads left
+// without trailing work help with the panel's own updates (work_crew.hpp). The register
+// tile and the packing of L are those of the kernel set in use (lu_update_kernel.hpp).
 #include "solver/lu_factor.hpp"
 
 #include <algorithm>
