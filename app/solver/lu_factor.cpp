@@ -41,16 +41,16 @@
 namespace qir2c::QIR2C_BUILD {
 namespace {
 
-constexpr int kPanel = 96;      // columns per top-level panel
-constexpr int kLeaf = 8;        // columns factored by the plain column algorithm
-constexpr int kRowBlock = 128;  // rows per work item of the trailing update (multiple of the tile rows)
-constexpr int kColBlock = 64;   // columns per work item, rounded down to whole register tiles
+constexpr int kPanel = 96;       // columns per top-level panel
+constexpr int kLeaf = 8;         // columns factored by the plain column algorithm
+constexpr int kRowBlock = 128;   // rows per work item of the trailing update (multiple of the tile rows)
+constexpr int kColBlock = 64;    // columns per work item, rounded down to whole register tiles
 constexpr int kAheadBlock = 16;  // the same for the next panel's columns
 constexpr long kParallelWork = 1L << 16;  // below this many products an update runs serially
 constexpr int kPackSteps = 8;             // steps packed at once across a row block of tiles
 constexpr long kItemProducts = 1L << 15;  // least work of an item of a panel's loops, in products
-constexpr int kTransposeTile = 32;       // rows and columns of a tile of the transposition
-constexpr int kRestoreColumns = 16;      // L columns per item that undoes a panel's interchanges
+constexpr int kTransposeTile = 32;        // rows and columns of a tile of the transposition
+constexpr int kRestoreColumns = 16;       // L columns per item that undoes a panel's interchanges
 
 // Bounds of every kernel set's register tile.
 constexpr int kMaxTileRows = 8;
@@ -138,9 +138,8 @@ class Factorer {
     // Panels left to right. While the trailing matrix takes the steps of panel k, panel k+1
     // is brought up to date, factored and prepared beside it (look-ahead), so the panel work
     // does not hold up the threads; the column sets are disjoint and each column still
-    // receives its steps in order.
-    // A factored panel's L columns hold its interchanges until the panel after next has
-    // been factored: its steps are still in use until then.
+    // receives its steps in order. A factored panel's L columns hold its interchanges until
+    // the look-ahead after the one that applies its steps, which undoes them.
     bool factor_all() {
         int k0 = 0, k1 = std::min(n_, kPanel);
         if (!first_panel(k1)) return false;
@@ -201,10 +200,10 @@ class Factorer {
     //   one item per other thread that helps with the panel's loops until it is factored.
     // An item waits only for items claimed before it, which are running, or runs them
     // itself, so the loop cannot stall; the other threads go on with later items meanwhile:
-    // there is no barrier between
-    // the U12 rows, the look-ahead and the trailing update, and the small items leave no
-    // thread idle at the end of the panel. A thread helps the panel only once no trailing
-    // item is left to claim, so the panel takes no thread from the trailing update.
+    // there is no barrier between the U12 rows, the look-ahead and the trailing update, and
+    // the small items leave no thread idle at the end of the panel. A thread helps the panel
+    // only once no trailing item is left to claim, so the panel takes no thread from the
+    // trailing update.
     bool look_ahead(int r0, int k0, int k1, int k2) {
         // The next panel's columns go in narrower blocks: the panel waits for them.
         const int aw = ahead_block_;
@@ -248,7 +247,8 @@ class Factorer {
             solved[b].store(true, std::memory_order_release);
         };
         const auto ahead_item = [&](std::size_t i) {
-            if (taken[i].load(std::memory_order_relaxed) || taken[i].exchange(true, std::memory_order_acq_rel))
+            if (taken[i].load(std::memory_order_relaxed) ||
+                taken[i].exchange(true, std::memory_order_acq_rel))
                 return;
             wait_until([&] { return ready(i / row_items, i); });
             a22_item(k0, k1, k1, k2, aw, top_, i);
@@ -260,7 +260,8 @@ class Factorer {
         pw.bring_up_to = [&](int c) {
             for (const std::size_t blocks = col_blocks(k1, c, aw); blocks_ready < blocks; ++blocks_ready) {
                 for (std::size_t r = 0; r < row_items; ++r) ahead_item(blocks_ready * row_items + r);
-                wait_until([&] { return block_done[blocks_ready].load(std::memory_order_acquire) == row_items; });
+                wait_until(
+                    [&] { return block_done[blocks_ready].load(std::memory_order_acquire) == row_items; });
             }
         };
         const auto panel = [&] {
@@ -463,9 +464,10 @@ class Factorer {
         const int k = j1 - j0;
         const int ncols = q1 - q0;
         const int groups = (ncols + shape_.cols - 1) / shape_.cols;
-        over_units(crew, groups, crew_items(groups, static_cast<long>(k) * k / 2 * shape_.cols), [&](int a, int b) {
-            solve_u12_columns(j0, j1, q0 + a * shape_.cols, std::min(q1, q0 + b * shape_.cols), sc);
-        });
+        over_units(
+            crew, groups, crew_items(groups, static_cast<long>(k) * k / 2 * shape_.cols), [&](int a, int b) {
+                solve_u12_columns(j0, j1, q0 + a * shape_.cols, std::min(q1, q0 + b * shape_.cols), sc);
+            });
         const int grows = n_ - j1;
         if (grows <= 0) return;
         const int tiles = (grows + shape_.rows - 1) / shape_.rows;
@@ -503,17 +505,15 @@ class Factorer {
             nc = tile_cols(qb - q);
             const complex* ucol[kMaxTileCols];
             for (int c = 0; c < shape_.cols; ++c) {
-                ucol[c] =
-                    c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
+                ucol[c] = c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
             }
             for (int i0 = j0; i0 < j1; i0 += shape_.rows) {
                 const int b = (i0 - j0) / shape_.rows;
                 const int nr = std::min(shape_.rows, j1 - i0);
                 const real* packed = sc.triangle.data() + triangle_offset(b);
                 if (nr == shape_.rows) {
-                    lu_tile_update_solve(i0 - j0, packed, col(i0) + 2 * i0,
-                                         static_cast<std::size_t>(lda_), ucol, nc,
-                                         reinterpret_cast<complex*>(col(q)) + i0, lda_);
+                    lu_tile_update_solve(i0 - j0, packed, col(i0) + 2 * i0, static_cast<std::size_t>(lda_),
+                                         ucol, nc, reinterpret_cast<complex*>(col(q)) + i0, lda_);
                     continue;
                 }
                 if (b > 0) tile_update(i0 - j0, packed, ucol, nr, nc, q, i0);
@@ -598,12 +598,12 @@ class Factorer {
     int lda_;
     int* piv_;
     std::FILE* listing_;
-    LuTileShape shape_;    // register tile of the kernels in use
-    int col_block_;        // columns per work item: whole register tiles
-    int ahead_block_;      // the same for the next panel's columns
-    int threads_;          // threads of the pool, the caller's own included
-    Scratch top_, next_;   // the steps of the top-level panel in use; of the one factored beside it
-    Scratch panel_;        // the steps inside a panel
+    LuTileShape shape_;   // register tile of the kernels in use
+    int col_block_;       // columns per work item: whole register tiles
+    int ahead_block_;     // the same for the next panel's columns
+    int threads_;         // threads of the pool, the caller's own included
+    Scratch top_, next_;  // the steps of the top-level panel in use; of the one factored beside it
+    Scratch panel_;       // the steps inside a panel
 };
 
 // x * conj(t) and x * t written out, as the transforms use them.

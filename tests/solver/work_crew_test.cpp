@@ -32,7 +32,8 @@ void run_crew(int loops, const std::vector<std::chrono::microseconds>& delays) {
         });
         // Every item has finished when run returns.
         ASSERT_EQ(sum.load(), static_cast<long>(count) * (count - 1) / 2) << "loop " << loop;
-        for (int i = 0; i < count; ++i) ASSERT_EQ(hits[static_cast<std::size_t>(i)].load(), 1) << "loop " << loop;
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(hits[static_cast<std::size_t>(i)].load(), 1) << "loop " << loop;
     }
     crew.finish();
     for (auto& h : helpers) h.join();
