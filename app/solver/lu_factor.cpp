@@ -41,7 +41,11 @@
 namespace qir2c::QIR2C_BUILD {
 namespace {
 
-constexpr int kPanel = 96;       // columns per top-level panel
+constexpr int kPanel = 96;  // columns per top-level panel
+// A narrower one where the trailing updates are short beside the panels, which then hold up
+// the threads: below this many rows per thread.
+constexpr int kNarrowPanel = 64;
+constexpr int kNarrowPanelRowsPerThread = 100;
 constexpr int kLeaf = 8;         // columns factored by the plain column algorithm
 constexpr int kRowBlock = 128;   // rows per work item of the trailing update (multiple of the tile rows)
 constexpr int kColBlock = 64;    // columns per work item, rounded down to whole register tiles
@@ -128,9 +132,10 @@ class Factorer {
           shape_(lu_tile_shape()),
           col_block_(std::max(1, kColBlock / shape_.cols) * shape_.cols),
           ahead_block_(std::max(1, kAheadBlock / shape_.cols) * shape_.cols),
-          threads_(static_cast<int>(platform::thread_count())) {
+          threads_(static_cast<int>(platform::thread_count())),
+          panel_cols_(n_ < kNarrowPanelRowsPerThread * threads_ ? kNarrowPanel : kPanel) {
         // Room for the largest range at once: no buffer grows while the panels go.
-        const std::size_t most = static_cast<std::size_t>(shape_.reals_per_step) * std::min(n_, kPanel) *
+        const std::size_t most = static_cast<std::size_t>(shape_.reals_per_step) * std::min(n_, panel_cols_) *
                                  static_cast<std::size_t>((n_ + shape_.rows - 1) / shape_.rows);
         for (Scratch* sc : {&top_, &next_, &panel_}) sc->packed.ensure(most);
     }
@@ -141,11 +146,11 @@ class Factorer {
     // receives its steps in order. A factored panel's L columns hold its interchanges until
     // the look-ahead after the one that applies its steps, which undoes them.
     bool factor_all() {
-        int k0 = 0, k1 = std::min(n_, kPanel);
+        int k0 = 0, k1 = std::min(n_, panel_cols_);
         if (!first_panel(k1)) return false;
         int r0 = 0;  // columns r0..k0-1: the panel before k0..k1-1, its interchanges to undo
         while (k1 < n_) {
-            const int k2 = std::min(n_, k1 + kPanel);
+            const int k2 = std::min(n_, k1 + panel_cols_);
             if (!look_ahead(r0, k0, k1, k2)) return false;
             std::swap(top_, next_);
             r0 = k0;
@@ -602,6 +607,7 @@ class Factorer {
     int col_block_;       // columns per work item: whole register tiles
     int ahead_block_;     // the same for the next panel's columns
     int threads_;         // threads of the pool, the caller's own included
+    int panel_cols_;      // columns per top-level panel
     Scratch top_, next_;  // the steps of the top-level panel in use; of the one factored beside it
     Scratch panel_;       // the steps inside a panel
 };

@@ -107,12 +107,14 @@ TEST_P(LuBitIdentity, MatchesPlainColumnAlgorithmSerialAndParallel) {
 // first panels (96 + 60, 96 + 120, 96 + 128), the next panel's blocks of 12 or 16 (a last
 // panel of 5, 12 or 13 columns); at 3 threads 300 and 389 factor their middle panels on one
 // thread beside the trailing items and the last one with the others helping, and take each
-// panel's interchanges off its L columns two panels later, beside the updates.
+// panel's interchanges off its L columns two panels later, beside the updates. Below 100
+// rows per thread the panels are 64 wide (299 and 300 at 3 threads on either side; every
+// order at all threads, none at one).
 INSTANTIATE_TEST_SUITE_P(AroundBlockThresholds, LuBitIdentity,
                          ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 16, 17, 31, 32, 33, 47,
                                            48, 49, 63, 64, 65, 95, 96, 97, 98, 99, 101, 102, 127, 128, 129,
                                            155, 156, 157, 160, 191, 192, 193, 204, 205, 215, 216, 217, 224,
-                                           225, 255, 256, 257, 300, 389));
+                                           225, 255, 256, 257, 299, 300, 389));
 
 // Equations whose unknown `dead` appears in none: its pivot is exactly zero at that step, in
 // any precision and whatever the blocking.
