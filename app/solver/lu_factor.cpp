@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -89,7 +90,8 @@ class Reals {
 // What a panel's factorisation works with: the crew for its updates, and the hook that
 // brings its columns up to date (through column c) before it touches them.
 struct PanelWork {
-    WorkCrew crew;
+    // A helper leaves a panel that has published no loop for this long (its thread held up).
+    WorkCrew crew{std::chrono::milliseconds(2)};
     std::function<void(int)> bring_up_to = [](int) {};
 };
 
@@ -99,11 +101,13 @@ struct ItemGroup {
     std::function<void(std::size_t)> fn;
 };
 
-// One loop over the groups' items, claimed group after group.
-void run_in_order(long work, std::initializer_list<ItemGroup> groups) {
+// One loop over the groups' items, claimed group after group, on the crew of the whole
+// factorisation (on the calling thread alone below kParallelWork).
+void run_in_order(WorkCrew& crew, long work, std::initializer_list<ItemGroup> groups) {
     std::size_t total = 0;
     for (const ItemGroup& g : groups) total += g.count;
-    run_items(work, total, [&](std::size_t item) {
+    const auto item_of_groups = [&](int i) {
+        auto item = static_cast<std::size_t>(i);
         for (const ItemGroup& g : groups) {
             if (item < g.count) {
                 g.fn(item);
@@ -111,7 +115,12 @@ void run_in_order(long work, std::initializer_list<ItemGroup> groups) {
             }
             item -= g.count;
         }
-    });
+    };
+    if (work < kParallelWork) {
+        for (std::size_t i = 0; i < total; ++i) item_of_groups(static_cast<int>(i));
+    } else {
+        crew.run(static_cast<int>(total), item_of_groups);
+    }
 }
 
 // Prepared L columns of one range of steps.
@@ -145,13 +154,30 @@ class Factorer {
     // does not hold up the threads; the column sets are disjoint and each column still
     // receives its steps in order. A factored panel's L columns hold its interchanges until
     // the look-ahead after the one that applies its steps, which undoes them.
+    // The loops of the whole factorisation go to one crew: the pool's threads stay with it
+    // from the first loop to the last instead of going back to the pool in between.
     bool factor_all() {
+        WorkCrew crew;
+        bool ok = true;
+        run_items(static_cast<long>(n_) * n_ * n_, static_cast<std::size_t>(threads_), [&](std::size_t item) {
+            if (item != 0) {
+                crew.help();
+                return;
+            }
+            ok = factor_panels(crew);
+            crew.finish();
+        });
+        return ok;
+    }
+
+  private:
+    bool factor_panels(WorkCrew& crew) {
         int k0 = 0, k1 = std::min(n_, panel_cols_);
-        if (!first_panel(k1)) return false;
+        if (!first_panel(crew, k1)) return false;
         int r0 = 0;  // columns r0..k0-1: the panel before k0..k1-1, its interchanges to undo
         while (k1 < n_) {
             const int k2 = std::min(n_, k1 + panel_cols_);
-            if (!look_ahead(r0, k0, k1, k2)) return false;
+            if (!look_ahead(crew, r0, k0, k1, k2)) return false;
             std::swap(top_, next_);
             r0 = k0;
             k0 = k1;
@@ -162,13 +188,12 @@ class Factorer {
         return true;
     }
 
-  private:
     real* col(int j) { return a_ + 2 * static_cast<std::size_t>(j) * lda_; }
 
     // The transposition and the first panel in one loop: the block rows of the panel's
     // columns, then the panel (factored and prepared by one thread, once those are done),
     // the other block rows, and one item per other thread that helps with the panel's loops.
-    bool first_panel(int k1) {
+    bool first_panel(WorkCrew& crew, int k1) {
         PanelWork pw;
         bool ok = true;
         const auto blocks = static_cast<std::size_t>((n_ + kTransposeTile - 1) / kTransposeTile);
@@ -180,7 +205,7 @@ class Factorer {
             if (ok && k1 < n_) prepare(0, k1, top_);
             pw.crew.finish();
         };
-        run_in_order(static_cast<long>(n_) * n_,
+        run_in_order(crew, static_cast<long>(n_) * n_,
                      {{own,
                        [&](std::size_t b) {
                            transpose_block_row(b);
@@ -209,7 +234,7 @@ class Factorer {
     // the small items leave no thread idle at the end of the panel. A thread helps the panel
     // only once no trailing item is left to claim, so the panel takes no thread from the
     // trailing update.
-    bool look_ahead(int r0, int k0, int k1, int k2) {
+    bool look_ahead(WorkCrew& crew, int r0, int k0, int k1, int k2) {
         // The next panel's columns go in narrower blocks: the panel waits for them.
         const int aw = ahead_block_;
         const std::size_t u_ahead = col_blocks(k1, k2, aw);
@@ -297,14 +322,15 @@ class Factorer {
             if (u_items == u_ahead) panel();
             return ok;
         }
-        run_in_order(work, {{u_ahead, solve_block},
-                            {row_items, pack_block},
-                            {1, [&](std::size_t) { panel(); }},
-                            {ahead, ahead_item},
-                            {u_items - u_ahead, [&](std::size_t b) { solve_block(u_ahead + b); }},
-                            {rest, rest_item},
-                            {restores, restore_block},
-                            {helpers, [&](std::size_t) { pw.crew.help(); }}});
+        run_in_order(crew, work,
+                     {{u_ahead, solve_block},
+                      {row_items, pack_block},
+                      {1, [&](std::size_t) { panel(); }},
+                      {ahead, ahead_item},
+                      {u_items - u_ahead, [&](std::size_t b) { solve_block(u_ahead + b); }},
+                      {rest, rest_item},
+                      {restores, restore_block},
+                      {helpers, [&](std::size_t) { pw.crew.help(); }}});
         return ok;
     }
 

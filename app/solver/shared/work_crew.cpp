@@ -11,15 +11,14 @@
 namespace qir2c {
 namespace {
 
-constexpr std::uint64_t kNextOne = std::uint64_t{1} << 16;
+constexpr int kFieldBits = 20;  // bits of the next-item and the count fields
+constexpr std::uint64_t kFieldMask = (std::uint64_t{1} << kFieldBits) - 1;
+constexpr std::uint64_t kNextOne = std::uint64_t{1} << kFieldBits;
 constexpr int kSpinsBeforeYield = 4096;  // pauses before a waiting member gives up its core once
-// A helper that has found nothing to do for this long leaves: the driver is held up (on a
-// crowded machine, say) and the spinning would only take its core.
-constexpr std::chrono::microseconds kIdleBeforeLeaving{2000};
 
-std::uint32_t loop_of(std::uint64_t c) { return static_cast<std::uint32_t>(c >> 32); }
-int next_of(std::uint64_t c) { return static_cast<int>((c >> 16) & 0xffff); }
-int count_of(std::uint64_t c) { return static_cast<int>(c & 0xffff); }
+std::uint32_t loop_of(std::uint64_t c) { return static_cast<std::uint32_t>(c >> (2 * kFieldBits)); }
+int next_of(std::uint64_t c) { return static_cast<int>((c >> kFieldBits) & kFieldMask); }
+int count_of(std::uint64_t c) { return static_cast<int>(c & kFieldMask); }
 
 // One step of a wait: a pause, and now and then a yield so that a crowded machine still runs
 // the thread waited for. True at the yields.
@@ -53,8 +52,8 @@ void WorkCrew::run(int count, const std::function<void(int)>& fn) {
     }
     fn_ = &fn;
     done_.store(0, std::memory_order_relaxed);
-    const std::uint64_t loop = (cursor_.load(std::memory_order_relaxed) >> 32) + 1;
-    cursor_.store(loop << 32 | static_cast<std::uint64_t>(count), std::memory_order_release);
+    const std::uint64_t loop = (loop_of(cursor_.load(std::memory_order_relaxed)) + 1) & kFieldMask;
+    cursor_.store(loop << (2 * kFieldBits) | static_cast<std::uint64_t>(count), std::memory_order_release);
     std::uint32_t seen = 0;
     while (work_one(seen)) {
     }
@@ -69,7 +68,7 @@ void WorkCrew::help() {
     while (!finished_.load(std::memory_order_acquire)) {
         const std::uint64_t c = cursor_.load(std::memory_order_acquire);
         if (loop_of(c) == seen || next_of(c) >= count_of(c)) {
-            if (pause(spins) && std::chrono::steady_clock::now() - last_work > kIdleBeforeLeaving) return;
+            if (pause(spins) && std::chrono::steady_clock::now() - last_work > idle_limit_) return;
             continue;
         }
         spins = 0;
