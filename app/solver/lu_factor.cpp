@@ -140,8 +140,8 @@ class Factorer {
           listing_(listing),
           shape_(lu_tile_shape()),
           col_block_(std::max(1, kColBlock / shape_.cols) * shape_.cols),
-          ahead_block_(std::max(1, kAheadBlock / shape_.cols) * shape_.cols),
           threads_(static_cast<int>(platform::thread_count())),
+          ahead_block_(threads_ == 1 ? col_block_ : std::max(1, kAheadBlock / shape_.cols) * shape_.cols),
           panel_cols_(n_ < kNarrowPanelRowsPerThread * threads_ ? kNarrowPanel : kPanel) {
         // Room for the largest range at once: no buffer grows while the panels go.
         const std::size_t most = static_cast<std::size_t>(shape_.reals_per_step) * std::min(n_, panel_cols_) *
@@ -631,8 +631,8 @@ class Factorer {
     std::FILE* listing_;
     LuTileShape shape_;   // register tile of the kernels in use
     int col_block_;       // columns per work item: whole register tiles
-    int ahead_block_;     // the same for the next panel's columns
     int threads_;         // threads of the pool, the caller's own included
+    int ahead_block_;     // columns per work item of the next panel: narrower, the panel waits for them
     int panel_cols_;      // columns per top-level panel
     Scratch top_, next_;  // the steps of the top-level panel in use; of the one factored beside it
     Scratch panel_;       // the steps inside a panel
