@@ -72,10 +72,11 @@ void factor_block(complex* a, int r, int g, int w, std::int32_t* ix) {
 }
 
 // apply_block for `count` consecutive earlier blocks at once, the first at global
-// column g (each wb columns): the interchanges of all, each block's multipliers (its
-// copy at l[i], rearranged here) taking the interchanges of the blocks after it, the
-// solves and products among the blocks' own rows in turn, and one product chain for
-// the rows below them.
+// column g (each wb columns): each block's multipliers (its copy at l[i], rearranged
+// here) take the interchanges of the blocks after it; then, stripe by stripe of the
+// group's columns (one hand-out to the pool, not a few per block), the interchanges of
+// all blocks and the solves and products among the blocks' own rows in turn; last, one
+// product chain for the rows below them.
 void apply_blocks(complex* const* l, int count, int r, int g, int wb, const std::int32_t* ix, complex* a, int w) {
     if (count == 1) {
         apply_block(l[0], r, g, wb, ix, a, w);
@@ -86,17 +87,27 @@ void apply_blocks(complex* const* l, int count, int r, int g, int wb, const std:
         const int gi = g + i * wb;
         std::int32_t* pi = piv.data() + static_cast<std::size_t>(i) * wb;
         for (int c = 0; c < wb; ++c) pi[c] = ix[gi + c] - gi;
-        lu_kernels::swap_rows(a + gi, r, pi, wb, 0, w);
         for (int e = 0; e < i; ++e) lu_kernels::swap_rows(l[e] + gi, r, pi, wb, 0, wb);
     }
     const int below = g + count * wb;
+    constexpr int kStripe = 24;
+    const int stripes = (w + kStripe - 1) / kStripe;
+    platform::parallel_for(static_cast<std::size_t>(stripes), [&](std::size_t item) {
+        const int c0 = static_cast<int>(item) * kStripe;
+        const int cw = std::min(kStripe, w - c0);
+        complex* stripe = a + static_cast<std::int64_t>(c0) * r;
+        for (int i = 0; i < count; ++i)
+            lu_kernels::swap_rows(stripe + g + i * wb, r, piv.data() + static_cast<std::size_t>(i) * wb, wb, 0, cw);
+        for (int i = 0; i < count; ++i) {
+            const int gi = g + i * wb;
+            lu_kernels::trsm_unit_lower(wb, cw, l[i] + gi, r, stripe + gi, r);
+            lu_kernels::gemm_minus(below - gi - wb, cw, wb, l[i] + gi + wb, r, stripe + gi, r, stripe + gi + wb, r);
+        }
+    });
     std::vector<const complex*> lower(static_cast<std::size_t>(count)), upper(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const int gi = g + i * wb;
-        lu_kernels::trsm_unit_lower(wb, w, l[i] + gi, r, a + gi, r);
-        lu_kernels::gemm_minus(below - gi - wb, w, wb, l[i] + gi + wb, r, a + gi, r, a + gi + wb, r);
         lower[i] = l[i] + below;
-        upper[i] = a + gi;
+        upper[i] = a + g + i * wb;
     }
     lu_kernels::gemm_minus_chain(r - below, w, wb, count, lower.data(), r, upper.data(), r, a + below, r);
 }
@@ -155,10 +166,10 @@ int work_area_blocks(std::int64_t block_numbers, int nb) {
     return static_cast<int>(std::clamp<std::int64_t>(fit, 1, std::max(nb, 1)));
 }
 
-// Earlier blocks applied to a group together: as many as fit in 4 MiB, at most eight.
+// Earlier blocks applied to a group together: as many as fit in 16 MiB, at most eight.
 // Two sets of them stream past the group (one applied while the next is read), the
 // two blocks of cm among them, the rest in a space of their own.
-constexpr std::int64_t kStreamSetBytes = std::int64_t{4} << 20;
+constexpr std::int64_t kStreamSetBytes = std::int64_t{16} << 20;
 constexpr int kMaxStreamSet = 8;
 
 int stream_set_blocks(std::int64_t block_numbers) {
@@ -222,9 +233,13 @@ void factor_by_pairs(complex* a, int r, std::int32_t* sx, int nb, int wb, int wl
 // Block b of the group at `group` (its first block t0, its blocks len numbers apart,
 // cols columns in all) is factored; the work of b on the blocks after it, the next of
 // them factored beside that work on the rest (the same operations on every element as
-// one block after another, in a different order of the work), then b written behind.
-void factor_in_group(complex* group, std::int64_t len, int t0, int t1, int cols, int r, std::int32_t* sx,
-                     int nb, int wb, int wl, int u, std::int64_t base, record_transfers& io) {
+// one block after another, in a different order of the work), then b written behind
+// and the block of the next group that takes b's place read behind that. Returns the
+// ticket of the last such read (0: none).
+std::uint64_t factor_in_group(complex* group, std::int64_t len, int t0, int t1, int cols, int per_group, int r,
+                              std::int32_t* sx, int nb, int wb, int wl, int u, std::int64_t base,
+                              record_transfers& io) {
+    std::uint64_t next_read = 0;
     factor_block(group, r, (t0 - 1) * wb, block_width(t0, nb, wb, wl), sx);
     for (int b = t0; b <= t1; ++b) {
         complex* block = group + (b - t0) * len;
@@ -256,7 +271,9 @@ void factor_in_group(complex* group, std::int64_t len, int t0, int t1, int cols,
             }
         }
         io.write(block, u, len, base + b, b == 1 ? "First write in FACIOD" : "Second write in FACIOD");
+        if (b + per_group <= nb) next_read = io.read(block, u, len, base + b + per_group, "Second read in FACIOD");
     }
+    return next_read;
 }
 
 // The same steps for every element, per_group later blocks at a time in the work area:
@@ -269,13 +286,12 @@ void factor_by_groups(complex* group, int per_group, const stream_sets& stream, 
     const std::int64_t len = static_cast<std::int64_t>(r) * wb;
     // One queue: a group block read runs after the write of the block it replaces.
     record_transfers io;
+    std::uint64_t group_read = 0;
+    for (int b = 1; b <= std::min(nb, per_group); ++b)
+        group_read = io.read(group + (b - 1) * len, u, len, base + b, b == 1 ? "First read in FACIOD" : "Second read in FACIOD");
     for (int t0 = 1; t0 <= nb; t0 += per_group) {
         const int t1 = std::min(nb, t0 + per_group - 1);
         const int cols = (t1 - t0) * wb + block_width(t1, nb, wb, wl);
-        std::uint64_t group_read = 0;
-        for (int b = t0; b <= t1; ++b)
-            group_read = io.read(group + (b - t0) * len, u, len, base + b,
-                                 b == 1 ? "First read in FACIOD" : "Second read in FACIOD");
         // The sets of earlier blocks: set i holds blocks first(i) .. first(i) + count(i) - 1.
         const int sets = (t0 - 1 + stream.per_set - 1) / stream.per_set;
         const auto first_of = [&](int i) { return 1 + i * stream.per_set; };
@@ -298,7 +314,7 @@ void factor_by_groups(complex* group, int per_group, const stream_sets& stream, 
             seconds += wall_seconds() - t;
         }
         const double t = wall_seconds();
-        factor_in_group(group, len, t0, t1, cols, r, sx, nb, wb, wl, u, base, io);
+        group_read = factor_in_group(group, len, t0, t1, cols, per_group, r, sx, nb, wb, wl, u, base, io);
         seconds += wall_seconds() - t;
     }
     io.wait_all();
