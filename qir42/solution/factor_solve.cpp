@@ -433,34 +433,58 @@ void factrs(int q, int neq, complex* cm, std::int32_t* ip, int u1, int u2) {
 void ltsolv(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int nrh, int nb, int wb, int wl,
             std::int64_t base, int u) {
     const std::int64_t len = static_cast<std::int64_t>(r) * wb;
-    for (int blk = 1; blk <= nb; ++blk) {
-        recin(a, u, 1, len, base + blk, "First read in LTSOLV");
+    // Each block read while the one before it is worked, into a block of the solve's own
+    // beside a (a holds only one: what follows it may be in use); without the memory,
+    // the reads and the work take turns in a.
+    std::vector<complex> spare;
+    try {
+        spare.resize(static_cast<std::size_t>(len));
+    } catch (const std::bad_alloc&) {
+    }
+    const bool two = !spare.empty();
+    const auto buffer = [&](int i) { return two && i % 2 == 1 ? spare.data() : a; };
+    // Blocks first, first + step, ... (count of them) in turn; the first is at buffer
+    // `start` already when `have_first`.
+    const auto pass = [&](int first, int step, int count, int start, bool have_first, const char* trace,
+                          const auto& work) {
+        record_transfers io;
+        std::uint64_t pending = have_first ? 0 : io.read(buffer(start), u, len, base + first, trace);
+        for (int i = 0; i < count; ++i) {
+            io.wait_through(pending);
+            const int blk = first + i * step;
+            const bool more = i + 1 < count;
+            if (more && two) pending = io.read(buffer(start + i + 1), u, len, base + blk + step, trace);
+            work(buffer(start + i), blk);
+            if (more && !two) pending = io.read(buffer(start + i + 1), u, len, base + blk + step, trace);
+        }
+    };
+    pass(1, 1, nb, 0, false, "First read in LTSOLV", [&](const complex* block, int blk) {
         const int w = block_width(blk, nb, wb, wl);
         for (int h = 0; h < nrh; ++h) {
             complex* x = b + static_cast<std::int64_t>(h) * neq;
             for (int c = 0; c < w; ++c) {
                 const int g = (blk - 1) * wb + c;
-                const complex* col = a + static_cast<std::int64_t>(c) * r;
+                const complex* col = block + static_cast<std::int64_t>(c) * r;
                 complex s = x[g];
                 for (int kk = 0; kk < g; ++kk) s -= col[kk] * x[kk];
                 x[g] = s / col[g];
             }
         }
-    }
-    for (int blk = nb; blk >= 1; --blk) {
-        if (blk != nb) recin(a, u, 1, len, base + blk, "Second read in LTSOLV");
+    });
+    // The last block is still in hand.
+    pass(nb, -1, nb, nb - 1, true, "Second read in LTSOLV", [&](const complex* block, int blk) {
         const int w = block_width(blk, nb, wb, wl);
         for (int h = 0; h < nrh; ++h) {
             complex* x = b + static_cast<std::int64_t>(h) * neq;
             for (int c = w - 1; c >= 0; --c) {
                 const int g = (blk - 1) * wb + c;
-                const complex* col = a + static_cast<std::int64_t>(c) * r;
+                const complex* col = block + static_cast<std::int64_t>(c) * r;
                 complex s = x[g];
                 for (int kk = g + 1; kk < r; ++kk) s -= col[kk] * x[kk];
                 x[g] = s;
             }
         }
-    }
+    });
     std::vector<complex> y(r);
     for (int h = 0; h < nrh; ++h) {
         complex* x = b + static_cast<std::int64_t>(h) * neq;
