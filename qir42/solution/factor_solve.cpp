@@ -112,33 +112,55 @@ void apply_blocks(complex* const* l, int count, int r, int g, int wb, const std:
     lu_kernels::gemm_minus_chain(r - below, w, wb, count, lower.data(), r, upper.data(), r, a + below, r);
 }
 
-// a holds two blocks: each block is read into one half while the one before it, in
-// the other half, is rearranged and written back.
+// Each block is read, rearranged and written back, a ring of blocks in flight: the reads
+// of the next two on one transfer thread and the writes of the last two on another,
+// both beside the rearranging (in a's two blocks and two of lunscr's own; without the
+// memory for those, in a's two alone, each read after the write from its half).
 void lunscr(complex* a, int r, int k, std::int32_t* ip, std::vector<std::int32_t>& ix, int nb, int wb, int wl,
             int u) {
     const std::int64_t len = static_cast<std::int64_t>(r) * wb;
-    complex* const half[2] = {a, a + len};
     const std::int64_t records = static_cast<std::int64_t>(k) * nb;
+    std::vector<complex> more;
+    try {
+        more.resize(2 * static_cast<std::size_t>(len));
+    } catch (const std::bad_alloc&) {
+    }
+    const int ring = more.empty() ? 2 : 4;
+    const int ahead = ring / 2;
+    const auto buffer = [&](std::int64_t rec) {
+        const int i = static_cast<int>((rec - 1) % ring);
+        return i < 2 ? a + i * len : more.data() + (i - 2) * len;
+    };
     {
-        // One queue: the read into a half runs after the write from it queued before.
-        record_transfers io;
-        std::uint64_t next = records > 0 ? io.read(half[0], u, len, 1, "Read in sub. LUNSCR") : 0;
+        record_transfers reads, writes;
+        std::vector<std::uint64_t> read_ticket(static_cast<std::size_t>(records) + 1, 0), write_ticket(ring, 0);
+        const auto read = [&](std::int64_t rec) {
+            writes.wait_through(write_ticket[static_cast<std::size_t>((rec - 1) % ring)]);  // the block before it
+            read_ticket[static_cast<std::size_t>(rec)] = reads.read(buffer(rec), u, len, rec, "Read in sub. LUNSCR");
+        };
+        for (std::int64_t rec = 1; rec <= std::min<std::int64_t>(ahead, records); ++rec) read(rec);
         for (std::int64_t rec = 1; rec <= records; ++rec) {
-            io.wait_through(next);
-            if (rec < records) next = io.read(half[rec % 2], u, len, rec + 1, "Read in sub. LUNSCR");
-            complex* block = half[(rec - 1) % 2];
+            reads.wait_through(read_ticket[static_cast<std::size_t>(rec)]);
+            if (rec + ahead <= records) read(rec + ahead);
+            complex* block = buffer(rec);
             const int s = static_cast<int>((rec - 1) / nb), b = static_cast<int>((rec - 1) % nb) + 1;
             const std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
             const int w = block_width(b, nb, wb, wl);
             const int g_end = (b - 1) * wb + w;  // interchanges of later steps
-            for (int i = g_end; i < r; ++i)
-                if (sx[i] != i)
-                    for (int j = 0; j < w; ++j)
-                        std::swap(block[i + static_cast<std::int64_t>(j) * r],
-                                  block[sx[i] + static_cast<std::int64_t>(j) * r]);
-            io.write(block, u, len, rec, "Write in sub. LUNSCR");
+            constexpr int kColumns = 8;
+            const auto items = static_cast<std::size_t>((w + kColumns - 1) / kColumns);
+            platform::parallel_for(items, [&](std::size_t item) {
+                for (int j = static_cast<int>(item) * kColumns; j < std::min(w, static_cast<int>(item + 1) * kColumns);
+                     ++j) {
+                    complex* col = block + static_cast<std::int64_t>(j) * r;
+                    for (int i = g_end; i < r; ++i)
+                        if (sx[i] != i) std::swap(col[i], col[sx[i]]);
+                }
+            });
+            write_ticket[static_cast<std::size_t>((rec - 1) % ring)] =
+                writes.write(block, u, len, rec, "Write in sub. LUNSCR");
         }
-        io.wait_all();
+        writes.wait_all();
     }
     for (int s = 0; s < k; ++s) {
         const std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
