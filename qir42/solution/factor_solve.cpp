@@ -188,10 +188,10 @@ int work_area_blocks(std::int64_t block_numbers, int nb) {
     return static_cast<int>(std::clamp<std::int64_t>(fit, 1, std::max(nb, 1)));
 }
 
-// Earlier blocks applied to a group together: as many as fit in 16 MiB, at most eight.
+// Earlier blocks applied to a group together: as many as fit in 8 MiB, at most eight.
 // Two sets of them stream past the group (one applied while the next is read), the
 // two blocks of cm among them, the rest in a space of their own.
-constexpr std::int64_t kStreamSetBytes = std::int64_t{16} << 20;
+constexpr std::int64_t kStreamSetBytes = std::int64_t{8} << 20;
 constexpr int kMaxStreamSet = 8;
 
 int stream_set_blocks(std::int64_t block_numbers) {
