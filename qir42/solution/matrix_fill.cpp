@@ -224,20 +224,25 @@ void clear_columns(complex* cm, int nrow, int columns) {
     });
 }
 
-// The fill's own space for a matrix on file: two sets of blocks side by side, each as
-// many as fit in 16 MiB, so that several blocks are filled at once (a narrow block has
-// too few columns to share out well) and one set is written behind while the other is
-// filled. Empty, with per_set 0, for blocks of more than 16 MiB or without the memory:
-// the fill then works in cm a block at a time.
+// The fill's own space for a matrix on file: two sets of blocks side by side, so that
+// several blocks are filled at once (a narrow block has too few columns to share out
+// well) and one set is written behind while the other is filled; each set as many
+// blocks as fit in 16 MiB. None (per_set 0) for blocks of more than 16 MiB, or without
+// the memory: the fill then works in cm a block at a time.
 constexpr std::int64_t kFillSetBytes = std::int64_t{16} << 20;
+
+int fill_set_blocks(std::int64_t record_numbers, int blocks) {
+    const std::int64_t fit = kFillSetBytes / (record_numbers * static_cast<std::int64_t>(sizeof(complex)));
+    return static_cast<int>(std::min<std::int64_t>(fit, blocks));
+}
 
 struct fill_sets {
     std::vector<complex> space;
     int per_set = 0;
     std::int64_t record = 0;
-    fill_sets(std::int64_t record_numbers, int blocks) : record(record_numbers) {
-        const std::int64_t fit = kFillSetBytes / (record_numbers * static_cast<std::int64_t>(sizeof(complex)));
-        for (per_set = static_cast<int>(std::min<std::int64_t>(fit, blocks)); per_set >= 1; per_set /= 2) {
+    // per_set blocks a set, or as many fewer (halving) as memory allows.
+    fill_sets(std::int64_t record_numbers, int wanted) : record(record_numbers) {
+        for (per_set = wanted; per_set >= 1; per_set /= 2) {
             try {
                 space.resize(2 * static_cast<std::size_t>(record_numbers) * static_cast<std::size_t>(per_set));
                 return;
@@ -279,6 +284,13 @@ void symmetry_transform(complex* cm, int nrow, int q, int k_sections, int column
 }
 
 void cmset(int nrow, complex* cm, int unit) {
+    const bool sets = matpar.ICASE > 2 && matpar.file_blocks > 1;
+    fill_detail::cmset_in_sets(
+        nrow, cm, unit,
+        sets ? fill_set_blocks(static_cast<std::int64_t>(nrow) * matpar.cols_per_block, matpar.file_blocks) : 0);
+}
+
+void fill_detail::cmset_in_sets(int nrow, complex* cm, int unit, int per_set) {
     const auto& md = model_data;
     const int np = md.np, mp = md.mp;
     const int q = np + 2 * mp;
@@ -305,7 +317,7 @@ void cmset(int nrow, complex* cm, int unit) {
     // than one block (each set's blocks written behind the next set's fill), else one
     // block at a time in cm. Every element takes its terms in the same order either way.
     const int nb = matpar.file_blocks, wb = matpar.cols_per_block, wl = matpar.cols_last_block;
-    fill_sets sets(on_file && nb > 1 ? record : 1, on_file && nb > 1 ? nb : 0);
+    fill_sets sets(record, on_file && nb > 1 ? std::min(per_set, nb) : 0);
     const int per_chunk = std::max(sets.per_set, 1);
     const int chunks = (nb + per_chunk - 1) / per_chunk;
     record_transfers behind;  // after sets: gone, and so done with them, first
