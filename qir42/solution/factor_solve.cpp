@@ -35,7 +35,6 @@
 #include <vector>
 
 #include "platform/dispatch.hpp"
-
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/data/common_blocks.hpp"
@@ -90,7 +89,7 @@ void apply_blocks(complex* const* l, int count, int r, int g, int wb, const std:
         for (int e = 0; e < i; ++e) lu_kernels::swap_rows(l[e] + gi, r, pi, wb, 0, wb);
     }
     const int below = g + count * wb;
-    constexpr int kStripe = 24;
+    constexpr int kStripe = 24;  // columns: a stripe's products stay below the size worth sharing
     const int stripes = (w + kStripe - 1) / kStripe;
     platform::parallel_for(static_cast<std::size_t>(stripes), [&](std::size_t item) {
         const int c0 = static_cast<int>(item) * kStripe;
