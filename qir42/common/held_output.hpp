@@ -24,6 +24,8 @@ class held_output {
     held_output& operator=(const held_output&) = delete;
     ~held_output() = default;
 
+    // Whether nothing has been written into the hold.
+    bool empty() const { return units_.empty(); }
     // The memory unit that stands for unit `number` while the output is held.
     text_output& unit(int number);
     // Writes every held line onto the registry's units (each unit's lines in the order

@@ -20,11 +20,21 @@
 // them in one product. Every element still takes the steps of the pairs (B1, B2) in
 // the order of B1, each product summed over B1's own columns alone, so the factors
 // are the same bits whatever the group.
+//
+// The earlier blocks stream past the group a few at a time, and the few are applied
+// together: first all their interchanges, each one's multipliers taking those of the
+// ones after it (as lunscr would), then the triangular solves and products among their
+// own rows in turn, and last one product chain for the rows below them all, in which
+// each tile of the group takes the products of the few one after the other while it is
+// in cache. Every element takes the same operations in the same order as block by
+// block.
 #include "qir42/solution/factor_solve.hpp"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
+#include "platform/dispatch.hpp"
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/data/common_blocks.hpp"
@@ -34,7 +44,7 @@
 #include "qir42/solution/lu_column.hpp"
 #include "qir42/solution/lu_kernels.hpp"
 #include "qir42/solution/ngf_partition.hpp"
-#include "qir42/solution/record_prefetch.hpp"
+#include "qir42/solution/record_transfers.hpp"
 #include "qir42/solution/scratch_files.hpp"
 #include "qir42/solution/wall_clock.hpp"
 
@@ -60,29 +70,96 @@ void factor_block(complex* a, int r, int g, int w, std::int32_t* ix) {
     for (int c = 0; c < w; ++c) ix[g + c] = g + piv[c];
 }
 
-// a holds two blocks: each block is read into one half while the one before it, in
-// the other half, is rearranged and written back.
+// apply_block for `count` consecutive earlier blocks at once, the first at global
+// column g (each wb columns): each block's multipliers (its copy at l[i], rearranged
+// here) take the interchanges of the blocks after it; then, stripe by stripe of the
+// group's columns (one hand-out to the pool, not a few per block), the interchanges of
+// all blocks and the solves and products among the blocks' own rows in turn; last, one
+// product chain for the rows below them.
+void apply_blocks(complex* const* l, int count, int r, int g, int wb, const std::int32_t* ix, complex* a, int w) {
+    if (count == 1) {
+        apply_block(l[0], r, g, wb, ix, a, w);
+        return;
+    }
+    std::vector<std::int32_t> piv(static_cast<std::size_t>(wb) * count);
+    for (int i = 0; i < count; ++i) {
+        const int gi = g + i * wb;
+        std::int32_t* pi = piv.data() + static_cast<std::size_t>(i) * wb;
+        for (int c = 0; c < wb; ++c) pi[c] = ix[gi + c] - gi;
+        for (int e = 0; e < i; ++e) lu_kernels::swap_rows(l[e] + gi, r, pi, wb, 0, wb);
+    }
+    const int below = g + count * wb;
+    constexpr int kStripe = 24;  // columns: a stripe's products stay below the size worth sharing
+    const int stripes = (w + kStripe - 1) / kStripe;
+    platform::parallel_for(static_cast<std::size_t>(stripes), [&](std::size_t item) {
+        const int c0 = static_cast<int>(item) * kStripe;
+        const int cw = std::min(kStripe, w - c0);
+        complex* stripe = a + static_cast<std::int64_t>(c0) * r;
+        for (int i = 0; i < count; ++i)
+            lu_kernels::swap_rows(stripe + g + i * wb, r, piv.data() + static_cast<std::size_t>(i) * wb, wb, 0, cw);
+        for (int i = 0; i < count; ++i) {
+            const int gi = g + i * wb;
+            lu_kernels::trsm_unit_lower(wb, cw, l[i] + gi, r, stripe + gi, r);
+            lu_kernels::gemm_minus(below - gi - wb, cw, wb, l[i] + gi + wb, r, stripe + gi, r, stripe + gi + wb, r);
+        }
+    });
+    std::vector<const complex*> lower(static_cast<std::size_t>(count)), upper(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        lower[i] = l[i] + below;
+        upper[i] = a + g + i * wb;
+    }
+    lu_kernels::gemm_minus_chain(r - below, w, wb, count, lower.data(), r, upper.data(), r, a + below, r);
+}
+
+// Each block is read, rearranged and written back, a ring of blocks in flight: the reads
+// of the next two on one transfer thread and the writes of the last two on another,
+// both beside the rearranging (in a's two blocks and two of lunscr's own; without the
+// memory for those, in a's two alone, each read after the write from its half).
 void lunscr(complex* a, int r, int k, std::int32_t* ip, std::vector<std::int32_t>& ix, int nb, int wb, int wl,
             int u) {
     const std::int64_t len = static_cast<std::int64_t>(r) * wb;
-    complex* const half[2] = {a, a + len};
     const std::int64_t records = static_cast<std::int64_t>(k) * nb;
-    record_prefetch ahead;
-    if (records > 0) ahead.start(half[0], u, len, 1);
-    for (std::int64_t rec = 1; rec <= records; ++rec) {
-        ahead.finish("Read in sub. LUNSCR");
-        if (rec < records) ahead.start(half[rec % 2], u, len, rec + 1);
-        complex* block = half[(rec - 1) % 2];
-        const int s = static_cast<int>((rec - 1) / nb), b = static_cast<int>((rec - 1) % nb) + 1;
-        const std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
-        const int w = block_width(b, nb, wb, wl);
-        const int g_end = (b - 1) * wb + w;  // interchanges of later steps
-        for (int i = g_end; i < r; ++i)
-            if (sx[i] != i)
-                for (int j = 0; j < w; ++j)
-                    std::swap(block[i + static_cast<std::int64_t>(j) * r],
-                              block[sx[i] + static_cast<std::int64_t>(j) * r]);
-        recot(block, u, 1, len, rec, "Write in sub. LUNSCR");
+    std::vector<complex> more;
+    try {
+        more.resize(2 * static_cast<std::size_t>(len));
+    } catch (const std::bad_alloc&) {
+    }
+    const int ring = more.empty() ? 2 : 4;
+    const int ahead = ring / 2;
+    const auto buffer = [&](std::int64_t rec) {
+        const int i = static_cast<int>((rec - 1) % ring);
+        return i < 2 ? a + i * len : more.data() + (i - 2) * len;
+    };
+    {
+        record_transfers reads, writes;
+        std::vector<std::uint64_t> read_ticket(static_cast<std::size_t>(records) + 1, 0), write_ticket(ring, 0);
+        const auto read = [&](std::int64_t rec) {
+            writes.wait_through(write_ticket[static_cast<std::size_t>((rec - 1) % ring)]);  // the block before it
+            read_ticket[static_cast<std::size_t>(rec)] = reads.read(buffer(rec), u, len, rec, "Read in sub. LUNSCR");
+        };
+        for (std::int64_t rec = 1; rec <= std::min<std::int64_t>(ahead, records); ++rec) read(rec);
+        for (std::int64_t rec = 1; rec <= records; ++rec) {
+            reads.wait_through(read_ticket[static_cast<std::size_t>(rec)]);
+            if (rec + ahead <= records) read(rec + ahead);
+            complex* block = buffer(rec);
+            const int s = static_cast<int>((rec - 1) / nb), b = static_cast<int>((rec - 1) % nb) + 1;
+            const std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
+            const int w = block_width(b, nb, wb, wl);
+            const int g_end = (b - 1) * wb + w;  // interchanges of later steps
+            constexpr int kColumns = 8;
+            const auto items = static_cast<std::size_t>((w + kColumns - 1) / kColumns);
+            platform::parallel_for(items, [&](std::size_t item) {
+                for (int j = static_cast<int>(item) * kColumns; j < std::min(w, static_cast<int>(item + 1) * kColumns);
+                     ++j) {
+                    complex* col = block + static_cast<std::int64_t>(j) * r;
+                    for (int i = g_end; i < r; ++i)
+                        if (sx[i] != i) std::swap(col[i], col[sx[i]]);
+                }
+            });
+            write_ticket[static_cast<std::size_t>((rec - 1) % ring)] =
+                writes.write(block, u, len, rec, "Write in sub. LUNSCR");
+        }
+        writes.wait_all();
     }
     for (int s = 0; s < k; ++s) {
         const std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
@@ -110,18 +187,41 @@ int work_area_blocks(std::int64_t block_numbers, int nb) {
     return static_cast<int>(std::clamp<std::int64_t>(fit, 1, std::max(nb, 1)));
 }
 
-// per_group blocks of len numbers, or as many fewer (halving) as memory allows; empty,
-// with per_group 0, when not even one block can be had.
-std::vector<complex> work_area(std::int64_t len, int& per_group) {
-    for (; per_group >= 1; per_group /= 2) {
+// Earlier blocks applied to a group together: as many as fit in 8 MiB, at most eight.
+// Two sets of them stream past the group (one applied while the next is read), the
+// two blocks of cm among them, the rest in a space of their own.
+constexpr std::int64_t kStreamSetBytes = std::int64_t{8} << 20;
+constexpr int kMaxStreamSet = 8;
+
+int stream_set_blocks(std::int64_t block_numbers) {
+    const std::int64_t fit = kStreamSetBytes / (block_numbers * static_cast<std::int64_t>(sizeof(complex)));
+    return static_cast<int>(std::clamp<std::int64_t>(fit, 1, kMaxStreamSet));
+}
+
+// n blocks of len numbers, or as many fewer (halving) as memory allows; empty, with n
+// 0, when not even `least` blocks can be had.
+std::vector<complex> blocks_space(std::int64_t len, int& n, int least) {
+    for (; n >= least && n >= 1; n /= 2) {
         try {
-            return std::vector<complex>(static_cast<std::size_t>(len) * static_cast<std::size_t>(per_group));
+            return std::vector<complex>(static_cast<std::size_t>(len) * static_cast<std::size_t>(n));
         } catch (const std::bad_alloc&) {
         }
     }
-    per_group = 0;
+    n = 0;
     return {};
 }
+
+// The two sets of streamed blocks: cm's two blocks first, then the space's.
+struct stream_sets {
+    int per_set = 1;
+    std::array<std::vector<complex*>, 2> set;
+    stream_sets(complex* a, std::int64_t len, complex* space, int per) : per_set(per) {
+        for (int i = 0; i < 2 * per; ++i) {
+            complex* block = i < 2 ? a + i * len : space + (i - 2) * len;
+            set[static_cast<std::size_t>(i % 2)].push_back(block);
+        }
+    }
+};
 
 // Without a work area, the two blocks of a alone: block b2 takes the work of every
 // earlier block in turn (the same steps in the same order for every element as pair
@@ -151,41 +251,94 @@ void factor_by_pairs(complex* a, int r, std::int32_t* sx, int nb, int wb, int wl
     }
 }
 
+// Block b of the group at `group` (its first block t0, its blocks len numbers apart,
+// cols columns in all) is factored; the work of b on the blocks after it, the next of
+// them factored beside that work on the rest (the same operations on every element as
+// one block after another, in a different order of the work), then b written behind
+// and the block of the next group that takes b's place read behind that. Returns the
+// ticket of the last such read (0: none).
+std::uint64_t factor_in_group(complex* group, std::int64_t len, int t0, int t1, int cols, int per_group, int r,
+                              std::int32_t* sx, int nb, int wb, int wl, int u, std::int64_t base,
+                              record_transfers& io) {
+    std::uint64_t next_read = 0;
+    factor_block(group, r, (t0 - 1) * wb, block_width(t0, nb, wb, wl), sx);
+    for (int b = t0; b <= t1; ++b) {
+        complex* block = group + (b - t0) * len;
+        const int g0 = (b - 1) * wb;
+        if (b < t1) {
+            complex* next = block + len;
+            const auto ahead = [&] {
+                apply_block(block, r, g0, wb, sx, next, block_width(b + 1, nb, wb, wl));
+                factor_block(next, r, b * wb, block_width(b + 1, nb, wb, wl), sx);
+            };
+            const int rest = cols - (b - t0 + 2) * wb;  // columns after the next block
+            if (rest <= 0) {
+                ahead();
+            } else {
+                // The look-ahead first (the calling thread claims it), the rest in a few
+                // strips that the pool shares, their own loops joined by the others.
+                constexpr int kStrips = 4;
+                const int strip = (rest + kStrips - 1) / kStrips;
+                const int strips = (rest + strip - 1) / strip;
+                platform::parallel_for(1 + static_cast<std::size_t>(strips), [&](std::size_t item) {
+                    if (item == 0) {
+                        ahead();
+                        return;
+                    }
+                    const int c0 = static_cast<int>(item - 1) * strip;
+                    apply_block(block, r, g0, wb, sx, next + len + static_cast<std::int64_t>(c0) * r,
+                                std::min(strip, rest - c0));
+                });
+            }
+        }
+        io.write(block, u, len, base + b, b == 1 ? "First write in FACIOD" : "Second write in FACIOD");
+        if (b + per_group <= nb) next_read = io.read(block, u, len, base + b + per_group, "Second read in FACIOD");
+    }
+    return next_read;
+}
+
 // The same steps for every element, per_group later blocks at a time in the work area:
-// each earlier block is read once per group, into one half of a while the block in the
-// other half is applied to the whole group at once (one wide product instead of one
-// per block); then the group's own blocks are factored and applied to those after
-// them, in order.
-void factor_by_groups(complex* a, complex* group, int per_group, int r, std::int32_t* sx, int nb, int wb, int wl,
-                      int u, std::int64_t base, double& seconds) {
+// the earlier blocks stream past the group a set at a time, each set read while the one
+// before it is applied to the whole group at once (one wide product chain instead of
+// one product per block and group block); then the group's own blocks are factored
+// and applied to those after them, in order, and written behind the next group's work.
+void factor_by_groups(complex* group, int per_group, const stream_sets& stream, int r,
+                      std::int32_t* sx, int nb, int wb, int wl, int u, std::int64_t base, double& seconds) {
     const std::int64_t len = static_cast<std::int64_t>(r) * wb;
-    complex* const stream[2] = {a, a + len};
-    record_prefetch ahead;
+    // One queue: a group block read runs after the write of the block it replaces.
+    record_transfers io;
+    std::uint64_t group_read = 0;
+    for (int b = 1; b <= std::min(nb, per_group); ++b)
+        group_read = io.read(group + (b - 1) * len, u, len, base + b, b == 1 ? "First read in FACIOD" : "Second read in FACIOD");
     for (int t0 = 1; t0 <= nb; t0 += per_group) {
         const int t1 = std::min(nb, t0 + per_group - 1);
         const int cols = (t1 - t0) * wb + block_width(t1, nb, wb, wl);
-        for (int b = t0; b <= t1; ++b)
-            recin(group + (b - t0) * len, u, 1, len, base + b,
-                  b == 1 ? "First read in FACIOD" : "Second read in FACIOD");
-        if (t0 > 1) ahead.start(stream[0], u, len, base + 1);
-        for (int b1 = 1; b1 < t0; ++b1) {
-            ahead.finish("First read in FACIOD");
-            if (b1 + 1 < t0) ahead.start(stream[b1 % 2], u, len, base + b1 + 1);
+        // The sets of earlier blocks: set i holds blocks first(i) .. first(i) + count(i) - 1.
+        const int sets = (t0 - 1 + stream.per_set - 1) / stream.per_set;
+        const auto first_of = [&](int i) { return 1 + i * stream.per_set; };
+        const auto count_of = [&](int i) { return std::min(stream.per_set, t0 - first_of(i)); };
+        const auto read_set = [&](int i) {
+            std::uint64_t last = 0;
+            for (int e = 0; e < count_of(i); ++e)
+                last = io.read(stream.set[static_cast<std::size_t>(i % 2)][static_cast<std::size_t>(e)], u, len,
+                               base + first_of(i) + e, "First read in FACIOD");
+            return last;
+        };
+        std::uint64_t set_read = sets > 0 ? read_set(0) : 0;
+        io.wait_through(group_read);
+        for (int i = 0; i < sets; ++i) {
+            io.wait_through(set_read);
+            if (i + 1 < sets) set_read = read_set(i + 1);
             const double t = wall_seconds();
-            apply_block(stream[(b1 - 1) % 2], r, (b1 - 1) * wb, wb, sx, group, cols);
+            apply_blocks(stream.set[static_cast<std::size_t>(i % 2)].data(), count_of(i), r, (first_of(i) - 1) * wb,
+                         wb, sx, group, cols);
             seconds += wall_seconds() - t;
         }
         const double t = wall_seconds();
-        for (int b = t0; b <= t1; ++b) {
-            complex* block = group + (b - t0) * len;
-            factor_block(block, r, (b - 1) * wb, block_width(b, nb, wb, wl), sx);
-            if (b < t1) apply_block(block, r, (b - 1) * wb, wb, sx, block + len, cols - (b - t0 + 1) * wb);
-        }
+        group_read = factor_in_group(group, len, t0, t1, cols, per_group, r, sx, nb, wb, wl, u, base, io);
         seconds += wall_seconds() - t;
-        for (int b = t0; b <= t1; ++b)
-            recot(group + (b - t0) * len, u, 1, len, base + b,
-                  b == 1 ? "First write in FACIOD" : "Second write in FACIOD");
     }
+    io.wait_all();
 }
 
 }  // namespace
@@ -213,7 +366,14 @@ void factor_detail::faciod_in_groups(complex* a, int r, int k, std::int32_t* ip,
         write_line(unit_numbers::listing, " FACIOD: Error allocating IX");
         stop();
     }
-    std::vector<complex> group = work_area(static_cast<std::int64_t>(r) * wb, per_group);
+    const std::int64_t len = static_cast<std::int64_t>(r) * wb;
+    std::vector<complex> group = blocks_space(len, per_group, 1);
+    // The stream's own space: the sets' blocks beyond cm's two, none without a group.
+    int per_set = group.empty() ? 1 : stream_set_blocks(len);
+    int extra = 2 * per_set - 2;
+    std::vector<complex> space = blocks_space(len, extra, 2 * per_set - 2);
+    if (extra < 2 * per_set - 2) per_set = 1;
+    const stream_sets stream(a, len, space.data(), per_set);
     double seconds = 0.0;
     for (int s = 0; s < k; ++s) {
         std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
@@ -221,9 +381,10 @@ void factor_detail::faciod_in_groups(complex* a, int r, int k, std::int32_t* ip,
         if (group.empty())
             factor_by_pairs(a, r, sx, nb, wb, wl, u, base, seconds);
         else
-            factor_by_groups(a, group.data(), per_group, r, sx, nb, wb, wl, u, base, seconds);
+            factor_by_groups(group.data(), per_group, stream, r, sx, nb, wb, wl, u, base, seconds);
     }
     group = {};
+    space = {};
     write(unit_numbers::listing, "(/,' CP TIME TAKEN FOR FACTORIZATION = ',1PE12.5,' SEC.')", seconds);
     lunscr(a, r, k, ip, ix, nb, wb, wl, u);
 }
@@ -293,34 +454,58 @@ void factrs(int q, int neq, complex* cm, std::int32_t* ip, int u1, int u2) {
 void ltsolv(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int nrh, int nb, int wb, int wl,
             std::int64_t base, int u) {
     const std::int64_t len = static_cast<std::int64_t>(r) * wb;
-    for (int blk = 1; blk <= nb; ++blk) {
-        recin(a, u, 1, len, base + blk, "First read in LTSOLV");
+    // Each block read while the one before it is worked, into a block of the solve's own
+    // beside a (a holds only one: what follows it may be in use); without the memory,
+    // the reads and the work take turns in a.
+    std::vector<complex> spare;
+    try {
+        spare.resize(static_cast<std::size_t>(len));
+    } catch (const std::bad_alloc&) {
+    }
+    const bool two = !spare.empty();
+    const auto buffer = [&](int i) { return two && i % 2 == 1 ? spare.data() : a; };
+    // Blocks first, first + step, ... (count of them) in turn; the first is at buffer
+    // `start` already when `have_first`.
+    const auto pass = [&](int first, int step, int count, int start, bool have_first, const char* trace,
+                          const auto& work) {
+        record_transfers io;
+        std::uint64_t pending = have_first ? 0 : io.read(buffer(start), u, len, base + first, trace);
+        for (int i = 0; i < count; ++i) {
+            io.wait_through(pending);
+            const int blk = first + i * step;
+            const bool more = i + 1 < count;
+            if (more && two) pending = io.read(buffer(start + i + 1), u, len, base + blk + step, trace);
+            work(buffer(start + i), blk);
+            if (more && !two) pending = io.read(buffer(start + i + 1), u, len, base + blk + step, trace);
+        }
+    };
+    pass(1, 1, nb, 0, false, "First read in LTSOLV", [&](const complex* block, int blk) {
         const int w = block_width(blk, nb, wb, wl);
         for (int h = 0; h < nrh; ++h) {
             complex* x = b + static_cast<std::int64_t>(h) * neq;
             for (int c = 0; c < w; ++c) {
                 const int g = (blk - 1) * wb + c;
-                const complex* col = a + static_cast<std::int64_t>(c) * r;
+                const complex* col = block + static_cast<std::int64_t>(c) * r;
                 complex s = x[g];
                 for (int kk = 0; kk < g; ++kk) s -= col[kk] * x[kk];
                 x[g] = s / col[g];
             }
         }
-    }
-    for (int blk = nb; blk >= 1; --blk) {
-        if (blk != nb) recin(a, u, 1, len, base + blk, "Second read in LTSOLV");
+    });
+    // The last block is still in hand.
+    pass(nb, -1, nb, nb - 1, true, "Second read in LTSOLV", [&](const complex* block, int blk) {
         const int w = block_width(blk, nb, wb, wl);
         for (int h = 0; h < nrh; ++h) {
             complex* x = b + static_cast<std::int64_t>(h) * neq;
             for (int c = w - 1; c >= 0; --c) {
                 const int g = (blk - 1) * wb + c;
-                const complex* col = a + static_cast<std::int64_t>(c) * r;
+                const complex* col = block + static_cast<std::int64_t>(c) * r;
                 complex s = x[g];
                 for (int kk = g + 1; kk < r; ++kk) s -= col[kk] * x[kk];
                 x[g] = s;
             }
         }
-    }
+    });
     std::vector<complex> y(r);
     for (int h = 0; h < nrh; ++h) {
         complex* x = b + static_cast<std::int64_t>(h) * neq;

@@ -16,7 +16,8 @@ void factrs(int q, int neq, complex* cm, std::int32_t* ip, int u1, int u2);
 // columns (wl in the last); a holds two blocks. ip receives the final permutation.
 // Beside a it takes a work area of the blocks that fit in 32 MiB (at least one, at most
 // a section's): later blocks are factored there a group at a time while the earlier
-// ones stream through a, each read while the one before it is applied. Without the
+// ones stream past, a set of them at a time (as many as fit in 8 MiB, a's two blocks
+// among the two sets), each set read while the one before it is applied. Without the
 // memory for even one block, the two blocks of a do all the work. The factors and the
 // interchanges are the same bits either way.
 void faciod(complex* a, int r, int k, std::int32_t* ip, int nb, int wb, int wl, int u);

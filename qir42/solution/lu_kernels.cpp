@@ -233,6 +233,34 @@ void gemm_tile(const Kernels& kernels, int m, int n, int kk, const complex* a, i
     }
 }
 
+// One work item of gemm_minus_chain: the m x n tile of C at c takes the products' depth
+// slices in turn, micro-panel by micro-panel, the packed A of every slice kept.
+void chain_tile(const Kernels& kernels, int m, int n, int k, int count, const complex* const* a, int lda,
+                const complex* const* b, int ldb, complex* c, int ldc) {
+    thread_local std::vector<Line> bspace, aspace;
+    const int slices_per_product = (k + kDepth - 1) / kDepth;
+    const std::size_t panel_doubles = 2 * static_cast<std::size_t>(k) * ((m + kMr - 1) / kMr * kMr);
+    double* const bp = packing_space(bspace, static_cast<std::size_t>(kBWidth) * kNr * std::min(k, kDepth));
+    double* const packed_a = packing_space(aspace, panel_doubles * count);
+    for (int t = 0; t < count; ++t)
+        for (int p0 = 0; p0 < k; p0 += kDepth)
+            kernels.pack_a(m, std::min(kDepth, k - p0), a[t] + static_cast<std::ptrdiff_t>(p0) * lda, lda,
+                           packed_a + panel_doubles * t + 2 * static_cast<std::size_t>(p0) * ((m + kMr - 1) / kMr * kMr));
+    for (int j = 0; j < n; j += kNr) {
+        const int cols = std::min(kNr, n - j);
+        for (int s = 0; s < count * slices_per_product; ++s) {
+            const int t = s / slices_per_product, p0 = (s % slices_per_product) * kDepth;
+            const int kk = std::min(kDepth, k - p0);
+            kernels.pack_b(kk, cols, b[t] + p0 + static_cast<std::ptrdiff_t>(j) * ldb, ldb, bp);
+            const double* slice_a =
+                packed_a + panel_doubles * t + 2 * static_cast<std::size_t>(p0) * ((m + kMr - 1) / kMr * kMr);
+            for (int i = 0; i < m; i += kMr)
+                kernels.micro(kk, slice_a + 2 * static_cast<std::ptrdiff_t>(kMr) * kk * (i / kMr), bp,
+                              c + i + static_cast<std::ptrdiff_t>(j) * ldc, ldc, std::min(kMr, m - i), cols);
+        }
+    }
+}
+
 // --- trsm_unit_lower -------------------------------------------------------------------
 // Each element x(r) of a column takes x(r) -= l(r, i) x(i) for i = 0 .. r-1 in order, the
 // product formed as (lr xr - li xi, lr xi + li xr), on either path.
@@ -475,6 +503,40 @@ void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b
                       c + i0 + static_cast<std::ptrdiff_t>(j0) * ldc, ldc);
         });
     }
+}
+
+void gemm_minus_chain(int m, int n, int k, int count, const complex* const* a, int lda, const complex* const* b,
+                      int ldb, complex* c, int ldc) {
+    if (m <= 0 || n <= 0 || k <= 0 || count <= 0) return;
+    poll_stop_request();
+    const Kernels& kernels = chosen() == Path::Avx2 ? kAvx2 : kPlain;
+    const double flops = 8.0 * m * n * k * count;
+    // Items as tall as keep every product's packed A within the second-level cache,
+    // and as many stripes of columns as leave each thread a few items.
+    const int rows_fit = std::max(kMr, kPackedABytes / (16 * k * count) / kMr * kMr);
+    const int threads = flops < kParallelFlops ? 1 : static_cast<int>(platform::thread_count());
+    const int target = threads == 1 ? 1 : kItemsPerThread * threads;
+    const int panels = (n + kNr - 1) / kNr;
+    const int tall_tiles = (m + rows_fit - 1) / rows_fit;
+    const int col_tiles =
+        std::clamp((target + tall_tiles - 1) / tall_tiles, 1, std::max(1, panels * kNr / kMinStripe));
+    const int row_tiles =
+        std::clamp((target + col_tiles - 1) / col_tiles, tall_tiles, std::max(tall_tiles, m / kMinRows));
+    const int rows = ((m + row_tiles - 1) / row_tiles + kMr - 1) / kMr * kMr;
+    const int row_items = (m + rows - 1) / rows;
+    const int stripe = (panels + col_tiles - 1) / col_tiles * kNr;
+    const int stripes = (n + stripe - 1) / stripe;
+    share(flops, static_cast<std::size_t>(row_items) * stripes, [&](std::size_t item) {
+        const int i0 = static_cast<int>(item % row_items) * rows;
+        const int j0 = static_cast<int>(item / row_items) * stripe;
+        std::vector<const complex*> at(static_cast<std::size_t>(count)), bt(static_cast<std::size_t>(count));
+        for (int t = 0; t < count; ++t) {
+            at[t] = a[t] + i0;
+            bt[t] = b[t] + static_cast<std::ptrdiff_t>(j0) * ldb;
+        }
+        chain_tile(kernels, std::min(rows, m - i0), std::min(stripe, n - j0), k, count, at.data(), lda, bt.data(),
+                   ldb, c + i0 + static_cast<std::ptrdiff_t>(j0) * ldc, ldc);
+    });
 }
 
 void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ldb) {

@@ -20,6 +20,14 @@ namespace qir42::lu_kernels {
 void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,
                 int ldc);
 
+// C(m x n) -= A_0 B_0, then -= A_1 B_1, and so on: count products of depth k, A_t (m x k)
+// at a[t], B_t (k x n) at b[t], all with the leading dimensions lda and ldb. Every
+// element takes the operations of count calls of gemm_minus in turn, but each tile of C
+// takes all the products while it is in cache instead of coming from memory once per
+// product: at a small depth the products are otherwise bound by memory, not arithmetic.
+void gemm_minus_chain(int m, int n, int k, int count, const complex* const* a, int lda, const complex* const* b,
+                      int ldb, complex* c, int ldc);
+
 // B(m x n) := L^-1 B with L the unit lower triangle of the m x m matrix at l.
 // 4 m^2 n real flops. Columns of B are shared over the pool.
 void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ldb);

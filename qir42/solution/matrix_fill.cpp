@@ -2,6 +2,7 @@
 #include "qir42/solution/matrix_fill.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <span>
@@ -18,6 +19,7 @@
 #include "qir42/data/work_modules.hpp"
 #include "qir42/ground/segment_efield.hpp"
 #include "qir42/solution/basis_functions.hpp"
+#include "qir42/solution/record_transfers.hpp"
 #include "qir42/solution/scratch_files.hpp"
 
 namespace qir42 {
@@ -159,28 +161,42 @@ void fill_sources(std::span<const wire_source> sources, int i1, int i2, const fi
     const auto items = static_cast<std::size_t>((i2 - i1 + per_item) / per_item);
     // A field routine may print (an insulated wire's quadrature warning) or stop: what a
     // (source, stripe) pair prints is held and written afterwards in the serial order,
-    // sources outer and stripes inner, up to the first pair that stopped.
-    const std::size_t pairs = sources.size() * items;
-    std::vector<held_output> printed(pairs);
-    std::vector<std::exception_ptr> ended(pairs);
+    // sources outer and stripes inner, up to the first pair that stopped. Only the pairs
+    // that printed or stopped are kept: a narrow block has some hundred thousand pairs.
+    struct pair_output {
+        std::size_t source, item;
+        held_output printed;
+        std::exception_ptr ended;
+    };
+    std::vector<std::vector<pair_output>> kept(items);
     platform::parallel_for(items, [&](std::size_t item) {
         const int first = i1 + static_cast<int>(item) * per_item;
         const int last = std::min(i2, first + per_item - 1);
         for (std::size_t s = 0; s < sources.size(); ++s) {
-            const std::size_t pair = s * items + item;
-            const hold_output hold(printed[pair]);
-            try {
-                dataj = sources[s].data;
-                for (int i = first; i <= last; ++i) cmww_column(sources[s], i, i1, out);
-            } catch (...) {
-                ended[pair] = std::current_exception();
-                return;
+            held_output printed;
+            std::exception_ptr ended;
+            {
+                const hold_output hold(printed);
+                try {
+                    dataj = sources[s].data;
+                    for (int i = first; i <= last; ++i) cmww_column(sources[s], i, i1, out);
+                } catch (...) {
+                    ended = std::current_exception();
+                }
             }
+            if (!printed.empty() || ended) kept[item].push_back({s, item, std::move(printed), ended});
+            if (ended) return;
         }
     });
-    for (std::size_t pair = 0; pair < pairs; ++pair) {
-        printed[pair].write_out();
-        if (ended[pair]) std::rethrow_exception(ended[pair]);
+    std::vector<pair_output*> in_order;
+    for (auto& item : kept)
+        for (pair_output& p : item) in_order.push_back(&p);
+    std::sort(in_order.begin(), in_order.end(), [](const pair_output* a, const pair_output* b) {
+        return a->source != b->source ? a->source < b->source : a->item < b->item;
+    });
+    for (pair_output* p : in_order) {
+        p->printed.write_out();
+        if (p->ended) std::rethrow_exception(p->ended);
     }
     const auto& md = model_data;
     dataj = sources.back().data;
@@ -207,6 +223,36 @@ void clear_columns(complex* cm, int nrow, int columns) {
         std::fill(cm + first, cm + std::min(total, first + stripe), complex(0.0));
     });
 }
+
+// The fill's own space for a matrix on file: two sets of blocks side by side, so that
+// several blocks are filled at once (a narrow block has too few columns to share out
+// well) and one set is written behind while the other is filled; each set as many
+// blocks as fit in 16 MiB. None (per_set 0) for blocks of more than 16 MiB, or without
+// the memory: the fill then works in cm a block at a time.
+constexpr std::int64_t kFillSetBytes = std::int64_t{16} << 20;
+
+int fill_set_blocks(std::int64_t record_numbers, int blocks) {
+    const std::int64_t fit = kFillSetBytes / (record_numbers * static_cast<std::int64_t>(sizeof(complex)));
+    return static_cast<int>(std::min<std::int64_t>(fit, blocks));
+}
+
+struct fill_sets {
+    std::vector<complex> space;
+    int per_set = 0;
+    std::int64_t record = 0;
+    // per_set blocks a set, or as many fewer (halving) as memory allows.
+    fill_sets(std::int64_t record_numbers, int wanted) : record(record_numbers) {
+        for (per_set = wanted; per_set >= 1; per_set /= 2) {
+            try {
+                space.resize(2 * static_cast<std::size_t>(record_numbers) * static_cast<std::size_t>(per_set));
+                return;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        per_set = 0;
+    }
+    complex* set(int i) { return space.data() + i * per_set * record; }
+};
 
 }  // namespace
 
@@ -238,6 +284,13 @@ void symmetry_transform(complex* cm, int nrow, int q, int k_sections, int column
 }
 
 void cmset(int nrow, complex* cm, int unit) {
+    const bool sets = matpar.ICASE > 2 && matpar.file_blocks > 1;
+    fill_detail::cmset_in_sets(
+        nrow, cm, unit,
+        sets ? fill_set_blocks(static_cast<std::int64_t>(nrow) * matpar.cols_per_block, matpar.file_blocks) : 0);
+}
+
+void fill_detail::cmset_in_sets(int nrow, complex* cm, int unit, int per_set) {
     const auto& md = model_data;
     const int np = md.np, mp = md.mp;
     const int q = np + 2 * mp;
@@ -260,22 +313,35 @@ void cmset(int nrow, complex* cm, int unit) {
             kept.push_back(take_source(j));
         }
     }
-    for (int b = 1; b <= matpar.file_blocks; ++b) {
-        const int it = b < matpar.file_blocks ? matpar.cols_per_block : matpar.cols_last_block;
-        clear_columns(cm, nrow, it);
-        const int i1 = (b - 1) * matpar.cols_per_block + 1;
+    // Several blocks at a time in the fill's sets when the matrix goes to file in more
+    // than one block (each set's blocks written behind the next set's fill), else one
+    // block at a time in cm. Every element takes its terms in the same order either way.
+    const int nb = matpar.file_blocks, wb = matpar.cols_per_block, wl = matpar.cols_last_block;
+    fill_sets sets(record, on_file && nb > 1 ? std::min(per_set, nb) : 0);
+    const int per_chunk = std::max(sets.per_set, 1);
+    const int chunks = (nb + per_chunk - 1) / per_chunk;
+    record_transfers behind;  // after sets: gone, and so done with them, first
+    std::array<std::uint64_t, 2> set_written{0, 0};
+    for (int c = 0; c < chunks; ++c) {
+        const int b0 = c * nb / chunks + 1, b1 = (c + 1) * nb / chunks;
+        const int set = sets.per_set > 0 ? c % 2 : 0;
+        complex* const area = sets.per_set > 0 ? sets.set(set) : cm;
+        behind.wait_through(set_written[static_cast<std::size_t>(set)]);  // its blocks are on file
+        const int it = (b1 - b0) * wb + (b1 < nb ? wb : wl);
+        clear_columns(area, nrow, it);
+        const int i1 = (b0 - 1) * wb + 1;
         const int i2 = i1 + it - 1;
         const int seg_last = std::min(i2, np);
         // Patch equations, counted within the patch unknowns, and their first column.
         const int p_first = std::max(i1 - np, 1), p_last = i2 - np;
         const int p_col = i1 <= np ? np - i1 + 2 : 1;
-        complex* patch_columns = cm + static_cast<std::int64_t>(p_col - 1) * nrow;
+        complex* patch_columns = area + static_cast<std::int64_t>(p_col - 1) * nrow;
         if (!kept.empty()) {
             const std::size_t per_group = sources_per_group(seg_last - i1 + 1);
             for (std::size_t first = 0; first < kept.size(); first += per_group) {
                 poll_stop_request();
                 fill_sources(std::span<const wire_source>(kept).subspan(first, std::min(per_group, kept.size() - first)),
-                             i1, seg_last, {cm, nrow, cm, nrow, 1});
+                             i1, seg_last, {area, nrow, area, nrow, 1});
             }
         }
         // Wire sources in groups on the segment columns; the patch columns (others)
@@ -287,7 +353,7 @@ void cmset(int nrow, complex* cm, int unit) {
             if (i1 <= seg_last) group.push_back(take_source(j));
             if (p_first <= p_last) cmws(j, p_first, p_last, {patch_columns, nrow, patch_columns, nrow, 1});
             if (group.size() == sources_per_group(seg_last - i1 + 1) || j == md.n) {
-                fill_sources(group, i1, seg_last, {cm, nrow, cm, nrow, 1});
+                fill_sources(group, i1, seg_last, {area, nrow, area, nrow, 1});
                 group.clear();
             }
         }
@@ -295,14 +361,28 @@ void cmset(int nrow, complex* cm, int unit) {
             for (int s = 1; s <= k_sections; ++s) {
                 const int j1 = (s - 1) * mp + 1, j2 = s * mp;
                 const std::int64_t first_row = np + static_cast<std::int64_t>(s - 1) * q;
-                if (i1 <= seg_last) cmsw(j1, j2, i1, seg_last, cm + first_row, cm, 0, nrow, 1);
+                if (i1 <= seg_last) cmsw(j1, j2, i1, seg_last, area + first_row, area, 0, nrow, 1);
                 if (p_first <= p_last) cmss(j1, j2, p_first, p_last, patch_columns + first_row, nrow, 1);
             }
         }
         if (matpar.ICASE == 2 || matpar.ICASE == 4 || matpar.ICASE == 5)
-            symmetry_transform(cm, nrow, q, k_sections, it);
-        if (on_file) recot(cm, unit, 1, record, b, "Write from CMSET");
+            symmetry_transform(area, nrow, q, k_sections, it);
+        if (!on_file) continue;
+        for (int b = b0; b <= b1; ++b) {
+            complex* block = area + (b - b0) * record;
+            // The columns of a narrower last block's record past its own hold what the
+            // block before it left there, as when the blocks take turns in cm.
+            if (b == nb && wl < wb && sets.per_set > 0) {
+                const int before_first = (c - 1) * nb / chunks + 1;  // of the chunk before, when b is alone
+                const complex* before =
+                    b > b0 ? block - record : sets.set(1 - set) + static_cast<std::int64_t>(b - 1 - before_first) * record;
+                std::copy(before + static_cast<std::int64_t>(wl) * nrow, before + record,
+                          block + static_cast<std::int64_t>(wl) * nrow);
+            }
+            set_written[static_cast<std::size_t>(set)] = behind.write(block, unit, record, b, "Write from CMSET");
+        }
     }
+    behind.wait_all();
 }
 
 }  // namespace qir42

@@ -10,8 +10,16 @@
 
 namespace qir42 {
 
-// nrow: rows of cm (neq); cm: the array; unit: the scratch unit of cases 3 to 5.
+// nrow: rows of cm (neq); cm: the array; unit: the scratch unit of cases 3 to 5. A
+// matrix on file in several blocks is filled several blocks at a time in two sets of
+// the fill's own, as many as fit in 16 MiB each, one set written behind the other's
+// fill; the records are the same bits as when the blocks take turns in cm.
 void cmset(int nrow, complex* cm, int unit);
+
+namespace fill_detail {
+// cmset with sets of per_set blocks (fewer when memory is short; 0: cm alone).
+void cmset_in_sets(int nrow, complex* cm, int unit, int per_set);
+}  // namespace fill_detail
 
 // Storage mode of the kernels: 1 adds element (r, c) to cm(r, c); 0 stores the
 // transpose, cm(c, r); 2 adds to cm(r, c) while r <= r1, else to b2(r - r1, c).

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "qir42/common/edit_format.hpp"
@@ -24,6 +25,7 @@ struct ScratchFile {
     int fd = -1;
     std::string path;
     std::int64_t slot_numbers = 0;  // complex numbers per physical slot
+    std::mutex written_mutex;       // transfers of other records may run on other threads
     std::vector<bool> written;      // per physical record
     ~ScratchFile() {
         if (fd >= 0) ::close(fd);
@@ -115,10 +117,9 @@ void daclose(int unit, bool remove) {
     if (remove) ::unlink(path.c_str());
 }
 
-void recot(const complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, const char* trace) {
-    poll_stop_request();
+std::int64_t write_record(const complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l) {
     ScratchFile* f = file_of(unit);
-    if (f == nullptr) transfer_error(true, unit, l, 0, i1, i2, trace);
+    if (f == nullptr) return -1;
     const Span s = span_of(unit, i1, i2, l, *f);
     const char* p = reinterpret_cast<const char*>(a + (i1 - 1));
     std::int64_t done = 0;
@@ -126,28 +127,34 @@ void recot(const complex* a, int unit, std::int64_t i1, std::int64_t i2, std::in
         const ssize_t w =
             ::pwrite(f->fd, p + done, static_cast<std::size_t>(s.bytes - done), s.offset + done);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0)
-            transfer_error(true, unit, l, s.first_phys + done / (f->slot_numbers * kBytesPerNumber), i1, i2,
-                           trace);
+        if (w <= 0) return s.first_phys + done / (f->slot_numbers * kBytesPerNumber);
         done += w;
     }
     const std::int64_t last = s.first_phys + s.count - 1;
+    const std::lock_guard<std::mutex> lock(f->written_mutex);
     if (static_cast<std::int64_t>(f->written.size()) < last + 1)
         f->written.resize(static_cast<std::size_t>(last + 1));
-    // Only slots written for the first time are marked: a record rewritten while another
-    // is read ahead then touches nothing the reader looks at.
-    for (std::int64_t r = s.first_phys; r <= last; ++r)
-        if (!f->written[static_cast<std::size_t>(r)]) f->written[static_cast<std::size_t>(r)] = true;
+    for (std::int64_t r = s.first_phys; r <= last; ++r) f->written[static_cast<std::size_t>(r)] = true;
+    return 0;
+}
+
+void recot(const complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, const char* trace) {
+    poll_stop_request();
+    const std::int64_t failed = write_record(a, unit, i1, i2, l);
+    if (failed != 0) report_transfer_failure(true, unit, i1, i2, l, failed, trace);
 }
 
 std::int64_t read_record(complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l) {
     ScratchFile* f = file_of(unit);
     if (f == nullptr) return -1;
     const Span s = span_of(unit, i1, i2, l, *f);
-    // A slot never written holds no block of this run: reading it is an error.
-    for (std::int64_t r = s.first_phys; r < s.first_phys + s.count; ++r)
-        if (r >= static_cast<std::int64_t>(f->written.size()) || !f->written[static_cast<std::size_t>(r)])
-            return r;
+    {
+        // A slot never written holds no block of this run: reading it is an error.
+        const std::lock_guard<std::mutex> lock(f->written_mutex);
+        for (std::int64_t r = s.first_phys; r < s.first_phys + s.count; ++r)
+            if (r >= static_cast<std::int64_t>(f->written.size()) || !f->written[static_cast<std::size_t>(r)])
+                return r;
+    }
     char* p = reinterpret_cast<char*>(a + (i1 - 1));
     std::int64_t done = 0;
     while (done < s.bytes) {
@@ -159,15 +166,15 @@ std::int64_t read_record(complex* a, int unit, std::int64_t i1, std::int64_t i2,
     return 0;
 }
 
-void report_read_failure(int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, std::int64_t phys,
-                         const char* trace) {
-    transfer_error(false, unit, l, std::max<std::int64_t>(phys, 0), i1, i2, trace);
+void report_transfer_failure(bool writing, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l,
+                             std::int64_t phys, const char* trace) {
+    transfer_error(writing, unit, l, std::max<std::int64_t>(phys, 0), i1, i2, trace);
 }
 
 void recin(complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, const char* trace) {
     poll_stop_request();
     const std::int64_t failed = read_record(a, unit, i1, i2, l);
-    if (failed != 0) report_read_failure(unit, i1, i2, l, failed, trace);
+    if (failed != 0) report_transfer_failure(false, unit, i1, i2, l, failed, trace);
 }
 
 }  // namespace qir42

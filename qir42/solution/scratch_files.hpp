@@ -37,13 +37,15 @@ void recot(const complex* a, int unit, std::int64_t i1, std::int64_t i2, std::in
 // Reads logical record l of the unit into a(i1 .. i2).
 void recin(complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l, const char* trace);
 
-// recin in two halves, for a read made on another thread: read_record transfers and
-// returns the physical record that failed (0 when none did) without a word; the run's
-// thread then hands a failure to report_read_failure, which gives recin's lines and
-// ends the run as recin does. Meanwhile the run's thread may rewrite records already
-// written, and make no other transfer, on any unit.
+// recot and recin in two halves, for a transfer made on another thread: write_record
+// and read_record transfer and return the physical record that failed (0 when none
+// did; -1 for a unit not open) without a word; the run's thread then hands a failure to
+// report_transfer_failure, which gives recot's or recin's lines and ends the run as they
+// do. Transfers of different records may run on several threads at once; a record is
+// not read while it is being written, and no unit is opened or closed meanwhile.
+std::int64_t write_record(const complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l);
 std::int64_t read_record(complex* a, int unit, std::int64_t i1, std::int64_t i2, std::int64_t l);
-[[noreturn]] void report_read_failure(int unit, std::int64_t i1, std::int64_t i2, std::int64_t l,
-                                      std::int64_t phys, const char* trace);
+[[noreturn]] void report_transfer_failure(bool writing, int unit, std::int64_t i1, std::int64_t i2,
+                                          std::int64_t l, std::int64_t phys, const char* trace);
 
 }  // namespace qir42

@@ -1,13 +1,17 @@
 // Storage modes of the fill kernels: mode 0 stores the transpose of mode 1, mode 2
 // puts the rows beyond the first block's row count into the second array. The matrix
 // filled block by block on file is the matrix filled in core, bit for bit, for blocks
-// of many columns, of one column, and with a narrow last block.
+// of many columns, of one column, and with a narrow last block; filled several blocks
+// at a time in sets, it writes the records of the blocks taking turns in cm, at 1, 3 and
+// all threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "listing_capture.hpp"
+#include "platform/dispatch.hpp"
 #include "qir42/data/common_blocks.hpp"
 #include "qir42/solution/scratch_files.hpp"
 #include "qir42/solution/storage_plan.hpp"
@@ -79,6 +83,46 @@ TEST(FillModes, BlocksOnFileHoldTheMatrixInCore) {
         EXPECT_TRUE(filled_matrix(limit) == in_core) << limit;
         EXPECT_EQ(matpar.ICASE, 3);
     }
+}
+
+// Every record of the scratch file, whole, after the fill in sets of per_set blocks.
+std::vector<complex> records_in_sets(std::int64_t limit, int per_set) {
+    const int n = model_data.n;
+    matpar = {};
+    fblock(n, n, limit, 0, 0);
+    std::vector<complex> cm(static_cast<std::size_t>(limit));
+    fill_detail::cmset_in_sets(n, cm.data(), 11, per_set);
+    const std::int64_t record = static_cast<std::int64_t>(n) * matpar.cols_per_block;
+    std::vector<complex> all(static_cast<std::size_t>(record) * matpar.file_blocks);
+    for (int b = 1; b <= matpar.file_blocks; ++b) recin(all.data() + (b - 1) * record, 11, 1, record, b, "test");
+    daclose(11, true);
+    return all;
+}
+
+TEST(FillModes, BlocksFilledInSetsWriteTheRecordsOfBlocksInTurn) {
+    testing::ScratchDirectory dir;
+    testing::ListingCapture listing;
+    testing::build_structure({{1, 9, 0, 0, -0.3, 0, 0, 0, 0.001},
+                              {2, 9, 0, 0, 0, 0, 0, 0.3, 0.001},
+                              {3, 7, 0, 0, 0, 0.2, 0, 0, 0.001}},
+                             false);
+    testing::prepare_frequency(testing::RunSettings{});
+    const int n = model_data.n;
+    const std::size_t all = std::max(1u, std::thread::hardware_concurrency());
+    // Blocks of six columns and a last one of one (its record's other columns keep what
+    // the block before it left), of one column, of ten and a last one of five.
+    for (const std::int64_t limit : {std::int64_t{2} * n * 6, std::int64_t{2} * n, std::int64_t{2} * n * 10}) {
+        platform::set_thread_count(1);
+        const std::vector<complex> in_turn = records_in_sets(limit, 0);
+        for (const int per_set : {1, 2, 3, matpar.file_blocks}) {
+            for (const std::size_t threads : {std::size_t{1}, std::size_t{3}, all}) {
+                platform::set_thread_count(threads);
+                EXPECT_TRUE(records_in_sets(limit, per_set) == in_turn)
+                    << limit << ", sets of " << per_set << ", " << threads << " threads";
+            }
+        }
+    }
+    platform::set_thread_count(all);
 }
 
 }  // namespace

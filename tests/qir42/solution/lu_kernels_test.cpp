@@ -97,6 +97,35 @@ TEST_F(LuKernels, ProductMatchesTheReferenceBitForBit) {
     }
 }
 
+// A chain of products: the reference's products one after the other, bit for bit, the
+// products' operands taken from one matrix with a leading dimension beyond the sizes
+// (as the factorisation's blocks are); one product, several, and depths beyond a slice.
+TEST_F(LuKernels, ProductChainMatchesTheProductsInTurn) {
+    struct Chain {
+        int m, n, k, count;
+    };
+    const Chain chains[] = {{1, 1, 1, 1}, {5, 7, 3, 2}, {149, 61, 41, 4}, {2000, 50, 41, 8}, {97, 13, 130, 3},
+                            {300, 400, 41, 5}};
+    for (const Chain& s : chains) {
+        const int lda = s.m + 3, ldb = s.k * s.count + 2, ldc = s.m + 5;
+        const std::vector<complex> a = random_matrix(static_cast<std::size_t>(lda) * s.k * s.count, 4u + s.m);
+        const std::vector<complex> b = random_matrix(static_cast<std::size_t>(ldb) * s.n, 5u + s.n);
+        const std::vector<complex> c0 = random_matrix(static_cast<std::size_t>(ldc) * s.n, 6u + s.k);
+        std::vector<const complex*> at, bt;
+        std::vector<complex> expected = c0;
+        for (int t = 0; t < s.count; ++t) {
+            at.push_back(a.data() + static_cast<std::size_t>(lda) * s.k * t);
+            bt.push_back(b.data() + static_cast<std::size_t>(s.k) * t);
+            gemm_reference(s.m, s.n, s.k, at.back(), lda, bt.back(), ldb, expected.data(), ldc);
+        }
+        on_every_path_and_thread_count([&](const std::string& how) {
+            std::vector<complex> c = c0;
+            lu_kernels::gemm_minus_chain(s.m, s.n, s.k, s.count, at.data(), lda, bt.data(), ldb, c.data(), ldc);
+            EXPECT_TRUE(c == expected) << s.m << " x " << s.n << " x " << s.k << " x" << s.count << ", " << how;
+        });
+    }
+}
+
 TEST_F(LuKernels, ProductWithZerosKeepsTheSignsOfZero) {
     // c - (0 + (-0)) keeps c = -0 at -0: the sum starts from +0 on every path.
     const int m = 9, n = 6, k = 5;

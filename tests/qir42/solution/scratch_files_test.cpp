@@ -19,7 +19,7 @@
 #include "qir42/common/run_until_stop.hpp"
 #include "qir42/common/stop_request.hpp"
 #include "qir42/common/working_directory_lock.hpp"
-#include "qir42/solution/record_prefetch.hpp"
+#include "qir42/solution/record_transfers.hpp"
 
 namespace qir42 {
 namespace {
@@ -90,9 +90,10 @@ TEST(ScratchFiles, NeverWrittenSlotIsAnError) {
     daclose(11, true);
 }
 
-// A record read ahead on the reader's thread arrives whole; one that fails is reported
-// only when the run's thread waits for it, with recin's lines and the waiter's trace,
-// and fails the run as recin does. A read still in flight is waited for on the way out.
+// A record read ahead on the transfers' thread arrives whole; one that fails is reported
+// only when the run's thread waits for it, with recin's lines and its trace, and fails
+// the run as recin does; the transfers queued after it are not made. Transfers still in
+// flight are waited for on the way out.
 TEST(ScratchFiles, ReadAheadReportsOnTheRunsThread) {
     testing::ListingCapture listing;
     const std::string path = scratch_path("ahead");
@@ -100,29 +101,69 @@ TEST(ScratchFiles, ReadAheadReportsOnTheRunsThread) {
     std::vector<complex> a(5000);
     for (int i = 0; i < 5000; ++i) a[i] = complex(i, -i);
     recot(a.data(), 11, 1, 5000, 1, "Write from CMSET");
-    std::vector<complex> b(5000);
+    std::vector<complex> b(5000), c(5000);
     {
-        record_prefetch ahead;
-        ahead.start(b.data(), 11, 5000, 1);
-        ahead.finish("First read in FACIOD");
+        record_transfers io;
+        io.wait_through(io.read(b.data(), 11, 5000, 1, "First read in FACIOD"));
         EXPECT_EQ(b, a);
-        ahead.start(b.data(), 11, 5000, 2);  // never written
+        const std::uint64_t bad = io.read(b.data(), 11, 5000, 2, "First read in FACIOD");  // never written
+        io.write(a.data(), 11, 5000, 3, "Second write in FACIOD");  // not made after the failure
         EXPECT_TRUE(listing.lines().empty());
         try {
-            ahead.finish("First read in FACIOD");
+            io.wait_through(bad);
             FAIL() << "a read of a slot never written passed";
         } catch (const failed_run& f) {
             EXPECT_NE(f.exit_status(), 0);
         }
-        ahead.start(b.data(), 11, 5000, 1);
+        EXPECT_THROW(io.wait_all(), failed_run);
+    }
+    EXPECT_THROW(recin(c.data(), 11, 1, 5000, 3, "test"), failed_run);
+    {
+        record_transfers io;
+        io.read(b.data(), 11, 5000, 1, "First read in FACIOD");
     }
     EXPECT_EQ(b, a);
     const auto lines = listing.lines();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], " RECIN: ERROR READING FILE  11");
     EXPECT_EQ(lines[1], " PROGRAM RECORD NO.    2 LOGICAL RECORD NO.    4 I1,I2=      1   5000");
     EXPECT_EQ(lines[2], " TRACE - First read in FACIOD");
     daclose(11, true);
+}
+
+// Records written behind reach the file in the order queued, a read queued after a
+// write of the same memory sees what was written; a write that fails (a full disk) is
+// reported at the wait with recot's lines and the write's trace.
+TEST(ScratchFiles, WriteBehindKeepsOrderAndReportsAFullDisk) {
+    const std::string path = scratch_path("behind");
+    daopen(11, path, "unknown", "", 300);
+    std::vector<complex> a(300), b(300);
+    {
+        record_transfers io;
+        for (int l = 1; l <= 4; ++l) {
+            io.wait_all();  // a's numbers are the write's until it is done
+            std::fill(a.begin(), a.end(), complex(l, 0.5));
+            io.write(a.data(), 11, 300, l, "Write from CMSET");
+        }
+        io.wait_through(io.read(b.data(), 11, 300, 2, "test"));
+        EXPECT_EQ(b, std::vector<complex>(300, complex(2, 0.5)));
+    }
+    recin(b.data(), 11, 1, 300, 4, "test");
+    EXPECT_EQ(b, std::vector<complex>(300, complex(4, 0.5)));
+    daclose(11, true);
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    testing::ListingCapture listing;
+    daopen(13, "/dev/full", "unknown", "", 100);
+    {
+        record_transfers io;
+        io.write(a.data(), 13, 100, 1, "Second write in FACIOD");
+        EXPECT_THROW(io.wait_all(), failed_run);
+    }
+    daclose(13, false);
+    const auto lines = listing.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], " RECOT: ERROR WRITING FILE  13");
+    EXPECT_EQ(lines[2], " TRACE - Second write in FACIOD");
 }
 
 TEST(ScratchFiles, FullDiskFailsTheRun) {
