@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lu_reference.hpp"
@@ -103,13 +104,82 @@ TEST_P(LuBitIdentity, MatchesPlainColumnAlgorithmSerialAndParallel) {
 
 // Around the leaf (8), panel (96), row-block (128) and recursion splits, and the register
 // tiles' edges: rows in 4s or 8s, columns in 6s or 8s, column blocks of 60 or 64 beside the
-// first panels (96 + 60, 96 + 120, 96 + 128); at 3 threads 300 and 389 factor their middle
-// panels on one thread beside the trailing items and the last one over the pool.
+// first panels (96 + 60, 96 + 120, 96 + 128), the next panel's blocks of 12 or 16 (a last
+// panel of 5, 12 or 13 columns); at 3 threads 300 and 389 factor their middle panels on one
+// thread beside the trailing items and the last one with the others helping, and take each
+// panel's interchanges off its L columns two panels later, beside the updates. Below 100
+// rows per thread the panels are 64 wide (299 and 300 at 3 threads on either side; every
+// order at all threads, none at one).
 INSTANTIATE_TEST_SUITE_P(AroundBlockThresholds, LuBitIdentity,
                          ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 16, 17, 31, 32, 33, 47,
                                            48, 49, 63, 64, 65, 95, 96, 97, 98, 99, 101, 102, 127, 128, 129,
-                                           155, 156, 157, 160, 191, 192, 193, 215, 216, 217, 224, 225, 255,
-                                           256, 257, 300, 389));
+                                           155, 156, 157, 160, 191, 192, 193, 204, 205, 215, 216, 217, 224,
+                                           225, 255, 256, 257, 299, 300, 389));
+
+// Equations whose unknown `dead` appears in none: its pivot is exactly zero at that step, in
+// any precision and whatever the blocking.
+std::vector<complex> with_dead_unknown(int order, int dead, unsigned seed) {
+    auto a = make_matrix(order, order, Fill::Graded, seed);
+    for (int r = 0; r < order; ++r) a[dead + static_cast<std::size_t>(r) * order] = 0;
+    return a;
+}
+
+TEST(LuFactor, SingularColumnInALaterPanelStopsThereAtEveryThreadCount) {
+    // Column 203 is in the third panel, factored beside the second one's trailing update.
+    const int order = 300, dead = 203;
+    const auto original = with_dead_unknown(order, dead, 11);
+    auto expected = original;
+    std::vector<int> expected_piv(order);
+    ASSERT_FALSE(testing::reference_lu(order, expected.data(), expected_piv.data(), order));
+    const std::size_t saved_threads = platform::thread_count();
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{3}, saved_threads}) {
+        platform::set_thread_count(threads);
+        std::FILE* listing = std::tmpfile();
+        ASSERT_NE(listing, nullptr);
+        auto a = original;
+        std::vector<int> piv(order);
+        EXPECT_FALSE(lu_factor(order, a.data(), piv.data(), order, listing)) << "threads " << threads;
+        EXPECT_EQ(listing_text(listing), "\n  PIVOT(203)=   0.00000000E+00") << "threads " << threads;
+        EXPECT_EQ(piv, expected_piv) << "threads " << threads;
+        std::fclose(listing);
+    }
+    platform::set_thread_count(saved_threads);
+}
+
+TEST(LuFactor, ConcurrentFactorisationsSharingThePoolMatchThePlainAlgorithm) {
+    // As frequency jobs do: several callers, each with its own block, the pool's threads
+    // helping whichever panel has no trailing item left.
+    constexpr int kCallers = 3;
+    const int order = 389;
+    std::vector<std::vector<complex>> blocks, expected;
+    std::vector<std::vector<int>> expected_piv;
+    for (int c = 0; c < kCallers; ++c) {
+        blocks.push_back(make_matrix(order, order, Fill::Graded, 40u + static_cast<unsigned>(c)));
+        expected.push_back(blocks.back());
+        expected_piv.emplace_back(order);
+        ASSERT_TRUE(testing::reference_lu(order, expected.back().data(), expected_piv.back().data(), order));
+    }
+    for (const std::size_t share : {std::size_t{1}, std::size_t{kCallers}}) {
+        auto work = blocks;
+        std::vector<std::vector<int>> piv(kCallers, std::vector<int>(order));
+        std::vector<int> ok(kCallers, 0);
+        {
+            const platform::CallerThreads pool_share(share);
+            std::vector<std::thread> callers;
+            for (int c = 0; c < kCallers; ++c) {
+                callers.emplace_back([&, c] {
+                    ok[c] = lu_factor(order, work[c].data(), piv[c].data(), order, nullptr) ? 1 : 0;
+                });
+            }
+            for (auto& t : callers) t.join();
+        }
+        for (int c = 0; c < kCallers; ++c) {
+            EXPECT_EQ(ok[c], 1) << "caller " << c << " share " << share;
+            EXPECT_EQ(piv[c], expected_piv[c]) << "caller " << c << " share " << share;
+            EXPECT_TRUE(identical(work[c], expected[c])) << "caller " << c << " share " << share;
+        }
+    }
+}
 
 TEST(LuFactor, TieGoesToTheLaterRow) {
     // Column 0 after the transposition is (1, -1, 1): the last row of equal magnitude wins.
