@@ -191,7 +191,9 @@ void factor_panel_on(platform::WorkCrew& crew, int threads, int m, int n, View v
         if (j + w >= n) continue;
         lu_kernels::trsm_unit_lower(w, n - j - w, v.at(j, j), v.ld, v.at(j, j + w), v.ld);
         const int rows = m - j - w, cols = n - j - w;
-        const int block = std::max(kPanelProductRows, round_up((rows + 2 * threads - 1) / (2 * threads), 4));
+        // As many rows as keep the item's packed L (kInnerWidth deep) in the cache, at most.
+        const int block = std::clamp(round_up((rows + 2 * threads - 1) / (2 * threads), 4), kPanelProductRows,
+                                     kMaxProductRows * kPanelWidth / kInnerWidth);
         crew.run((rows + block - 1) / block, [&](int item) {
             const int r0 = j + w + item * block;
             lu_kernels::gemm_minus_here(std::min(block, m - r0), cols, w, v.at(r0, j), v.ld, v.at(j, j + w), v.ld,
@@ -282,7 +284,8 @@ class CrewFactor {
         const int rest0 = next + next_w;
         const int rows = n_ - next;  // rows of the products, from row `next` down
         const int ahead_solves = (next_w + kAheadBlock - 1) / kAheadBlock;
-        const int ahead_block = std::max(kPanelProductRows, round_up((rows + threads_ - 1) / threads_, 4));
+        const int ahead_block =
+            std::clamp(round_up((rows + threads_ - 1) / threads_, 4), kPanelProductRows, kMaxProductRows);
         const int ahead_products = (rows + ahead_block - 1) / ahead_block;
         const int rest_solves = (n_ - rest0 + kSolveBlock - 1) / kSolveBlock;
         const ProductItems rest = product_items(rows, rest_solves);
