@@ -35,12 +35,14 @@
 #include <vector>
 
 #include "platform/dispatch.hpp"
+#include "platform/work_crew.hpp"
 #include "solver/lu_arithmetic.hpp"
 #include "solver/lu_update_kernel.hpp"
-#include "solver/shared/work_crew.hpp"
 
 namespace qir2c::QIR2C_BUILD {
 namespace {
+
+using platform::WorkCrew;
 
 constexpr int kPanel = 96;  // columns per top-level panel
 // A narrower one where the trailing updates are short beside the panels, which then hold up

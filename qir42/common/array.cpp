@@ -1,10 +1,24 @@
 // Byte counts, the allocation ceiling and the bounds fault of qir42's arrays.
 #include "qir42/common/array.hpp"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
 namespace qir42 {
+
+void prefer_large_pages(void* p, std::size_t bytes) {
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    constexpr std::size_t kLeastBytes = 8 * kLargePage;  // smaller arrays keep small pages
+    if (bytes < kLeastBytes) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(kLargePage - 1);
+    // Only advice: where the system declines, the array keeps small pages.
+    if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 std::size_t& allocation_ceiling() {
     static std::size_t ceiling = std::numeric_limits<std::size_t>::max();

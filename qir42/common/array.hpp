@@ -35,6 +35,10 @@ std::size_t& allocation_ceiling();
 // represented or exceed the ceiling.
 std::size_t array_bytes(std::int64_t count, std::size_t elem, bool& ok);
 
+// Asks for large pages behind a large array (the in-core matrix): a few faults instead of
+// one per small page as the fill first writes it, and as few to unmap when it goes.
+void prefer_large_pages(void* p, std::size_t bytes);
+
 [[noreturn]] void array_bounds_fault(const char* what, std::int64_t index, std::int64_t extent);
 
 namespace detail {
@@ -57,6 +61,7 @@ class storage {
         if (bytes > 0) {
             void* p = std::malloc(bytes);
             if (p == nullptr) return false;
+            prefer_large_pages(p, bytes);
             data_.reset(static_cast<T*>(p));
         }
         count_ = count;

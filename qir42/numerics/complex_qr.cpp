@@ -1,22 +1,22 @@
 // Complex Householder QR on level-1 BLAS: see complex_qr.hpp.
 #include "qir42/numerics/complex_qr.hpp"
 
-#include <cblas.h>
-
 #include <cmath>
+
+#include "qir42/numerics/blas_library.hpp"
 
 namespace qir42 {
 namespace {
 
-double norm2(int n, const complex* v) { return cblas_dznrm2(n, v, 1); }
+double norm2(int n, const complex* v) { return blas().dznrm2(n, v, 1); }
 
 complex dotc(int n, const complex* a, const complex* b) {
     complex r;
-    cblas_zdotc_sub(n, a, 1, b, 1, &r);
+    blas().zdotc_sub(n, a, 1, b, 1, &r);
     return r;
 }
 
-void axpy(int n, complex t, const complex* a, complex* b) { cblas_zaxpy(n, &t, a, 1, b, 1); }
+void axpy(int n, complex t, const complex* a, complex* b) { blas().zaxpy(n, &t, a, 1, b, 1); }
 
 // Applies the reflector of column j to v(j..n).
 void reflect(complex* x, int ldx, int n, int j, const complex* qraux, complex* v) {
@@ -32,13 +32,6 @@ void reflect(complex* x, int ldx, int n, int j, const complex* qraux, complex* v
 }  // namespace
 
 void cqrdc(complex* x, int ldx, int n, int p, complex* qraux, int* /*jpvt*/, complex* /*work*/, int /*job*/) {
-    // Vectors of at most 100 elements: helper threads would only spin (and count as
-    // processor time in the table-build line).
-    static const bool single_thread = [] {
-        openblas_set_num_threads(1);
-        return true;
-    }();
-    (void)single_thread;
     const int lup = std::min(n, p);
     for (int l = 1; l <= lup; ++l) {
         qraux[l - 1] = 0.0;
@@ -49,7 +42,7 @@ void cqrdc(complex* x, int ldx, int n, int p, complex* qraux, int* /*jpvt*/, com
         complex nrmxl = nrm;
         if (std::abs(xl->real()) + std::abs(xl->imag()) != 0.0) nrmxl = nrm * (*xl / std::abs(*xl));
         const complex scale = 1.0 / nrmxl;
-        cblas_zscal(n - l + 1, &scale, xl, 1);
+        blas().zscal(n - l + 1, &scale, xl, 1);
         *xl = 1.0 + *xl;
         for (int j = l + 1; j <= p; ++j) {
             complex* xj = x + (l - 1) + static_cast<long>(j - 1) * ldx;
@@ -70,13 +63,13 @@ void cqrsl(complex* x, int ldx, int n, int k, const complex* qraux, const comple
     const bool cr = (job % 100) / 10 != 0;
     const int ju = std::min(k, n - 1);
     if (cqy) {
-        cblas_zcopy(n, y, 1, qy, 1);
+        blas().zcopy(n, y, 1, qy, 1);
         for (int j = ju; j >= 1; --j) reflect(x, ldx, n, j, qraux, qy);
     }
     if (!cqty) return;
-    cblas_zcopy(n, y, 1, qty, 1);
+    blas().zcopy(n, y, 1, qty, 1);
     for (int j = 1; j <= ju; ++j) reflect(x, ldx, n, j, qraux, qty);
-    if (cb) cblas_zcopy(k, qty, 1, b, 1);
+    if (cb) blas().zcopy(k, qty, 1, b, 1);
     if (cr) {
         for (int i = 0; i < k; ++i) rsd[i] = 0.0;
         for (int i = k; i < n; ++i) rsd[i] = qty[i];

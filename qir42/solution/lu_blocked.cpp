@@ -26,10 +26,16 @@
 #include "qir42/solution/lu_blocked.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <functional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/dispatch.hpp"
+#include "platform/work_crew.hpp"
 #include "qir42/common/stop_request.hpp"
 #include "qir42/solution/lu_column.hpp"
 #include "qir42/solution/lu_kernels.hpp"
@@ -132,73 +138,230 @@ void transpose(int n, View v) {
     });
 }
 
-// Columns [c0, c1) of factr's matrix take the outer panel at column j (w columns,
-// factored, its interchanges piv relative to row j): the interchanges, the triangular
-// solve for the panel's rows and the product for the rows below. Every element gets the
-// same operations whichever columns a call is given.
-void apply_panel(int n, View v, int j, int w, const std::int32_t* piv, int c0, int c1) {
-    if (c0 >= c1) return;
-    const auto swap_and_solve = [&](int s0, int s1) {
-        lu_kernels::swap_rows(v.at(j, 0), v.ld, piv, w, s0, s1);
-        lu_kernels::trsm_unit_lower(w, s1 - s0, v.at(j, j), v.ld, v.at(j, s0), v.ld);
-    };
-    // The interchanges of one panel over a few columns are too little work to share,
-    // over all the trailing columns too much to leave on one thread: share by stripes.
-    if (c1 - c0 <= kColumnsPerItem) {
-        swap_and_solve(c0, c1);
-    } else {
-        for_column_items(c1 - c0, [&](std::size_t item) {
-            const int s0 = c0 + static_cast<int>(item) * kColumnsPerItem;
-            swap_and_solve(s0, std::min(c1, s0 + kColumnsPerItem));
-        });
+// factr's outer level runs on one crew (platform/work_crew.hpp): the thread that drives it
+// publishes one loop per panel, and the pool's threads stay with the crew from the first
+// panel to the last instead of going back to the pool between the many short loops. The
+// loop of panel j holds, claimed in this order:
+//   the interchanges and triangular solve of the next panel's columns, a few columns each;
+//   the next panel's product, a block of rows each (once those columns are solved);
+//   the next panel's factorisation (once its product is done), its own products shared
+//   with the threads of the last group;
+//   the interchanges and solve of the columns right of the next panel, a block each;
+//   their product, a block of rows by a block of columns each (once the block is solved);
+//   one item per other thread, which helps with the next panel until it is factored.
+// An item waits only for items claimed before it, which are running, so the loop cannot
+// stall; the next panel is factored beside the trailing update (the look-ahead) and a thread
+// joins it only when no trailing item is left to claim. Only the order of the work changes,
+// not the operations on any element: every column takes panel j's interchanges, solve and
+// product as a whole, and the next panel's only after panel j's product.
+constexpr int kCrewOrder = 256;       // below, the factorisation stays on the calling thread
+constexpr int kSolveBlock = 48;       // columns per item of the interchanges and the solve
+constexpr int kAheadBlock = 16;       // the same for the next panel's columns: the panel waits for them
+constexpr int kMaxProductRows = 384;  // rows per product item: its packed L rows stay in the L2 cache
+constexpr int kMinProductRows = 64;
+constexpr int kItemsPerThread = 4;     // product items per thread, for an even share at the end
+constexpr int kPanelProductRows = 32;  // rows per item of a panel's own products, at least
+constexpr auto kPanelIdle = std::chrono::milliseconds(2);  // a panel helper held up this long leaves
+
+// Spins until ready(): the item waited for is running on another thread.
+template <typename Ready>
+void wait_until(const Ready& ready) {
+    for (int spins = 0; !ready(); ++spins) {
+        if (spins % 256 == 255) {
+            std::this_thread::yield();
+        } else {
+            __builtin_ia32_pause();
+        }
     }
-    lu_kernels::gemm_minus(n - j - w, c1 - c0, w, v.at(j + w, j), v.ld, v.at(j, c0), v.ld, v.at(j + w, c0),
-                           v.ld);
 }
 
-// factr's outer level, with a look-ahead: while the columns right of the next panel take
-// the update of panel j, one work item updates the next panel's own columns and factors
-// it, so that the next panel is ready when the update ends instead of being factored on
-// one thread while the others wait. Only the order of the work changes, not the
-// operations on any element: the next panel's columns take the same interchanges,
-// solve and product as the rest, and the rest takes the next panel's interchanges only
-// after panel j's product, as it would without the look-ahead.
-constexpr int kMinStripColumns = 256;
-constexpr int kMaxStrips = 4;
+int round_up(int x, int to) { return (x + to - 1) / to * to; }
 
-void factor_ahead(int n, View v, std::int32_t* piv) {
-    factor_panel(n, std::min(kPanelWidth, n), v, piv, 1, 0, "FACTR");
-    for (int j = 0; j + kPanelWidth < n; j += kPanelWidth) {
-        poll_stop_request();
-        const int next = j + kPanelWidth;
-        const int next_w = std::min(kPanelWidth, n - next);
-        const auto ahead = [&] {
-            apply_panel(n, v, j, kPanelWidth, piv + j, next, next + next_w);
-            factor_panel(n - next, next_w, View{v.at(next, next), v.ld}, piv + next, 1, next, "FACTR");
-        };
-        // The columns right of the next panel in a few strips rather than one item, so
-        // that the thread of the look-ahead, once done, takes a share of them.
-        const int rest0 = next + next_w;
-        const int strips = std::clamp((n - rest0) / kMinStripColumns, 1, kMaxStrips);
-        const int strip = (n - rest0 + strips - 1) / strips;
-        if (rest0 == n) {
-            ahead();
-        } else {
-            // The look-ahead first: the calling thread claims it, pool threads the strips,
-            // whose own loops the other pool threads join.
-            platform::parallel_for(1 + static_cast<std::size_t>(strips), [&](std::size_t item) {
-                if (item == 0) {
-                    ahead();
-                    return;
-                }
-                const int c0 = rest0 + static_cast<int>(item - 1) * strip;
-                apply_panel(n, v, j, kPanelWidth, piv + j, c0, std::min(n, c0 + strip));
-            });
-        }
-        for (int r = j; r < next; ++r) piv[r] += j;
+// The m x n panel at v factored as factor_panel does at its inner levels, the products of
+// each inner panel shared over `crew` by blocks of rows.
+void factor_panel_on(platform::WorkCrew& crew, int threads, int m, int n, View v, std::int32_t* piv,
+                     int first_step) {
+    for (int j = 0; j < n; j += kInnerWidth) {
+        const int w = std::min(kInnerWidth, n - j);
+        factor_columns(m - j, w, View{v.at(j, j), v.ld}, piv + j, first_step + j, "FACTR");
+        const View below{v.at(j, 0), v.ld};
+        lu_kernels::swap_rows(below.a, below.ld, piv + j, w, 0, j);
+        lu_kernels::swap_rows(below.a, below.ld, piv + j, w, j + w, n);
+        for (int r = j; r < j + w; ++r) piv[r] += j;
+        if (j + w >= n) continue;
+        lu_kernels::trsm_unit_lower(w, n - j - w, v.at(j, j), v.ld, v.at(j, j + w), v.ld);
+        const int rows = m - j - w, cols = n - j - w;
+        // As many rows as keep the item's packed L (kInnerWidth deep) in the cache, at most.
+        const int block = std::clamp(round_up((rows + 2 * threads - 1) / (2 * threads), 4), kPanelProductRows,
+                                     kMaxProductRows * kPanelWidth / kInnerWidth);
+        crew.run((rows + block - 1) / block, [&](int item) {
+            const int r0 = j + w + item * block;
+            lu_kernels::gemm_minus_here(std::min(block, m - r0), cols, w, v.at(r0, j), v.ld, v.at(j, j + w), v.ld,
+                                        v.at(r0, j + w), v.ld);
+        });
     }
-    const int last = (n - 1) / kPanelWidth * kPanelWidth;
-    for (int r = last; r < n; ++r) piv[r] += last;
+}
+
+class CrewFactor {
+  public:
+    CrewFactor(int n, View v, std::int32_t* piv, platform::WorkCrew& crew, int threads)
+        : n_(n), v_(v), piv_(piv), crew_(crew), threads_(threads) {}
+
+    // Throws what the factorisation of a panel threw (a singular matrix), once the loop
+    // that factored it has finished.
+    void run() {
+        const int first_w = std::min(kPanelWidth, n_);
+        factor_next(0, first_w, [](int, const std::function<void()>& panel, int helpers,
+                                   platform::WorkCrew& crew, const std::function<void()>& help) {
+            crew.run(1 + helpers, [&](int item) { item == 0 ? panel() : help(); });
+        });
+        for (int j = 0; j + kPanelWidth < n_; j += kPanelWidth) {
+            poll_stop_request();
+            step(j);
+            for (int r = j; r < j + kPanelWidth; ++r) piv_[r] += j;
+        }
+        const int last = (n_ - 1) / kPanelWidth * kPanelWidth;
+        for (int r = last; r < n_; ++r) piv_[r] += last;
+    }
+
+  private:
+    // Factors the panel of columns [next, next + w) on the thread of the item `schedule`
+    // places it in, with helpers from the items it gives to help().
+    template <typename Schedule>
+    void factor_next(int next, int w, const Schedule& schedule) {
+        platform::WorkCrew panel_crew{kPanelIdle};
+        std::exception_ptr failure;
+        const std::function<void()> panel = [&] {
+            try {
+                factor_panel_on(panel_crew, threads_, n_ - next, w, View{v_.at(next, next), v_.ld}, piv_ + next,
+                                next);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            panel_crew.finish();
+        };
+        const std::function<void()> help = [&] { panel_crew.help(); };
+        schedule(next, panel, threads_ - 1, crew_, help);
+        if (failure) std::rethrow_exception(failure);
+    }
+
+    // The product items over `rows` rows and `blocks` blocks of solved columns: as tall as keep
+    // an item's packed L in the cache and as wide as leave each thread a few items (an item
+    // packs its L rows once for all its columns), then shorter, down to kMinProductRows.
+    struct ProductItems {
+        int rows;        // rows per item
+        int row_items;   // items down the rows
+        int blocks;      // solved blocks per item
+        int col_items;   // items across the blocks
+    };
+    ProductItems product_items(int rows, int blocks) const {
+        if (blocks <= 0 || rows <= 0) return {0, 0, 0, 0};
+        const int target = kItemsPerThread * threads_;
+        int row_items = (rows + kMaxProductRows - 1) / kMaxProductRows;
+        const int col_items = std::clamp((target + row_items - 1) / row_items, 1, std::max(1, blocks));
+        row_items = std::clamp((target + col_items - 1) / col_items, row_items,
+                               std::max(row_items, rows / kMinProductRows));
+        const int per_row = round_up((rows + row_items - 1) / row_items, 4);
+        const int per_col = (blocks + col_items - 1) / col_items;
+        return {per_row, (rows + per_row - 1) / per_row, per_col, (blocks + per_col - 1) / per_col};
+    }
+
+    // Columns [c0, c1) take panel j's interchanges and triangular solve.
+    void solve_columns(int j, int c0, int c1) const {
+        lu_kernels::swap_rows(v_.at(j, 0), v_.ld, piv_ + j, kPanelWidth, c0, c1);
+        lu_kernels::trsm_unit_lower(kPanelWidth, c1 - c0, v_.at(j, j), v_.ld, v_.at(j, c0), v_.ld);
+    }
+
+    // Rows [r0, r1) of columns [c0, c1) below panel j take its product.
+    void product(int j, int r0, int r1, int c0, int c1) const {
+        lu_kernels::gemm_minus_here(r1 - r0, c1 - c0, kPanelWidth, v_.at(r0, j), v_.ld, v_.at(j, c0), v_.ld,
+                                    v_.at(r0, c0), v_.ld);
+    }
+
+    void step(int j) {
+        const int next = j + kPanelWidth;
+        const int next_w = std::min(kPanelWidth, n_ - next);
+        const int rest0 = next + next_w;
+        const int rows = n_ - next;  // rows of the products, from row `next` down
+        const int ahead_solves = (next_w + kAheadBlock - 1) / kAheadBlock;
+        const int ahead_block =
+            std::clamp(round_up((rows + threads_ - 1) / threads_, 4), kPanelProductRows, kMaxProductRows);
+        const int ahead_products = (rows + ahead_block - 1) / ahead_block;
+        const int rest_solves = (n_ - rest0 + kSolveBlock - 1) / kSolveBlock;
+        const ProductItems rest = product_items(rows, rest_solves);
+        const int rest_products = rest.row_items * rest.col_items;
+        std::atomic<int> ahead_solved{0}, ahead_done{0};
+        std::vector<std::atomic<bool>> solved(static_cast<std::size_t>(rest_solves));
+        factor_next(next, next_w, [&](int, const std::function<void()>& panel, int helpers,
+                                      platform::WorkCrew& crew, const std::function<void()>& help) {
+            const int g1 = ahead_solves, g2 = g1 + ahead_products, g3 = g2 + 1, g4 = g3 + rest_solves,
+                      g5 = g4 + rest_products;
+            crew.run(g5 + helpers, [&](int item) {
+                if (item < g1) {
+                    const int c0 = next + item * kAheadBlock;
+                    solve_columns(j, c0, std::min(rest0, c0 + kAheadBlock));
+                    ahead_solved.fetch_add(1, std::memory_order_release);
+                } else if (item < g2) {
+                    wait_until([&] { return ahead_solved.load(std::memory_order_acquire) == ahead_solves; });
+                    const int r0 = next + (item - g1) * ahead_block;
+                    product(j, r0, std::min(n_, r0 + ahead_block), next, rest0);
+                    ahead_done.fetch_add(1, std::memory_order_release);
+                } else if (item < g3) {
+                    wait_until([&] { return ahead_done.load(std::memory_order_acquire) == ahead_products; });
+                    panel();
+                } else if (item < g4) {
+                    const int b = item - g3;
+                    const int c0 = rest0 + b * kSolveBlock;
+                    solve_columns(j, c0, std::min(n_, c0 + kSolveBlock));
+                    solved[static_cast<std::size_t>(b)].store(true, std::memory_order_release);
+                } else if (item < g5) {
+                    // Column items outermost: the first columns' solves are claimed first.
+                    const int b0 = (item - g4) / rest.row_items * rest.blocks;
+                    const int b1 = std::min(rest_solves, b0 + rest.blocks);
+                    const int r0 = next + (item - g4) % rest.row_items * rest.rows;
+                    for (int b = b0; b < b1; ++b)
+                        wait_until(
+                            [&] { return solved[static_cast<std::size_t>(b)].load(std::memory_order_acquire); });
+                    const int c0 = rest0 + b0 * kSolveBlock;
+                    product(j, r0, std::min(n_, r0 + rest.rows), c0, std::min(n_, rest0 + b1 * kSolveBlock));
+                } else {
+                    help();
+                }
+            });
+        });
+    }
+
+    int n_;
+    View v_;
+    std::int32_t* piv_;
+    platform::WorkCrew& crew_;
+    int threads_;
+};
+
+// The outer level over a crew of the pool's threads (none for a small matrix); the crew is
+// let go however the factorisation ends.
+void factor_ahead(int n, View v, std::int32_t* piv) {
+    const int threads = n < kCrewOrder ? 1 : static_cast<int>(platform::thread_count());
+    platform::WorkCrew crew;
+    const auto drive = [&] {
+        struct Finish {
+            platform::WorkCrew& crew;
+            ~Finish() { crew.finish(); }
+        } finish{crew};
+        CrewFactor(n, v, piv, crew, threads).run();
+    };
+    if (threads == 1) {
+        drive();
+        return;
+    }
+    // The caller claims the first item and drives; the pool's threads take the others.
+    platform::parallel_for(static_cast<std::size_t>(threads), [&](std::size_t item) {
+        if (item == 0) {
+            drive();
+        } else {
+            crew.help();
+        }
+    });
 }
 
 }  // namespace

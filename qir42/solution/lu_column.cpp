@@ -1,9 +1,11 @@
 // Column LU and substitution: see lu_column.hpp.
 #include "qir42/solution/lu_column.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "platform/dispatch.hpp"
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/common/stop_request.hpp"
@@ -25,6 +27,10 @@ void check_pivot(const char* routine, int r, double m, bool zero) {
 }  // namespace lu_detail
 
 namespace {
+
+constexpr int kBackRows = 32;            // rows per block of the back substitution
+constexpr int kSharedBackOrder = 512;    // from this order the pool copies the blocks
+constexpr int kCopyParts = 4;            // items of a block's copy
 
 void transpose_in_place(int n, complex* a, int ndim) {
     for (int j = 1; j < n; ++j)
@@ -79,10 +85,46 @@ void solve(int n, const complex* a, const std::int32_t* ip, complex* b, int ndim
         y[i] = t;
         for (int k = i + 1; k < n; ++k) b[k] -= at(k, i) * t;
     }
-    for (int i = n - 1; i >= 0; --i) {
-        complex s = y[i];
-        for (int k = i + 1; k < n; ++k) s -= at(i, k) * b[k];
-        b[i] = s / at(i, i);
+    // Back substitution by blocks of rows from the bottom, each block's U rows first copied
+    // into rows of their own: walked where they stand, the rows of the column-major factors
+    // step a whole column at a time and every term misses the caches. For a large matrix the
+    // pool copies the next block while the calling thread substitutes in this one.
+    std::vector<complex> rows(static_cast<std::size_t>(kBackRows) * n), next(rows.size());
+    const auto copy = [&](int i0, int i1, int k0, int k1, std::vector<complex>& to) {
+        for (int k = std::max(k0, i0 + 1); k < k1; ++k)
+            for (int r = i0; r < std::min(i1, k); ++r) to[static_cast<std::size_t>(r - i0) * n + k] = at(r, k);
+    };
+    const auto substitute = [&](int i0, int i1) {
+        for (int i = i1 - 1; i >= i0; --i) {
+            const complex* row = rows.data() + static_cast<std::size_t>(i - i0) * n;
+            complex s = y[i];
+            for (int k = i + 1; k < n; ++k) s -= row[k] * b[k];
+            b[i] = s / at(i, i);
+        }
+    };
+    const bool shared = n >= kSharedBackOrder;
+    int i1 = n, i0 = std::max(0, n - kBackRows);
+    copy(i0, i1, 0, n, rows);
+    while (i1 > 0) {
+        const int h1 = i0, h0 = std::max(0, i0 - kBackRows);  // the block after this one
+        if (!shared || h1 == 0) {
+            substitute(i0, i1);
+            if (h1 > 0) copy(h0, h1, 0, n, next);
+        } else {
+            const int parts = kCopyParts;
+            const int span = (n + parts - 1) / parts;
+            platform::parallel_for(1 + static_cast<std::size_t>(parts), [&](std::size_t item) {
+                if (item == 0) {
+                    substitute(i0, i1);
+                    return;
+                }
+                const int k0 = static_cast<int>(item - 1) * span;
+                copy(h0, h1, k0, std::min(n, k0 + span), next);
+            });
+        }
+        rows.swap(next);
+        i1 = h1;
+        i0 = h0;
     }
 }
 

@@ -539,6 +539,13 @@ void gemm_minus_chain(int m, int n, int k, int count, const complex* const* a, i
     });
 }
 
+void gemm_minus_here(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,
+                     int ldc) {
+    if (m <= 0 || n <= 0 || k <= 0) return;
+    const Kernels& kernels = chosen() == Path::Avx2 ? kAvx2 : kPlain;
+    chain_tile(kernels, m, n, k, 1, &a, lda, &b, ldb, c, ldc);
+}
+
 void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ldb) {
     if (m <= 0 || n <= 0) return;
     constexpr int kColumns = 16;  // per work item, a multiple of kSolveColumns

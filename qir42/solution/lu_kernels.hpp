@@ -20,6 +20,11 @@ namespace qir42::lu_kernels {
 void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,
                 int ldc);
 
+// gemm_minus on the calling thread alone, B read where it stands: the same operations on
+// every element, for work shared out by the caller in its own items.
+void gemm_minus_here(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,
+                     int ldc);
+
 // C(m x n) -= A_0 B_0, then -= A_1 B_1, and so on: count products of depth k, A_t (m x k)
 // at a[t], B_t (k x n) at b[t], all with the leading dimensions lda and ldb. Every
 // element takes the operations of count calls of gemm_minus in turn, but each tile of C

@@ -70,6 +70,9 @@ const Case kCases[] = {
     {"factr 83", [] { return in_core(83); }},
     {"factr 128", [] { return in_core(128); }},
     {"factr 129", [] { return in_core(129); }},
+    // Either side of the order from which the pool's threads join the factorisation.
+    {"factr 255", [] { return in_core(255); }},
+    {"factr 256", [] { return in_core(256); }},
     {"factr 300", [] { return in_core(300); }},
     {"factr 700", [] { return in_core(700); }},
     {"lfactr 410 by 150", [] { return out_of_core(410, 150); }},
@@ -99,6 +102,20 @@ TEST_F(LuPaths, EveryPathAndThreadCountGivesThePlainBits) {
             }
         }
     }
+}
+
+// Two factorisations at once (frequency jobs, say) share the pool's threads: each still
+// gives the bits it gives alone.
+TEST_F(LuPaths, FactorisationsSideBySideGiveTheirOwnBits) {
+    const Factors alone_a = in_core(700), alone_b = in_core(420);
+    Factors a, b;
+    {
+        std::thread other([&] { b = in_core(420); });
+        a = in_core(700);
+        other.join();
+    }
+    EXPECT_TRUE(a == alone_a);
+    EXPECT_TRUE(b == alone_b);
 }
 
 }  // namespace

@@ -107,7 +107,9 @@ TEST(Lu, SmallPivotOnlyWarns) {
 }
 
 TEST(Lu, ExactlyZeroPivotStopsAfterThePivotLine) {
-    const int sizes[] = {2, 40, 150};
+    // 300: the zero pivot falls in a panel factored beside the trailing update, on a
+    // thread of the pool.
+    const int sizes[] = {2, 40, 150, 300};
     for (int n : sizes) {
         for (Factor f : kFactors) {
             testing::ListingCapture listing;
@@ -121,6 +123,39 @@ TEST(Lu, ExactlyZeroPivotStopsAfterThePivotLine) {
             EXPECT_EQ(lines[lines.size() - 2].rfind(" FACTR: PIVOT(", 0), 0u);
             EXPECT_EQ(lines.back().rfind(" FACTR: ERROR - SINGULAR MATRIX", 0), 0u);
         }
+    }
+    // The threads of the stopped factorisation are free again.
+    std::vector<complex> a = random_matrix(300, 300, 8u);
+    std::vector<std::int32_t> ip(300);
+    factr(300, a.data(), ip.data(), 300);
+}
+
+// The back substitution in blocks of rows gives the bits of the plain row-by-row loop,
+// either side of the order from which the pool copies the blocks.
+TEST(Lu, SolveGivesTheBitsOfTheRowByRowSubstitution) {
+    for (int n : {1, 31, 33, 511, 512, 545}) {
+        std::vector<complex> a = random_matrix(n, n, 2000u + n);
+        std::vector<std::int32_t> ip(n);
+        factr(n, a.data(), ip.data(), n);
+        std::vector<complex> b(n);
+        for (int i = 0; i < n; ++i) b[i] = complex(1.0 + i % 5, 0.25 * (i % 4));
+        std::vector<complex> x = b, y(n);
+        solve(n, a.data(), ip.data(), x.data(), n);
+        // The plain substitution.
+        const auto at = [&](int i, int j) { return a[i + static_cast<std::size_t>(j) * n]; };
+        for (int i = 0; i < n; ++i) {
+            const int pi = ip[i] - 1;
+            const complex t = b[pi];
+            b[pi] = b[i];
+            y[i] = t;
+            for (int k = i + 1; k < n; ++k) b[k] -= at(k, i) * t;
+        }
+        for (int i = n - 1; i >= 0; --i) {
+            complex s = y[i];
+            for (int k = i + 1; k < n; ++k) s -= at(i, k) * b[k];
+            b[i] = s / at(i, i);
+        }
+        EXPECT_TRUE(x == b) << "n = " << n;
     }
 }
 

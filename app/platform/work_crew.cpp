@@ -3,12 +3,12 @@
 // seen published. A member adds only after seeing an item left in a loop, and stops at its
 // first claim past the end, so the next-item field overruns the count by at most one per
 // member and loop and never reaches the loop number.
-#include "solver/shared/work_crew.hpp"
+#include "platform/work_crew.hpp"
 
 #include <chrono>
 #include <thread>
 
-namespace qir2c {
+namespace platform {
 namespace {
 
 constexpr int kFieldBits = 20;  // bits of the next-item and the count fields
@@ -83,4 +83,4 @@ void WorkCrew::help() {
 
 void WorkCrew::finish() { finished_.store(true, std::memory_order_release); }
 
-}  // namespace qir2c
+}  // namespace platform

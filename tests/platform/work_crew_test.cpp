@@ -1,6 +1,6 @@
 // The crew's loops: every item once per loop, in any number of loops, whether helpers are
 // there from the start, arrive while the driver works, or come after it has finished.
-#include "solver/shared/work_crew.hpp"
+#include "platform/work_crew.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 // The driver runs `loops` loops of growing size and checks each item ran once; each helper
 // waits `delays[h]` before it joins.
 void run_crew(int loops, const std::vector<std::chrono::microseconds>& delays) {
-    qir2c::WorkCrew crew;
+    platform::WorkCrew crew;
     std::vector<std::thread> helpers;
     for (const auto delay : delays) {
         helpers.emplace_back([&crew, delay] {
@@ -48,7 +48,7 @@ TEST(WorkCrew, RunsEveryItemOnceWithHelpersPresentOrArrivingLate) {
 }
 
 TEST(WorkCrew, HelperArrivingAfterTheFinishReturnsAtOnce) {
-    qir2c::WorkCrew crew;
+    platform::WorkCrew crew;
     int ran = 0;
     crew.run(3, [&](int) { ++ran; });
     crew.finish();

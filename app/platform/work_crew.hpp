@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace qir2c {
+namespace platform {
 
 class WorkCrew {
   public:
@@ -45,4 +45,4 @@ class WorkCrew {
     std::chrono::steady_clock::duration idle_limit_;
 };
 
-}  // namespace qir2c
+}  // namespace platform
