@@ -4,8 +4,9 @@
 // radiation pattern of the 1000-segment wire through both (the run with the pattern
 // less the run without), and both LUs against LAPACK zgetrf of OpenBLAS at N = 1000,
 // 2000, 3000 on one thread and on all. Every timing is the least of --repeat runs
-// (default 3), since the machine may be busy with other work; the kernel paths that
-// ran and the load average are printed with the table.
+// (default 3), since the machine may be busy with other work; the three LUs of one size
+// take turns run by run. The kernel paths that ran and the load average are printed
+// with the table.
 //
 // Usage: bench_engines_side_by_side [--repeat N] [--quick] [--lu]
 //   --quick: up to 2000 only; --lu: the LU rows only
@@ -136,41 +137,42 @@ std::vector<std::complex<double>> random_matrix(int n) {
     return a;
 }
 
-template <class Factor>
-double lu_seconds(int n, int repeat, Factor factor) {
+// Least times of the three LUs of one order and thread count. They take turns, one run of
+// each per round, so that a spell of other work on the machine falls on all three alike
+// rather than on whichever was being timed just then.
+struct LuTimes {
+    double qir2c = 1e300, qir42 = 1e300, zgetrf = 1e300;
+};
+
+LuTimes lu_times(int n, int threads, int repeat) {
     const auto original = random_matrix(n);
     std::vector<std::complex<double>> a;
     std::vector<int> piv(static_cast<std::size_t>(n));
-    return least_seconds(
-        repeat, [&] { a = original; }, [&] { factor(a, piv); });
-}
-
-double qir2c_lu(int n, int threads, int repeat) {
+    const auto timed = [&](double& best, const std::function<void()>& factor) {
+        a = original;
+        const double t0 = now_seconds();
+        factor();
+        best = std::min(best, now_seconds() - t0);
+    };
     platform::set_thread_count(static_cast<std::size_t>(threads));
-    return lu_seconds(n, repeat,
-                      [n](auto& a, auto& piv) { qir2c::dbl::lu_factor(n, a.data(), piv.data(), n, nullptr); });
-}
-
-double qir42_lu(int n, int threads, int repeat) {
-    platform::set_thread_count(static_cast<std::size_t>(threads));
-    return lu_seconds(n, repeat, [n](auto& a, auto& piv) {
-        qir42::factr(n, a.data(), reinterpret_cast<std::int32_t*>(piv.data()), n);
-    });
-}
-
-double zgetrf(int n, int threads, int repeat) {
 #if KALVOR_HAVE_OPENBLAS
     openblas_set_num_threads(threads);
-    const double seconds = lu_seconds(n, repeat, [n](auto& a, auto& piv) {
-        int info = 0;
-        zgetrf_(&n, &n, a.data(), &n, piv.data(), &info);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let OpenBLAS's threads sleep
-    return seconds;
-#else
-    (void)n, (void)threads, (void)repeat;
-    return 0;
 #endif
+    LuTimes best;
+    for (int r = 0; r < repeat; ++r) {
+        timed(best.qir2c, [&] { qir2c::dbl::lu_factor(n, a.data(), piv.data(), n, nullptr); });
+        timed(best.qir42, [&] { qir42::factr(n, a.data(), reinterpret_cast<std::int32_t*>(piv.data()), n); });
+#if KALVOR_HAVE_OPENBLAS
+        timed(best.zgetrf, [&] {
+            int info = 0;
+            zgetrf_(&n, &n, a.data(), &n, piv.data(), &info);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let OpenBLAS's threads sleep
+#else
+        best.zgetrf = 0;
+#endif
+    }
+    return best;
 }
 
 const char* qir2c_path_name() {
@@ -230,11 +232,10 @@ int main(int argc, char** argv) {
         rows.push_back({"pattern 181 x 361, wire of 1000 segments: qir42", theirs, "s", ""});
         rows.push_back({"pattern 181 x 361: qir42 / qir2c", theirs / ours, "ratio", "<= 1.5"});
     }
-    // OpenBLAS last: its threads spin for a while after each call.
     for (const int n : sizes) {
         for (const int threads : {1, all}) {
-            const double a = qir2c_lu(n, threads, repeat), b = qir42_lu(n, threads, repeat);
-            const double z = zgetrf(n, threads, repeat);
+            const LuTimes t = lu_times(n, threads, repeat);
+            const double a = t.qir2c, b = t.qir42, z = t.zgetrf;
             const char* aim2c = n >= 2000 ? "<= 1.1" : "<= 1.5";
             rows.push_back({text("LU N=%d threads=%d: zgetrf", n, threads), z, "s", ""});
             rows.push_back({text("LU N=%d threads=%d: qir2c / zgetrf", n, threads), a / z, "ratio", aim2c});
