@@ -452,6 +452,32 @@ __attribute__((target("avx2"))) void swap_transposed_avx2(int rows, int cols, co
                               b + cols2, ldb);
 }
 
+// The work items of an m x n product C: items at most rows_fit rows tall (what keeps
+// their packed A in the second-level cache) and stripes as wide as the whole of C, then
+// as many narrower and shorter ones as leave each thread a few, while an item still
+// spans at least kMinStripe columns and kMinRows rows.
+struct ItemGrid {
+    int panels;     // register-tile columns of C
+    int rows;       // rows per item
+    int row_items;  // items down C
+    int stripe;     // columns per item
+    int stripes;    // items across C
+    ItemGrid(int m, int n, int rows_fit, double flops) {
+        const int threads = flops < kParallelFlops ? 1 : static_cast<int>(platform::thread_count());
+        const int target = threads == 1 ? 1 : kItemsPerThread * threads;
+        panels = (n + kNr - 1) / kNr;
+        const int tall_tiles = (m + rows_fit - 1) / rows_fit;
+        const int col_tiles =
+            std::clamp((target + tall_tiles - 1) / tall_tiles, 1, std::max(1, panels * kNr / kMinStripe));
+        const int row_tiles =
+            std::clamp((target + col_tiles - 1) / col_tiles, tall_tiles, std::max(tall_tiles, m / kMinRows));
+        rows = ((m + row_tiles - 1) / row_tiles + kMr - 1) / kMr * kMr;
+        row_items = (m + rows - 1) / rows;
+        stripe = (panels + col_tiles - 1) / col_tiles * kNr;
+        stripes = (n + stripe - 1) / stripe;
+    }
+};
+
 }  // namespace
 
 void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,
@@ -460,23 +486,10 @@ void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b
     poll_stop_request();  // on the run's thread, before the work is shared out
     const Kernels& kernels = chosen() == Path::Avx2 ? kAvx2 : kPlain;
     const double flops = 8.0 * m * n * k;
-    // Items as tall as keep their A slice within the second-level cache and stripes as
-    // wide as the whole of B, each item packing its rows of A once; as many narrower and
-    // shorter ones as leave each thread a few, while an item still packs its A for at
-    // least kMinStripe columns and has at least kMinRows rows.
-    const int max_rows = std::max(kMr, kPackedABytes / (16 * std::min(k, kDepth)) / kMr * kMr);
-    const int threads = flops < kParallelFlops ? 1 : static_cast<int>(platform::thread_count());
-    const int target = threads == 1 ? 1 : kItemsPerThread * threads;
-    const int panels = (n + kNr - 1) / kNr;
-    const int tall_tiles = (m + max_rows - 1) / max_rows;
-    const int col_tiles =
-        std::clamp((target + tall_tiles - 1) / tall_tiles, 1, std::max(1, panels * kNr / kMinStripe));
-    const int row_tiles =
-        std::clamp((target + col_tiles - 1) / col_tiles, tall_tiles, std::max(tall_tiles, m / kMinRows));
-    const int rows = ((m + row_tiles - 1) / row_tiles + kMr - 1) / kMr * kMr;
-    const int row_items = (m + rows - 1) / rows;
-    const int stripe = (panels + col_tiles - 1) / col_tiles * kNr;
-    const int stripes = (n + stripe - 1) / stripe;
+    // Each item packs its rows of A once, a slice of kDepth steps at a time.
+    const ItemGrid grid(m, n, std::max(kMr, kPackedABytes / (16 * std::min(k, kDepth)) / kMr * kMr), flops);
+    const int panels = grid.panels, rows = grid.rows, row_items = grid.row_items, stripe = grid.stripe,
+              stripes = grid.stripes;
     // The B slice is copied once into contiguous columns for all items: read from the
     // matrix by every row tile, its far-apart columns would come from memory each time.
     thread_local std::vector<complex> slice_space;
@@ -511,21 +524,9 @@ void gemm_minus_chain(int m, int n, int k, int count, const complex* const* a, i
     poll_stop_request();
     const Kernels& kernels = chosen() == Path::Avx2 ? kAvx2 : kPlain;
     const double flops = 8.0 * m * n * k * count;
-    // Items as tall as keep every product's packed A within the second-level cache,
-    // and as many stripes of columns as leave each thread a few items.
-    const int rows_fit = std::max(kMr, kPackedABytes / (16 * k * count) / kMr * kMr);
-    const int threads = flops < kParallelFlops ? 1 : static_cast<int>(platform::thread_count());
-    const int target = threads == 1 ? 1 : kItemsPerThread * threads;
-    const int panels = (n + kNr - 1) / kNr;
-    const int tall_tiles = (m + rows_fit - 1) / rows_fit;
-    const int col_tiles =
-        std::clamp((target + tall_tiles - 1) / tall_tiles, 1, std::max(1, panels * kNr / kMinStripe));
-    const int row_tiles =
-        std::clamp((target + col_tiles - 1) / col_tiles, tall_tiles, std::max(tall_tiles, m / kMinRows));
-    const int rows = ((m + row_tiles - 1) / row_tiles + kMr - 1) / kMr * kMr;
-    const int row_items = (m + rows - 1) / rows;
-    const int stripe = (panels + col_tiles - 1) / col_tiles * kNr;
-    const int stripes = (n + stripe - 1) / stripe;
+    // Items as tall as keep every product's packed A within the second-level cache.
+    const ItemGrid grid(m, n, std::max(kMr, kPackedABytes / (16 * k * count) / kMr * kMr), flops);
+    const int rows = grid.rows, row_items = grid.row_items, stripe = grid.stripe, stripes = grid.stripes;
     share(flops, static_cast<std::size_t>(row_items) * stripes, [&](std::size_t item) {
         const int i0 = static_cast<int>(item % row_items) * rows;
         const int j0 = static_cast<int>(item / row_items) * stripe;

@@ -47,6 +47,16 @@ TEST(FillModes, TransposedAndSplitStorage) {
     EXPECT_NE(plain[0], complex(0.0));
 }
 
+// A tee: three wires joined at one point, so that sources have several junction terms;
+// ready to fill.
+void build_tee() {
+    testing::build_structure({{1, 9, 0, 0, -0.3, 0, 0, 0, 0.001},
+                              {2, 9, 0, 0, 0, 0, 0, 0.3, 0.001},
+                              {3, 7, 0, 0, 0, 0.2, 0, 0, 0.001}},
+                             false);
+    testing::prepare_frequency(testing::RunSettings{});
+}
+
 // The structure's matrix under the plan for `limit`: all columns, read back from the
 // scratch file when the plan puts them there.
 std::vector<complex> filled_matrix(std::int64_t limit) {
@@ -71,12 +81,7 @@ std::vector<complex> filled_matrix(std::int64_t limit) {
 TEST(FillModes, BlocksOnFileHoldTheMatrixInCore) {
     testing::ScratchDirectory dir;
     testing::ListingCapture listing;
-    // A tee: three wires joined at one point, so that sources have several junction terms.
-    testing::build_structure({{1, 9, 0, 0, -0.3, 0, 0, 0, 0.001},
-                              {2, 9, 0, 0, 0, 0, 0, 0.3, 0.001},
-                              {3, 7, 0, 0, 0, 0.2, 0, 0, 0.001}},
-                             false);
-    testing::prepare_frequency(testing::RunSettings{});
+    build_tee();
     const int n = model_data.n;
     const std::vector<complex> in_core = filled_matrix(static_cast<std::int64_t>(n) * n);
     for (const std::int64_t limit : {std::int64_t{2} * n * 6, std::int64_t{2} * n, std::int64_t{2} * n * 10}) {
@@ -102,11 +107,7 @@ std::vector<complex> records_in_sets(std::int64_t limit, int per_set) {
 TEST(FillModes, BlocksFilledInSetsWriteTheRecordsOfBlocksInTurn) {
     testing::ScratchDirectory dir;
     testing::ListingCapture listing;
-    testing::build_structure({{1, 9, 0, 0, -0.3, 0, 0, 0, 0.001},
-                              {2, 9, 0, 0, 0, 0, 0, 0.3, 0.001},
-                              {3, 7, 0, 0, 0, 0.2, 0, 0, 0.001}},
-                             false);
-    testing::prepare_frequency(testing::RunSettings{});
+    build_tee();
     const int n = model_data.n;
     const std::size_t all = std::max(1u, std::thread::hardware_concurrency());
     // Blocks of six columns and a last one of one (its record's other columns keep what

@@ -16,17 +16,12 @@
 
 #include "platform/dispatch.hpp"
 #include "qir42/solution/lu_kernels.hpp"
+#include "random_complex.hpp"
 
 namespace qir42 {
 namespace {
 
-std::vector<complex> random_matrix(std::size_t count, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<complex> a(count);
-    for (auto& v : a) v = complex(u(gen), u(gen));
-    return a;
-}
+std::vector<complex> random_matrix(std::size_t count, unsigned seed) { return testing::random_complex(count, seed); }
 
 // C -= A B: per element and per slice of 128, s = 0; s += a b in depth order; c -= s.
 void gemm_reference(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,
@@ -64,7 +59,7 @@ void on_every_path_and_thread_count(Check check) {
     }
 }
 
-class LuKernels : public testing::Test {
+class LuKernels : public ::testing::Test {
   protected:
     void TearDown() override {
         lu_kernels::use_path(lu_kernels::Path::Best);

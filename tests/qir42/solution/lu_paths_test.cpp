@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,17 +13,12 @@
 #include "qir42/solution/factor_solve.hpp"
 #include "qir42/solution/lu_blocked.hpp"
 #include "qir42/solution/lu_kernels.hpp"
+#include "random_complex.hpp"
 
 namespace qir42 {
 namespace {
 
-std::vector<complex> random_matrix(std::size_t count, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<complex> a(count);
-    for (auto& v : a) v = complex(u(gen), u(gen));
-    return a;
-}
+std::vector<complex> random_matrix(std::size_t count, unsigned seed) { return testing::random_complex(count, seed); }
 
 struct Factors {
     std::vector<complex> a;
@@ -79,7 +73,7 @@ const Case kCases[] = {
     {"lfactr 530 by 260", [] { return out_of_core(530, 260); }},
 };
 
-class LuPaths : public testing::Test {
+class LuPaths : public ::testing::Test {
   protected:
     void TearDown() override {
         lu_kernels::use_path(lu_kernels::Path::Best);

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "listing_capture.hpp"
+#include "random_complex.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/solution/lu_blocked.hpp"
 #include "qir42/solution/lu_column.hpp"
@@ -16,11 +16,7 @@ namespace qir42 {
 namespace {
 
 std::vector<complex> random_matrix(int n, int ld, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<complex> a(static_cast<std::size_t>(ld) * n);
-    for (auto& v : a) v = complex(u(gen), u(gen));
-    return a;
+    return testing::random_complex(static_cast<std::size_t>(ld) * n, seed);
 }
 
 double max_abs(const std::vector<complex>& v) {
