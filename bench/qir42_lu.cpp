@@ -19,6 +19,7 @@
 
 #include "lu_entries.hpp"
 #include "platform/dispatch.hpp"
+#include "qir42/common/array.hpp"
 #include "qir42/solution/lu_blocked.hpp"
 #include "qir42/solution/lu_column.hpp"
 #include "qir42/solution/lu_kernels.hpp"
@@ -97,11 +98,46 @@ void BM_gemm_minus(benchmark::State& state) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The product chain of the out-of-core factorisation in the shape of one set of four
+// earlier 41-column blocks applied to a group of 656 columns, m rows below them: the
+// blocks' multipliers against the rows of the group beside them, as laid out in the
+// factorisation's work area (one array, large pages where the system grants them).
+void BM_gemm_minus_chain(benchmark::State& state) {
+    use_threads(state);
+    const int m = static_cast<int>(state.range(0));
+    constexpr int kBlock = 41, kCount = 4, kGroup = 656;
+    const int ld = m + kCount * kBlock;
+    const std::vector<complex> values = random_matrix(ld, kGroup + kCount * kBlock);
+    qir42::array1<complex> space;
+    if (!space.allocate(static_cast<std::int64_t>(values.size()))) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    std::copy(values.begin(), values.end(), space.data());
+    complex* group = space.data();
+    std::vector<const complex*> lower, upper;
+    for (int t = 0; t < kCount; ++t) {
+        lower.push_back(group + static_cast<std::ptrdiff_t>(kGroup + t * kBlock) * ld + kCount * kBlock);
+        upper.push_back(group + t * kBlock);
+    }
+    for (auto _ : state) {
+        qir42::lu_kernels::gemm_minus_chain(m, kGroup, kBlock, kCount, lower.data(), ld, upper.data(), ld,
+                                            group + kCount * kBlock, ld);
+        benchmark::DoNotOptimize(group);
+    }
+    state.counters["gflops"] = benchmark::Counter(8.0 * m * kGroup * kBlock * kCount,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(BM_blocked)
     ->ArgsProduct({{500, 1000, 2000, 3000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_gemm_minus)->ArgsProduct({{1000, 3000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_gemm_minus_chain)
+    ->ArgsProduct({{600, 1500, 2800}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_reference)
     ->ArgsProduct({{500, 1000, 2000, 3000}, {1}})
     ->Iterations(1)

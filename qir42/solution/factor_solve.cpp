@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/dispatch.hpp"
+#include "qir42/common/array.hpp"
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
 #include "qir42/data/common_blocks.hpp"
@@ -198,17 +199,18 @@ int stream_set_blocks(std::int64_t block_numbers) {
     return static_cast<int>(std::clamp<std::int64_t>(fit, 1, kMaxStreamSet));
 }
 
-// n blocks of len numbers, or as many fewer (halving) as memory allows; empty, with n
-// 0, when not even `least` blocks can be had.
-std::vector<complex> blocks_space(std::int64_t len, int& n, int least) {
-    for (; n >= least && n >= 1; n /= 2) {
-        try {
-            return std::vector<complex>(static_cast<std::size_t>(len) * static_cast<std::size_t>(n));
-        } catch (const std::bad_alloc&) {
-        }
-    }
+// n blocks of len numbers, or as many fewer (halving) as memory allows; none, with n
+// 0, when not even `least` blocks can be had. Left untouched until the blocks are read
+// into it, so that the system can back it with large pages: the products walk B down
+// columns a whole block height apart, one small page each, more than the address
+// caches hold.
+array1<complex> blocks_space(std::int64_t len, int& n, int least) {
+    array1<complex> space;
+    for (; n >= least && n >= 1; n /= 2)
+        if (space.allocate(len * n)) return space;
     n = 0;
-    return {};
+    space.release();
+    return space;
 }
 
 // The two sets of streamed blocks: cm's two blocks first, then the space's.
@@ -251,49 +253,23 @@ void factor_by_pairs(complex* a, int r, std::int32_t* sx, int nb, int wb, int wl
     }
 }
 
-// Block b of the group at `group` (its first block t0, its blocks len numbers apart,
-// cols columns in all) is factored; the work of b on the blocks after it, the next of
-// them factored beside that work on the rest (the same operations on every element as
-// one block after another, in a different order of the work), then b written behind
-// and the block of the next group that takes b's place read behind that. Returns the
+// The group at `group` (its first block t0, its blocks len numbers apart, cols columns in
+// all) factored block by block, each block applied to the blocks after it, the next
+// of them factored beside that work on the rest (the same operations on every element
+// as one block after another); each block written behind as soon as it is done, and
+// the block of the next group that takes its place read behind that. Returns the
 // ticket of the last such read (0: none).
-std::uint64_t factor_in_group(complex* group, std::int64_t len, int t0, int t1, int cols, int per_group, int r,
-                              std::int32_t* sx, int nb, int wb, int wl, int u, std::int64_t base,
-                              record_transfers& io) {
+std::uint64_t factor_in_group(complex* group, std::int64_t len, int t0, int cols, int per_group, int r,
+                              std::int32_t* sx, int nb, int wb, int u, std::int64_t base, record_transfers& io) {
     std::uint64_t next_read = 0;
-    factor_block(group, r, (t0 - 1) * wb, block_width(t0, nb, wb, wl), sx);
-    for (int b = t0; b <= t1; ++b) {
+    const int c0 = (t0 - 1) * wb;
+    lu_detail::factor_by_panels({r - c0, cols, wb, c0, "LFACTR"}, group + c0, r, sx + c0, [&](int first) {
+        const int b = t0 + first / wb;
         complex* block = group + (b - t0) * len;
-        const int g0 = (b - 1) * wb;
-        if (b < t1) {
-            complex* next = block + len;
-            const auto ahead = [&] {
-                apply_block(block, r, g0, wb, sx, next, block_width(b + 1, nb, wb, wl));
-                factor_block(next, r, b * wb, block_width(b + 1, nb, wb, wl), sx);
-            };
-            const int rest = cols - (b - t0 + 2) * wb;  // columns after the next block
-            if (rest <= 0) {
-                ahead();
-            } else {
-                // The look-ahead first (the calling thread claims it), the rest in a few
-                // strips that the pool shares, their own loops joined by the others.
-                constexpr int kStrips = 4;
-                const int strip = (rest + kStrips - 1) / kStrips;
-                const int strips = (rest + strip - 1) / strip;
-                platform::parallel_for(1 + static_cast<std::size_t>(strips), [&](std::size_t item) {
-                    if (item == 0) {
-                        ahead();
-                        return;
-                    }
-                    const int c0 = static_cast<int>(item - 1) * strip;
-                    apply_block(block, r, g0, wb, sx, next + len + static_cast<std::int64_t>(c0) * r,
-                                std::min(strip, rest - c0));
-                });
-            }
-        }
         io.write(block, u, len, base + b, b == 1 ? "First write in FACIOD" : "Second write in FACIOD");
         if (b + per_group <= nb) next_read = io.read(block, u, len, base + b + per_group, "Second read in FACIOD");
-    }
+    });
+    for (int g = c0; g < c0 + cols; ++g) sx[g] += c0;
     return next_read;
 }
 
@@ -335,7 +311,7 @@ void factor_by_groups(complex* group, int per_group, const stream_sets& stream, 
             seconds += wall_seconds() - t;
         }
         const double t = wall_seconds();
-        group_read = factor_in_group(group, len, t0, t1, cols, per_group, r, sx, nb, wb, wl, u, base, io);
+        group_read = factor_in_group(group, len, t0, cols, per_group, r, sx, nb, wb, u, base, io);
         seconds += wall_seconds() - t;
     }
     io.wait_all();
@@ -367,24 +343,24 @@ void factor_detail::faciod_in_groups(complex* a, int r, int k, std::int32_t* ip,
         stop();
     }
     const std::int64_t len = static_cast<std::int64_t>(r) * wb;
-    std::vector<complex> group = blocks_space(len, per_group, 1);
+    array1<complex> group = blocks_space(len, per_group, 1);
     // The stream's own space: the sets' blocks beyond cm's two, none without a group.
-    int per_set = group.empty() ? 1 : stream_set_blocks(len);
+    int per_set = group.size() == 0 ? 1 : stream_set_blocks(len);
     int extra = 2 * per_set - 2;
-    std::vector<complex> space = blocks_space(len, extra, 2 * per_set - 2);
+    array1<complex> space = blocks_space(len, extra, 2 * per_set - 2);
     if (extra < 2 * per_set - 2) per_set = 1;
     const stream_sets stream(a, len, space.data(), per_set);
     double seconds = 0.0;
     for (int s = 0; s < k; ++s) {
         std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
         const std::int64_t base = static_cast<std::int64_t>(s) * nb;
-        if (group.empty())
+        if (group.size() == 0)
             factor_by_pairs(a, r, sx, nb, wb, wl, u, base, seconds);
         else
             factor_by_groups(group.data(), per_group, stream, r, sx, nb, wb, wl, u, base, seconds);
     }
-    group = {};
-    space = {};
+    group.release();
+    space.release();
     write(unit_numbers::listing, "(/,' CP TIME TAKEN FOR FACTORIZATION = ',1PE12.5,' SEC.')", seconds);
     lunscr(a, r, k, ip, ix, nb, wb, wl, u);
 }

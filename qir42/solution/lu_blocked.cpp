@@ -177,13 +177,23 @@ void wait_until(const Ready& ready) {
 
 int round_up(int x, int to) { return (x + to - 1) / to * to; }
 
-// The m x n panel at v factored as factor_panel does at its inner levels, the products of
-// each inner panel shared over `crew` by blocks of rows.
+// The m x n panel at v factored as factor_panel does from `level` on, the products
+// between its inner panels shared over `crew` by blocks of rows.
 void factor_panel_on(platform::WorkCrew& crew, int threads, int m, int n, View v, std::int32_t* piv,
-                     int first_step) {
-    for (int j = 0; j < n; j += kInnerWidth) {
-        const int w = std::min(kInnerWidth, n - j);
-        factor_columns(m - j, w, View{v.at(j, j), v.ld}, piv + j, first_step + j, "FACTR");
+                     int first_step, const char* routine, int level) {
+    if (level == kLevels) {
+        factor_columns(m, n, v, piv, first_step, routine);
+        return;
+    }
+    const int width = kWidths[level];
+    if (n <= width) {
+        factor_panel_on(crew, threads, m, n, v, piv, first_step, routine, level + 1);
+        return;
+    }
+    for (int j = 0; j < n; j += width) {
+        const int w = std::min(width, n - j);
+        factor_panel_on(crew, threads, m - j, w, View{v.at(j, j), v.ld}, piv + j, first_step + j, routine,
+                        level + 1);
         const View below{v.at(j, 0), v.ld};
         lu_kernels::swap_rows(below.a, below.ld, piv + j, w, 0, j);
         lu_kernels::swap_rows(below.a, below.ld, piv + j, w, j + w, n);
@@ -191,9 +201,9 @@ void factor_panel_on(platform::WorkCrew& crew, int threads, int m, int n, View v
         if (j + w >= n) continue;
         lu_kernels::trsm_unit_lower(w, n - j - w, v.at(j, j), v.ld, v.at(j, j + w), v.ld);
         const int rows = m - j - w, cols = n - j - w;
-        // As many rows as keep the item's packed L (kInnerWidth deep) in the cache, at most.
+        // As many rows as keep the item's packed L (`width` deep) in the cache, at most.
         const int block = std::clamp(round_up((rows + 2 * threads - 1) / (2 * threads), 4), kPanelProductRows,
-                                     kMaxProductRows * kPanelWidth / kInnerWidth);
+                                     kMaxProductRows * kPanelWidth / width);
         crew.run((rows + block - 1) / block, [&](int item) {
             const int r0 = j + w + item * block;
             lu_kernels::gemm_minus_here(std::min(block, m - r0), cols, w, v.at(r0, j), v.ld, v.at(j, j + w), v.ld,
@@ -204,24 +214,28 @@ void factor_panel_on(platform::WorkCrew& crew, int threads, int m, int n, View v
 
 class CrewFactor {
   public:
-    CrewFactor(int n, View v, std::int32_t* piv, platform::WorkCrew& crew, int threads)
-        : n_(n), v_(v), piv_(piv), crew_(crew), threads_(threads) {}
+    CrewFactor(const lu_detail::Panels& shape, View v, std::int32_t* piv, platform::WorkCrew& crew, int threads)
+        : m_(shape.rows), n_(shape.cols), width_(shape.width), first_step_(shape.first_step),
+          routine_(shape.routine), v_(v), piv_(piv), crew_(crew), threads_(threads) {}
 
     // Throws what the factorisation of a panel threw (a singular matrix), once the loop
-    // that factored it has finished.
-    void run() {
-        const int first_w = std::min(kPanelWidth, n_);
+    // that factored it has finished. finished(j) is called for each panel j (its first
+    // column) once no later work reads or writes it.
+    void run(const std::function<void(int)>& finished) {
+        const int first_w = std::min(width_, n_);
         factor_next(0, first_w, [](int, const std::function<void()>& panel, int helpers,
                                    platform::WorkCrew& crew, const std::function<void()>& help) {
             crew.run(1 + helpers, [&](int item) { item == 0 ? panel() : help(); });
         });
-        for (int j = 0; j + kPanelWidth < n_; j += kPanelWidth) {
+        for (int j = 0; j + width_ < n_; j += width_) {
             poll_stop_request();
             step(j);
-            for (int r = j; r < j + kPanelWidth; ++r) piv_[r] += j;
+            for (int r = j; r < j + width_; ++r) piv_[r] += j;
+            if (finished) finished(j);
         }
-        const int last = (n_ - 1) / kPanelWidth * kPanelWidth;
+        const int last = (n_ - 1) / width_ * width_;
         for (int r = last; r < n_; ++r) piv_[r] += last;
+        if (finished) finished(last);
     }
 
   private:
@@ -233,8 +247,8 @@ class CrewFactor {
         std::exception_ptr failure;
         const std::function<void()> panel = [&] {
             try {
-                factor_panel_on(panel_crew, threads_, n_ - next, w, View{v_.at(next, next), v_.ld}, piv_ + next,
-                                next);
+                factor_panel_on(panel_crew, threads_, m_ - next, w, View{v_.at(next, next), v_.ld}, piv_ + next,
+                                first_step_ + next, routine_, 0);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -268,21 +282,21 @@ class CrewFactor {
 
     // Columns [c0, c1) take panel j's interchanges and triangular solve.
     void solve_columns(int j, int c0, int c1) const {
-        lu_kernels::swap_rows(v_.at(j, 0), v_.ld, piv_ + j, kPanelWidth, c0, c1);
-        lu_kernels::trsm_unit_lower(kPanelWidth, c1 - c0, v_.at(j, j), v_.ld, v_.at(j, c0), v_.ld);
+        lu_kernels::swap_rows(v_.at(j, 0), v_.ld, piv_ + j, width_, c0, c1);
+        lu_kernels::trsm_unit_lower(width_, c1 - c0, v_.at(j, j), v_.ld, v_.at(j, c0), v_.ld);
     }
 
     // Rows [r0, r1) of columns [c0, c1) below panel j take its product.
     void product(int j, int r0, int r1, int c0, int c1) const {
-        lu_kernels::gemm_minus_here(r1 - r0, c1 - c0, kPanelWidth, v_.at(r0, j), v_.ld, v_.at(j, c0), v_.ld,
+        lu_kernels::gemm_minus_here(r1 - r0, c1 - c0, width_, v_.at(r0, j), v_.ld, v_.at(j, c0), v_.ld,
                                     v_.at(r0, c0), v_.ld);
     }
 
     void step(int j) {
-        const int next = j + kPanelWidth;
-        const int next_w = std::min(kPanelWidth, n_ - next);
+        const int next = j + width_;
+        const int next_w = std::min(width_, n_ - next);
         const int rest0 = next + next_w;
-        const int rows = n_ - next;  // rows of the products, from row `next` down
+        const int rows = m_ - next;  // rows of the products, from row `next` down
         const int ahead_solves = (next_w + kAheadBlock - 1) / kAheadBlock;
         const int ahead_block =
             std::clamp(round_up((rows + threads_ - 1) / threads_, 4), kPanelProductRows, kMaxProductRows);
@@ -304,7 +318,7 @@ class CrewFactor {
                 } else if (item < g2) {
                     wait_until([&] { return ahead_solved.load(std::memory_order_acquire) == ahead_solves; });
                     const int r0 = next + (item - g1) * ahead_block;
-                    product(j, r0, std::min(n_, r0 + ahead_block), next, rest0);
+                    product(j, r0, std::min(m_, r0 + ahead_block), next, rest0);
                     ahead_done.fetch_add(1, std::memory_order_release);
                 } else if (item < g3) {
                     wait_until([&] { return ahead_done.load(std::memory_order_acquire) == ahead_products; });
@@ -323,7 +337,7 @@ class CrewFactor {
                         wait_until(
                             [&] { return solved[static_cast<std::size_t>(b)].load(std::memory_order_acquire); });
                     const int c0 = rest0 + b0 * kSolveBlock;
-                    product(j, r0, std::min(n_, r0 + rest.rows), c0, std::min(n_, rest0 + b1 * kSolveBlock));
+                    product(j, r0, std::min(m_, r0 + rest.rows), c0, std::min(n_, rest0 + b1 * kSolveBlock));
                 } else {
                     help();
                 }
@@ -331,7 +345,8 @@ class CrewFactor {
         });
     }
 
-    int n_;
+    int m_, n_, width_, first_step_;
+    const char* routine_;
     View v_;
     std::int32_t* piv_;
     platform::WorkCrew& crew_;
@@ -340,15 +355,15 @@ class CrewFactor {
 
 // The outer level over a crew of the pool's threads (none for a small matrix); the crew is
 // let go however the factorisation ends.
-void factor_ahead(int n, View v, std::int32_t* piv) {
-    const int threads = n < kCrewOrder ? 1 : static_cast<int>(platform::thread_count());
+void factor_ahead(const lu_detail::Panels& shape, View v, std::int32_t* piv, const std::function<void(int)>& finished) {
+    const int threads = shape.rows < kCrewOrder ? 1 : static_cast<int>(platform::thread_count());
     platform::WorkCrew crew;
     const auto drive = [&] {
         struct Finish {
             platform::WorkCrew& crew;
             ~Finish() { crew.finish(); }
         } finish{crew};
-        CrewFactor(n, v, piv, crew, threads).run();
+        CrewFactor(shape, v, piv, crew, threads).run(finished);
     };
     if (threads == 1) {
         drive();
@@ -371,12 +386,18 @@ void lu_detail::factor_panel(int m, int n, complex* a, int lda, std::int32_t* pi
     qir42::factor_panel(m, n, View{a, lda}, piv, 0, first_step, routine);
 }
 
+void lu_detail::factor_by_panels(const Panels& shape, complex* a, int lda, std::int32_t* piv,
+                                 const std::function<void(int)>& finished) {
+    if (shape.rows <= 0 || shape.cols <= 0) return;
+    factor_ahead(shape, View{a, lda}, piv, finished);
+}
+
 void factr(int n, complex* a, std::int32_t* ip, int ndim) {
     if (n <= 0) return;
     const View v{a, ndim};
     transpose(n, v);
     // 0-based interchange sequence during the factorisation.
-    factor_ahead(n, v, ip);
+    factor_ahead({n, n, kPanelWidth, 0, "FACTR"}, v, ip, {});
     // Undo, on each L column i, the interchanges of the steps after i (last first): the
     // column has had those of its own outer panel only.
     const auto undo = [&](std::size_t item) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "qir42/numerics/special_functions.hpp"
 
@@ -20,6 +21,23 @@ namespace lu_detail {
 // panel's first row) is the row exchanged with row c. Pivots are reported as
 // `routine` step first_step + c + 1.
 void factor_panel(int m, int n, complex* a, int lda, std::int32_t* piv, int first_step, const char* routine);
+
+// The m x n matrix (m >= n) cut into panels of `width` columns, the last narrower.
+struct Panels {
+    int rows, cols, width;
+    int first_step;       // pivots are reported as `routine` step first_step + c + 1
+    const char* routine;
+};
+
+// Right-looking LU of the matrix at a by its panels, each factored by factor_panel, then
+// its interchanges, triangular solve and product applied to the columns right of it
+// (interchanges not applied left of a panel); piv[c] (0-based, relative to the matrix's
+// first row) as in factor_panel. Every element takes those operations in that order
+// whatever the threads: the next panel is factored beside the rest of the update, over
+// the pool. finished(j) is called, on the thread that drives the factorisation, for
+// each panel j (its first column) as soon as nothing later reads or writes it.
+void factor_by_panels(const Panels& shape, complex* a, int lda, std::int32_t* piv,
+                      const std::function<void(int)>& finished);
 }  // namespace lu_detail
 
 }  // namespace qir42

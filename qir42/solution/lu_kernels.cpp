@@ -527,16 +527,29 @@ void gemm_minus_chain(int m, int n, int k, int count, const complex* const* a, i
     // Items as tall as keep every product's packed A within the second-level cache.
     const ItemGrid grid(m, n, std::max(kMr, kPackedABytes / (16 * k * count) / kMr * kMr), flops);
     const int rows = grid.rows, row_items = grid.row_items, stripe = grid.stripe, stripes = grid.stripes;
+    // Every B copied once into contiguous columns (product t's column j at
+    // slice + (t n + j) k) for all items, as in gemm_minus: read where they stand, the
+    // far-apart short columns would come from memory once per row item.
+    thread_local std::vector<complex> slice_space;
+    std::vector<complex>& slice = slice_space;  // this thread's, also in the items of other threads
+    slice.resize(static_cast<std::size_t>(count) * n * k);
+    share(flops, static_cast<std::size_t>(stripes) * count, [&](std::size_t item) {
+        const int t = static_cast<int>(item) / stripes;
+        const int j0 = static_cast<int>(item) % stripes * stripe;
+        for (int j = j0; j < std::min(n, j0 + stripe); ++j)
+            std::copy_n(b[t] + static_cast<std::ptrdiff_t>(j) * ldb, k,
+                        slice.data() + (static_cast<std::ptrdiff_t>(t) * n + j) * k);
+    });
     share(flops, static_cast<std::size_t>(row_items) * stripes, [&](std::size_t item) {
         const int i0 = static_cast<int>(item % row_items) * rows;
         const int j0 = static_cast<int>(item / row_items) * stripe;
         std::vector<const complex*> at(static_cast<std::size_t>(count)), bt(static_cast<std::size_t>(count));
         for (int t = 0; t < count; ++t) {
             at[t] = a[t] + i0;
-            bt[t] = b[t] + static_cast<std::ptrdiff_t>(j0) * ldb;
+            bt[t] = slice.data() + (static_cast<std::ptrdiff_t>(t) * n + j0) * k;
         }
         chain_tile(kernels, std::min(rows, m - i0), std::min(stripe, n - j0), k, count, at.data(), lda, bt.data(),
-                   ldb, c + i0 + static_cast<std::ptrdiff_t>(j0) * ldc, ldc);
+                   k, c + i0 + static_cast<std::ptrdiff_t>(j0) * ldc, ldc);
     });
 }
 
