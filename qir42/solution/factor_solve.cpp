@@ -12,8 +12,8 @@
 //
 // after B1's interchanges have been applied to B2's rows. The pair (B2 - 1, B2), the
 // last to touch B2, then factors B2's own columns below its diagonal. Within a block
-// the multipliers carry the block's own interchanges; lunscr applies those of later
-// blocks at the end, so that every L column carries all later interchanges.
+// the multipliers carry the block's own interchanges, and so they stay on file; the
+// solve gives each block those of later blocks as it reads it.
 //
 // B2 may be several blocks side by side: the work area beside cm holds a group of
 // later blocks, and each earlier block B1, read once per group, is applied to all of
@@ -23,7 +23,7 @@
 //
 // The earlier blocks stream past the group a few at a time, and the few are applied
 // together: first all their interchanges, each one's multipliers taking those of the
-// ones after it (as lunscr would), then the triangular solves and products among their
+// ones after it (as the solve does), then the triangular solves and products among their
 // own rows in turn, and last one product chain for the rows below them all, in which
 // each tile of the group takes the products of the few one after the other while it is
 // in cache. Every element takes the same operations in the same order as block by
@@ -112,62 +112,48 @@ void apply_blocks(complex* const* l, int count, int r, int g, int wb, const std:
     lu_kernels::gemm_minus_chain(r - below, w, wb, count, lower.data(), r, upper.data(), r, a + below, r);
 }
 
-// Each block is read, rearranged and written back, a ring of blocks in flight: the reads
-// of the next two on one transfer thread and the writes of the last two on another,
-// both beside the rearranging (in a's two blocks and two of lunscr's own; without the
-// memory for those, in a's two alone, each read after the write from its half).
-void lunscr(complex* a, int r, int k, std::int32_t* ip, std::vector<std::int32_t>& ix, int nb, int wb, int wl,
-            int u) {
-    const std::int64_t len = static_cast<std::int64_t>(r) * wb;
-    const std::int64_t records = static_cast<std::int64_t>(k) * nb;
-    std::vector<complex> more;
-    try {
-        more.resize(2 * static_cast<std::size_t>(len));
-    } catch (const std::bad_alloc&) {
+// The interchange of every step of a section (0-based rows, ix[i] >= i) from its final
+// permutation ip (1-based): the loop that made ip from them (start from the identity,
+// exchange entries i and ix[i] for each i in turn), run backwards. Steps before i leave
+// entry i alone, so ix[i] is where the number ip[i] stood just before step i.
+std::vector<std::int32_t> interchange_steps(const std::int32_t* ip, int r) {
+    std::vector<std::int32_t> ix(static_cast<std::size_t>(r)), at(static_cast<std::size_t>(r)),
+        where(static_cast<std::size_t>(r));
+    for (int i = 0; i < r; ++i) at[i] = where[i] = i;
+    for (int i = 0; i < r; ++i) {
+        const std::int32_t v = ip[i] - 1, j = where[v], moved = at[i];
+        ix[i] = j;
+        at[j] = moved;
+        where[moved] = j;
+        at[i] = v;
+        where[v] = i;
     }
-    const int ring = more.empty() ? 2 : 4;
-    const int ahead = ring / 2;
-    const auto buffer = [&](std::int64_t rec) {
-        const int i = static_cast<int>((rec - 1) % ring);
-        return i < 2 ? a + i * len : more.data() + (i - 2) * len;
-    };
-    {
-        record_transfers reads, writes;
-        std::vector<std::uint64_t> read_ticket(static_cast<std::size_t>(records) + 1, 0), write_ticket(ring, 0);
-        const auto read = [&](std::int64_t rec) {
-            writes.wait_through(write_ticket[static_cast<std::size_t>((rec - 1) % ring)]);  // the block before it
-            read_ticket[static_cast<std::size_t>(rec)] = reads.read(buffer(rec), u, len, rec, "Read in sub. LUNSCR");
-        };
-        for (std::int64_t rec = 1; rec <= std::min<std::int64_t>(ahead, records); ++rec) read(rec);
-        for (std::int64_t rec = 1; rec <= records; ++rec) {
-            reads.wait_through(read_ticket[static_cast<std::size_t>(rec)]);
-            if (rec + ahead <= records) read(rec + ahead);
-            complex* block = buffer(rec);
-            const int s = static_cast<int>((rec - 1) / nb), b = static_cast<int>((rec - 1) % nb) + 1;
-            const std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
-            const int w = block_width(b, nb, wb, wl);
-            const int g_end = (b - 1) * wb + w;  // interchanges of later steps
-            constexpr int kColumns = 8;
-            const auto items = static_cast<std::size_t>((w + kColumns - 1) / kColumns);
-            platform::parallel_for(items, [&](std::size_t item) {
-                for (int j = static_cast<int>(item) * kColumns; j < std::min(w, static_cast<int>(item + 1) * kColumns);
-                     ++j) {
-                    complex* col = block + static_cast<std::int64_t>(j) * r;
-                    for (int i = g_end; i < r; ++i)
-                        if (sx[i] != i) std::swap(col[i], col[sx[i]]);
-                }
-            });
-            write_ticket[static_cast<std::size_t>((rec - 1) % ring)] =
-                writes.write(block, u, len, rec, "Write in sub. LUNSCR");
+    return ix;
+}
+
+// The final permutation (1-based) of a section from its interchanges.
+void final_permutation(const std::int32_t* ix, int r, std::int32_t* ip) {
+    for (int i = 0; i < r; ++i) ip[i] = i + 1;
+    for (int i = 0; i < r; ++i) std::swap(ip[i], ip[ix[i]]);
+}
+
+// The w L columns of a block (rows 0 .. r-1) whose last own step is g_end - 1 take the
+// interchanges of the steps after it, in order; undoing, they give them back, last first.
+void later_interchanges(complex* block, int r, int w, int g_end, const std::int32_t* ix, bool undo) {
+    constexpr int kColumns = 8;
+    const auto items = static_cast<std::size_t>((w + kColumns - 1) / kColumns);
+    platform::parallel_for(items, [&](std::size_t item) {
+        for (int j = static_cast<int>(item) * kColumns; j < std::min(w, static_cast<int>(item + 1) * kColumns); ++j) {
+            complex* col = block + static_cast<std::int64_t>(j) * r;
+            if (undo) {
+                for (int i = r - 1; i >= g_end; --i)
+                    if (ix[i] != i) std::swap(col[i], col[ix[i]]);
+            } else {
+                for (int i = g_end; i < r; ++i)
+                    if (ix[i] != i) std::swap(col[i], col[ix[i]]);
+            }
         }
-        writes.wait_all();
-    }
-    for (int s = 0; s < k; ++s) {
-        const std::int32_t* sx = ix.data() + static_cast<std::int64_t>(s) * r;
-        std::int32_t* sp = ip + static_cast<std::int64_t>(s) * r;
-        for (int i = 0; i < r; ++i) sp[i] = i + 1;
-        for (int i = 0; i < r; ++i) std::swap(sp[i], sp[sx[i]]);
-    }
+    });
 }
 
 // Caller's order (segments, then two unknowns per patch) to section order and back.
@@ -362,7 +348,23 @@ void factor_detail::faciod_in_groups(complex* a, int r, int k, std::int32_t* ip,
     group.release();
     space.release();
     write(unit_numbers::listing, "(/,' CP TIME TAKEN FOR FACTORIZATION = ',1PE12.5,' SEC.')", seconds);
-    lunscr(a, r, k, ip, ix, nb, wb, wl, u);
+    // The blocks stay on file as factored, each L column in the row order of its own
+    // block's last step: the solve gives each block the later interchanges as it reads
+    // it (from ip), instead of a pass that reads, rearranges and rewrites every block.
+    for (int s = 0; s < k; ++s)
+        final_permutation(ix.data() + static_cast<std::int64_t>(s) * r, r, ip + static_cast<std::int64_t>(s) * r);
+}
+
+void factored_record_order(complex* record, std::int64_t rec, int q, int neq, const std::int32_t* ip, bool to_final) {
+    const bool sections = matpar.ICASE == 5;
+    const int r = sections ? q : neq;
+    const int nb = sections ? matpar.sect_blocks : matpar.file_blocks;
+    const int wb = sections ? matpar.sect_cols_per_block : matpar.cols_per_block;
+    const int wl = sections ? matpar.sect_cols_last_block : matpar.cols_last_block;
+    const int s = static_cast<int>((rec - 1) / nb), b = static_cast<int>((rec - 1) % nb) + 1;
+    const std::vector<std::int32_t> ix = interchange_steps(ip + static_cast<std::int64_t>(s) * r, r);
+    const int w = block_width(b, nb, wb, wl);
+    later_interchanges(record, r, w, (b - 1) * wb + w, ix.data(), !to_final);
 }
 
 void factrs(int q, int neq, complex* cm, std::int32_t* ip, int u1, int u2) {
@@ -455,7 +457,7 @@ void ltsolv(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int 
             if (more && !two) pending = io.read(buffer(start + i + 1), u, len, base + blk + step, trace);
         }
     };
-    pass(1, 1, nb, 0, false, "First read in LTSOLV", [&](const complex* block, int blk) {
+    pass(1, 1, nb, 0, false, "First read in LTSOLV", [&](complex* block, int blk) {
         const int w = block_width(blk, nb, wb, wl);
         for (int h = 0; h < nrh; ++h) {
             complex* x = b + static_cast<std::int64_t>(h) * neq;
@@ -469,8 +471,10 @@ void ltsolv(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int 
         }
     });
     // The last block is still in hand.
-    pass(nb, -1, nb, nb - 1, true, "Second read in LTSOLV", [&](const complex* block, int blk) {
+    const std::vector<std::int32_t> ix = interchange_steps(ip, r);
+    pass(nb, -1, nb, nb - 1, true, "Second read in LTSOLV", [&](complex* block, int blk) {
         const int w = block_width(blk, nb, wb, wl);
+        later_interchanges(block, r, w, (blk - 1) * wb + w, ix.data(), false);
         for (int h = 0; h < nrh; ++h) {
             complex* x = b + static_cast<std::int64_t>(h) * neq;
             for (int c = w - 1; c >= 0; --c) {

@@ -13,7 +13,8 @@ namespace qir42 {
 void factrs(int q, int neq, complex* cm, std::int32_t* ip, int u1, int u2);
 
 // Out-of-core LU of k sections of r unknowns held on unit u as nb column blocks of wb
-// columns (wl in the last); a holds two blocks. ip receives the final permutation.
+// columns (wl in the last); a holds two blocks. ip receives the final permutation. The
+// blocks stay on unit u in the form factored_record_order describes.
 // Beside a it takes a work area of the blocks that fit in 32 MiB (at least one, at most
 // a section's): later blocks are factored there a group at a time while the earlier
 // ones stream past, a set of them at a time (as many as fit in 8 MiB, a's two blocks
@@ -42,6 +43,15 @@ void solves(complex* a, const std::int32_t* ip, complex* b, int neq, int nrh, in
 // Solution with the out-of-core factors of one section (records base + 1 .. base + nb).
 void ltsolv(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int nrh, int nb, int wb, int wl,
             std::int64_t base, int u);
+
+// Out of core (storage cases 3 and 5) the factored blocks on the scratch file hold each L
+// column in the row order of its own block's last step, and the solve applies the later
+// interchanges as it reads them; the Green's function file holds the blocks with those
+// interchanges applied. Puts record rec (1-based) of the factored file, in hand at
+// `record`, into the file's form (to_final) or back into the scratch file's. q: unknowns
+// per section, neq: all; ip: the final permutations of all sections.
+void factored_record_order(complex* record, std::int64_t rec, int q, int neq, const std::int32_t* ip,
+                           bool to_final);
 
 // Solves one right-hand side in the caller's order with the factored structure.
 void solgf(complex* b);

@@ -20,6 +20,7 @@
 #include "qir42/data/work_modules.hpp"
 #include "qir42/ground/gn3_table_file.hpp"
 #include "qir42/ground/ground_table_file.hpp"
+#include "qir42/solution/factor_solve.hpp"
 #include "qir42/solution/ngf_box.hpp"
 #include "qir42/solution/ngf_file.hpp"
 #include "qir42/solution/ngf_layout.hpp"
@@ -77,6 +78,29 @@ bool plan_sound(const ngf::plan_record& p, std::int64_t imat, std::int64_t q, st
         default:
             return false;
     }
+}
+
+// The interchange records of the file's sections: in core (cases 1, 2 and 4) each
+// section's pivot rows (step i's at least i + 1, at most the section's unknowns), out of
+// core (3: the whole matrix one section; 5) each section's final permutation. Anything
+// else would send the solve outside its vectors.
+bool interchanges_sound(const std::int32_t* ip, int icase, std::int64_t q, std::int64_t neq) {
+    const std::int64_t r = icase == 3 ? neq : q;
+    std::vector<bool> seen(static_cast<std::size_t>(r));
+    for (std::int64_t s = 0; s < neq / r; ++s) {
+        const std::int32_t* sp = ip + s * r;
+        if (icase == 3 || icase == 5) {
+            std::fill(seen.begin(), seen.end(), false);
+            for (std::int64_t i = 0; i < r; ++i) {
+                if (sp[i] < 1 || sp[i] > r || seen[static_cast<std::size_t>(sp[i] - 1)]) return false;
+                seen[static_cast<std::size_t>(sp[i] - 1)] = true;
+            }
+        } else {
+            for (std::int64_t i = 0; i < r; ++i)
+                if (sp[i] < i + 1 || sp[i] > r) return false;
+        }
+    }
+    return true;
 }
 
 void copy_doubles(const record& r, std::initializer_list<array1<double>*> arrays, int first, int count) {
@@ -211,6 +235,7 @@ bool read_pass(sequential_file& f, bool wide_imat, int print_flag, const std::st
     if (!read_exact(f, r, 4 * neq + ngf::kCommentBytes)) return false;
     alloc_ip(static_cast<int>(neq));
     std::memcpy(cmarray.ip.data(), r.data(), 4 * neq);
+    if (!interchanges_sound(cmarray.ip.data(), plan.icase, q, neq)) return false;
     for (int c = 0; c < 5; ++c)
         ninfo.comments[c].assign(
             std::string_view(reinterpret_cast<const char*>(r.data() + 4 * neq + 78 * c), 78));
@@ -245,6 +270,8 @@ bool read_pass(sequential_file& f, bool wide_imat, int print_flag, const std::st
         for (std::int64_t rec = 1; rec <= mr.count; ++rec) {
             if (f.read_record_into(cm, static_cast<std::size_t>(bytes)) != 0) return false;
             if (!finite_reals(cm, static_cast<std::size_t>(bytes))) return false;
+            if (plan.icase != 4)
+                factored_record_order(cm, rec, static_cast<int>(q), static_cast<int>(neq), cmarray.ip.data(), false);
             recot(cm, unit_numbers::matrix_scratch, 1, mr.numbers, rec, trace);
         }
     }

@@ -12,6 +12,7 @@
 #include "qir42/data/work_modules.hpp"
 #include "qir42/ground/gn3_table_file.hpp"
 #include "qir42/ground/ground_table_file.hpp"
+#include "qir42/solution/factor_solve.hpp"
 #include "qir42/solution/ngf_file.hpp"
 #include "qir42/solution/ngf_layout.hpp"
 #include "qir42/solution/scratch_files.hpp"
@@ -131,6 +132,8 @@ bool write_records(sequential_file& file) {
                                             : "Read for ICASE=5 in GFOUT";
     for (std::int64_t rec = 1; rec <= r.count; ++rec) {
         recin(cm, unit_numbers::matrix_scratch, 1, r.numbers, rec, trace);
+        if (matpar.ICASE != 4)
+            factored_record_order(cm, rec, static_cast<int>(q), static_cast<int>(neq), cmarray.ip.data(), true);
         if (!file.write_record(cm, bytes)) return false;
     }
     return true;

@@ -173,6 +173,22 @@ TEST(NgfFile, DamagedAndForeignFilesEndWithTheReadErrorAndExitZero) {
              r[7].resize(r[7].size() - 4);
              return file_of(r);
          }()},
+        // Pivot rows outside the matrix would send the solve outside its vectors.
+        {"pivot_row_zero", [&] {
+             std::vector<std::string> r = records;
+             set_int(r[7], 0, 0);
+             return file_of(r);
+         }()},
+        {"pivot_row_beyond_the_matrix", [&] {
+             std::vector<std::string> r = records;
+             set_int(r[7], 4 * 5, 22);
+             return file_of(r);
+         }()},
+        {"pivot_row_above_its_step", [&] {
+             std::vector<std::string> r = records;
+             set_int(r[7], 4 * 5, 3);
+             return file_of(r);
+         }()},
     };
     for (const damaged& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,6 +202,17 @@ TEST(NgfFile, DamagedAndForeignFilesEndWithTheReadErrorAndExitZero) {
         EXPECT_EQ(gf.find("Error allocating"), std::string::npos);
         EXPECT_EQ(gf.find("NUMERICAL GREEN'S FUNCTION FILE"), std::string::npos);
     }
+    // Out of core the file holds the final permutation: a row twice is no permutation.
+    run_listing(dir, "wg", wg_deck(kDipole, "MX 15\n", "1 11"));
+    std::vector<std::string> on_file = records_of(dir.get("NGFD.QIR"));
+    ASSERT_EQ(on_file.size(), 13u);  // the matrix in five blocks
+    std::int32_t first = 0;
+    std::memcpy(&first, on_file[7].data(), 4);
+    set_int(on_file[7], 4, first);
+    dir.put("NGFD.QIR", file_of(on_file));
+    dir.put("gf.deck", gf_deck("GW 2 5 0.2 0 -0.1 0.2 0 0.1 0.001\n", "1 11"));
+    EXPECT_NE(dir.run("gf.deck\ngf.lst\n").out.find(" Error reading NGF file"), std::string::npos);
+
     dir.put("gf.deck", gf_deck("", "1 11", "GF 0 MISSING.QIR\n"));
     EXPECT_NE(dir.run("gf.deck\ngf.lst\n").out.find(" Error reading NGF file"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -37,24 +38,36 @@ struct Result {
     bool operator==(const Result&) const = default;
 };
 
+// Opens unit 11 and writes the shape's random sections to it block by block; returns
+// them, section after section, each r x r and column-major.
+std::vector<complex> write_sections(const Shape& s) {
+    const std::int64_t len = static_cast<std::int64_t>(s.r) * s.wb;
+    const int nb = s.nb();
+    daopen(11, "TAPE11.QIR", "unknown", "", len);
+    std::mt19937 gen(700u + s.r);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<complex> block(len), sections(static_cast<std::size_t>(s.r) * s.r * s.k);
+    for (int rec = 1; rec <= s.k * nb; ++rec) {
+        const int b = (rec - 1) % nb + 1;
+        const std::int64_t section = (rec - 1) / nb;
+        for (std::int64_t e = 0; e < len; ++e) {
+            const int column = (b - 1) * s.wb + static_cast<int>(e / s.r);
+            block[e] = complex(u(gen), u(gen)) * (column == s.small_column ? 1e-6 : 1.0);
+            if (column < s.r) sections[(section * s.r + column) * s.r + e % s.r] = block[e];
+        }
+        recot(block.data(), 11, 1, len, rec, "Write from CMSET");
+    }
+    return sections;
+}
+
 // per_group: the blocks of the work area; -1 lets faciod choose.
 Result factor_on_file(const Shape& s, int per_group) {
     testing::ScratchDirectory dir;
     testing::ListingCapture listing;
     const std::int64_t len = static_cast<std::int64_t>(s.r) * s.wb;
     const int nb = s.nb();
-    daopen(11, "TAPE11.QIR", "unknown", "", len);
-    std::mt19937 gen(700u + s.r);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    write_sections(s);
     std::vector<complex> a(2 * len);
-    for (int rec = 1; rec <= s.k * nb; ++rec) {
-        const int b = (rec - 1) % nb + 1;
-        for (std::int64_t e = 0; e < len; ++e) {
-            const int column = (b - 1) * s.wb + static_cast<int>(e / s.r);
-            a[e] = complex(u(gen), u(gen)) * (column == s.small_column ? 1e-6 : 1.0);
-        }
-        recot(a.data(), 11, 1, len, rec, "Write from CMSET");
-    }
     Result result;
     result.ip.resize(static_cast<std::size_t>(s.r) * s.k);
     if (per_group < 0)
@@ -102,6 +115,48 @@ TEST_F(BlockGroups, EveryWorkAreaAndThreadCountGivesTheBitsOfBlockPairs) {
                     << s.name << ", work area of " << per_group << " blocks, " << threads << " threads";
             }
         }
+    }
+}
+
+// The blocks on file keep each multiplier column in its own block's row order, and the
+// solve brings in the interchanges of the later blocks (from the final permutation) as it
+// reads each block: every section's solution must satisfy the section's equations, with
+// pivoting that moves rows across many blocks, and two right-hand sides at once.
+TEST_F(BlockGroups, TheSolveWithTheFactorsOnFileSatisfiesEverySection) {
+    for (const Shape& s : kShapes) {
+        testing::ScratchDirectory dir;
+        testing::ListingCapture listing;
+        const std::vector<complex> sections = write_sections(s);
+        const int nb = s.nb(), neq = s.r * s.k, nrh = 2;
+        std::vector<complex> a(2 * static_cast<std::size_t>(s.r) * s.wb);
+        std::vector<std::int32_t> ip(static_cast<std::size_t>(neq));
+        faciod(a.data(), s.r, s.k, ip.data(), nb, s.wb, s.wl(), 11);
+        std::vector<complex> rhs(static_cast<std::size_t>(neq) * nrh);
+        for (std::size_t i = 0; i < rhs.size(); ++i) rhs[i] = complex(std::cos(0.7 * i), std::sin(1.3 * i));
+        std::vector<complex> x = rhs;
+        for (int sec = 0; sec < s.k; ++sec)
+            ltsolv(a.data(), s.r, ip.data() + sec * s.r, x.data() + sec * s.r, neq, nrh, nb, s.wb, s.wl(),
+                   static_cast<std::int64_t>(sec) * nb, 11);
+        daclose(11, true);
+        // The solve is of the transpose of what is stored: sources along the rows.
+        for (int sec = 0; sec < s.k; ++sec)
+            for (int h = 0; h < nrh; ++h) {
+                // Each equation's residual against the size of its terms (a backward error).
+                double worst = 0.0;
+                for (int c = 0; c < s.r; ++c) {
+                    const complex* column = sections.data() + (static_cast<std::size_t>(sec) * s.r + c) * s.r;
+                    const complex want = rhs[h * neq + sec * s.r + c];
+                    complex sum = 0.0;
+                    double size = std::abs(want);
+                    for (int i = 0; i < s.r; ++i) {
+                        const complex term = column[i] * x[h * neq + sec * s.r + i];
+                        sum += term;
+                        size += std::abs(term);
+                    }
+                    worst = std::max(worst, std::abs(sum - want) / size);
+                }
+                EXPECT_LT(worst, 1e-12) << s.name << ", section " << sec << ", right-hand side " << h;
+            }
     }
 }
 
