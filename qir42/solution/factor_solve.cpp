@@ -269,36 +269,51 @@ void factor_by_groups(complex* group, int per_group, const stream_sets& stream, 
     const std::int64_t len = static_cast<std::int64_t>(r) * wb;
     // One queue: a group block read runs after the write of the block it replaces.
     record_transfers io;
-    std::uint64_t group_read = 0;
-    for (int b = 1; b <= std::min(nb, per_group); ++b)
-        group_read = io.read(group + (b - 1) * len, u, len, base + b, b == 1 ? "First read in FACIOD" : "Second read in FACIOD");
+    {
+        // Nothing to overlap the first group's reads with: they share out over a few
+        // transfer threads, so that the copies and the first touches of the fresh
+        // memory run side by side.
+        constexpr int kFirstReaders = 4;
+        std::array<record_transfers, kFirstReaders> first;
+        for (int b = 1; b <= std::min(nb, per_group); ++b)
+            first[static_cast<std::size_t>(b % kFirstReaders)].read(group + (b - 1) * len, u, len, base + b,
+                                                                   b == 1 ? "First read in FACIOD" : "Second read in FACIOD");
+        for (record_transfers& reader : first) reader.wait_all();
+    }
+    // The sets of earlier blocks of the group starting at block t0: set i holds blocks
+    // first(i) .. first(i) + count(t0, i) - 1.
+    const auto first_of = [&](int i) { return 1 + i * stream.per_set; };
+    const auto count_of = [&](int t0, int i) { return std::min(stream.per_set, t0 - first_of(i)); };
+    const auto read_set = [&](int t0, int i) {
+        std::uint64_t last = 0;
+        for (int e = 0; e < count_of(t0, i); ++e)
+            last = io.read(stream.set[static_cast<std::size_t>(i % 2)][static_cast<std::size_t>(e)], u, len,
+                           base + first_of(i) + e, "First read in FACIOD");
+        return last;
+    };
+    std::uint64_t group_read = 0, set_read = 0;
     for (int t0 = 1; t0 <= nb; t0 += per_group) {
         const int t1 = std::min(nb, t0 + per_group - 1);
         const int cols = (t1 - t0) * wb + block_width(t1, nb, wb, wl);
-        // The sets of earlier blocks: set i holds blocks first(i) .. first(i) + count(i) - 1.
         const int sets = (t0 - 1 + stream.per_set - 1) / stream.per_set;
-        const auto first_of = [&](int i) { return 1 + i * stream.per_set; };
-        const auto count_of = [&](int i) { return std::min(stream.per_set, t0 - first_of(i)); };
-        const auto read_set = [&](int i) {
-            std::uint64_t last = 0;
-            for (int e = 0; e < count_of(i); ++e)
-                last = io.read(stream.set[static_cast<std::size_t>(i % 2)][static_cast<std::size_t>(e)], u, len,
-                               base + first_of(i) + e, "First read in FACIOD");
-            return last;
-        };
-        std::uint64_t set_read = sets > 0 ? read_set(0) : 0;
         io.wait_through(group_read);
         for (int i = 0; i < sets; ++i) {
             io.wait_through(set_read);
-            if (i + 1 < sets) set_read = read_set(i + 1);
+            if (i + 1 < sets) set_read = read_set(t0, i + 1);
             const double t = wall_seconds();
-            apply_blocks(stream.set[static_cast<std::size_t>(i % 2)].data(), count_of(i), r, (first_of(i) - 1) * wb,
-                         wb, sx, group, cols);
+            apply_blocks(stream.set[static_cast<std::size_t>(i % 2)].data(), count_of(t0, i), r,
+                         (first_of(i) - 1) * wb, wb, sx, group, cols);
             seconds += wall_seconds() - t;
         }
+        // The stream is done with its sets: the next group's first set is read while this
+        // group is factored, ahead of the blocks written behind it, when it holds none
+        // of this group's blocks (else after them, once they are written).
+        const bool set_ahead = t1 < nb && count_of(t1 + 1, 0) < t0;
+        if (set_ahead) set_read = read_set(t1 + 1, 0);
         const double t = wall_seconds();
         group_read = factor_in_group(group, len, t0, cols, per_group, r, sx, nb, wb, u, base, io);
         seconds += wall_seconds() - t;
+        if (t1 < nb && !set_ahead) set_read = read_set(t1 + 1, 0);
     }
     io.wait_all();
 }
