@@ -446,33 +446,52 @@ void factrs(int q, int neq, complex* cm, std::int32_t* ip, int u1, int u2) {
 
 void ltsolv(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int nrh, int nb, int wb, int wl,
             std::int64_t base, int u) {
+    factor_detail::ltsolv_in_ring(a, r, ip, b, neq, nrh, nb, wb, wl, base, u,
+                                  work_area_blocks(static_cast<std::int64_t>(r) * wb, nb));
+}
+
+void factor_detail::ltsolv_in_ring(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int nrh, int nb,
+                                   int wb, int wl, std::int64_t base, int u, int ring_blocks) {
     const std::int64_t len = static_cast<std::int64_t>(r) * wb;
-    // Each block read while the one before it is worked, into a block of the solve's own
-    // beside a (a holds only one: what follows it may be in use); without the memory,
-    // the reads and the work take turns in a.
-    std::vector<complex> spare;
-    try {
-        spare.resize(static_cast<std::size_t>(len));
-    } catch (const std::bad_alloc&) {
-    }
-    const bool two = !spare.empty();
-    const auto buffer = [&](int i) { return two && i % 2 == 1 ? spare.data() : a; };
-    // Blocks first, first + step, ... (count of them) in turn; the first is at buffer
-    // `start` already when `have_first`.
-    const auto pass = [&](int first, int step, int count, int start, bool have_first, const char* trace,
-                          const auto& work) {
-        record_transfers io;
-        std::uint64_t pending = have_first ? 0 : io.read(buffer(start), u, len, base + first, trace);
-        for (int i = 0; i < count; ++i) {
-            io.wait_through(pending);
-            const int blk = first + i * step;
-            const bool more = i + 1 < count;
-            if (more && two) pending = io.read(buffer(start + i + 1), u, len, base + blk + step, trace);
-            work(buffer(start + i), blk);
-            if (more && !two) pending = io.read(buffer(start + i + 1), u, len, base + blk + step, trace);
+    // The blocks pass through a ring of slots, a (which holds only one: what follows it may
+    // be in use) and as many of the solve's own as fit in the work area, each block read
+    // ahead into its slot on one of a few transfer threads: the arithmetic per block is
+    // small beside its read. The backward pass starts with the blocks the forward pass left
+    // in the ring. Without the memory, the reads and the work take turns in a.
+    int extra = std::clamp(ring_blocks, 1, std::max(nb, 1)) - 1;
+    array1<complex> space = blocks_space(len, extra, 1);
+    const int ring = 1 + extra;
+    const auto slot = [&](int blk) {
+        const int i = (blk - 1) % ring;
+        return i == 0 ? a : space.data() + (i - 1) * len;
+    };
+    constexpr int kReaders = 4;
+    std::array<record_transfers, kReaders> readers;
+    std::vector<std::uint64_t> ticket(static_cast<std::size_t>(nb) + 1, 0);
+    const auto read = [&](int blk, const char* trace) {
+        ticket[static_cast<std::size_t>(blk)] =
+            readers[static_cast<std::size_t>(blk % kReaders)].read(slot(blk), u, len, base + blk, trace);
+    };
+    const auto wait = [&](int blk) {
+        readers[static_cast<std::size_t>(blk % kReaders)].wait_through(ticket[static_cast<std::size_t>(blk)]);
+    };
+    // Blocks from first to last (step +1 or -1); those within `ahead` of the first are in
+    // their slots already, or read here first.
+    const auto pass = [&](int first, int step, bool in_hand, const char* trace, const auto& work) {
+        const int last = step > 0 ? nb : 1;
+        const int ahead = std::min(ring, nb);
+        if (!in_hand)
+            for (int i = 0; i < ahead; ++i) read(first + i * step, trace);
+        for (int blk = first;; blk += step) {
+            const bool held = in_hand && (blk - first) * step < ahead;
+            if (!held) wait(blk);
+            work(slot(blk), blk);
+            const int next = blk + ring * step;
+            if ((step > 0 && next <= last) || (step < 0 && next >= last)) read(next, trace);
+            if (blk == last) break;
         }
     };
-    pass(1, 1, nb, 0, false, "First read in LTSOLV", [&](complex* block, int blk) {
+    pass(1, 1, false, "First read in LTSOLV", [&](complex* block, int blk) {
         const int w = block_width(blk, nb, wb, wl);
         for (int h = 0; h < nrh; ++h) {
             complex* x = b + static_cast<std::int64_t>(h) * neq;
@@ -485,9 +504,8 @@ void ltsolv(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int 
             }
         }
     });
-    // The last block is still in hand.
     const std::vector<std::int32_t> ix = interchange_steps(ip, r);
-    pass(nb, -1, nb, nb - 1, true, "Second read in LTSOLV", [&](complex* block, int blk) {
+    pass(nb, -1, true, "Second read in LTSOLV", [&](complex* block, int blk) {
         const int w = block_width(blk, nb, wb, wl);
         later_interchanges(block, r, w, (blk - 1) * wb + w, ix.data(), false);
         for (int h = 0; h < nrh; ++h) {

@@ -137,6 +137,15 @@ TEST_F(BlockGroups, TheSolveWithTheFactorsOnFileSatisfiesEverySection) {
         for (int sec = 0; sec < s.k; ++sec)
             ltsolv(a.data(), s.r, ip.data() + sec * s.r, x.data() + sec * s.r, neq, nrh, nb, s.wb, s.wl(),
                    static_cast<std::int64_t>(sec) * nb, 11);
+        // The blocks pass through a ring of slots: any ring gives the same bits, from a
+        // alone to a ring shorter than the section by one.
+        for (const int ring : {1, 2, 3, nb - 1}) {
+            std::vector<complex> in_ring = rhs;
+            for (int sec = 0; sec < s.k; ++sec)
+                factor_detail::ltsolv_in_ring(a.data(), s.r, ip.data() + sec * s.r, in_ring.data() + sec * s.r, neq,
+                                              nrh, nb, s.wb, s.wl(), static_cast<std::int64_t>(sec) * nb, 11, ring);
+            EXPECT_TRUE(in_ring == x) << s.name << ", a ring of " << ring << " blocks";
+        }
         daclose(11, true);
         // The solve is of the transpose of what is stored: sources along the rows.
         for (int sec = 0; sec < s.k; ++sec)
