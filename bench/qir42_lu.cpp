@@ -2,7 +2,8 @@
 // LAPACK zgetrf of OpenBLAS on one thread (when available), N = 500 .. 3000; the
 // blocked factr also on all threads, against its own one-thread time. The matrix
 // product that carries most of the flops is timed alone in the shape of one update of
-// the factorisation. Wall time per call (the copy of the matrix is not timed); the
+// the factorisation, the product chain in that of one set of the out-of-core
+// factorisation, and one panel alone at the in-core and out-of-core widths. Wall time per call (the copy of the matrix is not timed); the
 // "gflops" counter counts 8/3 N^3 real flops for a factorisation, 8 m n k for a product.
 //
 // Run single-threaded comparisons on a quiet machine, or repeat and take the best:
@@ -129,6 +130,22 @@ void BM_gemm_minus_chain(benchmark::State& state) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// One panel of the factorisation alone, on the calling thread: m rows by a block's width
+// (41, the width of the out-of-core blocks of the 3000-segment MX 500 run) or the in-core 64.
+void BM_panel(benchmark::State& state) {
+    const int m = static_cast<int>(state.range(0)), width = static_cast<int>(state.range(1));
+    const std::vector<complex> original = random_matrix(m, width);
+    std::vector<complex> a;
+    std::vector<std::int32_t> piv(static_cast<std::size_t>(width));
+    for (auto _ : state) {
+        state.PauseTiming();
+        a = original;
+        state.ResumeTiming();
+        qir42::lu_detail::factor_panel(m, width, a.data(), m, piv.data(), 0, "FACTR");
+        benchmark::DoNotOptimize(a.data());
+    }
+}
+
 BENCHMARK(BM_blocked)
     ->ArgsProduct({{500, 1000, 2000, 3000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
@@ -138,6 +155,7 @@ BENCHMARK(BM_gemm_minus_chain)
     ->ArgsProduct({{600, 1500, 2800}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_panel)->ArgsProduct({{1000, 3000}, {41, 64}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_reference)
     ->ArgsProduct({{500, 1000, 2000, 3000}, {1}})
     ->Iterations(1)
