@@ -3,8 +3,9 @@
 // blocked factr also on all threads, against its own one-thread time. The matrix
 // product that carries most of the flops is timed alone in the shape of one update of
 // the factorisation, the product chain in that of one set of the out-of-core
-// factorisation, and one panel alone at the in-core and out-of-core widths. Wall time per call (the copy of the matrix is not timed); the
-// "gflops" counter counts 8/3 N^3 real flops for a factorisation, 8 m n k for a product.
+// factorisation, and one panel alone at the in-core and out-of-core widths. Wall time
+// per call (the copy of the matrix is not timed); the "gflops" counter counts 8/3 N^3
+// real flops for a factorisation, 8 m n k for a product.
 //
 // Run single-threaded comparisons on a quiet machine, or repeat and take the best:
 //     bench_qir42_lu --benchmark_filter="(zgetrf|blocked|gemm).*/1/real" --benchmark_repetitions=5
