@@ -32,12 +32,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "platform/dispatch.hpp"
 #include "qir42/common/array.hpp"
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
+#include "qir42/common/stop_request.hpp"
 #include "qir42/data/common_blocks.hpp"
 #include "qir42/data/data_modules.hpp"
 #include "qir42/data/work_modules.hpp"
@@ -71,12 +74,26 @@ void factor_block(complex* a, int r, int g, int w, std::int32_t* ix) {
     for (int c = 0; c < w; ++c) ix[g + c] = g + piv[c];
 }
 
+// Spins until ready(): what it waits for is running on another thread.
+template <typename Ready>
+void wait_until(const Ready& ready) {
+    for (int spins = 0; !ready(); ++spins) {
+        if (spins % 256 == 255) {
+            std::this_thread::yield();
+        } else {
+            __builtin_ia32_pause();
+        }
+    }
+}
+
 // apply_block for `count` consecutive earlier blocks at once, the first at global
 // column g (each wb columns): each block's multipliers (its copy at l[i], rearranged
 // here) take the interchanges of the blocks after it; then, stripe by stripe of the
-// group's columns (one hand-out to the pool, not a few per block), the interchanges of
-// all blocks and the solves and products among the blocks' own rows in turn; last, one
-// product chain for the rows below them.
+// group's columns, the interchanges of all blocks and the solves and products among the
+// blocks' own rows in turn, the stripe's rows of the blocks then copied side by side for
+// the product chain of the rows below them all. The chain's tiles are items of the same
+// loop, each starting once the stripes of its columns are done: claimed after those
+// stripes, it waits only for work that is running.
 void apply_blocks(complex* const* l, int count, int r, int g, int wb, const std::int32_t* ix, complex* a, int w) {
     if (count == 1) {
         apply_block(l[0], r, g, wb, ix, a, w);
@@ -89,27 +106,51 @@ void apply_blocks(complex* const* l, int count, int r, int g, int wb, const std:
         for (int c = 0; c < wb; ++c) pi[c] = ix[gi + c] - gi;
         for (int e = 0; e < i; ++e) lu_kernels::swap_rows(l[e] + gi, r, pi, wb, 0, wb);
     }
+    poll_stop_request();
     const int below = g + count * wb;
+    const int m = r - below;
     constexpr int kStripe = 24;  // columns: a stripe's products stay below the size worth sharing
     const int stripes = (w + kStripe - 1) / kStripe;
-    platform::parallel_for(static_cast<std::size_t>(stripes), [&](std::size_t item) {
-        const int c0 = static_cast<int>(item) * kStripe;
-        const int cw = std::min(kStripe, w - c0);
-        complex* stripe = a + static_cast<std::int64_t>(c0) * r;
-        for (int i = 0; i < count; ++i)
-            lu_kernels::swap_rows(stripe + g + i * wb, r, piv.data() + static_cast<std::size_t>(i) * wb, wb, 0, cw);
-        for (int i = 0; i < count; ++i) {
-            const int gi = g + i * wb;
-            lu_kernels::trsm_unit_lower(wb, cw, l[i] + gi, r, stripe + gi, r);
-            lu_kernels::gemm_minus(below - gi - wb, cw, wb, l[i] + gi + wb, r, stripe + gi, r, stripe + gi + wb, r);
-        }
-    });
+    const lu_kernels::ChainItems tiles = lu_kernels::chain_items(m, w, wb, count);
+    // The blocks' rows of the group, product t's column j at (t w + j) wb; kept from call
+    // to call, since fresh pages for every set would cost more than the copy.
+    thread_local std::vector<complex> rows_space;
+    std::vector<complex>& rows = rows_space;  // this thread's, also in the items of other threads
+    rows.resize(static_cast<std::size_t>(count) * w * wb);
+    std::vector<std::atomic<bool>> solved(static_cast<std::size_t>(stripes));
     std::vector<const complex*> lower(static_cast<std::size_t>(count)), upper(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         lower[i] = l[i] + below;
-        upper[i] = a + g + i * wb;
+        upper[i] = rows.data() + static_cast<std::ptrdiff_t>(i) * w * wb;
     }
-    lu_kernels::gemm_minus_chain(r - below, w, wb, count, lower.data(), r, upper.data(), r, a + below, r);
+    const int items = stripes + (m > 0 ? tiles.count() : 0);
+    platform::parallel_for(static_cast<std::size_t>(items), [&](std::size_t item) {
+        if (item < static_cast<std::size_t>(stripes)) {
+            const int c0 = static_cast<int>(item) * kStripe;
+            const int cw = std::min(kStripe, w - c0);
+            complex* stripe = a + static_cast<std::int64_t>(c0) * r;
+            for (int i = 0; i < count; ++i)
+                lu_kernels::swap_rows(stripe + g + i * wb, r, piv.data() + static_cast<std::size_t>(i) * wb, wb, 0,
+                                      cw);
+            for (int i = 0; i < count; ++i) {
+                const int gi = g + i * wb;
+                lu_kernels::trsm_unit_lower(wb, cw, l[i] + gi, r, stripe + gi, r);
+                lu_kernels::gemm_minus_here(below - gi - wb, cw, wb, l[i] + gi + wb, r, stripe + gi, r,
+                                            stripe + gi + wb, r);
+            }
+            for (int i = 0; i < count; ++i)
+                for (int j = 0; j < cw; ++j)
+                    std::copy_n(stripe + static_cast<std::int64_t>(j) * r + g + i * wb, wb,
+                                rows.data() + (static_cast<std::ptrdiff_t>(i) * w + c0 + j) * wb);
+            solved[item].store(true, std::memory_order_release);
+            return;
+        }
+        const int tile = static_cast<int>(item) - stripes;
+        const int j0 = tiles.first_column(tile), j1 = std::min(w, j0 + tiles.stripe);
+        for (int s = j0 / kStripe; s <= (j1 - 1) / kStripe; ++s)
+            wait_until([&] { return solved[static_cast<std::size_t>(s)].load(std::memory_order_acquire); });
+        lu_kernels::gemm_minus_chain_item(tiles, tile, m, w, wb, count, lower.data(), r, upper.data(), a + below, r);
+    });
 }
 
 // The interchange of every step of a section (0-based rows, ix[i] >= i) from its final

@@ -518,38 +518,49 @@ void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b
     }
 }
 
+ChainItems chain_items(int m, int n, int k, int count) {
+    // Items as tall as keep every product's packed A within the second-level cache.
+    const ItemGrid grid(m, n, std::max(kMr, kPackedABytes / (16 * k * count) / kMr * kMr), 8.0 * m * n * k * count);
+    return {grid.rows, grid.row_items, grid.stripe, grid.stripes};
+}
+
+void gemm_minus_chain_item(const ChainItems& items, int item, int m, int n, int k, int count,
+                           const complex* const* a, int lda, const complex* const* b, complex* c, int ldc) {
+    const Kernels& kernels = chosen() == Path::Avx2 ? kAvx2 : kPlain;
+    const int i0 = item % items.row_items * items.rows;
+    const int j0 = items.first_column(item);
+    std::vector<const complex*> at(static_cast<std::size_t>(count)), bt(static_cast<std::size_t>(count));
+    for (int t = 0; t < count; ++t) {
+        at[t] = a[t] + i0;
+        bt[t] = b[t] + static_cast<std::ptrdiff_t>(j0) * k;
+    }
+    chain_tile(kernels, std::min(items.rows, m - i0), std::min(items.stripe, n - j0), k, count, at.data(), lda,
+               bt.data(), k, c + i0 + static_cast<std::ptrdiff_t>(j0) * ldc, ldc);
+}
+
 void gemm_minus_chain(int m, int n, int k, int count, const complex* const* a, int lda, const complex* const* b,
                       int ldb, complex* c, int ldc) {
     if (m <= 0 || n <= 0 || k <= 0 || count <= 0) return;
     poll_stop_request();
-    const Kernels& kernels = chosen() == Path::Avx2 ? kAvx2 : kPlain;
     const double flops = 8.0 * m * n * k * count;
-    // Items as tall as keep every product's packed A within the second-level cache.
-    const ItemGrid grid(m, n, std::max(kMr, kPackedABytes / (16 * k * count) / kMr * kMr), flops);
-    const int rows = grid.rows, row_items = grid.row_items, stripe = grid.stripe, stripes = grid.stripes;
+    const ChainItems items = chain_items(m, n, k, count);
     // Every B copied once into contiguous columns (product t's column j at
     // slice + (t n + j) k) for all items, as in gemm_minus: read where they stand, the
     // far-apart short columns would come from memory once per row item.
     thread_local std::vector<complex> slice_space;
     std::vector<complex>& slice = slice_space;  // this thread's, also in the items of other threads
     slice.resize(static_cast<std::size_t>(count) * n * k);
-    share(flops, static_cast<std::size_t>(stripes) * count, [&](std::size_t item) {
-        const int t = static_cast<int>(item) / stripes;
-        const int j0 = static_cast<int>(item) % stripes * stripe;
-        for (int j = j0; j < std::min(n, j0 + stripe); ++j)
+    share(flops, static_cast<std::size_t>(items.stripes) * count, [&](std::size_t item) {
+        const int t = static_cast<int>(item) / items.stripes;
+        const int j0 = static_cast<int>(item) % items.stripes * items.stripe;
+        for (int j = j0; j < std::min(n, j0 + items.stripe); ++j)
             std::copy_n(b[t] + static_cast<std::ptrdiff_t>(j) * ldb, k,
                         slice.data() + (static_cast<std::ptrdiff_t>(t) * n + j) * k);
     });
-    share(flops, static_cast<std::size_t>(row_items) * stripes, [&](std::size_t item) {
-        const int i0 = static_cast<int>(item % row_items) * rows;
-        const int j0 = static_cast<int>(item / row_items) * stripe;
-        std::vector<const complex*> at(static_cast<std::size_t>(count)), bt(static_cast<std::size_t>(count));
-        for (int t = 0; t < count; ++t) {
-            at[t] = a[t] + i0;
-            bt[t] = slice.data() + (static_cast<std::ptrdiff_t>(t) * n + j0) * k;
-        }
-        chain_tile(kernels, std::min(rows, m - i0), std::min(stripe, n - j0), k, count, at.data(), lda, bt.data(),
-                   k, c + i0 + static_cast<std::ptrdiff_t>(j0) * ldc, ldc);
+    std::vector<const complex*> copies(static_cast<std::size_t>(count));
+    for (int t = 0; t < count; ++t) copies[t] = slice.data() + static_cast<std::ptrdiff_t>(t) * n * k;
+    share(flops, static_cast<std::size_t>(items.count()), [&](std::size_t item) {
+        gemm_minus_chain_item(items, static_cast<int>(item), m, n, k, count, a, lda, copies.data(), c, ldc);
     });
 }
 

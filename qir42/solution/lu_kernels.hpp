@@ -33,6 +33,21 @@ void gemm_minus_here(int m, int n, int k, const complex* a, int lda, const compl
 void gemm_minus_chain(int m, int n, int k, int count, const complex* const* a, int lda, const complex* const* b,
                       int ldb, complex* c, int ldc);
 
+// gemm_minus_chain's work items for a caller that shares them out in a loop of its own:
+// tiles of C, each `rows` rows by `stripe` columns (the last ones shorter or narrower),
+// numbered down C first, then across.
+struct ChainItems {
+    int rows, row_items, stripe, stripes;
+    int count() const { return row_items * stripes; }
+    int first_column(int item) const { return item / row_items * stripe; }
+};
+ChainItems chain_items(int m, int n, int k, int count);
+
+// One item of gemm_minus_chain, on the calling thread, every B_t with its columns side by
+// side (column j of product t at b[t] + j k): the same operations on every element.
+void gemm_minus_chain_item(const ChainItems& items, int item, int m, int n, int k, int count,
+                           const complex* const* a, int lda, const complex* const* b, complex* c, int ldc);
+
 // B(m x n) := L^-1 B with L the unit lower triangle of the m x m matrix at l.
 // 4 m^2 n real flops. Columns of B are shared over the pool.
 void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ldb);
