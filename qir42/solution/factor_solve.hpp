@@ -43,7 +43,8 @@ void lfactr(complex* a, int r, int b1, int b2, std::int32_t* ix, int nb, int wb,
 void solves(complex* a, const std::int32_t* ip, complex* b, int neq, int nrh, int np, int n, int mp, int m,
             int u);
 
-// Solution with the out-of-core factors of one section (records base + 1 .. base + nb).
+// Solution with the out-of-core factors of one section (records base + 1 .. base + nb),
+// read ahead through a ring of the blocks that fit in 32 MiB (a among them).
 void ltsolv(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int nrh, int nb, int wb, int wl,
             std::int64_t base, int u);
 
