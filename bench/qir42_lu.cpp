@@ -127,8 +127,8 @@ void BM_gemm_minus_chain(benchmark::State& state) {
                                             group + kCount * kBlock, ld);
         benchmark::DoNotOptimize(group);
     }
-    state.counters["gflops"] = benchmark::Counter(8.0 * m * kGroup * kBlock * kCount,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["gflops"] =
+        benchmark::Counter(8.0 * m * kGroup * kBlock * kCount, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // One panel of the factorisation alone, on the calling thread: m rows by a block's width

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "platform/dispatch.hpp"
+#include "platform/spin_wait.hpp"
 #include "qir42/common/array.hpp"
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
@@ -72,18 +73,6 @@ void factor_block(complex* a, int r, int g, int w, std::int32_t* ix) {
     std::vector<std::int32_t> piv(w);
     lu_detail::factor_panel(r - g, w, a + g, r, piv.data(), g, "LFACTR");
     for (int c = 0; c < w; ++c) ix[g + c] = g + piv[c];
-}
-
-// Spins until ready(): what it waits for is running on another thread.
-template <typename Ready>
-void wait_until(const Ready& ready) {
-    for (int spins = 0; !ready(); ++spins) {
-        if (spins % 256 == 255) {
-            std::this_thread::yield();
-        } else {
-            __builtin_ia32_pause();
-        }
-    }
 }
 
 // apply_block for `count` consecutive earlier blocks at once, the first at global
@@ -130,8 +119,8 @@ void apply_blocks(complex* const* l, int count, int r, int g, int wb, const std:
             const int cw = std::min(kStripe, w - c0);
             complex* stripe = a + static_cast<std::int64_t>(c0) * r;
             for (int i = 0; i < count; ++i)
-                lu_kernels::swap_rows(stripe + g + i * wb, r, piv.data() + static_cast<std::size_t>(i) * wb, wb, 0,
-                                      cw);
+                lu_kernels::swap_rows(stripe + g + i * wb, r, piv.data() + static_cast<std::size_t>(i) * wb,
+                                      wb, 0, cw);
             for (int i = 0; i < count; ++i) {
                 const int gi = g + i * wb;
                 lu_kernels::trsm_unit_lower(wb, cw, l[i] + gi, r, stripe + gi, r);
@@ -148,8 +137,10 @@ void apply_blocks(complex* const* l, int count, int r, int g, int wb, const std:
         const int tile = static_cast<int>(item) - stripes;
         const int j0 = tiles.first_column(tile), j1 = std::min(w, j0 + tiles.stripe);
         for (int s = j0 / kStripe; s <= (j1 - 1) / kStripe; ++s)
-            wait_until([&] { return solved[static_cast<std::size_t>(s)].load(std::memory_order_acquire); });
-        lu_kernels::gemm_minus_chain_item(tiles, tile, m, w, wb, count, lower.data(), r, upper.data(), a + below, r);
+            platform::spin_until(
+                [&] { return solved[static_cast<std::size_t>(s)].load(std::memory_order_acquire); });
+        lu_kernels::gemm_minus_chain_item(tiles, tile, m, w, wb, count, lower.data(), r, upper.data(),
+                                          a + below, r);
     });
 }
 
@@ -184,7 +175,8 @@ void later_interchanges(complex* block, int r, int w, int g_end, const std::int3
     constexpr int kColumns = 8;
     const auto items = static_cast<std::size_t>((w + kColumns - 1) / kColumns);
     platform::parallel_for(items, [&](std::size_t item) {
-        for (int j = static_cast<int>(item) * kColumns; j < std::min(w, static_cast<int>(item + 1) * kColumns); ++j) {
+        for (int j = static_cast<int>(item) * kColumns;
+             j < std::min(w, static_cast<int>(item + 1) * kColumns); ++j) {
             complex* col = block + static_cast<std::int64_t>(j) * r;
             if (undo) {
                 for (int i = r - 1; i >= g_end; --i)
@@ -287,14 +279,16 @@ void factor_by_pairs(complex* a, int r, std::int32_t* sx, int nb, int wb, int wl
 // the block of the next group that takes its place read behind that. Returns the
 // ticket of the last such read (0: none).
 std::uint64_t factor_in_group(complex* group, std::int64_t len, int t0, int cols, int per_group, int r,
-                              std::int32_t* sx, int nb, int wb, int u, std::int64_t base, record_transfers& io) {
+                              std::int32_t* sx, int nb, int wb, int u, std::int64_t base,
+                              record_transfers& io) {
     std::uint64_t next_read = 0;
     const int c0 = (t0 - 1) * wb;
     lu_detail::factor_by_panels({r - c0, cols, wb, c0, "LFACTR"}, group + c0, r, sx + c0, [&](int first) {
         const int b = t0 + first / wb;
         complex* block = group + (b - t0) * len;
         io.write(block, u, len, base + b, b == 1 ? "First write in FACIOD" : "Second write in FACIOD");
-        if (b + per_group <= nb) next_read = io.read(block, u, len, base + b + per_group, "Second read in FACIOD");
+        if (b + per_group <= nb)
+            next_read = io.read(block, u, len, base + b + per_group, "Second read in FACIOD");
     });
     for (int g = c0; g < c0 + cols; ++g) sx[g] += c0;
     return next_read;
@@ -317,8 +311,9 @@ void factor_by_groups(complex* group, int per_group, const stream_sets& stream, 
         constexpr int kFirstReaders = 4;
         std::array<record_transfers, kFirstReaders> first;
         for (int b = 1; b <= std::min(nb, per_group); ++b)
-            first[static_cast<std::size_t>(b % kFirstReaders)].read(group + (b - 1) * len, u, len, base + b,
-                                                                   b == 1 ? "First read in FACIOD" : "Second read in FACIOD");
+            first[static_cast<std::size_t>(b % kFirstReaders)].read(
+                group + (b - 1) * len, u, len, base + b,
+                b == 1 ? "First read in FACIOD" : "Second read in FACIOD");
         for (record_transfers& reader : first) reader.wait_all();
     }
     // The sets of earlier blocks of the group starting at block t0: set i holds blocks
@@ -408,10 +403,12 @@ void factor_detail::faciod_in_groups(complex* a, int r, int k, std::int32_t* ip,
     // block's last step: the solve gives each block the later interchanges as it reads
     // it (from ip), instead of a pass that reads, rearranges and rewrites every block.
     for (int s = 0; s < k; ++s)
-        final_permutation(ix.data() + static_cast<std::int64_t>(s) * r, r, ip + static_cast<std::int64_t>(s) * r);
+        final_permutation(ix.data() + static_cast<std::int64_t>(s) * r, r,
+                          ip + static_cast<std::int64_t>(s) * r);
 }
 
-void factored_record_order(complex* record, std::int64_t rec, int q, int neq, const std::int32_t* ip, bool to_final) {
+void factored_record_order(complex* record, std::int64_t rec, int q, int neq, const std::int32_t* ip,
+                           bool to_final) {
     const bool sections = matpar.ICASE == 5;
     const int r = sections ? q : neq;
     const int nb = sections ? matpar.sect_blocks : matpar.file_blocks;
@@ -491,8 +488,8 @@ void ltsolv(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int 
                                   work_area_blocks(static_cast<std::int64_t>(r) * wb, nb));
 }
 
-void factor_detail::ltsolv_in_ring(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int nrh, int nb,
-                                   int wb, int wl, std::int64_t base, int u, int ring_blocks) {
+void factor_detail::ltsolv_in_ring(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int nrh,
+                                   int nb, int wb, int wl, std::int64_t base, int u, int ring_blocks) {
     const std::int64_t len = static_cast<std::int64_t>(r) * wb;
     // The blocks pass through a ring of slots, a (which holds only one: what follows it may
     // be in use) and as many of the solve's own as fit in the work area, each block read

@@ -27,8 +27,8 @@ namespace factor_detail {
 // faciod with a work area of per_group blocks (fewer when memory is short; 0: none).
 void faciod_in_groups(complex* a, int r, int k, std::int32_t* ip, int nb, int wb, int wl, int u, int per_group);
 // ltsolv with a ring of ring_blocks blocks (fewer when memory is short; 1: a alone).
-void ltsolv_in_ring(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int nrh, int nb, int wb, int wl,
-                    std::int64_t base, int u, int ring_blocks);
+void ltsolv_in_ring(complex* a, int r, const std::int32_t* ip, complex* b, int neq, int nrh, int nb, int wb,
+                    int wl, std::int64_t base, int u, int ring_blocks);
 }  // namespace factor_detail
 
 // One step of the pair order (faciod's without a work area) on the pair of blocks

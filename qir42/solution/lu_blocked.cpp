@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/dispatch.hpp"
+#include "platform/spin_wait.hpp"
 #include "platform/work_crew.hpp"
 #include "qir42/common/stop_request.hpp"
 #include "qir42/solution/lu_column.hpp"
@@ -163,18 +164,6 @@ constexpr int kItemsPerThread = 4;     // product items per thread, for an even 
 constexpr int kPanelProductRows = 32;  // rows per item of a panel's own products, at least
 constexpr auto kPanelIdle = std::chrono::milliseconds(2);  // a panel helper held up this long leaves
 
-// Spins until ready(): the item waited for is running on another thread.
-template <typename Ready>
-void wait_until(const Ready& ready) {
-    for (int spins = 0; !ready(); ++spins) {
-        if (spins % 256 == 255) {
-            std::this_thread::yield();
-        } else {
-            __builtin_ia32_pause();
-        }
-    }
-}
-
 int round_up(int x, int to) { return (x + to - 1) / to * to; }
 
 // The m x n panel at v factored as factor_panel does from `level` on, the products
@@ -214,9 +203,17 @@ void factor_panel_on(platform::WorkCrew& crew, int threads, int m, int n, View v
 
 class CrewFactor {
   public:
-    CrewFactor(const lu_detail::Panels& shape, View v, std::int32_t* piv, platform::WorkCrew& crew, int threads)
-        : m_(shape.rows), n_(shape.cols), width_(shape.width), first_step_(shape.first_step),
-          routine_(shape.routine), v_(v), piv_(piv), crew_(crew), threads_(threads) {}
+    CrewFactor(const lu_detail::Panels& shape, View v, std::int32_t* piv, platform::WorkCrew& crew,
+               int threads)
+        : m_(shape.rows),
+          n_(shape.cols),
+          width_(shape.width),
+          first_step_(shape.first_step),
+          routine_(shape.routine),
+          v_(v),
+          piv_(piv),
+          crew_(crew),
+          threads_(threads) {}
 
     // Throws what the factorisation of a panel threw (a singular matrix), once the loop
     // that factored it has finished. finished(j) is called for each panel j (its first
@@ -247,8 +244,8 @@ class CrewFactor {
         std::exception_ptr failure;
         const std::function<void()> panel = [&] {
             try {
-                factor_panel_on(panel_crew, threads_, m_ - next, w, View{v_.at(next, next), v_.ld}, piv_ + next,
-                                first_step_ + next, routine_, 0);
+                factor_panel_on(panel_crew, threads_, m_ - next, w, View{v_.at(next, next), v_.ld},
+                                piv_ + next, first_step_ + next, routine_, 0);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -316,12 +313,14 @@ class CrewFactor {
                     solve_columns(j, c0, std::min(rest0, c0 + kAheadBlock));
                     ahead_solved.fetch_add(1, std::memory_order_release);
                 } else if (item < g2) {
-                    wait_until([&] { return ahead_solved.load(std::memory_order_acquire) == ahead_solves; });
+                    platform::spin_until(
+                        [&] { return ahead_solved.load(std::memory_order_acquire) == ahead_solves; });
                     const int r0 = next + (item - g1) * ahead_block;
                     product(j, r0, std::min(m_, r0 + ahead_block), next, rest0);
                     ahead_done.fetch_add(1, std::memory_order_release);
                 } else if (item < g3) {
-                    wait_until([&] { return ahead_done.load(std::memory_order_acquire) == ahead_products; });
+                    platform::spin_until(
+                        [&] { return ahead_done.load(std::memory_order_acquire) == ahead_products; });
                     panel();
                 } else if (item < g4) {
                     const int b = item - g3;
@@ -334,8 +333,9 @@ class CrewFactor {
                     const int b1 = std::min(rest_solves, b0 + rest.blocks);
                     const int r0 = next + (item - g4) % rest.row_items * rest.rows;
                     for (int b = b0; b < b1; ++b)
-                        wait_until(
-                            [&] { return solved[static_cast<std::size_t>(b)].load(std::memory_order_acquire); });
+                        platform::spin_until([&] {
+                            return solved[static_cast<std::size_t>(b)].load(std::memory_order_acquire);
+                        });
                     const int c0 = rest0 + b0 * kSolveBlock;
                     product(j, r0, std::min(m_, r0 + rest.rows), c0, std::min(n_, rest0 + b1 * kSolveBlock));
                 } else {
@@ -355,7 +355,8 @@ class CrewFactor {
 
 // The outer level over a crew of the pool's threads (none for a small matrix); the crew is
 // let go however the factorisation ends.
-void factor_ahead(const lu_detail::Panels& shape, View v, std::int32_t* piv, const std::function<void(int)>& finished) {
+void factor_ahead(const lu_detail::Panels& shape, View v, std::int32_t* piv,
+                  const std::function<void(int)>& finished) {
     const int threads = shape.rows < kCrewOrder ? 1 : static_cast<int>(platform::thread_count());
     platform::WorkCrew crew;
     const auto drive = [&] {

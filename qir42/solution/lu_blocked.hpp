@@ -25,7 +25,7 @@ void factor_panel(int m, int n, complex* a, int lda, std::int32_t* piv, int firs
 // The m x n matrix (m >= n) cut into panels of `width` columns, the last narrower.
 struct Panels {
     int rows, cols, width;
-    int first_step;       // pivots are reported as `routine` step first_step + c + 1
+    int first_step;  // pivots are reported as `routine` step first_step + c + 1
     const char* routine;
 };
 

@@ -520,7 +520,8 @@ void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b
 
 ChainItems chain_items(int m, int n, int k, int count) {
     // Items as tall as keep every product's packed A within the second-level cache.
-    const ItemGrid grid(m, n, std::max(kMr, kPackedABytes / (16 * k * count) / kMr * kMr), 8.0 * m * n * k * count);
+    const ItemGrid grid(m, n, std::max(kMr, kPackedABytes / (16 * k * count) / kMr * kMr),
+                        8.0 * m * n * k * count);
     return {grid.rows, grid.row_items, grid.stripe, grid.stripes};
 }
 
@@ -534,8 +535,8 @@ void gemm_minus_chain_item(const ChainItems& items, int item, int m, int n, int 
         at[t] = a[t] + i0;
         bt[t] = b[t] + static_cast<std::ptrdiff_t>(j0) * k;
     }
-    chain_tile(kernels, std::min(items.rows, m - i0), std::min(items.stripe, n - j0), k, count, at.data(), lda,
-               bt.data(), k, c + i0 + static_cast<std::ptrdiff_t>(j0) * ldc, ldc);
+    chain_tile(kernels, std::min(items.rows, m - i0), std::min(items.stripe, n - j0), k, count, at.data(),
+               lda, bt.data(), k, c + i0 + static_cast<std::ptrdiff_t>(j0) * ldc, ldc);
 }
 
 void gemm_minus_chain(int m, int n, int k, int count, const complex* const* a, int lda, const complex* const* b,

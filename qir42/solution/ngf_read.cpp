@@ -271,7 +271,8 @@ bool read_pass(sequential_file& f, bool wide_imat, int print_flag, const std::st
             if (f.read_record_into(cm, static_cast<std::size_t>(bytes)) != 0) return false;
             if (!finite_reals(cm, static_cast<std::size_t>(bytes))) return false;
             if (plan.icase != 4)
-                factored_record_order(cm, rec, static_cast<int>(q), static_cast<int>(neq), cmarray.ip.data(), false);
+                factored_record_order(cm, rec, static_cast<int>(q), static_cast<int>(neq), cmarray.ip.data(),
+                                      false);
             recot(cm, unit_numbers::matrix_scratch, 1, mr.numbers, rec, trace);
         }
     }

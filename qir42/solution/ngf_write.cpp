@@ -133,7 +133,8 @@ bool write_records(sequential_file& file) {
     for (std::int64_t rec = 1; rec <= r.count; ++rec) {
         recin(cm, unit_numbers::matrix_scratch, 1, r.numbers, rec, trace);
         if (matpar.ICASE != 4)
-            factored_record_order(cm, rec, static_cast<int>(q), static_cast<int>(neq), cmarray.ip.data(), true);
+            factored_record_order(cm, rec, static_cast<int>(q), static_cast<int>(neq), cmarray.ip.data(),
+                                  true);
         if (!file.write_record(cm, bytes)) return false;
     }
     return true;

@@ -174,17 +174,20 @@ TEST(NgfFile, DamagedAndForeignFilesEndWithTheReadErrorAndExitZero) {
              return file_of(r);
          }()},
         // Pivot rows outside the matrix would send the solve outside its vectors.
-        {"pivot_row_zero", [&] {
+        {"pivot_row_zero",
+         [&] {
              std::vector<std::string> r = records;
              set_int(r[7], 0, 0);
              return file_of(r);
          }()},
-        {"pivot_row_beyond_the_matrix", [&] {
+        {"pivot_row_beyond_the_matrix",
+         [&] {
              std::vector<std::string> r = records;
              set_int(r[7], 4 * 5, 22);
              return file_of(r);
          }()},
-        {"pivot_row_above_its_step", [&] {
+        {"pivot_row_above_its_step",
+         [&] {
              std::vector<std::string> r = records;
              set_int(r[7], 4 * 5, 3);
              return file_of(r);

@@ -142,8 +142,9 @@ TEST_F(BlockGroups, TheSolveWithTheFactorsOnFileSatisfiesEverySection) {
         for (const int ring : {1, 2, 3, nb - 1}) {
             std::vector<complex> in_ring = rhs;
             for (int sec = 0; sec < s.k; ++sec)
-                factor_detail::ltsolv_in_ring(a.data(), s.r, ip.data() + sec * s.r, in_ring.data() + sec * s.r, neq,
-                                              nrh, nb, s.wb, s.wl(), static_cast<std::int64_t>(sec) * nb, 11, ring);
+                factor_detail::ltsolv_in_ring(a.data(), s.r, ip.data() + sec * s.r,
+                                              in_ring.data() + sec * s.r, neq, nrh, nb, s.wb, s.wl(),
+                                              static_cast<std::int64_t>(sec) * nb, 11, ring);
             EXPECT_TRUE(in_ring == x) << s.name << ", a ring of " << ring << " blocks";
         }
         daclose(11, true);
