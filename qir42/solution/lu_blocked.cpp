@@ -184,11 +184,29 @@ void factor_panel_on(platform::WorkCrew& crew, int threads, int m, int n, View v
         factor_panel_on(crew, threads, m - j, w, View{v.at(j, j), v.ld}, piv + j, first_step + j, routine,
                         level + 1);
         const View below{v.at(j, 0), v.ld};
-        lu_kernels::swap_rows(below.a, below.ld, piv + j, w, 0, j);
-        lu_kernels::swap_rows(below.a, below.ld, piv + j, w, j + w, n);
+        if (n - w <= 2 * kSolveBlock) {
+            lu_kernels::swap_rows(below.a, below.ld, piv + j, w, 0, j);
+            lu_kernels::swap_rows(below.a, below.ld, piv + j, w, j + w, n);
+            if (j + w < n) lu_kernels::trsm_unit_lower(w, n - j - w, v.at(j, j), v.ld, v.at(j, j + w), v.ld);
+        } else {
+            // A wide panel (a whole out-of-core block) shares its interchanges and its solve
+            // over the crew too, by blocks of columns: the pool's own loops would run on
+            // this thread alone, the pool's threads being in the crew.
+            const int left = (j + kSolveBlock - 1) / kSolveBlock;
+            const int right = (n - j - w + kSolveBlock - 1) / kSolveBlock;
+            crew.run(left + right, [&](int item) {
+                if (item < left) {
+                    const int c0 = item * kSolveBlock;
+                    lu_kernels::swap_rows(below.a, below.ld, piv + j, w, c0, std::min(j, c0 + kSolveBlock));
+                    return;
+                }
+                const int c0 = j + w + (item - left) * kSolveBlock, c1 = std::min(n, c0 + kSolveBlock);
+                lu_kernels::swap_rows(below.a, below.ld, piv + j, w, c0, c1);
+                lu_kernels::trsm_unit_lower(w, c1 - c0, v.at(j, j), v.ld, v.at(j, c0), v.ld);
+            });
+        }
         for (int r = j; r < j + w; ++r) piv[r] += j;
         if (j + w >= n) continue;
-        lu_kernels::trsm_unit_lower(w, n - j - w, v.at(j, j), v.ld, v.at(j, j + w), v.ld);
         const int rows = m - j - w, cols = n - j - w;
         // As many rows as keep the item's packed L (`width` deep) in the cache, at most.
         const int block = std::clamp(round_up((rows + 2 * threads - 1) / (2 * threads), 4), kPanelProductRows,
@@ -240,7 +258,9 @@ class CrewFactor {
     // places it in, with helpers from the items it gives to help().
     template <typename Schedule>
     void factor_next(int next, int w, const Schedule& schedule) {
-        platform::WorkCrew panel_crew{kPanelIdle};
+        // A panel wider than the in-core ones (a whole out-of-core block) has products of its
+        // own that want every helper between its serial steps: its helpers stay to the end.
+        platform::WorkCrew panel_crew{w > kPanelWidth ? std::chrono::steady_clock::duration::max() : kPanelIdle};
         std::exception_ptr failure;
         const std::function<void()> panel = [&] {
             try {

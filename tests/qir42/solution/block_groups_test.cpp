@@ -88,6 +88,7 @@ const Shape kShapes[] = {
     {"last block of one column", 161, 32, 1, -1},
     {"two sections", 90, 25, 2, -1},
     {"many blocks", 300, 7, 1, -1},
+    {"blocks wider than a panel", 450, 200, 1, -1},
 };
 
 class BlockGroups : public ::testing::Test {
