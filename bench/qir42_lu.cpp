@@ -3,9 +3,10 @@
 // blocked factr also on all threads, against its own one-thread time. The matrix
 // product that carries most of the flops is timed alone in the shape of one update of
 // the factorisation, the product chain in that of one set of the out-of-core
-// factorisation, and one panel alone at the in-core and out-of-core widths. Wall time
+// factorisation, one panel alone at the in-core and out-of-core widths, and the
+// triangular solve of an in-core panel and of a whole out-of-core block. Wall time
 // per call (the copy of the matrix is not timed); the "gflops" counter counts 8/3 N^3
-// real flops for a factorisation, 8 m n k for a product.
+// real flops for a factorisation, 8 m n k for a product and 4 m^2 n for a solve.
 //
 // Run single-threaded comparisons on a quiet machine, or repeat and take the best:
 //     bench_qir42_lu --benchmark_filter="(zgetrf|blocked|gemm).*/1/real" --benchmark_repetitions=5
@@ -147,6 +148,34 @@ void BM_panel(benchmark::State& state) {
     }
 }
 
+// The triangular solve of one earlier block applied to a later one: an in-core panel's
+// 64 rows, or a whole out-of-core block of the default matrix storage (3515 rows of an
+// 8001-unknown structure), against n columns; all threads.
+void BM_trsm(benchmark::State& state) {
+    const int m = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
+    platform::set_thread_count(static_cast<std::size_t>(all_threads()));
+    // L where the factorisation keeps it: one large array, on large pages where granted.
+    const std::vector<complex> values = random_matrix(m, m);
+    qir42::array1<complex> l;
+    if (!l.allocate(static_cast<std::int64_t>(values.size()))) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    std::copy(values.begin(), values.end(), l.data());
+    for (int i = 0; i < m; ++i) l.data()[static_cast<std::size_t>(i) * m + i] = 1.0;
+    const std::vector<complex> original = random_matrix(m, n);
+    std::vector<complex> b;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b = original;
+        state.ResumeTiming();
+        qir42::lu_kernels::trsm_unit_lower(m, n, l.data(), m, b.data(), m);
+        benchmark::DoNotOptimize(b.data());
+    }
+    state.counters["gflops"] = benchmark::Counter(4.0 * m * static_cast<double>(m) * n,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(BM_blocked)
     ->ArgsProduct({{500, 1000, 2000, 3000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
@@ -157,6 +186,7 @@ BENCHMARK(BM_gemm_minus_chain)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_panel)->ArgsProduct({{1000, 3000}, {41, 64}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_trsm)->Args({64, 3000})->Args({3515, 971})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_reference)
     ->ArgsProduct({{500, 1000, 2000, 3000}, {1}})
     ->Iterations(1)

@@ -320,9 +320,11 @@ void pack_l(int m, const complex* l, int ldl, double* out) {
 // kSolveColumns columns of B at x: tiles of four rows top down; a tile takes the rows
 // above it one at a time in vectors (in row order), then its own triangle one element
 // at a time. Every element sees the same sequence as in solve_column_plain. L comes
-// packed (packed_l) or, when that is null, from the matrix; the finished rows are kept
-// four times over in `finished` (kBWidth doubles per number, m x kSolveColumns numbers)
-// to be read with plain loads.
+// packed (packed_l) or, when that is null, from the matrix. With L packed, the finished
+// rows are kept four times over in `finished` (kBWidth doubles per number, m x
+// kSolveColumns numbers) to be read with plain loads; with L from the matrix (a triangle
+// too large to pack, whose rows come from memory at every step), they are broadcast from
+// x itself, a quarter of the bytes per step, and `finished` is not used.
 __attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l, int ldl,
                                                         const double* packed_l, complex* x, int ldb,
                                                         double* finished) {
@@ -345,8 +347,15 @@ __attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l,
             const double* xi = finished + static_cast<std::ptrdiff_t>(kBWidth) * kSolveColumns * i;
 #pragma GCC unroll 4
             for (int j = 0; j < kSolveColumns; ++j) {
-                const __m256d xr = _mm256_load_pd(xi + kBWidth * j),
-                              xm = _mm256_load_pd(xi + kBWidth * j + 4);
+                __m256d xr, xm;
+                if (lp) {
+                    xr = _mm256_load_pd(xi + kBWidth * j);
+                    xm = _mm256_load_pd(xi + kBWidth * j + 4);
+                } else {
+                    const double* x_ij = reinterpret_cast<const double*>(col[j] + i);
+                    xr = _mm256_broadcast_sd(x_ij);
+                    xm = _mm256_broadcast_sd(x_ij + 1);
+                }
                 re[j] = _mm256_sub_pd(re[j], _mm256_sub_pd(_mm256_mul_pd(lr, xr), _mm256_mul_pd(li, xm)));
                 im[j] = _mm256_sub_pd(im[j], _mm256_add_pd(_mm256_mul_pd(lr, xm), _mm256_mul_pd(li, xr)));
             }
@@ -359,7 +368,7 @@ __attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l,
                 for (int r = i + 1; r < r0 + kMr; ++r)
                     col[j][r] -= l[r + static_cast<std::ptrdiff_t>(i) * ldl] * xi;
             }
-            for (int i = r0; i < r0 + kMr; ++i) {
+            for (int i = r0; i < r0 + kMr && lp; ++i) {
                 double* dst = finished + kBWidth * (static_cast<std::ptrdiff_t>(kSolveColumns) * i + j);
                 _mm256_store_pd(dst, _mm256_set1_pd(col[j][i].real()));
                 _mm256_store_pd(dst + 4, _mm256_set1_pd(col[j][i].imag()));
@@ -591,7 +600,8 @@ void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ld
         if (vector) {
             thread_local std::vector<Line> finished_space;
             double* finished =
-                packing_space(finished_space, static_cast<std::size_t>(kBWidth) * kSolveColumns * m);
+                packed_l ? packing_space(finished_space, static_cast<std::size_t>(kBWidth) * kSolveColumns * m)
+                         : nullptr;
             for (; j + kSolveColumns <= j1; j += kSolveColumns)
                 solve_columns_avx2(m, l, ldl, packed_l, b + static_cast<std::ptrdiff_t>(j) * ldb, ldb,
                                    finished);
