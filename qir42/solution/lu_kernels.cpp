@@ -320,11 +320,8 @@ void pack_l(int m, const complex* l, int ldl, double* out) {
 // kSolveColumns columns of B at x: tiles of four rows top down; a tile takes the rows
 // above it one at a time in vectors (in row order), then its own triangle one element
 // at a time. Every element sees the same sequence as in solve_column_plain. L comes
-// packed (packed_l) or, when that is null, from the matrix. With L packed, the finished
-// rows are kept four times over in `finished` (kBWidth doubles per number, m x
-// kSolveColumns numbers) to be read with plain loads; with L from the matrix (a triangle
-// too large to pack, whose rows come from memory at every step), they are broadcast from
-// x itself, a quarter of the bytes per step, and `finished` is not used.
+// packed (packed_l); the finished rows are kept four times over in `finished`
+// (kBWidth doubles per number, m x kSolveColumns numbers) to be read with plain loads.
 __attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l, int ldl,
                                                         const double* packed_l, complex* x, int ldb,
                                                         double* finished) {
@@ -335,27 +332,14 @@ __attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l,
         __m256d re[kSolveColumns], im[kSolveColumns];
 #pragma GCC unroll 4
         for (int j = 0; j < kSolveColumns; ++j) load_split(col[j] + r0, re[j], im[j]);
-        const double* lp = packed_l ? packed_l + packed_l_offset(r0 / kMr) : nullptr;
+        const double* lp = packed_l + packed_l_offset(r0 / kMr);
         for (int i = 0; i < r0; ++i) {
-            __m256d lr, li;
-            if (lp) {
-                lr = _mm256_load_pd(lp + 2 * kMr * i);
-                li = _mm256_load_pd(lp + 2 * kMr * i + kMr);
-            } else {
-                load_split(l + r0 + static_cast<std::ptrdiff_t>(i) * ldl, lr, li);
-            }
+            const __m256d lr = _mm256_load_pd(lp + 2 * kMr * i), li = _mm256_load_pd(lp + 2 * kMr * i + kMr);
             const double* xi = finished + static_cast<std::ptrdiff_t>(kBWidth) * kSolveColumns * i;
 #pragma GCC unroll 4
             for (int j = 0; j < kSolveColumns; ++j) {
-                __m256d xr, xm;
-                if (lp) {
-                    xr = _mm256_load_pd(xi + kBWidth * j);
-                    xm = _mm256_load_pd(xi + kBWidth * j + 4);
-                } else {
-                    const double* x_ij = reinterpret_cast<const double*>(col[j] + i);
-                    xr = _mm256_broadcast_sd(x_ij);
-                    xm = _mm256_broadcast_sd(x_ij + 1);
-                }
+                const __m256d xr = _mm256_load_pd(xi + kBWidth * j),
+                              xm = _mm256_load_pd(xi + kBWidth * j + 4);
                 re[j] = _mm256_sub_pd(re[j], _mm256_sub_pd(_mm256_mul_pd(lr, xr), _mm256_mul_pd(li, xm)));
                 im[j] = _mm256_sub_pd(im[j], _mm256_add_pd(_mm256_mul_pd(lr, xm), _mm256_mul_pd(li, xr)));
             }
@@ -368,7 +352,7 @@ __attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l,
                 for (int r = i + 1; r < r0 + kMr; ++r)
                     col[j][r] -= l[r + static_cast<std::ptrdiff_t>(i) * ldl] * xi;
             }
-            for (int i = r0; i < r0 + kMr && lp; ++i) {
+            for (int i = r0; i < r0 + kMr; ++i) {
                 double* dst = finished + kBWidth * (static_cast<std::ptrdiff_t>(kSolveColumns) * i + j);
                 _mm256_store_pd(dst, _mm256_set1_pd(col[j][i].real()));
                 _mm256_store_pd(dst + 4, _mm256_set1_pd(col[j][i].imag()));
@@ -376,6 +360,68 @@ __attribute__((target("avx2"))) void solve_columns_avx2(int m, const complex* l,
         }
     }
     for (int j = 0; j < kSolveColumns; ++j) solve_rows_plain(r0, m, l, ldl, col[j]);
+}
+
+// One tile of four rows from r0 in kSolveColumns columns of B at x takes the rows i0 ..
+// i1 - 1 above it, in order, as in solve_columns_avx2 (the finished values broadcast from
+// the columns themselves); its sums go back to B between such calls, exactly.
+__attribute__((target("avx2"))) void tile_steps_avx2(const complex* l, int ldl, complex* x, int ldb, int r0,
+                                                     int i0, int i1) {
+    complex* col[kSolveColumns];
+    for (int j = 0; j < kSolveColumns; ++j) col[j] = x + static_cast<std::ptrdiff_t>(j) * ldb;
+    __m256d re[kSolveColumns], im[kSolveColumns];
+#pragma GCC unroll 4
+    for (int j = 0; j < kSolveColumns; ++j) load_split(col[j] + r0, re[j], im[j]);
+    for (int i = i0; i < i1; ++i) {
+        __m256d lr, li;
+        load_split(l + r0 + static_cast<std::ptrdiff_t>(i) * ldl, lr, li);
+#pragma GCC unroll 4
+        for (int j = 0; j < kSolveColumns; ++j) {
+            const double* x_ij = reinterpret_cast<const double*>(col[j] + i);
+            const __m256d xr = _mm256_broadcast_sd(x_ij), xm = _mm256_broadcast_sd(x_ij + 1);
+            re[j] = _mm256_sub_pd(re[j], _mm256_sub_pd(_mm256_mul_pd(lr, xr), _mm256_mul_pd(li, xm)));
+            im[j] = _mm256_sub_pd(im[j], _mm256_add_pd(_mm256_mul_pd(lr, xm), _mm256_mul_pd(li, xr)));
+        }
+    }
+#pragma GCC unroll 4
+    for (int j = 0; j < kSolveColumns; ++j) store_split(col[j] + r0, re[j], im[j]);
+}
+
+// A triangle too large to pack, against `groups` groups of kSolveColumns columns at x:
+// the tiles a block of kSolveBlockRows rows at a time, each block first taking the rows
+// above it a chunk of as many at a time (the chunk's L against the block's tiles stays in
+// the second-level cache for every group, the chunk's finished values in the first), then
+// the block's own rows tile by tile, each tile last its own triangle. Every element takes
+// the rows above it in order, as in solve_column_plain.
+constexpr int kSolveBlockRows = 128;
+
+__attribute__((target("avx2"))) void solve_blocked_avx2(int m, const complex* l, int ldl, complex* x, int ldb,
+                                                        int groups) {
+    const auto group = [&](int g) { return x + static_cast<std::ptrdiff_t>(g) * kSolveColumns * ldb; };
+    const int tiled = m / kMr * kMr;
+    for (int b0 = 0; b0 < tiled; b0 += kSolveBlockRows) {
+        const int b1 = std::min(tiled, b0 + kSolveBlockRows);
+        for (int i0 = 0; i0 < b0; i0 += kSolveBlockRows) {
+            const int i1 = std::min(b0, i0 + kSolveBlockRows);
+            for (int g = 0; g < groups; ++g)
+                for (int r0 = b0; r0 < b1; r0 += kMr) tile_steps_avx2(l, ldl, group(g), ldb, r0, i0, i1);
+        }
+        for (int g = 0; g < groups; ++g) {
+            complex* gx = group(g);
+            for (int r0 = b0; r0 < b1; r0 += kMr) {
+                tile_steps_avx2(l, ldl, gx, ldb, r0, b0, r0);
+                for (int j = 0; j < kSolveColumns; ++j) {
+                    complex* c = gx + static_cast<std::ptrdiff_t>(j) * ldb;
+                    for (int i = r0; i < r0 + kMr - 1; ++i) {
+                        const complex xi = c[i];
+                        for (int r = i + 1; r < r0 + kMr; ++r) c[r] -= l[r + static_cast<std::ptrdiff_t>(i) * ldl] * xi;
+                    }
+                }
+            }
+        }
+    }
+    for (int j = 0; j < groups * kSolveColumns; ++j)
+        solve_rows_plain(tiled, m, l, ldl, x + static_cast<std::ptrdiff_t>(j) * ldb);
 }
 
 // --- rank1_minus and scale ---------------------------------------------------------------
@@ -583,7 +629,6 @@ void gemm_minus_here(int m, int n, int k, const complex* a, int lda, const compl
 
 void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ldb) {
     if (m <= 0 || n <= 0) return;
-    constexpr int kColumns = 16;  // per work item, a multiple of kSolveColumns
     const bool vector = chosen() == Path::Avx2;
     thread_local std::vector<Line> l_space;
     const double* packed_l = nullptr;
@@ -592,19 +637,29 @@ void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ld
         pack_l(m, l, ldl, out);
         packed_l = out;
     }
-    const int items = (n + kColumns - 1) / kColumns;
+    // Columns per work item, a multiple of kSolveColumns: 16 against a packed triangle; up
+    // to 64 against a large one, read from memory once per item, while every thread has one.
+    const int threads = static_cast<int>(platform::thread_count());
+    const int per_item = packed_l || !vector
+                             ? 16
+                             : std::clamp((n + threads - 1) / threads / kSolveColumns * kSolveColumns,
+                                          kSolveColumns, 64);
+    const int items = (n + per_item - 1) / per_item;
     share(4.0 * m * m * n, static_cast<std::size_t>(items), [&](std::size_t item) {
-        const int j0 = static_cast<int>(item) * kColumns;
-        const int j1 = std::min(n, j0 + kColumns);
+        const int j0 = static_cast<int>(item) * per_item;
+        const int j1 = std::min(n, j0 + per_item);
         int j = j0;
-        if (vector) {
+        if (vector && packed_l) {
             thread_local std::vector<Line> finished_space;
             double* finished =
-                packed_l ? packing_space(finished_space, static_cast<std::size_t>(kBWidth) * kSolveColumns * m)
-                         : nullptr;
+                packing_space(finished_space, static_cast<std::size_t>(kBWidth) * kSolveColumns * m);
             for (; j + kSolveColumns <= j1; j += kSolveColumns)
                 solve_columns_avx2(m, l, ldl, packed_l, b + static_cast<std::ptrdiff_t>(j) * ldb, ldb,
                                    finished);
+        } else if (vector) {
+            const int groups = (j1 - j0) / kSolveColumns;
+            solve_blocked_avx2(m, l, ldl, b + static_cast<std::ptrdiff_t>(j) * ldb, ldb, groups);
+            j += groups * kSolveColumns;
         }
         for (; j < j1; ++j) solve_column_plain(m, l, ldl, b + static_cast<std::ptrdiff_t>(j) * ldb);
     });
