@@ -414,7 +414,8 @@ __attribute__((target("avx2"))) void solve_blocked_avx2(int m, const complex* l,
                     complex* c = gx + static_cast<std::ptrdiff_t>(j) * ldb;
                     for (int i = r0; i < r0 + kMr - 1; ++i) {
                         const complex xi = c[i];
-                        for (int r = i + 1; r < r0 + kMr; ++r) c[r] -= l[r + static_cast<std::ptrdiff_t>(i) * ldl] * xi;
+                        for (int r = i + 1; r < r0 + kMr; ++r)
+                            c[r] -= l[r + static_cast<std::ptrdiff_t>(i) * ldl] * xi;
                     }
                 }
             }
@@ -640,10 +641,10 @@ void trsm_unit_lower(int m, int n, const complex* l, int ldl, complex* b, int ld
     // Columns per work item, a multiple of kSolveColumns: 16 against a packed triangle; up
     // to 64 against a large one, read from memory once per item, while every thread has one.
     const int threads = static_cast<int>(platform::thread_count());
-    const int per_item = packed_l || !vector
-                             ? 16
-                             : std::clamp((n + threads - 1) / threads / kSolveColumns * kSolveColumns,
-                                          kSolveColumns, 64);
+    const int per_item =
+        packed_l || !vector
+            ? 16
+            : std::clamp((n + threads - 1) / threads / kSolveColumns * kSolveColumns, kSolveColumns, 64);
     const int items = (n + per_item - 1) / per_item;
     share(4.0 * m * m * n, static_cast<std::size_t>(items), [&](std::size_t item) {
         const int j0 = static_cast<int>(item) * per_item;

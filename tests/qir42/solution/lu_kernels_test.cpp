@@ -140,11 +140,21 @@ TEST_F(LuKernels, ProductWithZerosKeepsTheSignsOfZero) {
 }
 
 TEST_F(LuKernels, TriangularSolveMatchesTheReferenceBitForBit) {
-    const Shape shapes[] = {{1, 3, 0},   {3, 4, 0},   {4, 5, 0},    {5, 17, 0},  {8, 1, 0},
-                            {16, 40, 0}, {17, 33, 0}, {64, 900, 0}, {70, 19, 0}, {150, 260, 0},
+    const Shape shapes[] = {{1, 3, 0},
+                            {3, 4, 0},
+                            {4, 5, 0},
+                            {5, 17, 0},
+                            {8, 1, 0},
+                            {16, 40, 0},
+                            {17, 33, 0},
+                            {64, 900, 0},
+                            {70, 19, 0},
+                            {150, 260, 0},
                             // Triangles too large to pack, solved by blocks of rows: several
                             // blocks and chunks, a last block and a tail of rows short of a tile.
-                            {300, 70, 0}, {517, 9, 0}, {387, 130, 0}};
+                            {300, 70, 0},
+                            {517, 9, 0},
+                            {387, 130, 0}};
     for (const Shape& s : shapes) {
         const int ldl = s.m + 2, ldb = s.m + 1;
         const std::vector<complex> l = random_matrix(static_cast<std::size_t>(ldl) * s.m, 4u + s.m);
