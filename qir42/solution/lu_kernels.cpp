@@ -233,7 +233,7 @@ void gemm_tile(const Kernels& kernels, int m, int n, int kk, const complex* a, i
     }
 }
 
-// One work item of gemm_minus_chain: the m x n tile of C at c takes the products' depth
+// One tile of a product chain: the m x n tile of C at c takes the products' depth
 // slices in turn, micro-panel by micro-panel, the packed A of every slice kept.
 void chain_tile(const Kernels& kernels, int m, int n, int k, int count, const complex* const* a, int lda,
                 const complex* const* b, int ldb, complex* c, int ldc) {
@@ -593,32 +593,6 @@ void gemm_minus_chain_item(const ChainItems& items, int item, int m, int n, int 
     }
     chain_tile(kernels, std::min(items.rows, m - i0), std::min(items.stripe, n - j0), k, count, at.data(),
                lda, bt.data(), k, c + i0 + static_cast<std::ptrdiff_t>(j0) * ldc, ldc);
-}
-
-void gemm_minus_chain(int m, int n, int k, int count, const complex* const* a, int lda, const complex* const* b,
-                      int ldb, complex* c, int ldc) {
-    if (m <= 0 || n <= 0 || k <= 0 || count <= 0) return;
-    poll_stop_request();
-    const double flops = 8.0 * m * n * k * count;
-    const ChainItems items = chain_items(m, n, k, count);
-    // Every B copied once into contiguous columns (product t's column j at
-    // slice + (t n + j) k) for all items, as in gemm_minus: read where they stand, the
-    // far-apart short columns would come from memory once per row item.
-    thread_local std::vector<complex> slice_space;
-    std::vector<complex>& slice = slice_space;  // this thread's, also in the items of other threads
-    slice.resize(static_cast<std::size_t>(count) * n * k);
-    share(flops, static_cast<std::size_t>(items.stripes) * count, [&](std::size_t item) {
-        const int t = static_cast<int>(item) / items.stripes;
-        const int j0 = static_cast<int>(item) % items.stripes * items.stripe;
-        for (int j = j0; j < std::min(n, j0 + items.stripe); ++j)
-            std::copy_n(b[t] + static_cast<std::ptrdiff_t>(j) * ldb, k,
-                        slice.data() + (static_cast<std::ptrdiff_t>(t) * n + j) * k);
-    });
-    std::vector<const complex*> copies(static_cast<std::size_t>(count));
-    for (int t = 0; t < count; ++t) copies[t] = slice.data() + static_cast<std::ptrdiff_t>(t) * n * k;
-    share(flops, static_cast<std::size_t>(items.count()), [&](std::size_t item) {
-        gemm_minus_chain_item(items, static_cast<int>(item), m, n, k, count, a, lda, copies.data(), c, ldc);
-    });
 }
 
 void gemm_minus_here(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,

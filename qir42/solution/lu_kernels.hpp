@@ -25,15 +25,13 @@ void gemm_minus(int m, int n, int k, const complex* a, int lda, const complex* b
 void gemm_minus_here(int m, int n, int k, const complex* a, int lda, const complex* b, int ldb, complex* c,
                      int ldc);
 
-// C(m x n) -= A_0 B_0, then -= A_1 B_1, and so on: count products of depth k, A_t (m x k)
-// at a[t], B_t (k x n) at b[t], all with the leading dimensions lda and ldb. Every
-// element takes the operations of count calls of gemm_minus in turn, but each tile of C
-// takes all the products while it is in cache instead of coming from memory once per
-// product: at a small depth the products are otherwise bound by memory, not arithmetic.
-void gemm_minus_chain(int m, int n, int k, int count, const complex* const* a, int lda, const complex* const* b,
-                      int ldb, complex* c, int ldc);
-
-// gemm_minus_chain's work items for a caller that shares them out in a loop of its own:
+// A product chain, C(m x n) -= A_0 B_0, then -= A_1 B_1, and so on: count products of
+// depth k, A_t (m x k) at a[t] (leading dimension lda), B_t (k x n) at b[t] with its
+// columns side by side (column j at b[t] + j k). Every element takes the operations of
+// count calls of gemm_minus in turn, but each tile of C takes all the products while it
+// is in cache instead of coming from memory once per product: at a small depth the
+// products are otherwise bound by memory, not arithmetic. The caller shares the tiles out
+// in a loop of its own (the out-of-core factorisation, beside the work that makes B):
 // tiles of C, each `rows` rows by `stripe` columns (the last ones shorter or narrower),
 // numbered down C first, then across.
 struct ChainItems {
@@ -43,8 +41,7 @@ struct ChainItems {
 };
 ChainItems chain_items(int m, int n, int k, int count);
 
-// One item of gemm_minus_chain, on the calling thread, every B_t with its columns side by
-// side (column j of product t at b[t] + j k): the same operations on every element.
+// Tile `item` of the chain, on the calling thread.
 void gemm_minus_chain_item(const ChainItems& items, int item, int m, int n, int k, int count,
                            const complex* const* a, int lda, const complex* const* b, complex* c, int ldc);
 

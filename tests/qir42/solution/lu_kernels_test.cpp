@@ -92,9 +92,11 @@ TEST_F(LuKernels, ProductMatchesTheReferenceBitForBit) {
     }
 }
 
-// A chain of products: the reference's products one after the other, bit for bit, the
-// products' operands taken from one matrix with a leading dimension beyond the sizes
-// (as the factorisation's blocks are); one product, several, and depths beyond a slice.
+// A chain of products, its tiles shared over the pool as the out-of-core factorisation
+// shares them: the reference's products one after the other, bit for bit, the A operands
+// taken from one matrix with a leading dimension beyond the sizes (as the factorisation's
+// blocks are) and the B operands copied side by side (as it copies them); one product,
+// several, and depths beyond a slice.
 TEST_F(LuKernels, ProductChainMatchesTheProductsInTurn) {
     struct Chain {
         int m, n, k, count;
@@ -113,9 +115,21 @@ TEST_F(LuKernels, ProductChainMatchesTheProductsInTurn) {
             bt.push_back(b.data() + static_cast<std::size_t>(s.k) * t);
             gemm_reference(s.m, s.n, s.k, at.back(), lda, bt.back(), ldb, expected.data(), ldc);
         }
+        std::vector<complex> side_by_side(static_cast<std::size_t>(s.k) * s.n * s.count);
+        std::vector<const complex*> copies;
+        for (int t = 0; t < s.count; ++t) {
+            complex* copy = side_by_side.data() + static_cast<std::size_t>(s.k) * s.n * t;
+            for (int j = 0; j < s.n; ++j)
+                std::copy_n(bt[t] + static_cast<std::size_t>(ldb) * j, s.k, copy + static_cast<std::size_t>(s.k) * j);
+            copies.push_back(copy);
+        }
         on_every_path_and_thread_count([&](const std::string& how) {
             std::vector<complex> c = c0;
-            lu_kernels::gemm_minus_chain(s.m, s.n, s.k, s.count, at.data(), lda, bt.data(), ldb, c.data(), ldc);
+            const lu_kernels::ChainItems tiles = lu_kernels::chain_items(s.m, s.n, s.k, s.count);
+            platform::parallel_for(static_cast<std::size_t>(tiles.count()), [&](std::size_t tile) {
+                lu_kernels::gemm_minus_chain_item(tiles, static_cast<int>(tile), s.m, s.n, s.k, s.count, at.data(),
+                                                  lda, copies.data(), c.data(), ldc);
+            });
             EXPECT_TRUE(c == expected) << s.m << " x " << s.n << " x " << s.k << " x" << s.count << ", " << how;
         });
     }
