@@ -143,6 +143,7 @@ void BM_gemm_minus_chain(benchmark::State& state) {
 // One panel of the factorisation alone, on the calling thread: m rows by a block's width
 // (41, the width of the out-of-core blocks of the 3000-segment MX 500 run) or the in-core 64.
 void BM_panel(benchmark::State& state) {
+    platform::set_thread_count(1);
     const int m = static_cast<int>(state.range(0)), width = static_cast<int>(state.range(1));
     const std::vector<complex> original = random_matrix(m, width);
     std::vector<complex> a;
@@ -151,7 +152,7 @@ void BM_panel(benchmark::State& state) {
         state.PauseTiming();
         a = original;
         state.ResumeTiming();
-        qir42::lu_detail::factor_panel(m, width, a.data(), m, piv.data(), 0, "FACTR");
+        qir42::lu_detail::factor_by_panels({m, width, width, 0, "FACTR"}, a.data(), m, piv.data(), {});
         benchmark::DoNotOptimize(a.data());
     }
 }

@@ -68,10 +68,11 @@ void apply_block(const complex* l, int r, int g0, int wb, const std::int32_t* ix
     lu_kernels::gemm_minus(r - g0 - wb, w, wb, l + g0 + wb, r, a + g0, r, a + g0 + wb, r);
 }
 
-// Factors the w columns at a whose first column is global column g (rows g .. r-1).
+// Factors the w columns at a whose first column is global column g (rows g .. r-1): one
+// panel of the blocked LU, as a block of a group is.
 void factor_block(complex* a, int r, int g, int w, std::int32_t* ix) {
     std::vector<std::int32_t> piv(w);
-    lu_detail::factor_panel(r - g, w, a + g, r, piv.data(), g, "LFACTR");
+    lu_detail::factor_by_panels({r - g, w, w, g, "LFACTR"}, a + g, r, piv.data(), {});
     for (int c = 0; c < w; ++c) ix[g + c] = g + piv[c];
 }
 

@@ -83,34 +83,6 @@ void factor_columns(int m, int n, View v, std::int32_t* piv, int first_step, con
 constexpr int kWidths[] = {kPanelWidth, kInnerWidth};
 constexpr int kLevels = 2;
 
-// Blocked LU of the m x n panel at v (m >= n) by panels of kWidths[level] columns.
-void factor_panel(int m, int n, View v, std::int32_t* piv, int level, int first_step, const char* routine) {
-    if (level == kLevels) {
-        factor_columns(m, n, v, piv, first_step, routine);
-        return;
-    }
-    const int width = kWidths[level];
-    if (n <= width) {
-        factor_panel(m, n, v, piv, level + 1, first_step, routine);
-        return;
-    }
-    for (int j = 0; j < n; j += width) {
-        poll_stop_request();
-        const int w = std::min(width, n - j);
-        factor_panel(m - j, w, View{v.at(j, j), v.ld}, piv + j, level + 1, first_step + j, routine);
-        // Steps j .. j+w-1 relative to row j: apply them left and right of the panel.
-        const View below{v.at(j, 0), v.ld};
-        lu_kernels::swap_rows(below.a, below.ld, piv + j, w, 0, j);
-        lu_kernels::swap_rows(below.a, below.ld, piv + j, w, j + w, n);
-        for (int r = j; r < j + w; ++r) piv[r] += j;
-        if (j + w < n) {
-            lu_kernels::trsm_unit_lower(w, n - j - w, v.at(j, j), v.ld, v.at(j, j + w), v.ld);
-            lu_kernels::gemm_minus(m - j - w, n - j - w, w, v.at(j + w, j), v.ld, v.at(j, j + w), v.ld,
-                                   v.at(j + w, j + w), v.ld);
-        }
-    }
-}
-
 constexpr int kColumnsPerItem = 32;
 
 // fn(item) for the items of kColumnsPerItem columns of an n x n matrix: over the pool
@@ -166,8 +138,10 @@ constexpr auto kPanelIdle = std::chrono::milliseconds(2);  // a panel helper hel
 
 int round_up(int x, int to) { return (x + to - 1) / to * to; }
 
-// The m x n panel at v factored as factor_panel does from `level` on, the products
-// between its inner panels shared over `crew` by blocks of rows.
+// Blocked LU of the m x n panel at v (m >= n) by panels of kWidths[level] columns, each
+// factored the same way a level down and the innermost column by column; rows are
+// interchanged across the panel's columns only. The products between its inner panels
+// are shared over `crew` by blocks of rows.
 void factor_panel_on(platform::WorkCrew& crew, int threads, int m, int n, View v, std::int32_t* piv,
                      int first_step, const char* routine, int level) {
     if (level == kLevels) {
@@ -401,11 +375,6 @@ void factor_ahead(const lu_detail::Panels& shape, View v, std::int32_t* piv,
 }
 
 }  // namespace
-
-void lu_detail::factor_panel(int m, int n, complex* a, int lda, std::int32_t* piv, int first_step,
-                             const char* routine) {
-    qir42::factor_panel(m, n, View{a, lda}, piv, 0, first_step, routine);
-}
 
 void lu_detail::factor_by_panels(const Panels& shape, complex* a, int lda, std::int32_t* piv,
                                  const std::function<void(int)>& finished) {

@@ -16,12 +16,6 @@ namespace qir42 {
 void factr(int n, complex* a, std::int32_t* ip, int ndim);
 
 namespace lu_detail {
-// Blocked LU of the m x n panel at a (m >= n, leading dimension lda) with rows
-// interchanged across the panel's columns only; piv[c] (0-based, relative to the
-// panel's first row) is the row exchanged with row c. Pivots are reported as
-// `routine` step first_step + c + 1.
-void factor_panel(int m, int n, complex* a, int lda, std::int32_t* piv, int first_step, const char* routine);
-
 // The m x n matrix (m >= n) cut into panels of `width` columns, the last narrower.
 struct Panels {
     int rows, cols, width;
@@ -29,10 +23,11 @@ struct Panels {
     const char* routine;
 };
 
-// Right-looking LU of the matrix at a by its panels, each factored by factor_panel, then
-// its interchanges, triangular solve and product applied to the columns right of it
-// (interchanges not applied left of a panel); piv[c] (0-based, relative to the matrix's
-// first row) as in factor_panel. Every element takes those operations in that order
+// Right-looking LU of the matrix at a (leading dimension lda) by its panels, each
+// factored by inner panels of 64 and 16 columns the same way, the innermost column by
+// column, then its interchanges, triangular solve and product applied to the columns right
+// of it (interchanges not applied left of a panel); piv[c] (0-based, relative to the
+// matrix's first row) is the row exchanged with row c. Every element takes those operations in that order
 // whatever the threads: the next panel is factored beside the rest of the update, over
 // the pool. finished(j) is called, on the thread that drives the factorisation, for
 // each panel j (its first column) as soon as nothing later reads or writes it.
