@@ -25,11 +25,11 @@ struct Panels {
 
 // Right-looking LU of the matrix at a (leading dimension lda) by its panels, each
 // factored by inner panels of 64 and 16 columns the same way, the innermost column by
-// column, then its interchanges, triangular solve and product applied to the columns right
-// of it (interchanges not applied left of a panel); piv[c] (0-based, relative to the
-// matrix's first row) is the row exchanged with row c. Every element takes those operations in that order
-// whatever the threads: the next panel is factored beside the rest of the update, over
-// the pool. finished(j) is called, on the thread that drives the factorisation, for
+// column, then its interchanges, triangular solve and product applied to the columns
+// right of it (interchanges not applied left of a panel); piv[c] (0-based, relative to
+// the matrix's first row) is the row exchanged with row c. Every element takes those
+// operations in that order whatever the threads: the next panel is factored beside the
+// rest of the update, over the pool. finished(j) is called, on the thread that drives the factorisation, for
 // each panel j (its first column) as soon as nothing later reads or writes it.
 void factor_by_panels(const Panels& shape, complex* a, int lda, std::int32_t* piv,
                       const std::function<void(int)>& finished);
