@@ -3,10 +3,10 @@
 // wall time), qir42 out of core (MX 500) against in core at 3000 segments, a 181 x 361
 // radiation pattern of the 1000-segment wire through both (the run with the pattern
 // less the run without), and both LUs against LAPACK zgetrf of OpenBLAS at N = 1000,
-// 2000, 3000 on one thread and on all. Every timing is the least of --repeat runs
-// (default 3), since the machine may be busy with other work; the three LUs of one size
-// take turns run by run. The kernel paths that ran and the load average are printed
-// with the table.
+// 2000, 3000 on one thread and on all, qir2c on each vector kernel path the processor
+// has. Every timing is the least of --repeat runs (default 3), since the machine may be
+// busy with other work; the LUs of one size take turns run by run. The kernel paths that
+// ran and the load average are printed with the table.
 //
 // Usage: bench_engines_side_by_side [--repeat N] [--quick] [--lu]
 //   --quick: up to 2000 only; --lu: the LU rows only
@@ -140,11 +140,28 @@ std::vector<std::complex<double>> random_matrix(int n) {
 // Least times of the three LUs of one order and thread count. They take turns, one run of
 // each per round, so that a spell of other work on the machine falls on all three alike
 // rather than on whichever was being timed just then.
-struct LuTimes {
-    double qir2c = 1e300, qir42 = 1e300, zgetrf = 1e300;
+struct QirPath {
+    qir2c::dbl::LuKernels kernels;
+    const char* name;
 };
 
-LuTimes lu_times(int n, int threads, int repeat) {
+// qir2c's vector kernel paths the processor has, widest first: each one is timed.
+std::vector<QirPath> qir2c_vector_paths() {
+    std::vector<QirPath> paths;
+    for (const QirPath p :
+         {QirPath{qir2c::dbl::LuKernels::Avx512, "avx512"}, QirPath{qir2c::dbl::LuKernels::Avx2, "avx2"}})
+        if (qir2c::dbl::lu_use_kernels(p.kernels)) paths.push_back(p);
+    qir2c::dbl::lu_use_kernels(qir2c::dbl::LuKernels::Best);
+    if (paths.empty()) paths.push_back({qir2c::dbl::LuKernels::Scalar, "scalar"});
+    return paths;
+}
+
+struct LuTimes {
+    std::vector<double> qir2c;  // one per path of qir2c_vector_paths()
+    double qir42 = 1e300, zgetrf = 1e300;
+};
+
+LuTimes lu_times(int n, int threads, int repeat, const std::vector<QirPath>& paths) {
     const auto original = random_matrix(n);
     std::vector<std::complex<double>> a;
     std::vector<int> piv(static_cast<std::size_t>(n));
@@ -159,8 +176,13 @@ LuTimes lu_times(int n, int threads, int repeat) {
     openblas_set_num_threads(threads);
 #endif
     LuTimes best;
+    best.qir2c.assign(paths.size(), 1e300);
     for (int r = 0; r < repeat; ++r) {
-        timed(best.qir2c, [&] { qir2c::dbl::lu_factor(n, a.data(), piv.data(), n, nullptr); });
+        for (std::size_t p = 0; p < paths.size(); ++p) {
+            qir2c::dbl::lu_use_kernels(paths[p].kernels);
+            timed(best.qir2c[p], [&] { qir2c::dbl::lu_factor(n, a.data(), piv.data(), n, nullptr); });
+        }
+        qir2c::dbl::lu_use_kernels(qir2c::dbl::LuKernels::Best);
         timed(best.qir42, [&] { qir42::factr(n, a.data(), reinterpret_cast<std::int32_t*>(piv.data()), n); });
 #if KALVOR_HAVE_OPENBLAS
         timed(best.zgetrf, [&] {
@@ -173,16 +195,6 @@ LuTimes lu_times(int n, int threads, int repeat) {
 #endif
     }
     return best;
-}
-
-const char* qir2c_path_name() {
-    for (auto [which, name] : {std::pair{qir2c::dbl::LuKernels::Avx512, "avx512"},
-                               std::pair{qir2c::dbl::LuKernels::Avx2, "avx2"}})
-        if (qir2c::dbl::lu_use_kernels(which)) {
-            qir2c::dbl::lu_use_kernels(qir2c::dbl::LuKernels::Best);
-            return name;
-        }
-    return "scalar";
 }
 
 char* text(const char* format, int a, int b = 0) {
@@ -232,20 +244,26 @@ int main(int argc, char** argv) {
         rows.push_back({"pattern 181 x 361, wire of 1000 segments: qir42", theirs, "s", ""});
         rows.push_back({"pattern 181 x 361: qir42 / qir2c", theirs / ours, "ratio", "<= 1.5"});
     }
+    const std::vector<QirPath> paths = qir2c_vector_paths();
     for (const int n : sizes) {
         for (const int threads : {1, all}) {
-            const LuTimes t = lu_times(n, threads, repeat);
-            const double a = t.qir2c, b = t.qir42, z = t.zgetrf;
+            const LuTimes t = lu_times(n, threads, repeat, paths);
+            const double b = t.qir42, z = t.zgetrf;
             const char* aim2c = n >= 2000 ? "<= 1.1" : "<= 1.5";
             rows.push_back({text("LU N=%d threads=%d: zgetrf", n, threads), z, "s", ""});
-            rows.push_back({text("LU N=%d threads=%d: qir2c / zgetrf", n, threads), a / z, "ratio", aim2c});
+            for (std::size_t p = 0; p < paths.size(); ++p)
+                rows.push_back({std::string(text("LU N=%d threads=%d: qir2c ", n, threads)) + paths[p].name +
+                                    " / zgetrf",
+                                t.qir2c[p] / z, "ratio", aim2c});
             rows.push_back({text("LU N=%d threads=%d: qir42 / zgetrf", n, threads), b / z, "ratio", "<= 1.5"});
         }
     }
     platform::set_thread_count(static_cast<std::size_t>(all));
 
+    std::string qir2c_paths;
+    for (const QirPath& p : paths) qir2c_paths += (qir2c_paths.empty() ? "" : " and ") + std::string(p.name);
     std::printf("\nmachine: %s, %d threads; LU kernel paths: qir2c %s, qir42 %s\n", cpu_name().c_str(), all,
-                qir2c_path_name(), qir42::lu_kernels::path_name());
+                qir2c_paths.c_str(), qir42::lu_kernels::path_name());
     std::printf("\n%-58s %12s  %-6s %s\n", "figure", "value", "unit", "aim");
     std::printf("%s\n", std::string(88, '-').c_str());
     for (const Row& r : rows)
