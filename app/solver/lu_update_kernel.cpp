@@ -171,6 +171,20 @@ void pack_split(int k, int j_begin, int j_end, const double* l, std::size_t ldl,
     }
 }
 
+// pack_split of a full tile: the two vectors of a step's interleaved pairs, unpacked,
+// are the parts in the order of the tile.
+__attribute__((target("avx2"))) void pack_split_avx2(int k, int j_begin, int j_end, const double* l,
+                                                     std::size_t ldl, int rows, double* packed) {
+    if (rows < kSplitRows) return pack_split(k, j_begin, j_end, l, ldl, rows, packed);
+    packed += static_cast<std::size_t>(kSplitStep) * j_begin;
+    for (int j = j_begin; j < j_end; ++j, packed += kSplitStep) {
+        const double* lj = l + 2 * ldl * static_cast<std::size_t>(j);
+        const __m256d a0 = _mm256_loadu_pd(lj), a1 = _mm256_loadu_pd(lj + 4);
+        _mm256_storeu_pd(packed, _mm256_unpacklo_pd(a0, a1));
+        _mm256_storeu_pd(packed + kSplitRows, _mm256_unpackhi_pd(a0, a1));
+    }
+}
+
 template <int kCols>
 __attribute__((target("avx2,fma"))) void tile_split_avx2(int k, const double* packed,
                                                          const complex* const* ucol, complex* tile, int ldt) {
@@ -335,7 +349,7 @@ struct Kernels {
 
 constexpr Kernels kAvx512{axpy_avx512, tile_avx512_cols, tile_solve_avx512, pack_interleaved,
                           LuTileShape{kLuTileRows, kLuTileCols, kInterleavedStep}};
-constexpr Kernels kAvx2{axpy_avx2, tile_avx2, tile_solve_avx2, pack_split,
+constexpr Kernels kAvx2{axpy_avx2, tile_avx2, tile_solve_avx2, pack_split_avx2,
                         LuTileShape{kSplitRows, kSplitCols, kSplitStep}};
 constexpr Kernels kScalar{axpy_scalar, tile_scalar, tile_solve_scalar, pack_interleaved,
                           LuTileShape{kLuTileRows, kLuTileCols, kInterleavedStep}};
