@@ -4,7 +4,7 @@
 // radiation pattern of the 1000-segment wire through both (the run with the pattern
 // less the run without), and both LUs against LAPACK zgetrf of OpenBLAS at N = 1000,
 // 2000, 3000 on one thread and on all, qir2c on each vector kernel path the processor
-// has. Every timing is the least of --repeat runs (default 3), since the machine may be
+// has. Every timing is the least of --repeat runs (default 5), since the machine may be
 // busy with other work; the LUs of one size take turns run by run. The kernel paths that
 // ran and the load average are printed with the table.
 //
@@ -206,7 +206,7 @@ char* text(const char* format, int a, int b = 0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int repeat = 3;
+    int repeat = 5;
     bool quick = false, lu_only = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
