@@ -270,11 +270,14 @@ class Factorer {
             return solved[b].load(std::memory_order_acquire) &&
                    packed[i % row_items].load(std::memory_order_acquire);
         };
+        // The columns right of this panel took its interchanges already when the last
+        // panel's updates ran on one thread.
+        const bool interchanged = interchanged_panel_ == k0;
         const auto solve_block = [&](std::size_t b) {
             if (b < u_ahead) {
-                solve_u12_block(k0, k1, k1, k2, aw, top_, b);
+                solve_u12_block(k0, k1, k1, k2, aw, top_, b, interchanged);
             } else {
-                solve_u12_block(k0, k1, k2, n_, col_block_, top_, b - u_ahead);
+                solve_u12_block(k0, k1, k2, n_, col_block_, top_, b - u_ahead, interchanged);
             }
             solved[b].store(true, std::memory_order_release);
         };
@@ -307,7 +310,10 @@ class Factorer {
         };
         const long work = static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1);
         if (threads_ == 1 || work < kParallelWork) {
-            // On one thread each block's tile items follow its U12 rows while they are in cache.
+            // On one thread each block's tile items follow its U12 rows while they are in
+            // cache. The next panel is factored before the blocks right of it, and each of
+            // these takes its interchanges straight after this panel's product, while most
+            // of its rows are still in cache rather than all over memory.
             for (std::size_t b = 0; b < restores; ++b) restore_block(b);
             for (std::size_t rb = 0; rb < row_items; ++rb) pack_block(rb);
             for (std::size_t b = 0; b < u_items; ++b) {
@@ -320,10 +326,16 @@ class Factorer {
                         rest_item((b - u_ahead) * row_items + r);
                     }
                 }
+                if (b >= u_ahead && ok) {
+                    const int qa = k2 + static_cast<int>(b - u_ahead) * col_block_;
+                    interchange_columns(k1, k2, qa, std::min(n_, qa + col_block_));
+                }
             }
             if (u_items == u_ahead) panel();
+            interchanged_panel_ = ok && u_items > u_ahead ? k1 : -1;
             return ok;
         }
+        interchanged_panel_ = -1;
         run_in_order(crew, work,
                      {{u_ahead, solve_block},
                       {row_items, pack_block},
@@ -512,19 +524,17 @@ class Factorer {
     }
 
     // Column block `it` (`width` columns from q0) of the U12 rows of columns q0..q1-1.
-    void solve_u12_block(int j0, int j1, int q0, int q1, int width, const Scratch& sc, std::size_t it) {
+    void solve_u12_block(int j0, int j1, int q0, int q1, int width, const Scratch& sc, std::size_t it,
+                         bool interchanged) {
         const int qa = q0 + static_cast<int>(it) * width;
-        solve_u12_columns(j0, j1, qa, std::min(q1, qa + width), sc);
+        solve_u12_columns(j0, j1, qa, std::min(q1, qa + width), sc, interchanged);
     }
 
-    // Interchanges and U12 = L11^-1 A12 for columns qa..qb-1. The rows of the range go
-    // in blocks of the tile's height: a block first takes the steps before it as one
-    // register-tile update (its U rows above are final by then), then the steps inside the
-    // block, row by row; every element still meets its steps in order.
-    void solve_u12_columns(int j0, int j1, int qa, int qb, const Scratch& sc) {
+    // The interchanges of steps j0..j1-1 on columns qa..qb-1. The rows they touch were last
+    // written by an earlier panel's update and have left the caches: each column's are
+    // asked for while the one before it is done.
+    void interchange_columns(int j0, int j1, int qa, int qb) {
         for (int q = qa; q < qb; ++q) {
-            // The rows the next column's interchanges touch were last written by an
-            // earlier panel's update and have left the caches: ask for them now.
             if (q + 1 < qb) {
                 const real* next = col(q + 1);
                 for (int t = j0; t < j1; t += kLineComplex) __builtin_prefetch(next + 2 * t, 1);
@@ -534,6 +544,14 @@ class Factorer {
             real* s = col(q);
             for (int t = j0; t < j1; ++t) swap_rows(s, t, piv_[t] - 1);
         }
+    }
+
+    // Interchanges (unless already done) and U12 = L11^-1 A12 for columns qa..qb-1. The
+    // rows of the range go in blocks of the tile's height: a block first takes the steps
+    // before it as one register-tile update (its U rows above are final by then), then the
+    // steps inside the block, row by row; every element still meets its steps in order.
+    void solve_u12_columns(int j0, int j1, int qa, int qb, const Scratch& sc, bool interchanged = false) {
+        if (!interchanged) interchange_columns(j0, j1, qa, qb);
         for (int q = qa, nc = 0; q < qb; q += nc) {
             nc = tile_cols(qb - q);
             const complex* ucol[kMaxTileCols];
@@ -638,6 +656,8 @@ class Factorer {
     int panel_cols_;      // columns per top-level panel
     Scratch top_, next_;  // the steps of the top-level panel in use; of the one factored beside it
     Scratch panel_;       // the steps inside a panel
+    // The panel whose interchanges every column right of it has taken (-1: none).
+    int interchanged_panel_ = -1;
 };
 
 // x * conj(t) and x * t written out, as the transforms use them.
