@@ -137,9 +137,6 @@ std::vector<std::complex<double>> random_matrix(int n) {
     return a;
 }
 
-// Least times of the three LUs of one order and thread count. They take turns, one run of
-// each per round, so that a spell of other work on the machine falls on all three alike
-// rather than on whichever was being timed just then.
 struct QirPath {
     qir2c::dbl::LuKernels kernels;
     const char* name;
@@ -156,6 +153,9 @@ std::vector<QirPath> qir2c_vector_paths() {
     return paths;
 }
 
+// Least times of the LUs of one order and thread count. They take turns, one run of each
+// per round, so that a spell of other work on the machine falls on all of them alike
+// rather than on whichever was being timed just then.
 struct LuTimes {
     std::vector<double> qir2c;  // one per path of qir2c_vector_paths()
     double qir42 = 1e300, zgetrf = 1e300;
