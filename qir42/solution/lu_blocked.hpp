@@ -29,8 +29,9 @@ struct Panels {
 // right of it (interchanges not applied left of a panel); piv[c] (0-based, relative to
 // the matrix's first row) is the row exchanged with row c. Every element takes those
 // operations in that order whatever the threads: the next panel is factored beside the
-// rest of the update, over the pool. finished(j) is called, on the thread that drives the factorisation, for
-// each panel j (its first column) as soon as nothing later reads or writes it.
+// rest of the update, over the pool. finished(j) is called, on the thread that drives
+// the factorisation, for each panel j (its first column) as soon as nothing later reads
+// or writes it.
 void factor_by_panels(const Panels& shape, complex* a, int lda, std::int32_t* piv,
                       const std::function<void(int)>& finished);
 }  // namespace lu_detail
