@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "lu_entries.hpp"
+#include "platform/available_cores.hpp"
 #include "platform/dispatch.hpp"
 #include "qir42/solution/lu_blocked.hpp"
 #include "qir42/solution/lu_kernels.hpp"
@@ -54,7 +55,7 @@ std::string cpu_name() {
     return "unknown";
 }
 
-int all_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int all_threads() { return static_cast<int>(platform::available_cores()); }
 
 struct Row {
     std::string what;

@@ -17,10 +17,10 @@
 #include <complex>
 #include <cstdint>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "lu_entries.hpp"
+#include "platform/available_cores.hpp"
 #include "platform/dispatch.hpp"
 #include "qir42/common/array.hpp"
 #include "qir42/solution/lu_blocked.hpp"
@@ -39,7 +39,7 @@ std::vector<complex> random_matrix(int rows, int cols) {
     return a;
 }
 
-int all_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int all_threads() { return static_cast<int>(platform::available_cores()); }
 
 // Threads of the second argument: 0 stands for all of them.
 void use_threads(const benchmark::State& state) {

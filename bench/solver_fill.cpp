@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "platform/available_cores.hpp"
 #include "platform/dispatch.hpp"
 #include "solver/ground_setup.hpp"
 #include "solver/matrix_fill.hpp"
@@ -44,7 +44,7 @@ double& one_thread_seconds() {
 }
 
 void BM_Fill2000Segments(benchmark::State& bench) {
-    const int threads = bench.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency())
+    const int threads = bench.range(0) == 0 ? static_cast<int>(platform::available_cores())
                                             : static_cast<int>(bench.range(0));
     // T threads: the caller and T - 1 pool threads, sharing 16 T stripes of columns.
     platform::set_thread_count(static_cast<std::size_t>(threads));

@@ -8,14 +8,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <complex>
 #include <cstdio>
 #include <map>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "lu_entries.hpp"
+#include "platform/available_cores.hpp"
 #include "platform/dispatch.hpp"
 
 namespace {
@@ -32,7 +33,7 @@ std::vector<std::complex<T>> random_matrix(int n) {
 }
 
 // Threads in total (the caller plus the pool).
-int all_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int all_threads() { return static_cast<int>(platform::available_cores()); }
 void use_threads(int threads) { platform::set_thread_count(static_cast<std::size_t>(threads)); }
 
 std::map<std::pair<int, int>, double>& openblas_seconds() {

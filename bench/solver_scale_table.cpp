@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "lu_entries.hpp"
+#include "platform/available_cores.hpp"
 #include "platform/dispatch.hpp"
 #include "solver/ground_setup.hpp"
 #include "solver/lu_factor.hpp"
@@ -48,7 +49,7 @@ using bench::least_seconds;
 using bench::load_average;
 using bench::now_seconds;
 
-int all_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int all_threads() { return static_cast<int>(platform::available_cores()); }
 
 struct Row {
     std::string what;

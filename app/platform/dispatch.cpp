@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/available_cores.hpp"
 #include "platform/c_locale.hpp"
 
 namespace platform {
@@ -126,10 +127,7 @@ class ThreadPool {
   private:
     ThreadPool() { resize(default_size()); }
 
-    static std::size_t default_size() {
-        const unsigned cores = std::thread::hardware_concurrency();
-        return cores > 1 ? cores - 1 : 0;
-    }
+    static std::size_t default_size() { return available_cores() - 1; }
 
     // Worker `index` stands aside while it is among the reserved ones (the highest indices
     // first; worker 0 always works).

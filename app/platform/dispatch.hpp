@@ -16,8 +16,8 @@ namespace platform {
 // loop has drained (the first one wins).
 void parallel_for(std::size_t count, const std::function<void(std::size_t)>& fn);
 
-// Number of pool threads that run iterations beside the caller's own thread. Defaults to
-// the machine's core count minus one; benchmarks set it to measure scaling
+// Number of threads that run a loop: the caller's own and the pool's. Defaults to the
+// cores the process may run on (available_cores); benchmarks set it to measure scaling
 // (set_thread_count(1) runs everything on the calling thread).
 void set_thread_count(std::size_t threads);
 std::size_t thread_count();

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/available_cores.hpp"
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/sp.hpp"
 #include "qir42/data/data_modules.hpp"
@@ -237,9 +238,7 @@ struct block_findings {
 constexpr int kFirstSegmentsPerBlock = 64;
 constexpr int kSegmentsForThreads = 2000;
 
-int worker_count() {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-}
+int worker_count() { return static_cast<int>(std::min<std::size_t>(platform::available_cores(), 8)); }
 
 }  // namespace
 

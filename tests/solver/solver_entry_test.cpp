@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "../support/comma_locale.hpp"
+#include "../support/on_cores.hpp"
 #include "listing_figures.hpp"
+#include "platform/available_cores.hpp"
 #include "scratch_files.hpp"
 
 namespace {
@@ -118,6 +120,25 @@ TEST(SolverEntry, DriverRefusesADeckThatIsNotARegularFile) {
     EXPECT_EQ(WEXITSTATUS(status), 255);
     EXPECT_EQ(read_file(dir.file("err.txt")), "qir2c: /dev/zero: not a regular file\n");
     EXPECT_FALSE(exists(dir.file("l.txt")));
+}
+
+// The executable sizes its threads to the cores it may run on: on 1, 3 and all of them a
+// structure whose LU takes several panels and is shared out gives the in-process listing.
+TEST(SolverEntry, DriverPrintsTheSameListingOnOneThreeAndAllCores) {
+    ScratchDir dir;
+    write_file(dir.file("d.deck"),
+               "GW 1 201 0 0 -1.5 0 0 1.5 0.001\nGW 2 56 0.3 0 -0.4 0.3 0 0.4 0.001\nGE 0\n"
+               "FR 0 2 0 0 100 5\nEX 0 1 101 0 1\nRP 0 19 37 1000 0 0 10 10\nEN\n");
+    ASSERT_EQ(kBuilds[0].run(dir.file("d.deck").c_str(), dir.file("in_process.txt").c_str(), 1), 0);
+    const std::string expected = without_timings(read_file(dir.file("in_process.txt")));
+    ASSERT_NE(expected.find("RADIATION PATTERNS"), std::string::npos);
+    for (const std::size_t cores : {std::size_t{1}, std::size_t{3}, platform::available_cores()}) {
+        const kalvor_test::OnCores on(cores);
+        const std::string run =
+            std::string(KALVOR_BIN) + "/qir2c " + dir.file("d.deck") + " " + dir.file("l.txt");
+        ASSERT_EQ(std::system(run.c_str()), 0) << cores << " cores";
+        EXPECT_TRUE(without_timings(read_file(dir.file("l.txt"))) == expected) << cores << " cores";
+    }
 }
 
 // A sweep split into more jobs than the system gives threads or memory for still runs, in

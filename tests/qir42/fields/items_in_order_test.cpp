@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <thread>
 
+#include "platform/available_cores.hpp"
 #include "platform/dispatch.hpp"
 #include "qir42/common/edit_format.hpp"
 #include "qir42/common/stop.hpp"
@@ -81,11 +81,11 @@ Printed run_items(const Case& c, bool share) {
 
 class ItemsInOrder : public ::testing::Test {
   protected:
-    void TearDown() override { platform::set_thread_count(std::thread::hardware_concurrency()); }
+    void TearDown() override { platform::set_thread_count(platform::available_cores()); }
 };
 
 TEST_F(ItemsInOrder, SharedOutItemsPrintAndStopAsTheSerialLoop) {
-    const std::size_t all = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t all = platform::available_cores();
     for (const Case& c : kCases) {
         const Printed serial = run_items(c, false);
         ASSERT_EQ(serial.stopped, !c.stops.empty()) << c.name;

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "listing_capture.hpp"
+#include "platform/available_cores.hpp"
 #include "platform/dispatch.hpp"
 #include "qir42/solution/factor_solve.hpp"
 #include "qir42/solution/scratch_files.hpp"
@@ -93,11 +93,11 @@ const Shape kShapes[] = {
 
 class BlockGroups : public ::testing::Test {
   protected:
-    void TearDown() override { platform::set_thread_count(std::thread::hardware_concurrency()); }
+    void TearDown() override { platform::set_thread_count(platform::available_cores()); }
 };
 
 TEST_F(BlockGroups, EveryWorkAreaAndThreadCountGivesTheBitsOfBlockPairs) {
-    const std::size_t all = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t all = platform::available_cores();
     for (const Shape& s : kShapes) {
         platform::set_thread_count(1);
         const Result pairs = factor_on_file(s, 0);

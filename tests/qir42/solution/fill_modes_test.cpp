@@ -7,19 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include "listing_capture.hpp"
+#include "platform/available_cores.hpp"
 #include "platform/dispatch.hpp"
 #include "qir42/data/common_blocks.hpp"
-#include "qir42/solution/scratch_files.hpp"
-#include "qir42/solution/storage_plan.hpp"
-#include "scratch_directory.hpp"
 #include "qir42/data/data_modules.hpp"
 #include "qir42/data/work_modules.hpp"
 #include "qir42/solution/basis_functions.hpp"
 #include "qir42/solution/matrix_fill.hpp"
+#include "qir42/solution/scratch_files.hpp"
+#include "qir42/solution/storage_plan.hpp"
+#include "scratch_directory.hpp"
 #include "wire_structure.hpp"
 
 namespace qir42 {
@@ -109,7 +109,7 @@ TEST(FillModes, BlocksFilledInSetsWriteTheRecordsOfBlocksInTurn) {
     testing::ListingCapture listing;
     build_tee();
     const int n = model_data.n;
-    const std::size_t all = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t all = platform::available_cores();
     // Blocks of six columns and a last one of one (its record's other columns keep what
     // the block before it left), of one column, of ten and a last one of five.
     for (const std::int64_t limit : {std::int64_t{2} * n * 6, std::int64_t{2} * n, std::int64_t{2} * n * 10}) {

@@ -3,6 +3,8 @@
 // of the micro-tile edges (four rows, six columns), the row tiles of a work item (384
 // rows at depth 64, 192 at the full slice), the depth slice of 128 and leading
 // dimensions larger than the sizes, whose extra rows stay untouched.
+#include "qir42/solution/lu_kernels.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,12 +12,11 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/available_cores.hpp"
 #include "platform/dispatch.hpp"
-#include "qir42/solution/lu_kernels.hpp"
 #include "random_complex.hpp"
 
 namespace qir42 {
@@ -49,7 +50,7 @@ void trsm_reference(int m, int n, const complex* l, int ldl, complex* b, int ldb
 // Runs `check` on every path the processor has and at 1, 3 and all threads.
 template <class Check>
 void on_every_path_and_thread_count(Check check) {
-    const std::size_t all = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t all = platform::available_cores();
     for (lu_kernels::Path path : {lu_kernels::Path::Plain, lu_kernels::Path::Avx2}) {
         if (!lu_kernels::use_path(path)) continue;  // not on this processor
         for (std::size_t threads : {std::size_t{1}, std::size_t{3}, all}) {
@@ -63,7 +64,7 @@ class LuKernels : public ::testing::Test {
   protected:
     void TearDown() override {
         lu_kernels::use_path(lu_kernels::Path::Best);
-        platform::set_thread_count(std::thread::hardware_concurrency());
+        platform::set_thread_count(platform::available_cores());
     }
 };
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/available_cores.hpp"
 #include "platform/dispatch.hpp"
 #include "qir42/solution/factor_solve.hpp"
 #include "qir42/solution/lu_blocked.hpp"
@@ -77,12 +78,12 @@ class LuPaths : public ::testing::Test {
   protected:
     void TearDown() override {
         lu_kernels::use_path(lu_kernels::Path::Best);
-        platform::set_thread_count(std::thread::hardware_concurrency());
+        platform::set_thread_count(platform::available_cores());
     }
 };
 
 TEST_F(LuPaths, EveryPathAndThreadCountGivesThePlainBits) {
-    const std::size_t all = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t all = platform::available_cores();
     for (const Case& c : kCases) {
         ASSERT_TRUE(lu_kernels::use_path(lu_kernels::Path::Plain));
         platform::set_thread_count(1);
