@@ -49,6 +49,14 @@ constexpr int kPanel = 96;  // columns per top-level panel
 // the threads: below this many rows per thread.
 constexpr int kNarrowPanel = 64;
 constexpr int kNarrowPanelRowsPerThread = 100;
+// A wider one where the trailing update beside it is long enough to hide it, on several
+// threads: each pass of the update reads and writes the whole trailing matrix, and with many
+// threads at it these passes through memory, not the arithmetic, set its pace. The update
+// beside the first wide panel takes only a narrow panel's steps, so widening needs more rows
+// per thread than staying wide.
+constexpr int kWidePanel = 192;
+constexpr int kWidenRowsPerThread = 170;
+constexpr int kWideRowsPerThread = 115;
 constexpr int kLeaf = 8;         // columns factored by the plain column algorithm
 constexpr int kRowBlock = 128;   // rows per work item of the trailing update (multiple of the tile rows)
 constexpr int kColBlock = 64;    // columns per work item, rounded down to whole register tiles
@@ -145,10 +153,15 @@ class Factorer {
           threads_(static_cast<int>(platform::thread_count())),
           ahead_block_(threads_ == 1 ? col_block_ : std::max(1, kAheadBlock / shape_.cols) * shape_.cols),
           panel_cols_(n_ < kNarrowPanelRowsPerThread * threads_ ? kNarrowPanel : kPanel) {
-        // Room for the largest range at once: no buffer grows while the panels go.
-        const std::size_t most = static_cast<std::size_t>(shape_.reals_per_step) * std::min(n_, panel_cols_) *
-                                 static_cast<std::size_t>((n_ + shape_.rows - 1) / shape_.rows);
-        for (Scratch* sc : {&top_, &next_, &panel_}) sc->packed.ensure(most);
+        // Room for the largest range at once: no buffer grows while the panels go. A panel's
+        // own ranges are at most the first half of the widest panel.
+        const int widest = std::min(n_, threads_ == 1 ? panel_cols_ : std::max(panel_cols_, kWidePanel));
+        const auto tiles = static_cast<std::size_t>((n_ + shape_.rows - 1) / shape_.rows);
+        const auto reals = [&](int steps) {
+            return static_cast<std::size_t>(shape_.reals_per_step) * static_cast<std::size_t>(steps) * tiles;
+        };
+        for (Scratch* sc : {&top_, &next_}) sc->packed.ensure(reals(widest));
+        panel_.packed.ensure(reals(first_half(widest)));
     }
 
     // Panels left to right. While the trailing matrix takes the steps of panel k, panel k+1
@@ -178,7 +191,7 @@ class Factorer {
         if (!first_panel(crew, k1)) return false;
         int r0 = 0;  // columns r0..k0-1: the panel before k0..k1-1, its interchanges to undo
         while (k1 < n_) {
-            const int k2 = std::min(n_, k1 + panel_cols_);
+            const int k2 = std::min(n_, k1 + width_after(k1, k1 - k0));
             if (!look_ahead(crew, r0, k0, k1, k2)) return false;
             std::swap(top_, next_);
             r0 = k0;
@@ -189,6 +202,17 @@ class Factorer {
         restore(n_, k0, n_);
         return true;
     }
+
+    // Columns of the panel that starts at k1, after one of `before` columns.
+    int width_after(int k1, int before) const {
+        if (threads_ == 1) return panel_cols_;
+        const int wide_from = (before == kWidePanel ? kWideRowsPerThread : kWidenRowsPerThread) * threads_;
+        return n_ - k1 >= wide_from ? kWidePanel : panel_cols_;
+    }
+
+    // Columns of the first half of the range c0..c0+width-1, which the recursion factors first:
+    // whole leaves.
+    static int first_half(int width) { return ((width + 2 * kLeaf - 1) / (2 * kLeaf)) * kLeaf; }
 
     real* col(int j) { return a_ + 2 * static_cast<std::size_t>(j) * lda_; }
 
@@ -377,7 +401,7 @@ class Factorer {
             pw.bring_up_to(c1);
             return leaf(p0, c0, c1);
         }
-        const int mid = c0 + ((c1 - c0 + 2 * kLeaf - 1) / (2 * kLeaf)) * kLeaf;
+        const int mid = c0 + first_half(c1 - c0);
         if (!factor(p0, c0, mid, pw)) return false;
         prepare(c0, mid, panel_);
         pw.bring_up_to(c1);
@@ -638,10 +662,23 @@ class Factorer {
                 ucol[c] = c < nc ? reinterpret_cast<const complex*>(col(q + c) + 2 * j0) : sc.zeros.data();
             }
             for (int t = ta; t < tb; ++t) {
+                if (q + nc < qb)
+                    prefetch_u12_lines(j0, k, q + nc, std::min(qb, q + nc + shape_.cols), t - ta, tb - ta);
                 const int i0 = j1 + t * tr;
                 tile_update(k, sc.packed.data() + t * tile_reals, ucol, std::min(tr, n_ - i0), nc, q, i0);
             }
         }
+    }
+
+    // Asks for the U12 rows (steps j0..j0+k-1) of the next tile columns qa..qb-1 while this
+    // tile column's tiles run, a share of their cache lines before each of its `tiles`
+    // tiles: rows another thread solved reach this core's caches before the kernel needs them.
+    void prefetch_u12_lines(int j0, int k, int qa, int qb, int tile, int tiles) {
+        const int lines = k * static_cast<int>(sizeof(complex)) / 64 + 1;
+        const int per_tile = (lines + tiles - 1) / tiles;
+        for (int l = tile * per_tile; l < std::min(lines, (tile + 1) * per_tile); ++l)
+            for (int q = qa; q < qb; ++q)
+                __builtin_prefetch(reinterpret_cast<const char*>(col(q) + 2 * j0) + 64 * l, 0, 3);
     }
 
     int n_;

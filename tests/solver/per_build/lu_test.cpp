@@ -109,12 +109,14 @@ TEST_P(LuBitIdentity, MatchesPlainColumnAlgorithmSerialAndParallel) {
 // thread beside the trailing items and the last one with the others helping, and take each
 // panel's interchanges off its L columns two panels later, beside the updates. Below 100
 // rows per thread the panels are 64 wide (299 and 300 at 3 threads on either side; every
-// order at all threads, none at one).
+// order at all threads, none at one). With 510 rows per thread after a panel the next one is
+// 192 wide, and the ones after it while they have 345 (at 3 threads 605 never widens, 606
+// widens once, 700 twice, back to 96 and a last panel of 28).
 INSTANTIATE_TEST_SUITE_P(AroundBlockThresholds, LuBitIdentity,
                          ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 16, 17, 31, 32, 33, 47,
                                            48, 49, 63, 64, 65, 95, 96, 97, 98, 99, 101, 102, 127, 128, 129,
                                            155, 156, 157, 160, 191, 192, 193, 204, 205, 215, 216, 217, 224,
-                                           225, 255, 256, 257, 299, 300, 389));
+                                           225, 255, 256, 257, 299, 300, 389, 605, 606, 700));
 
 // Equations whose unknown `dead` appears in none: its pivot is exactly zero at that step, in
 // any precision and whatever the blocking.
