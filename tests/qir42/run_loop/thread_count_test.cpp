@@ -71,10 +71,10 @@ const Case kCases[] = {
      crossed_wires("",
                    "GN 2 0 0 0 13 0.005\nNE 0 4 3 4 -1 -1 -0.45 0.7 0.9 0.6\n"
                    "LH 0 12 0 0 -2 0.05 0.02 2 -0.1 2.5\n")},
-    {"near fields and the ground wave over the GN3 ground, shared out once the first request has built every "
-     "table",
-     "CM two wires over GN3\nCE\nGW 1 11 -0.24 0 0.1 0.24 0 0.1 0.001\nGW 2 7 0.3 0 0.05 0.3 0 0.5 0.001\nGE "
-     "1\n"
+    {"near fields and the ground wave over the GN3 ground, shared out once the first request has built "
+     "every table",
+     "CM two wires over GN3\nCE\nGW 1 11 -0.24 0 0.1 0.24 0 0.1 0.001\nGW 2 7 0.3 0 0.05 0.3 0 0.5 0.001\n"
+     "GE 1\n"
      "GN 3 0 0 0 13 0.005\nFR 0 1 0 0 299.8 0\nEX 0 1 6 0 1.0 0.0\nNE 0 8 1 8 0 0 -3 0.5 0 0.8\n"
      "NE 0 8 2 8 0.01 0.2 -3 0.5 0.3 0.8\nNH 0 8 2 8 0.01 0.2 -3 0.5 0.3 0.8\n"
      "LE 0 30 0 0 -2 0.05 -0.4 2 -0.1 0.3\nRP 1 10 4 0 -0.5 0 0.1 30 20\nEN\n"},
@@ -137,6 +137,7 @@ TEST_F(ThreadCount, TheExecutablePrintsTheSameListingOnOneThreeAndAllCores) {
     for (const Case& c : kCases) {
         if (!c.through_executable) continue;
         std::string first;
+        int first_status = 0;
         for (const std::size_t cores : {std::size_t{1}, std::size_t{3}, platform::available_cores()}) {
             const kalvor_test::OnCores on(cores);
             executable_dir dir;
@@ -145,6 +146,7 @@ TEST_F(ThreadCount, TheExecutablePrintsTheSameListingOnOneThreeAndAllCores) {
             const std::string listing = without_time_lines(dir.get("out.lst"));
             if (first.empty()) {
                 first = listing;
+                first_status = r.status;
                 ASSERT_NE(first.find("CURRENTS AND LOCATION"), std::string::npos) << c.name << ": " << r.err;
                 if (c.deck.find("GN 2") == std::string::npos) {
                     platform::set_thread_count(1);
@@ -153,6 +155,7 @@ TEST_F(ThreadCount, TheExecutablePrintsTheSameListingOnOneThreeAndAllCores) {
                     EXPECT_TRUE(listing == without_time_lines(serial.listing)) << c.name;
                 }
             }
+            EXPECT_EQ(r.status, first_status) << c.name << ", " << cores << " cores: " << r.err;
             EXPECT_TRUE(listing == first) << c.name << ", " << cores << " cores";
         }
     }
