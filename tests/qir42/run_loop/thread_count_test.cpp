@@ -87,12 +87,14 @@ const Case kCases[] = {
      true},
 };
 
-// The listing without the lines that give times.
+// The listing without the lines that give times (the GN2 tables' among them).
 std::string without_time_lines(const std::string& listing) {
     std::istringstream in(listing);
     std::string kept;
     for (std::string line; std::getline(in, line);)
-        if (line.find("TIME") == std::string::npos && line.find("FILL=") == std::string::npos) kept += line + "\n";
+        if (line.find("TIME") == std::string::npos && line.find("FILL=") == std::string::npos &&
+            line.find("Time to generate") == std::string::npos)
+            kept += line + "\n";
     return kept;
 }
 
