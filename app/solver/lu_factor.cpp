@@ -31,10 +31,10 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "platform/dispatch.hpp"
+#include "platform/spin_wait.hpp"
 #include "platform/work_crew.hpp"
 #include "solver/lu_arithmetic.hpp"
 #include "solver/lu_update_kernel.hpp"
@@ -226,7 +226,7 @@ class Factorer {
         const auto own = static_cast<std::size_t>((k1 + kTransposeTile - 1) / kTransposeTile);
         std::atomic<std::size_t> own_done{0};
         const auto panel = [&](std::size_t) {
-            while (own_done.load(std::memory_order_acquire) != own) std::this_thread::yield();
+            platform::spin_until([&] { return own_done.load(std::memory_order_acquire) == own; });
             ok = factor(0, 0, k1, pw);
             if (ok && k1 < n_) prepare(0, k1, top_);
             pw.crew.finish();
@@ -279,9 +279,6 @@ class Factorer {
         std::vector<std::atomic<bool>> solved(u_items);
         std::vector<std::atomic<bool>> taken(ahead);
         std::vector<std::atomic<std::size_t>> block_done(u_ahead);
-        const auto wait_until = [](const auto& ready) {
-            while (!ready()) std::this_thread::yield();
-        };
         bool ok = true;
         const int block_tiles = kRowBlock / shape_.rows;
         const int tiles = (n_ - k1 + shape_.rows - 1) / shape_.rows;
@@ -309,7 +306,7 @@ class Factorer {
             if (taken[i].load(std::memory_order_relaxed) ||
                 taken[i].exchange(true, std::memory_order_acq_rel))
                 return;
-            wait_until([&] { return ready(i / row_items, i); });
+            platform::spin_until([&] { return ready(i / row_items, i); });
             a22_item(k0, k1, k1, k2, aw, top_, i);
             block_done[i / row_items].fetch_add(1, std::memory_order_release);
         };
@@ -319,7 +316,7 @@ class Factorer {
         pw.bring_up_to = [&](int c) {
             for (const std::size_t blocks = col_blocks(k1, c, aw); blocks_ready < blocks; ++blocks_ready) {
                 for (std::size_t r = 0; r < row_items; ++r) ahead_item(blocks_ready * row_items + r);
-                wait_until(
+                platform::spin_until(
                     [&] { return block_done[blocks_ready].load(std::memory_order_acquire) == row_items; });
             }
         };
@@ -329,7 +326,7 @@ class Factorer {
             pw.crew.finish();
         };
         const auto rest_item = [&](std::size_t i) {
-            wait_until([&] { return ready(u_ahead + i / row_items, i); });
+            platform::spin_until([&] { return ready(u_ahead + i / row_items, i); });
             a22_item(k0, k1, k2, n_, col_block_, top_, i);
         };
         const long work = static_cast<long>(n_ - k1) * (k1 - k0) * (n_ - k1);
